@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class SqlConnection;
+class TableInfo;
+
+// Brings a database file to the present schema: a new file gets the whole schema at once, an
+// older one climbs the upgrade ladder one numbered step at a time. Each step commits together
+// with the version it reaches, so an interrupted or failed upgrade leaves the file at the last
+// step that finished, and the next opening goes on from there.
+class SchemaMigrator
+{
+public:
+    // A child column that holds a parent's id, for the merge of duplicated records.
+    struct ChildFk
+    {
+        const char *table;
+        const char *column;
+    };
+
+    explicit SchemaMigrator(SqlConnection &conn) : m_conn(conn) {}
+
+    // Creates or upgrades the file. Throws DatabaseException when a step fails (the stored
+    // version stays at the last finished step) and when the file was written by a newer build
+    // (the file is left untouched).
+    void migrate();
+
+    void createAll();
+    void upgradeFrom(int fromVersion);
+
+    // The raw routines that both the creation and the ladder use; each may run again on a
+    // file that already has what it makes.
+    void ensureSafeDeleteColumns();
+    void ensureIdempotencyKeyColumns();
+    void ensureRejectionColumns();
+    void ensureNumberPoolTables();
+    void ensureRawOnlyTables();
+    void dedupeAndIndex(const QString &table, const std::vector<ChildFk> &children, const QString &order = QStringLiteral("rowid ASC"));
+
+    static const QStringList &safeDeleteTables();
+    static const QStringList &idempotencyKeyTables();
+    static const QStringList &rejectionTables();
+
+private:
+    enum class Guard { None, AlreadyExists };
+    // Runs one statement. Guarded: an error saying the column, table or index is already
+    // there is ignored (false is returned); any other error throws.
+    bool exec(const QString &sql, Guard guard = Guard::None);
+    bool guarded(const QString &sql) { return exec(sql, Guard::AlreadyExists); }
+    bool addColumn(const QString &table, const QString &definition, Guard guard = Guard::AlreadyExists);
+    void createDeclared(const TableInfo &table);
+    void step(int version);
+
+    SqlConnection &m_conn;
+};
