@@ -8,12 +8,16 @@ TestScope::TestScope()
 {
     m_previousDataDir = qgetenv("VELTANO_DATA_DIR");
     qputenv("VELTANO_DATA_DIR", m_dir.path().toUtf8());
-    m_prefs = std::make_unique<QSettings>(QDir(m_dir.path()).filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat);
+    auto secure = std::make_unique<MemorySecureStore>();
+    m_secure = secure.get();
+    m_scope = std::make_unique<AppScope>(
+        m_dir.path(), std::make_unique<SettingsPreferences>(QDir(m_dir.path()).filePath(QStringLiteral("preferences.ini"))),
+        std::move(secure));
 }
 
 TestScope::~TestScope()
 {
-    m_db.reset();
+    m_scope.reset();
     if (m_previousDataDir.isEmpty())
         qunsetenv("VELTANO_DATA_DIR");
     else
@@ -21,12 +25,3 @@ TestScope::~TestScope()
 }
 
 QString TestScope::databasePath() const { return DataPaths::databasePath(); }
-
-AppDatabase &TestScope::database()
-{
-    if (!m_db)
-        m_db = std::make_unique<AppDatabase>(databasePath());
-    return *m_db;
-}
-
-void TestScope::reopenDatabase() { m_db.reset(); }

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/storage/preferences.h"
+#include "core/storage/secure_store.h"
 #include "test_clock.h"
 
 #include <QCoroTask>
-#include <QHash>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
 
 // Everything one test needs that would otherwise touch the real machine: a temporary data
-// folder (VELTANO_DATA_DIR points at it while the scope lives), a database file in it,
-// preferences in a temporary INI file, an in-memory secure store and a clock.
+// folder (VELTANO_DATA_DIR points at it while the scope lives), an AppScope on it with its
+// database file, preferences in a temporary INI file and an in-memory secure store, and a clock.
 class TestScope
 {
 public:
@@ -21,21 +22,21 @@ public:
 
     QString dataDir() const { return m_dir.path(); }
     QString databasePath() const;
+    AppScope &appScope() { return *m_scope; }
     // The scope's database, made on first use (the file opens on its first query).
-    AppDatabase &database();
-    // Closes and forgets the database, so the next database() opens the file anew.
-    void reopenDatabase();
+    AppDatabase &database() { return m_scope->appDatabase(); }
+    // Closes the database, so the next database() opens the file anew.
+    void reopenDatabase() { m_scope->closeDatabase(); }
 
-    QSettings &preferences() { return *m_prefs; }
-    QHash<QString, QString> &secureStore() { return m_secure; }
+    Preferences &preferences() { return m_scope->preferences(); }
+    MemorySecureStore &secureStore() { return *m_secure; }
     TestClock &clock() { return m_clock; }
 
 private:
     QTemporaryDir m_dir;
     QByteArray m_previousDataDir;
-    std::unique_ptr<QSettings> m_prefs;
-    std::unique_ptr<AppDatabase> m_db;
-    QHash<QString, QString> m_secure;
+    MemorySecureStore *m_secure = nullptr;
+    std::unique_ptr<AppScope> m_scope;
     TestClock m_clock;
 };
 
