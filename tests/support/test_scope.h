@@ -9,7 +9,10 @@
 #include <QCoroTask>
 #include <QTemporaryDir>
 
+#include <exception>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 // Everything one test needs that would otherwise touch the real machine: a temporary data
 // folder (VELTANO_DATA_DIR points at it while the scope lives), an AppScope on it with its
@@ -40,9 +43,34 @@ private:
     TestClock m_clock;
 };
 
+namespace test_detail {
+// QCoro's waitFor never returns from a task that throws; catch inside, rethrow outside.
+template <class T>
+QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> &out,
+                          std::exception_ptr &error)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            out.emplace(true);
+        } else {
+            out.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
+} // namespace test_detail
+
 // Waits for a task on the event loop; rethrows what it threw.
 template <class T>
 T await(QCoro::Task<T> &&task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> out;
+    std::exception_ptr error;
+    QCoro::waitFor(test_detail::capture(std::move(task), out, error));
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*out);
 }

@@ -1,15 +1,232 @@
 #include "test_scope.h"
 
+#include "core/db/entity_tables.h"
+
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+ProductsCompanion product(const QString &id, const QString &name = QStringLiteral("Tea"))
+{
+    return ProductsCompanion::insert(id, name, 2.5);
+}
+
+std::vector<Product> allProducts(AppDatabase &db)
+{
+    return await(db.select(db.products(), {}, {}, QStringLiteral("name")));
+}
+
+// Waits on the event loop until pred holds or a generous deadline passes.
+template <class P>
+bool waitUntil(P pred)
+{
+    return QTest::qWaitFor(pred, 5000);
+}
+
+} // namespace
 
 TEST(AppDatabase, firstQueryCreatesTheFileAtTheCurrentVersion)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
     EXPECT_FALSE(QFile::exists(scope.databasePath())) << "nothing is opened before the first query";
-    const int version = await(db.run([](SqlConnection &c) { return c.userVersion(); }));
-    EXPECT_EQ(version, 45);
+    EXPECT_EQ(await(db.run([](SqlConnection &c) { return c.userVersion(); })), 45);
     EXPECT_TRUE(QFile::exists(scope.databasePath()));
+    EXPECT_EQ(QFileInfo(scope.databasePath()).fileName(), QStringLiteral("veltano_pos.db"));
+}
+
+TEST(AppDatabase, statementsRunOnOneWorkerThreadNotTheCaller)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    QThread *first = await(db.run([](SqlConnection &) { return QThread::currentThread(); }));
+    QThread *second = await(db.run([](SqlConnection &) { return QThread::currentThread(); }));
+    EXPECT_NE(first, QThread::currentThread());
+    EXPECT_EQ(first, second);
+}
+
+TEST(AppDatabase, aDocumentAndItsLinesCommitTogetherOrNotAtAll)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    QSignalSpy announced(&db, &AppDatabase::tablesChanged);
+
+    EXPECT_THROW(await(db.transaction([](SqlConnection &c) {
+                     c.insert(OrdersCompanion::insert(QStringLiteral("o1"), 10.0));
+                     c.insert(OrderItemsCompanion::insert(QStringLiteral("i1"), QStringLiteral("o1"), QStringLiteral("p1"),
+                                                          QStringLiteral("Tea"), 1.0, 10.0));
+                     // The second line lacks its product: the whole sale is refused.
+                     OrderItemsCompanion bad;
+                     bad.id = QStringLiteral("i2");
+                     bad.orderId = QStringLiteral("o1");
+                     c.insert(bad);
+                 })),
+                 InvalidDataException);
+    EXPECT_TRUE(await(db.select(db.orders())).empty());
+    EXPECT_TRUE(await(db.select(db.orderItems())).empty());
+
+    await(db.transaction([](SqlConnection &c) {
+        c.insert(OrdersCompanion::insert(QStringLiteral("o1"), 10.0));
+        c.insert(OrderItemsCompanion::insert(QStringLiteral("i1"), QStringLiteral("o1"), QStringLiteral("p1"),
+                                             QStringLiteral("Tea"), 1.0, 10.0));
+    }));
+    EXPECT_EQ(await(db.select(db.orderItems())).size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return announced.count() >= 1; }));
+    // Only the committed write is announced, once, with both tables.
+    ASSERT_EQ(announced.count(), 1);
+    const auto tables = announced.at(0).at(0).value<QSet<QString>>();
+    EXPECT_EQ(tables, (QSet<QString>{QStringLiteral("orders"), QStringLiteral("order_items")}));
+}
+
+TEST(AppDatabase, errorsOfAJobReachTheAwaiterAndTheNextJobStillRuns)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    EXPECT_THROW(await(db.rawSelect(QStringLiteral("SELECT * FROM no_such_table"))), DatabaseException);
+    EXPECT_THROW(await(db.run([](SqlConnection &) -> int { throw std::runtime_error("boom"); })), std::runtime_error);
+    EXPECT_EQ(await(db.rawSelect(QStringLiteral("SELECT 1 AS one"))).at(0).integer(u"one"), 1);
+}
+
+TEST(AppDatabase, rawSqlBindsValuesSoTextCannotChangeTheStatement)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    await(db.insert(product(QStringLiteral("p1"))));
+    const QString hostile = QStringLiteral("x' OR '1'='1");
+    EXPECT_TRUE(await(db.rawSelect(QStringLiteral("SELECT id FROM products WHERE name = ?"), {hostile})).empty());
+    EXPECT_THROW(await(db.rawSelect(QStringLiteral("SELECT 1; DROP TABLE products"))), DatabaseException);
+    EXPECT_EQ(allProducts(db).size(), 1u);
+}
+
+TEST(AppDatabase, watchedQueryRerunsAfterTypedWritesAndMarkedRawWritesOnly)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    std::vector<size_t> deliveries;
+    auto watch = db.watch<size_t>({QStringLiteral("products")},
+                                  [](SqlConnection &c) { return c.select<ProductsTable>(QStringLiteral("active = 1")).size(); },
+                                  [&](const size_t &n) { deliveries.push_back(n); });
+    ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 1; }));
+    EXPECT_EQ(deliveries.back(), 0u);
+
+    await(db.insert(product(QStringLiteral("p1"))));
+    ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 2; }));
+    EXPECT_EQ(deliveries.back(), 1u);
+
+    // A write to another table does not wake the watch.
+    await(db.insert(UnitsCompanion::insert(QStringLiteral("u1"), QStringLiteral("Piece"))));
+    // A raw write refreshes only when the writer names the table.
+    await(db.rawExecute(QStringLiteral("UPDATE products SET active = 0")));
+    QTest::qWait(50);
+    EXPECT_EQ(deliveries.size(), 2u);
+    await(db.rawExecute(QStringLiteral("UPDATE products SET active = 0"), {}, {QStringLiteral("products")}));
+    ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 3; }));
+    EXPECT_EQ(deliveries.back(), 0u);
+
+    watch.reset();
+    await(db.insert(product(QStringLiteral("p2"))));
+    QTest::qWait(50);
+    EXPECT_EQ(deliveries.size(), 3u) << "a destroyed watch delivers nothing";
+}
+
+TEST(AppDatabase, watchFoldsABurstOfWritesIntoFewRuns)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    int runs = 0;
+    size_t last = 0;
+    auto watch = db.watch<size_t>({QStringLiteral("products")},
+                                  [](SqlConnection &c) { return c.select<ProductsTable>().size(); },
+                                  [&](const size_t &n) {
+                                      ++runs;
+                                      last = n;
+                                  });
+    std::vector<QCoro::Task<qint64>> writes;
+    for (int i = 0; i < 50; ++i)
+        writes.push_back(db.insert(product(QStringLiteral("p%1").arg(i))));
+    for (auto &w : writes)
+        await(std::move(w));
+    ASSERT_TRUE(waitUntil([&] { return last == 50; }));
+    EXPECT_LT(runs, 50);
+}
+
+TEST(AppDatabase, aFailedOpeningFailsEveryLaterOperationWithTheSameError)
+{
+    TestScope scope;
+    const QString blocker = QDir(scope.dataDir()).filePath(QStringLiteral("not-a-folder"));
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    AppDatabase db(QDir(blocker).filePath(QStringLiteral("veltano_pos.db")));
+    QString first, second;
+    try {
+        await(db.rawSelect(QStringLiteral("SELECT 1")));
+    } catch (const DatabaseException &e) {
+        first = e.message();
+    }
+    try {
+        await(db.rawSelect(QStringLiteral("SELECT 1")));
+    } catch (const DatabaseException &e) {
+        second = e.message();
+    }
+    EXPECT_TRUE(first.contains(QStringLiteral("Cannot open the database file"))) << first.toStdString();
+    EXPECT_EQ(first, second);
+}
+
+TEST(AppDatabase, aClosedDatabaseCannotBeReopened)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    await(db.insert(product(QStringLiteral("p1"))));
+    db.close();
+    try {
+        await(db.rawSelect(QStringLiteral("SELECT 1")));
+        FAIL() << "a closed database answered";
+    } catch (const DatabaseException &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("closed")));
+    }
+}
+
+TEST(AppDatabase, typedUpdateAndDeleteTouchOnlyMatchingRows)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    await(db.insert(product(QStringLiteral("p1"), QStringLiteral("Tea"))));
+    await(db.insert(product(QStringLiteral("p2"), QStringLiteral("Coffee"))));
+    ProductsCompanion change;
+    change.quantity = 7.0;
+    change.synced = true;
+    EXPECT_EQ(await(db.update(change, QStringLiteral("id = ?"), {QStringLiteral("p1")})), 1);
+    ProductsCompanion fromExpression;
+    fromExpression.quantity = Value<double>::sqlExpression(QStringLiteral("quantity - 2"));
+    EXPECT_EQ(await(db.update(fromExpression, QStringLiteral("id = ?"), {QStringLiteral("p1")})), 1);
+    const auto rows = allProducts(db);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].name, QStringLiteral("Tea"));
+    EXPECT_DOUBLE_EQ(rows[1].quantity, 5.0);
+    EXPECT_TRUE(rows[1].synced);
+    EXPECT_DOUBLE_EQ(rows[0].quantity, 0.0);
+    EXPECT_EQ(await(db.deleteWhere(db.products(), QStringLiteral("id = ?"), {QStringLiteral("p2")})), 1);
+    EXPECT_EQ(allProducts(db).size(), 1u);
+}
+
+TEST(EntityTables, knownTypesMapToTheirTablesAndUnknownOnesAreRefused)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"product", "products"}, {"grn", "goods_received_notes"}, {"goods_received_note", "goods_received_notes"},
+        {"employee_salary", "employee_salaries"}, {"unit_conversion", "unit_conversions"}};
+    for (const auto &[type, table] : cases) {
+        const TableInfo *t = EntityTables::tableFor(QString::fromLatin1(type));
+        ASSERT_NE(t, nullptr) << type;
+        EXPECT_EQ(t->sqlName(), QString::fromLatin1(table));
+    }
+    for (const char *unknown : {"products; DROP TABLE orders", "Product", "", "sync_queue"})
+        EXPECT_EQ(EntityTables::tableFor(QString::fromLatin1(unknown)), nullptr) << unknown;
+    EXPECT_THROW(EntityTables::requireTable(u"refundz"), DatabaseException);
 }
