@@ -1,5 +1,7 @@
 #include "core/utils/formatters.h"
 
+#include <QRegularExpression>
+
 #include "core/db/date_time.h"
 
 #include <QDateTime>
@@ -89,10 +91,12 @@ QString Formatters::amount(double value, int decimals, const QString &symbol)
 {
     if (std::isnan(value))
         return QStringLiteral("NaN");
-    const QString prefix = (value < 0 ? QStringLiteral("-") : QString()) + symbol;
+    const QString text = fixed(std::fabs(value), std::clamp(decimals, 0, maxDecimals));
+    // The sign follows what is shown: -0.001 at two decimals is "0.00", not "-0.00".
+    const bool negative = value < 0 && (std::isinf(value) || text.contains(QRegularExpression(QStringLiteral("[1-9]"))));
+    const QString prefix = (negative ? QStringLiteral("-") : QString()) + symbol;
     if (std::isinf(value))
         return prefix + u'∞';
-    const QString text = fixed(std::fabs(value), std::clamp(decimals, 0, maxDecimals));
     const qsizetype point = text.indexOf(u'.');
     if (point < 0)
         return prefix + grouped(text);
@@ -103,13 +107,17 @@ QString Formatters::compactAmount(const QString &prefix, double value)
 {
     if (std::isnan(value))
         return prefix + QStringLiteral("NaN");
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
     const double magnitude = std::fabs(value);
     if (std::isinf(magnitude))
-        return prefix + sign + u'∞';
+        return prefix + (value < 0 ? QStringLiteral("-") : QString()) + u'∞';
+    QString text;
     if (magnitude >= 1'000'000)
-        return prefix + sign + fixed(magnitude / 1'000'000, 1) + u'M';
-    if (magnitude >= 1'000)
-        return prefix + sign + fixed(magnitude / 1'000, 1) + u'K';
-    return prefix + sign + fixed(magnitude, 0);
+        text = fixed(magnitude / 1'000'000, 1) + u'M';
+    else if (magnitude >= 1'000)
+        text = fixed(magnitude / 1'000, 1) + u'K';
+    else
+        text = fixed(magnitude, 0);
+    // The sign follows what is shown: -0.4 is "0", not "-0".
+    const bool negative = value < 0 && text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return prefix + (negative ? QStringLiteral("-") : QString()) + text;
 }

@@ -93,6 +93,8 @@ TEST(Formatters, amountsInEnUsConventions)
         // Halves go away from zero, and a round-up carries into the integer part and its groups.
         {0.125, 2, "", "0.13"},
         {-0.125, 2, "", "-0.13"},
+        {-0.001, 2, "", "0.00"},
+        {-0.004, 2, "SAR ", "SAR 0.00"},
         {2.5, 0, "", "3"},
         {-2.5, 0, "", "-3"},
         {0.5, 0, "", "1"},
@@ -126,6 +128,8 @@ TEST(Formatters, compactAmounts)
         {-999.5, "", "-1000"},       {-1250000, "", "-1.3M"},      {0, "", "0"},
         {1500, "SAR ", "SAR 1.5K"},  {-1500, "SAR ", "SAR -1.5K"}, {12, "SAR ", "SAR 12"},
         {1234567890, "", "1234.6M"},
+        // A negative that rounds to nothing shows no sign.
+        {-0.4, "", "0"},            {-0.5, "", "-1"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Formatters::compactAmount(utf8(c.prefix), c.value), utf8(c.text)) << c.value;
