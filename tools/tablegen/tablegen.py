@@ -140,7 +140,9 @@ def default_expr(col):
 def gen_table_header(t):
     out = []
     row_members = "\n".join(f"    {c.cpp_type()} {c.field}{{}};" for c in t.columns)
-    comp_members = "\n".join(f"    Value<{c.cpp_type()}> {c.field};" for c in t.columns)
+    # Every slot starts absent; the braces let a writer name only the slots it gives
+    # (ProductsCompanion{.id = ..., .name = ...}) without a missing-initializer warning.
+    comp_members = "\n".join(f"    Value<{c.cpp_type()}> {c.field}{{}};" for c in t.columns)
     row_ptrs = ", ".join(f"&{t.row}::{c.field}" for c in t.columns)
     comp_ptrs = ", ".join(f"&{t.companion}::{c.field}" for c in t.columns)
     req = [c for c in t.columns if c.required]
@@ -174,7 +176,7 @@ struct {t.companion}
 {{
 {comp_members}""")
     if t.text_key:
-        out.append("    Value<qint64> rowid;")
+        out.append("    Value<qint64> rowid{};")
     out.append(f"""
     using Table = {t.cls};
     static constexpr bool hasRowid = {'true' if t.text_key else 'false'};

@@ -10,15 +10,25 @@ QString sqliteMessage(sqlite3 *db, int code)
     return QString::fromUtf8(msg ? msg : sqlite3_errstr(code));
 }
 
+// Resets a statement after use; one that was not kept in the cache is finalized instead.
 struct StatementReset
 {
     sqlite3_stmt *stmt;
+    bool owned = false;
     ~StatementReset()
     {
+        if (owned) {
+            sqlite3_finalize(stmt);
+            return;
+        }
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     }
 };
+
+// Prepared statements kept for reuse; texts beyond this (SQL made with varying lists) are
+// prepared for one use.
+constexpr qsizetype kStatementCacheLimit = 256;
 
 SqlValue columnValue(sqlite3_stmt *stmt, int i)
 {
@@ -66,14 +76,15 @@ void SqlConnection::fail(const QString &what, int code)
     throw DatabaseException(QStringLiteral("%1: %2").arg(what, sqliteMessage(m_db, code)), code);
 }
 
-sqlite3_stmt *SqlConnection::prepare(const QString &sql)
+sqlite3_stmt *SqlConnection::prepare(const QString &sql, bool *owned)
 {
+    *owned = false;
     if (sqlite3_stmt *cached = m_statements.value(sql))
         return cached;
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), (m_statements.size() >= kStatementCacheLimit ? 0 : SQLITE_PREPARE_PERSISTENT), &stmt, &tail);
     if (rc != SQLITE_OK)
         fail(QStringLiteral("Cannot prepare \"%1\"").arg(sql), rc);
     if (!stmt)
@@ -82,26 +93,34 @@ sqlite3_stmt *SqlConnection::prepare(const QString &sql)
         sqlite3_finalize(stmt);
         throw DatabaseException(QStringLiteral("Only one statement may be run at a time: \"%1\"").arg(sql));
     }
+    if (m_statements.size() >= kStatementCacheLimit) {
+        *owned = true;
+        return stmt;
+    }
     m_statements.insert(sql, stmt);
     return stmt;
 }
+
+namespace {
+int bindOne(sqlite3_stmt *stmt, int i, const SqlValue &v)
+{
+    if (auto n = std::get_if<qint64>(&v))
+        return sqlite3_bind_int64(stmt, i, *n);
+    if (auto d = std::get_if<double>(&v))
+        return sqlite3_bind_double(stmt, i, *d);
+    if (auto s = std::get_if<QString>(&v))
+        return sqlite3_bind_text16(stmt, i, s->utf16(), int(s->size() * 2), SQLITE_TRANSIENT);
+    if (auto b = std::get_if<QByteArray>(&v))
+        return sqlite3_bind_blob(stmt, i, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+    return sqlite3_bind_null(stmt, i);
+}
+} // namespace
 
 void SqlConnection::bindArgs(sqlite3_stmt *stmt, const SqlArgs &args, int firstIndex)
 {
     int i = firstIndex;
     for (const SqlValue &v : args) {
-        int rc = SQLITE_OK;
-        if (auto n = std::get_if<qint64>(&v))
-            rc = sqlite3_bind_int64(stmt, i, *n);
-        else if (auto d = std::get_if<double>(&v))
-            rc = sqlite3_bind_double(stmt, i, *d);
-        else if (auto s = std::get_if<QString>(&v))
-            rc = sqlite3_bind_text16(stmt, i, s->utf16(), int(s->size() * 2), SQLITE_TRANSIENT);
-        else if (auto b = std::get_if<QByteArray>(&v))
-            rc = sqlite3_bind_blob(stmt, i, b->constData(), int(b->size()), SQLITE_TRANSIENT);
-        else
-            rc = sqlite3_bind_null(stmt, i);
-        if (rc != SQLITE_OK)
+        if (const int rc = bindOne(stmt, i, v); rc != SQLITE_OK)
             fail(QStringLiteral("Cannot bind value %1").arg(i), rc);
         ++i;
     }
@@ -109,12 +128,14 @@ void SqlConnection::bindArgs(sqlite3_stmt *stmt, const SqlArgs &args, int firstI
 
 void SqlConnection::bindAll(sqlite3_stmt *stmt, const ColumnMap &columns, int firstIndex)
 {
-    SqlArgs values;
-    values.reserve(columns.size());
-    for (const ColumnValue &c : columns)
-        if (c.expression.isEmpty())
-            values.push_back(c.value);
-    bindArgs(stmt, values, firstIndex);
+    int i = firstIndex;
+    for (const ColumnValue &c : columns) {
+        if (!c.expression.isEmpty())
+            continue; // written into the statement itself
+        if (const int rc = bindOne(stmt, i, c.value); rc != SQLITE_OK)
+            fail(QStringLiteral("Cannot bind value %1").arg(i), rc);
+        ++i;
+    }
 }
 
 int SqlConnection::stepDone(sqlite3_stmt *stmt, const QString &sql)
@@ -129,16 +150,18 @@ int SqlConnection::stepDone(sqlite3_stmt *stmt, const QString &sql)
 
 int SqlConnection::execute(const QString &sql, const SqlArgs &args)
 {
-    sqlite3_stmt *stmt = prepare(sql);
-    StatementReset reset{stmt};
+    bool owned = false;
+    sqlite3_stmt *stmt = prepare(sql, &owned);
+    StatementReset reset{stmt, owned};
     bindArgs(stmt, args, 1);
     return stepDone(stmt, sql);
 }
 
 void SqlConnection::forEachRow(const QString &sql, const SqlArgs &args, const std::function<void(const SqlRow &)> &fn)
 {
-    sqlite3_stmt *stmt = prepare(sql);
-    StatementReset reset{stmt};
+    bool owned = false;
+    sqlite3_stmt *stmt = prepare(sql, &owned);
+    StatementReset reset{stmt, owned};
     bindArgs(stmt, args, 1);
     const int n = sqlite3_column_count(stmt);
     QStringList names;
@@ -195,6 +218,7 @@ void SqlConnection::setUserVersion(int version)
 
 void SqlConnection::begin()
 {
+    m_lastTouchedSet = nullptr;
     if (m_depth == 0)
         executeScript(QStringLiteral("BEGIN IMMEDIATE"));
     else
@@ -205,6 +229,7 @@ void SqlConnection::begin()
 
 void SqlConnection::commit()
 {
+    m_lastTouchedSet = nullptr;
     if (m_depth == 1)
         executeScript(QStringLiteral("COMMIT"));
     else
@@ -220,6 +245,7 @@ void SqlConnection::commit()
 
 void SqlConnection::rollback()
 {
+    m_lastTouchedSet = nullptr;
     --m_depth;
     m_pending.pop_back();
     try {
@@ -237,10 +263,13 @@ void SqlConnection::rollback()
 
 void SqlConnection::touched(const QString &table)
 {
-    if (m_pending.empty())
-        m_committed.insert(table);
-    else
-        m_pending.back().insert(table);
+    QSet<QString> &set = m_pending.empty() ? m_committed : m_pending.back();
+    // A bulk write touches one table many times; the set already holds it.
+    if (m_lastTouchedSet == &set && m_lastTouched.constData() == table.constData())
+        return;
+    set.insert(table);
+    m_lastTouchedSet = &set;
+    m_lastTouched = table;
 }
 
 void SqlConnection::markTablesChanged(const QStringList &tables)
@@ -249,10 +278,15 @@ void SqlConnection::markTablesChanged(const QStringList &tables)
         touched(t);
 }
 
-QSet<QString> SqlConnection::takeCommittedChanges() { return std::exchange(m_committed, {}); }
-
-sqlite3_stmt *SqlConnection::preparedInsert(const TableInfo &table, const ColumnMap &columns)
+QSet<QString> SqlConnection::takeCommittedChanges()
 {
+    m_lastTouchedSet = nullptr;
+    return std::exchange(m_committed, {});
+}
+
+sqlite3_stmt *SqlConnection::preparedInsert(const TableInfo &table, const ColumnMap &columns, bool *owned)
+{
+    *owned = false;
     quint64 mask = 0;
     bool cacheable = table.columns().size() <= 64;
     for (const ColumnValue &c : columns) {
@@ -260,9 +294,14 @@ sqlite3_stmt *SqlConnection::preparedInsert(const TableInfo &table, const Column
             cacheable = false;
         mask |= quint64(1) << (c.column - table.columns().data());
     }
+    if (cacheable && m_lastInsertTable == &table && m_lastInsertMask == mask)
+        return m_lastInsert; // a bulk insert repeats one form
     if (cacheable)
-        if (sqlite3_stmt *s = m_inserts.value({&table, mask}))
-            return s;
+        if (sqlite3_stmt *s = m_inserts.value({&table, mask})) {
+            m_lastInsertTable = &table;
+            m_lastInsertMask = mask;
+            return m_lastInsert = s;
+        }
 
     QStringList names, values;
     for (const ColumnValue &c : columns) {
@@ -274,20 +313,23 @@ sqlite3_stmt *SqlConnection::preparedInsert(const TableInfo &table, const Column
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(quoteIdentifier(table.sqlName()), names.join(u", "), values.join(u", "));
     if (!cacheable)
-        return prepare(sql);
+        return prepare(sql, owned);
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK)
         fail(QStringLiteral("Cannot prepare \"%1\"").arg(sql), rc);
     m_inserts.insert({&table, mask}, stmt);
-    return stmt;
+    m_lastInsertTable = &table;
+    m_lastInsertMask = mask;
+    return m_lastInsert = stmt;
 }
 
 qint64 SqlConnection::insertColumns(const TableInfo &table, const ColumnMap &columns)
 {
-    sqlite3_stmt *stmt = preparedInsert(table, columns);
-    StatementReset reset{stmt};
+    bool owned = false;
+    sqlite3_stmt *stmt = preparedInsert(table, columns, &owned);
+    StatementReset reset{stmt, owned};
     bindAll(stmt, columns, 1);
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE)
@@ -307,8 +349,9 @@ int SqlConnection::updateColumns(const TableInfo &table, const ColumnMap &column
     QString sql = QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(table.sqlName()), sets.join(u", "));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    sqlite3_stmt *stmt = prepare(sql);
-    StatementReset reset{stmt};
+    bool owned = false;
+    sqlite3_stmt *stmt = prepare(sql, &owned);
+    StatementReset reset{stmt, owned};
     bindAll(stmt, columns, 1);
     int bound = 0;
     for (const ColumnValue &c : columns)

@@ -113,8 +113,9 @@ public:
     sqlite3 *handle() const { return m_db; }
 
 private:
-    sqlite3_stmt *prepare(const QString &sql);
-    sqlite3_stmt *preparedInsert(const TableInfo &table, const ColumnMap &columns);
+    // The statement for sql; *owned tells the caller to finalize it after use.
+    sqlite3_stmt *prepare(const QString &sql, bool *owned);
+    sqlite3_stmt *preparedInsert(const TableInfo &table, const ColumnMap &columns, bool *owned);
     void bindAll(sqlite3_stmt *stmt, const ColumnMap &columns, int firstIndex);
     void bindArgs(sqlite3_stmt *stmt, const SqlArgs &args, int firstIndex);
     int stepDone(sqlite3_stmt *stmt, const QString &sql);
@@ -129,7 +130,12 @@ private:
     sqlite3 *m_db = nullptr;
     QHash<QString, sqlite3_stmt *> m_statements;
     QHash<QPair<const TableInfo *, quint64>, sqlite3_stmt *> m_inserts;
+    const TableInfo *m_lastInsertTable = nullptr;
+    quint64 m_lastInsertMask = 0;
+    sqlite3_stmt *m_lastInsert = nullptr;
     int m_depth = 0;
     std::vector<QSet<QString>> m_pending; // touched tables per open transaction level
     QSet<QString> m_committed;
+    const QSet<QString> *m_lastTouchedSet = nullptr;
+    QString m_lastTouched;
 };

@@ -1,6 +1,7 @@
 #include "core/db/table_support.h"
 
 #include <cmath>
+#include <limits>
 
 QString IntegrityFailure::reason() const
 {
@@ -47,8 +48,16 @@ qint64 readInteger(const SqlValue &v, const ColumnInfo &column)
 {
     if (auto i = std::get_if<qint64>(&v))
         return *i;
-    if (auto d = std::get_if<double>(&v))
+    if (auto d = std::get_if<double>(&v)) {
+        // Toward zero; beyond the 64-bit range the nearest end of it, as SQLite's CAST does.
+        if (std::isnan(*d))
+            return 0;
+        if (*d >= 9223372036854775807.0)
+            return std::numeric_limits<qint64>::max();
+        if (*d <= -9223372036854775808.0)
+            return std::numeric_limits<qint64>::min();
         return qint64(std::trunc(*d));
+    }
     if (auto s = std::get_if<QString>(&v)) {
         bool ok = false;
         const qint64 i = s->trimmed().toLongLong(&ok);
@@ -70,6 +79,29 @@ double readReal(const SqlValue &v, const ColumnInfo &column)
     if (isNull(v))
         return 0;
     throwReadError(column, QStringLiteral("is not a number"));
+}
+
+bool readBoolean(const SqlValue &v)
+{
+    if (auto i = std::get_if<qint64>(&v))
+        return *i != 0;
+    if (auto d = std::get_if<double>(&v))
+        return *d != 0.0;
+    if (auto s = std::get_if<QString>(&v)) {
+        bool ok = false;
+        const double n = s->trimmed().toDouble(&ok);
+        return !ok || n != 0.0;
+    }
+    return !isNull(v);
+}
+
+DateTime readDateTime(const SqlValue &v, const ColumnInfo &column)
+{
+    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 1'000'000;
+    const qint64 seconds = readInteger(v, column);
+    if (seconds > limit || seconds < -limit)
+        throwReadError(column, QStringLiteral("%1 is out of the range of a date-time").arg(seconds));
+    return DateTime::fromUnixSeconds(seconds);
 }
 
 } // namespace table_detail

@@ -47,6 +47,10 @@ namespace table_detail {
 [[noreturn]] void throwReadError(const ColumnInfo &column, const QString &why);
 qint64 readInteger(const SqlValue &v, const ColumnInfo &column);
 double readReal(const SqlValue &v, const ColumnInfo &column);
+// 0 is false; any other stored value, a text or a blob included, is true.
+bool readBoolean(const SqlValue &v);
+// Whole unix seconds as a local date-time; seconds beyond what microseconds can hold fail.
+DateTime readDateTime(const SqlValue &v, const ColumnInfo &column);
 inline size_t combine(size_t seed, size_t h) { return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
 
 template <class T>
@@ -88,7 +92,7 @@ struct Codec<double>
 template <>
 struct Codec<bool>
 {
-    static bool read(const SqlValue &v, const ColumnInfo &c) { return readReal(v, c) != 0.0; }
+    static bool read(const SqlValue &v, const ColumnInfo &) { return readBoolean(v); }
     static SqlValue bind(bool b) { return qint64(b ? 1 : 0); }
     static nlohmann::ordered_json json(bool b) { return b; }
     static QString text(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
@@ -99,7 +103,7 @@ struct Codec<bool>
 template <>
 struct Codec<DateTime>
 {
-    static DateTime read(const SqlValue &v, const ColumnInfo &c) { return DateTime::fromMSecs(readInteger(v, c) * 1000); }
+    static DateTime read(const SqlValue &v, const ColumnInfo &c) { return readDateTime(v, c); }
     static SqlValue bind(const DateTime &d) { return d.toUnixSeconds(); }
     static nlohmann::ordered_json json(const DateTime &d) { return d.toMSecs(); }
     static QString text(const DateTime &d) { return d.toString(); }
@@ -226,6 +230,8 @@ ColumnMap companionToColumns(const Companion &c)
         using T = typename std::decay_t<decltype(slot)>::Type;
         if (slot.isExpression())
             out.push_back({&table.columns()[i], SqlValue(), slot.expression()});
+        else if (slot.isNull())
+            out.push_back({&table.columns()[i], SqlValue(), QString()});
         else
             out.push_back({&table.columns()[i], table_detail::Codec<T>::bind(slot.value()), QString()});
     });
@@ -239,6 +245,8 @@ QString slotText(const Value<T> &slot)
         return QStringLiteral("Value.absent()");
     if (slot.isExpression())
         return QStringLiteral("Value.sql(") + slot.expression() + u')';
+    if (slot.isNull())
+        return QStringLiteral("Value(null)");
     return QStringLiteral("Value(") + table_detail::Codec<T>::text(slot.value()) + u')';
 }
 

@@ -8,7 +8,8 @@
 // One slot of a companion: absent, or present with a value (which may itself be null for a
 // nullable column). A present slot can instead carry an SQL expression written by the program,
 // such as "quantity - 1"; it goes into the statement as it stands, so it must never be built
-// from outside input.
+// from outside input. A present null (null()) binds SQL NULL whatever the column's type; the
+// integrity check refuses it for a NOT NULL column, on an insert and on an update alike.
 template <class T>
 class Value
 {
@@ -23,6 +24,13 @@ public:
     Value(U &&u) : m_present(true), m_value(std::forward<U>(u)) {}
 
     static Value absent() { return Value(); }
+    static Value null()
+    {
+        Value v;
+        v.m_present = true;
+        v.m_null = true;
+        return v;
+    }
     static Value sqlExpression(QString sql)
     {
         Value v;
@@ -32,12 +40,14 @@ public:
     }
 
     bool present() const { return m_present; }
+    bool isNull() const { return m_null; }
     bool isExpression() const { return !m_expression.isEmpty(); }
     const QString &expression() const { return m_expression; }
     const T &value() const { return m_value; }
 
 private:
     bool m_present = false;
+    bool m_null = false;
     T m_value{};
     QString m_expression;
 };

@@ -230,3 +230,17 @@ TEST(EntityTables, knownTypesMapToTheirTablesAndUnknownOnesAreRefused)
         EXPECT_EQ(EntityTables::tableFor(QString::fromLatin1(unknown)), nullptr) << unknown;
     EXPECT_THROW(EntityTables::requireTable(u"refundz"), DatabaseException);
 }
+
+TEST(AppDatabase, manyDistinctStatementTextsStillRunAndReadBack)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    // More distinct texts than the connection keeps prepared: each still runs correctly.
+    const int total = await(db.run([](SqlConnection &c) {
+        int sum = 0;
+        for (int i = 0; i < 600; ++i)
+            sum += int(c.select(QStringLiteral("SELECT %1 AS v").arg(i)).at(0).integer(u"v"));
+        return sum;
+    }));
+    EXPECT_EQ(total, 599 * 600 / 2);
+}
