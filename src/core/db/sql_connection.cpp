@@ -108,8 +108,11 @@ int bindOne(sqlite3_stmt *stmt, int i, const SqlValue &v)
         return sqlite3_bind_int64(stmt, i, *n);
     if (auto d = std::get_if<double>(&v))
         return sqlite3_bind_double(stmt, i, *d);
-    if (auto s = std::get_if<QString>(&v))
-        return sqlite3_bind_text16(stmt, i, s->utf16(), int(s->size() * 2), SQLITE_TRANSIENT);
+    if (auto s = std::get_if<QString>(&v)) {
+        // Qt's UTF-8 conversion is quicker than SQLite's own from UTF-16.
+        const QByteArray utf8 = s->toUtf8();
+        return sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
     if (auto b = std::get_if<QByteArray>(&v))
         return sqlite3_bind_blob(stmt, i, b->constData(), int(b->size()), SQLITE_TRANSIENT);
     return sqlite3_bind_null(stmt, i);

@@ -66,7 +66,9 @@ public:
     template <class Companion>
     qint64 insert(const Companion &c)
     {
-        return insertColumns(Companion::Table::info(), checkedColumns(c, true));
+        // One column map reused by every insert: a bulk insert allocates nothing per row.
+        checkedColumnsInto(c, true, m_insertScratch);
+        return insertColumns(Companion::Table::info(), m_insertScratch);
     }
     template <class Companion>
     int update(const Companion &c, const QString &where = {}, const SqlArgs &args = {})
@@ -133,6 +135,7 @@ private:
     const TableInfo *m_lastInsertTable = nullptr;
     quint64 m_lastInsertMask = 0;
     sqlite3_stmt *m_lastInsert = nullptr;
+    ColumnMap m_insertScratch;
     int m_depth = 0;
     std::vector<QSet<QString>> m_pending; // touched tables per open transaction level
     QSet<QString> m_committed;

@@ -217,11 +217,12 @@ size_t rowHash(const Row &row)
     return h;
 }
 
+// Appends the present slots of c to out (cleared first), in column order.
 template <class Companion>
-ColumnMap companionToColumns(const Companion &c)
+void companionColumnsInto(const Companion &c, ColumnMap &out)
 {
     const TableInfo &table = Companion::Table::info();
-    ColumnMap out;
+    out.clear();
     out.reserve(table.columns().size());
     table_detail::forEachField<Companion>([&](size_t i, auto member) {
         const auto &slot = c.*member;
@@ -235,6 +236,13 @@ ColumnMap companionToColumns(const Companion &c)
         else
             out.push_back({&table.columns()[i], table_detail::Codec<T>::bind(slot.value()), QString()});
     });
+}
+
+template <class Companion>
+ColumnMap companionToColumns(const Companion &c)
+{
+    ColumnMap out;
+    companionColumnsInto(c, out);
     return out;
 }
 
@@ -265,12 +273,19 @@ QString companionToString(const Companion &c)
 
 // Runs the integrity check and throws InvalidDataException with the full message on failure.
 template <class Companion>
-ColumnMap checkedColumns(const Companion &c, bool inserting)
+void checkedColumnsInto(const Companion &c, bool inserting, ColumnMap &columns)
 {
-    ColumnMap columns = c.toColumns();
+    companionColumnsInto(c, columns);
     const auto failures = checkIntegrity(Companion::Table::info(), columns, inserting);
     if (!failures.empty())
         throw InvalidDataException(integrityMessage(c.toString(), failures));
+}
+
+template <class Companion>
+ColumnMap checkedColumns(const Companion &c, bool inserting)
+{
+    ColumnMap columns;
+    checkedColumnsInto(c, inserting, columns);
     return columns;
 }
 
