@@ -1,6 +1,7 @@
 #include "core/db/schema_migrator.h"
 
 #include "core/db/app_database.h"
+#include "core/db/saved_filters_schema.h"
 #include "core/db/sql_connection.h"
 
 #include <QLoggingCategory>
@@ -54,12 +55,6 @@ const char *const kSupplierPaymentsRaw =
     "payment_date INTEGER NOT NULL DEFAULT (strftime('%s','now')), notes TEXT, idempotency_key TEXT, voucher_id TEXT, "
     "synced INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL DEFAULT (strftime('%s','now')), deleted_at INTEGER)";
 
-const char *const kSavedFilters =
-    "CREATE TABLE IF NOT EXISTS saved_filters (id TEXT NOT NULL PRIMARY KEY, screen_key TEXT NOT NULL, "
-    "user_server_id INTEGER, name TEXT NOT NULL, icon_code_point INTEGER, color_value INTEGER, "
-    "filter_json TEXT NOT NULL DEFAULT '{}', is_pinned INTEGER NOT NULL DEFAULT 0, last_used_at INTEGER, "
-    "created_at INTEGER NOT NULL DEFAULT (strftime('%s','now')), updated_at INTEGER NOT NULL DEFAULT (strftime('%s','now')))";
-
 bool isAlreadyThere(const QString &message)
 {
     return message.contains(QLatin1String("duplicate column name")) || message.contains(QLatin1String("already exists"));
@@ -110,7 +105,14 @@ void SchemaMigrator::createDeclared(const TableInfo &table) { exec(table.createT
 
 void SchemaMigrator::migrate()
 {
-    const int stored = m_conn.userVersion();
+    int stored = 0;
+    try {
+        stored = m_conn.userVersion();
+    } catch (const DatabaseException &e) {
+        throw DatabaseException(QStringLiteral("The database file %1 cannot be read (%2). It has been left untouched.")
+                                    .arg(m_conn.filePath(), e.message()),
+                                e.sqliteCode());
+    }
     if (stored > AppDatabase::schemaVersion)
         throw DatabaseException(
             QStringLiteral("The database file %1 was written by a newer version of Veltano (schema version %2; this "
@@ -118,6 +120,11 @@ void SchemaMigrator::migrate()
                 .arg(m_conn.filePath())
                 .arg(stored)
                 .arg(AppDatabase::schemaVersion));
+    if (stored < 0)
+        throw DatabaseException(QStringLiteral("The database file %1 has the schema version %2, which no version of "
+                                               "Veltano writes. It has been left untouched.")
+                                    .arg(m_conn.filePath())
+                                    .arg(stored));
     if (stored == AppDatabase::schemaVersion)
         return;
     if (stored == 0) {
@@ -126,10 +133,15 @@ void SchemaMigrator::migrate()
         if (tables.at(0).integer(u"n") > 0)
             throw DatabaseException(QStringLiteral("The database file %1 holds tables but no schema version; it has "
                                                    "been left untouched.").arg(m_conn.filePath()));
-        m_conn.transaction([&] {
-            createAll();
-            m_conn.setUserVersion(AppDatabase::schemaVersion);
-        });
+        try {
+            m_conn.transaction([&] {
+                createAll();
+                m_conn.setUserVersion(AppDatabase::schemaVersion);
+            });
+        } catch (const DatabaseException &e) {
+            throw DatabaseException(QStringLiteral("Creating the database file %1 failed: %2").arg(m_conn.filePath(), e.message()),
+                                    e.sqliteCode());
+        }
         return;
     }
     upgradeFrom(stored);
@@ -149,20 +161,42 @@ void SchemaMigrator::createAll()
 void SchemaMigrator::upgradeFrom(int fromVersion)
 {
     qInfo().noquote() << "AppDatabase: upgrading the schema from version" << fromVersion << "to" << AppDatabase::schemaVersion;
+    int done = fromVersion;
+    const auto failed = [&](int at, const DatabaseException &e) {
+        return DatabaseException(QStringLiteral("Upgrading the database file %1 from schema version %2 failed at step %3: "
+                                                "%4. The file stays at schema version %5.")
+                                     .arg(m_conn.filePath())
+                                     .arg(fromVersion)
+                                     .arg(at)
+                                     .arg(e.message())
+                                     .arg(done),
+                                 e.sqliteCode());
+    };
     for (int v = fromVersion + 1; v <= 43; ++v) {
-        m_conn.transaction([&] {
-            step(v);
-            m_conn.setUserVersion(v);
-        });
+        try {
+            m_conn.transaction([&] {
+                step(v);
+                m_conn.setUserVersion(v);
+            });
+        } catch (const DatabaseException &e) {
+            throw failed(v, e);
+        }
+        done = v;
     }
     // Step 45 runs before step 44; both commit together with the final version.
-    m_conn.transaction([&] {
-        if (fromVersion < 45)
-            step(45);
-        if (fromVersion < 44)
-            step(44);
-        m_conn.setUserVersion(AppDatabase::schemaVersion);
-    });
+    int at = 45;
+    try {
+        m_conn.transaction([&] {
+            if (fromVersion < 45)
+                step(45);
+            at = 44;
+            if (fromVersion < 44)
+                step(44);
+            m_conn.setUserVersion(AppDatabase::schemaVersion);
+        });
+    } catch (const DatabaseException &e) {
+        throw failed(at, e);
+    }
 }
 
 void SchemaMigrator::step(int version)
@@ -504,7 +538,7 @@ void SchemaMigrator::ensureNumberPoolTables()
 void SchemaMigrator::ensureRawOnlyTables()
 {
     guarded(QString::fromLatin1(kSavedFilters));
-    guarded(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_saved_filters_scope ON saved_filters(screen_key, user_server_id)"));
+    guarded(QString::fromLatin1(kSavedFiltersIndex));
 }
 
 void SchemaMigrator::dedupeAndIndex(const QString &table, const std::vector<ChildFk> &children, const QString &order)
