@@ -1,0 +1,91 @@
+#include "app/ui/app_startup.h"
+
+#include "app/ui/startup_error_window.h"
+#include "app/ui/veltano_app.h"
+#include "core/app_scope.h"
+#include "core/storage/preferences.h"
+#include "core/storage/secure_store.h"
+#include "core/utils/device_info.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+// Push messaging has no desktop client: it says so and stays idle.
+bool initializePushMessaging()
+{
+    qInfo("Firebase: skipped on windows");
+    return false;
+}
+
+// Local notifications likewise; the line is written once per process.
+void initializeNotifications()
+{
+    static bool initialized = false;
+    if (initialized)
+        return;
+    initialized = true;
+    qInfo("NotificationService: skipped (unsupported platform)");
+}
+} // namespace
+
+AppStartup::AppStartup(QString dataDir, std::unique_ptr<Preferences> preferences,
+                       std::unique_ptr<SecureStore> secureStore)
+    : m_dataDir(std::move(dataDir)), m_preferences(std::move(preferences)), m_secureStore(std::move(secureStore))
+{
+}
+
+AppStartup::~AppStartup()
+{
+    // The window's screens use the scope to the end.
+    m_window.reset();
+    m_scope.reset();
+}
+
+QWidget *AppStartup::start()
+{
+    if (m_window)
+        return m_window.get();
+
+    const QFileInfo folder(m_dataDir);
+    if (m_dataDir.isEmpty() || !QDir().mkpath(m_dataDir) || !QFileInfo(m_dataDir).isDir() ||
+        !QFileInfo(m_dataDir).isWritable()) {
+        fail(QStringLiteral(
+                 "تعذّر فتح مجلد البيانات. تأكد من وجود المجلد وأن لديك صلاحية الكتابة فيه، ثم أعد تشغيل البرنامج."),
+             QStringLiteral("The data folder could not be opened. Check that the folder exists and that you may write "
+                            "to it, then start the program again."),
+             folder.absoluteFilePath());
+        return m_window.get();
+    }
+
+    m_scope = std::make_unique<AppScope>(m_dataDir, std::move(m_preferences), std::move(m_secureStore));
+    try {
+        DeviceInfo::init(m_scope->preferences());
+    } catch (const std::exception &e) {
+        fail(QStringLiteral(
+                 "تعذّر قراءة إعدادات الجهاز أو حفظها. تأكد من أن ملف الإعدادات في مجلد البيانات قابل للكتابة، ثم "
+                 "أعد تشغيل البرنامج."),
+             QStringLiteral("The device settings could not be read or saved. Check that the preferences file in the "
+                            "data folder can be written, then start the program again."),
+             QString::fromUtf8(e.what()));
+        return m_window.get();
+    }
+
+    // The sync trace log is not built yet; this is where it learns the device.
+    qInfo().noquote() << QStringLiteral("SyncTrace: init (device %1, tenant none)").arg(DeviceInfo::deviceId());
+    initializePushMessaging();
+    initializeNotifications();
+
+    m_window = std::make_unique<VeltanoApp>(*m_scope);
+    return m_window.get();
+}
+
+void AppStartup::fail(const QString &arabic, const QString &english, const QString &detail)
+{
+    m_failed = true;
+    qCritical().noquote() << "Startup:" << english << detail;
+    m_window = std::make_unique<StartupErrorWindow>(StartupErrorWindow::Message{arabic, english}, detail);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/storage/preferences.h"
+#include "core/storage/secure_store.h"
+
+#include <QString>
+
+#include <memory>
+
+class AppScope;
+class QWidget;
+
+// The start of the program, step by step, each finished before the next: the data folder, the
+// device id, the trace log, push messaging and notifications (idle on the desktop), then the
+// root window inside the one application scope. A step that fails stops there and leaves the
+// error window saying what failed and what to do in place of the root window.
+class AppStartup
+{
+public:
+    explicit AppStartup(QString dataDir, std::unique_ptr<Preferences> preferences = {},
+                        std::unique_ptr<SecureStore> secureStore = {});
+    ~AppStartup();
+
+    // Runs the steps; the window to show, the root window or the error window.
+    QWidget *start();
+
+    bool failed() const { return m_failed; }
+    // The scope of the root window; nullptr when start-up failed before making it.
+    AppScope *scope() const { return m_scope.get(); }
+    QWidget *window() const { return m_window.get(); }
+
+private:
+    void fail(const QString &arabic, const QString &english, const QString &detail);
+
+    QString m_dataDir;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<SecureStore> m_secureStore;
+    std::unique_ptr<AppScope> m_scope;
+    std::unique_ptr<QWidget> m_window;
+    bool m_failed = false;
+};

@@ -1,0 +1,322 @@
+#include "core/router/app_routes.h"
+
+#include "core/app_scope.h"
+#include "core/auth/auth_notifier.h"
+#include "core/auth/current_user_profile_notifier.h"
+#include "core/router/route_message_page.h"
+#include "features/more/ui/screens/more_screen.h"
+#include "features/onboarding/ui/screens/language_picker_screen.h"
+#include "features/onboarding/ui/screens/onboarding_screen.h"
+#include "features/splash/ui/screens/splash_screen.h"
+#include "shared/layouts/main_shell.h"
+
+namespace {
+using P = ModulePermission;
+
+Route route(const char *pattern, const char *name, const char *screen, RouteBuilder builder = {})
+{
+    const QString screenName = QString::fromLatin1(screen);
+    if (!builder)
+        builder = [screenName](const RouteState &) { return AppRoutes::placeholderPage(screenName); };
+    return {QString::fromLatin1(pattern), QString::fromLatin1(name), screenName, std::move(builder)};
+}
+
+// Screens of the start road announce where they lead; the router that shows them goes there.
+void goFrom(QWidget *screen, const QString &path)
+{
+    if (Router *router = Router::of(screen))
+        router->go(path);
+}
+
+bool ownsPath(const QString &prefix, const QString &path)
+{
+    return path == prefix || (path.startsWith(prefix) && path.at(prefix.size()) == u'/');
+}
+} // namespace
+
+const std::vector<AppModule> &AppRoutes::modules()
+{
+    using T = VIconTileTone;
+    static const std::vector<AppModule> all = {
+        {u"/dashboard"_qs, P::dashboard, VIcons::chart, u"Home"_qs, u"الرئيسية"_qs, T::paper, {}},
+        {u"/pos"_qs, P::pos, VIcons::cash, u"Point of Sale"_qs, u"نقطة البيع"_qs, T::accentSoft, {}},
+        {u"/orders"_qs, P::order, VIcons::invoice, u"Orders"_qs, u"الطلبات"_qs, T::accentSoft, {}},
+        {u"/purchase"_qs,
+         P::purchase,
+         VIcons::cart,
+         u"Purchase"_qs,
+         u"المشتريات"_qs,
+         T::accentSoft,
+         {u"/purchase-orders"_qs, u"/purchase-invoices"_qs, u"/supplier-payment"_qs, u"/supplier-payments"_qs,
+          u"/supplier-dues"_qs}},
+        {u"/vouchers"_qs, P::voucher, VIcons::invoice, u"Vouchers"_qs, u"القيود"_qs, T::accentSoft, {}},
+        {u"/products"_qs, P::product, VIcons::product, u"Products"_qs, u"المنتجات"_qs, T::accentSoft, {}},
+        {u"/categories"_qs, P::category, VIcons::inventory, u"Categories"_qs, u"التصنيفات"_qs, T::warnSoft, {}},
+        {u"/brands"_qs, P::brand, VIcons::product, u"Brands"_qs, u"العلامات التجارية"_qs, T::warnSoft, {}},
+        {u"/units"_qs, P::unit, VIcons::grip, u"Units"_qs, u"الوحدات"_qs, T::paper, {}},
+        {u"/stock-take"_qs, P::stockTake, VIcons::check, u"Stock Take"_qs, u"الجرد"_qs, T::warnSoft, {}},
+        {u"/stock"_qs,
+         P::stock,
+         VIcons::inventory,
+         u"Stock Management"_qs,
+         u"إدارة المخزون"_qs,
+         T::warnSoft,
+         {u"/opening-inventory"_qs}},
+        {u"/service-items"_qs, std::nullopt, VIcons::edit, u"Service Items"_qs, u"عناصر الخدمة"_qs, T::paper, {}},
+        {u"/accounts"_qs, P::account, VIcons::cash, u"Accounts"_qs, u"الحسابات"_qs, T::accentSoft, {}},
+        {u"/currency"_qs, P::currency, VIcons::exchange, u"Currency"_qs, u"العملات"_qs, T::accentSoft, {}},
+        // Tax has no permission of its own: it is part of the accounts.
+        {u"/tax"_qs, P::account, VIcons::report, u"Tax"_qs, u"الضرائب"_qs, T::accentSoft, {}},
+        {u"/fixed-assets"_qs, P::asset, VIcons::inventory, u"Fixed Assets"_qs, u"الأصول الثابتة"_qs, T::accentSoft, {}},
+        {u"/contacts"_qs, P::contact, VIcons::user, u"Contacts"_qs, u"جهات الاتصال"_qs, T::infoSoft, {}},
+        {u"/partners"_qs, P::partner, VIcons::user, u"Partners"_qs, u"الشركاء"_qs, T::infoSoft, {}},
+        {u"/hr"_qs, P::hr, VIcons::user, u"HR & Payroll"_qs, u"الموارد البشرية"_qs, T::infoSoft, {}},
+        {u"/users"_qs, P::employeeRole, VIcons::user, u"Users"_qs, u"المستخدمين"_qs, T::infoSoft, {}},
+        {u"/reports"_qs, P::report, VIcons::report, u"Reports"_qs, u"التقارير"_qs, T::infoSoft, {}},
+        {u"/settings"_qs, P::setting, VIcons::settings, u"Settings"_qs, u"الإعدادات"_qs, T::paper, {}},
+        {u"/returns/sales"_qs,
+         P::returns,
+         VIcons::exchange,
+         u"Sales Returns"_qs,
+         u"مرتجعات المبيعات"_qs,
+         T::dangerSoft,
+         {}},
+        {u"/returns/purchase"_qs,
+         P::returns,
+         VIcons::exchange,
+         u"Purchase Returns"_qs,
+         u"مرتجعات المشتريات"_qs,
+         T::dangerSoft,
+         {}},
+    };
+    return all;
+}
+
+const AppModule *AppRoutes::module(const QString &path)
+{
+    for (const AppModule &m : modules())
+        if (m.path == path)
+            return &m;
+    return nullptr;
+}
+
+std::optional<ModulePermission> AppRoutes::permissionFor(const QString &path)
+{
+    const AppModule *owner = nullptr;
+    qsizetype longest = -1;
+    for (const AppModule &m : modules()) {
+        QStringList prefixes = m.ownedPaths;
+        prefixes.prepend(m.path);
+        for (const QString &prefix : prefixes) {
+            if (prefix.size() > longest && ownsPath(prefix, path)) {
+                owner = &m;
+                longest = prefix.size();
+            }
+        }
+    }
+    return owner ? owner->permission : std::nullopt;
+}
+
+bool AppRoutes::isVisible(const AppModule &module, const CurrentUserProfile &profile)
+{
+    return !module.permission || profile.hasPermission(*module.permission);
+}
+
+const std::vector<AppNavGroup> &AppRoutes::sidebarGroups()
+{
+    static const std::vector<AppNavGroup> groups = {
+        {u"Dashboard"_qs, u"لوحة التحكم"_qs, {u"/dashboard"_qs}},
+        {u"Orders"_qs, u"الطلبات"_qs, {u"/orders"_qs, u"/purchase"_qs, u"/vouchers"_qs}},
+        {u"Products"_qs, u"المنتجات"_qs, {u"/products"_qs, u"/categories"_qs, u"/stock-take"_qs, u"/service-items"_qs}},
+        {u"Accounts"_qs, u"الحسابات"_qs, {u"/accounts"_qs, u"/currency"_qs, u"/tax"_qs, u"/fixed-assets"_qs}},
+        {u"Contacts"_qs, u"جهات الاتصال"_qs, {u"/contacts"_qs, u"/partners"_qs, u"/hr"_qs, u"/users"_qs}},
+        // The header reads "تقارير" while its entry reads "التقارير".
+        {u"Reports"_qs, u"تقارير"_qs, {u"/reports"_qs}},
+        {u"Settings"_qs, u"الإعدادات"_qs, {u"/settings"_qs}},
+    };
+    return groups;
+}
+
+const QStringList &AppRoutes::morePaths()
+{
+    static const QStringList paths = {
+        u"/products"_qs, u"/categories"_qs,    u"/brands"_qs,
+        u"/units"_qs,    u"/contacts"_qs,      u"/vouchers"_qs,
+        u"/purchase"_qs, u"/returns/sales"_qs, u"/returns/purchase"_qs,
+        u"/reports"_qs,  u"/stock"_qs,         u"/stock-take"_qs,
+        u"/hr"_qs,       u"/fixed-assets"_qs,  u"/service-items"_qs,
+        u"/partners"_qs, u"/currency"_qs,      u"/tax"_qs,
+        u"/users"_qs,    u"/settings"_qs,
+    };
+    return paths;
+}
+
+QWidget *AppRoutes::notPermittedPage(const RouteState &)
+{
+    auto *page =
+        new RouteMessagePage({u"Not permitted"_qs, u"غير مسموح"_qs},
+                             {u"Your role does not permit this page. Ask an administrator to grant you access."_qs,
+                              u"لا يسمح دورك بفتح هذه الصفحة. اطلب من المسؤول منحك الصلاحية."_qs});
+    page->setObjectName(u"notPermittedPage"_qs);
+    return page;
+}
+
+QWidget *AppRoutes::placeholderPage(const QString &screen)
+{
+    auto *page = new RouteMessagePage(
+        {screen, screen}, {screen + u" is not available yet"_qs, u"الشاشة "_qs + screen + u" غير متاحة بعد"_qs});
+    page->setObjectName(u"placeholderPage"_qs);
+    page->setProperty("screen", screen);
+    return page;
+}
+
+RouteGuard AppRoutes::guard(AppScope &scope)
+{
+    return [&scope](const RouteMatch &match) {
+        if (!match.inShell)
+            return GuardDecision::allow();
+        if (!scope.authNotifier().state().isSignedIn())
+            return GuardDecision::redirect(signInPath);
+        const auto permission = permissionFor(match.state.path);
+        if (permission && !scope.currentUserProfile().state().hasPermission(*permission))
+            return GuardDecision::replace(&AppRoutes::notPermittedPage);
+        return GuardDecision::allow();
+    };
+}
+
+std::unique_ptr<Router> AppRoutes::makeRouter(AppScope &scope, QObject *parent)
+{
+    auto router = std::make_unique<Router>(table(scope), guard(scope), parent);
+    Router *r = router.get();
+    QObject::connect(&scope.authNotifier(), &AuthNotifier::changed, r, [r, &scope] {
+        // While the saved sign-in is still being read nobody is sent away.
+        if (!scope.authNotifier().state().loading)
+            r->refresh();
+    });
+    QObject::connect(&scope.currentUserProfile(), &CurrentUserProfileNotifier::changed, r, &Router::refresh);
+    return router;
+}
+
+RouteTable AppRoutes::table(AppScope &scope)
+{
+    RouteTable t;
+    t.routes = {
+        route("/", "splash", "SplashScreen",
+              [&scope](const RouteState &) -> QWidget * {
+                  auto *splash = new SplashScreen(scope);
+                  QObject::connect(splash, &SplashScreen::routeDecided, splash, [splash](const QString &path) {
+                      // The splash names the first-start road by its own short path.
+                      goFrom(splash, path == SplashScreen::languagePath ? languagePickerPath : path);
+                  });
+                  return splash;
+              }),
+        route("/onboarding", "onboarding", "OnboardingScreen",
+              [&scope](const RouteState &) -> QWidget * {
+                  auto *onboarding = new OnboardingScreen(scope);
+                  QObject::connect(onboarding, &OnboardingScreen::finished, onboarding,
+                                   [onboarding] { goFrom(onboarding, signInPath); });
+                  return onboarding;
+              }),
+        route("/language-picker", "language-picker", "LanguagePickerScreen",
+              [&scope](const RouteState &) -> QWidget * {
+                  auto *picker = new LanguagePickerScreen(scope);
+                  QObject::connect(picker, &LanguagePickerScreen::languageChosen, picker,
+                                   [picker] { goFrom(picker, onboardingPath); });
+                  return picker;
+              }),
+        route("/login", "login", "LoginScreen"),
+        route("/register", "register", "RegisterScreen"),
+        route("/scanner", "scanner", "ScannerScreen"),
+    };
+    t.shell.builder = [&scope](Router &router, QWidget *pages) -> QWidget * {
+        return new MainShell(scope, router, pages);
+    };
+    t.shell.routes = {
+        route("/dashboard", "dashboard", "DashboardScreen"),
+        route("/orders", "orders", "OrderListScreen"),
+        route("/orders/:id", "order-details", "OrderDetailScreen"),
+        route("/orders/:id/refund", "refund", "RefundScreen"),
+        route("/pos", "pos", "PosScreen"),
+        route("/accounts", "accounts", "AccountListScreen"),
+        route("/accounts/add", "account-add", "AddEditAccountScreen"),
+        route("/accounts/edit/:id", "account-edit", "AddEditAccountScreen"),
+        route("/accounts/detail/:id", "account-detail", "AccountDetailScreen"),
+        route("/accounts/:id/statement", "account-statement", "AccountStatementScreen"),
+        route("/products", "products", "ProductListScreen"),
+        route("/products/add", "product-add", "AddEditProductScreen"),
+        route("/products/detail/:id", "product-detail", "ProductDetailScreen"),
+        route("/products/edit/:id", "product-edit", "AddEditProductScreen"),
+        route("/products/import", "product-import", "ProductImportScreen"),
+        route("/products/export", "product-export", "ProductExportScreen"),
+        route("/products/quick-entry", "product-quick-entry", "QuickProductEntryScreen"),
+        route("/products/quick-edit", "product-quick-edit", "QuickProductEditScreen"),
+        route("/contacts", "contacts", "ContactListScreen"),
+        route("/contacts/detail/:id", "contact-detail", "ContactDetailScreen"),
+        route("/contacts/add", "contact-add", "AddEditContactScreen"),
+        route("/contacts/edit/:id", "contact-edit", "AddEditContactScreen"),
+        route("/vouchers", "vouchers", "VoucherListScreen"),
+        route("/vouchers/new", "journal-entry", "JournalEntryFormScreen"),
+        route("/vouchers/quick-receipt", "quick-receipt", "QuickReceiptScreen"),
+        route("/vouchers/quick-payment", "quick-payment", "QuickPaymentScreen"),
+        route("/vouchers/:id", "voucher-detail", "VoucherDetailScreen"),
+        route("/purchase", "purchase", "PurchaseListScreen"),
+        route("/purchase-orders", "purchase-orders", "PurchaseOrderListScreen"),
+        route("/purchase-orders/new", "purchase-order-new", "PurchaseOrderFormScreen"),
+        route("/purchase-invoices", "purchase-invoice-list", "PurchaseInvoiceListScreen"),
+        route("/purchase-invoices/new", "", "DirectPurchaseInvoiceScreen"),
+        route("/purchase-invoices/:id", "purchase-invoice-detail", "PurchaseInvoiceDetailScreen"),
+        route("/purchase-orders/:id/invoice", "purchase-invoice", "PurchaseInvoiceScreen"),
+        route("/purchase-orders/:id", "purchase-order-detail", "PurchaseOrderDetailScreen"),
+        route("/purchase-orders/edit/:id", "purchase-order-edit", "PurchaseOrderFormScreen"),
+        route("/purchase-orders/:id/grn/new", "", "GrnFormScreen"),
+        route("/supplier-payment", "supplier-payment", "SupplierPaymentScreen"),
+        route("/supplier-payments", "supplier-payment-list", "SupplierPaymentListScreen"),
+        route("/supplier-dues", "supplier-dues", "SupplierDuesScreen"),
+        route("/supplier-dues/:id", "supplier-due-detail", "SupplierDueDetailScreen"),
+        route("/reports", "reports", "ReportsScreen"),
+        route("/reports/trial-balance", "trial-balance", "TrialBalanceScreen"),
+        route("/reports/profit-loss", "profit-loss", "ProfitLossScreen"),
+        route("/reports/balance-sheet", "balance-sheet", "BalanceSheetScreen"),
+        route("/reports/aging", "aging-report", "AgingReportScreen"),
+        route("/reports/daily-sales", "daily-sales", "DailySalesScreen"),
+        route("/reports/inventory", "inventory-report", "InventoryReportScreen"),
+        route("/reports/sales-performance", "sales-performance", "SalesPerformanceScreen"),
+        route("/reports/purchased-goods", "purchased-goods", "PurchasedGoodsScreen"),
+        route("/reports/sold-goods", "sold-goods", "SoldGoodsScreen"),
+        route("/stock-take", "stock-take", "StockTakeScreen"),
+        route("/stock-take/new", "stock-take-new", "StockTakeCreateScreen"),
+        route("/stock-take/:id/count", "stock-take-count", "StockTakeCountScreen"),
+        route("/stock-take/:id/report", "stock-take-report", "StockTakeReportScreen"),
+        route("/opening-inventory", "opening-inventory", "OpeningInventoryScreen"),
+        route("/hr", "hr", "HrScreen"),
+        route("/hr/salaries", "hr-salaries", "SalaryConfigScreen"),
+        route("/hr/attendance", "hr-attendance", "AttendanceScreen"),
+        route("/hr/payroll", "hr-payroll", "PayrollScreen"),
+        route("/hr/payroll/:id", "hr-payroll-detail", "PayrollDetailScreen"),
+        route("/hr/payslip/:payrollId/:contactId", "hr-payslip", "PayslipScreen"),
+        route("/fixed-assets", "fixed-assets", "FixedAssetsScreen"),
+        route("/service-items", "service-items", "ServiceItemListScreen"),
+        route("/service-items/add", "service-item-add", "AddEditServiceItemScreen"),
+        route("/service-items/edit/:id", "service-item-edit", "AddEditServiceItemScreen"),
+        route("/partners", "partners", "PartnersScreen"),
+        route("/currency", "currency", "CurrencyScreen"),
+        route("/tax", "tax", "TaxScreen"),
+        route("/users", "users", "UsersScreen"),
+        route("/settings", "settings", "SettingsScreen"),
+        route("/categories", "categories", "CategoryListScreen"),
+        route("/categories/add", "category-add", "AddEditCategoryScreen"),
+        route("/categories/edit/:id", "category-edit", "AddEditCategoryScreen"),
+        route("/brands", "brands", "BrandListScreen"),
+        route("/units", "units", "UnitListScreen"),
+        route("/stock", "stock", "StockListScreen"),
+        route("/returns/sales", "sales-returns", "SalesReturnListScreen"),
+        route("/returns/sales/create", "sales-return-create", "CreateSalesReturnScreen"),
+        route("/returns/sales/:id", "sales-return-detail", "SalesReturnDetailScreen"),
+        route("/returns/purchase", "purchase-returns", "PurchaseReturnListScreen"),
+        route("/returns/purchase/create", "purchase-return-create", "CreatePurchaseReturnScreen"),
+        route("/returns/purchase/:id", "purchase-return-detail", "PurchaseReturnDetailScreen"),
+        route("/more", "more", "MoreScreen",
+              [&scope](const RouteState &) -> QWidget * { return new MoreScreen(scope); }),
+    };
+    return t;
+}

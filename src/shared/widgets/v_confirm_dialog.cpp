@@ -1,0 +1,284 @@
+#include "shared/widgets/v_confirm_dialog.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/theme/app_theme.h"
+#include "shared/widgets/v_button.h"
+#include "shared/widgets/v_text.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCoroFuture>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPromise>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qreal barrierOpacity = 0.3;
+constexpr int windowMargin = 20;
+constexpr int maxWidth = 440;
+constexpr int padding = 28;
+constexpr int tileHeight = 52;
+constexpr qreal tileRadius = 12;
+constexpr int tileIcon = 24;
+constexpr int tileGap = 14;
+constexpr int titleGap = 6;
+constexpr int buttonsGap = 20;
+constexpr int betweenButtons = 10;
+
+// The dialog's card: white, or the dark card colour, with the dialog's corner radius.
+class Panel : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), AppRadius::dialog, AppRadius::dialog);
+        painter.fillPath(path, AppColors::pick(AppTheme::brightnessOf(this), AppColors::white, AppColors::darkCard));
+    }
+};
+
+// The tinted band above the title holding the dialog's icon.
+class IconTile : public QWidget
+{
+public:
+    IconTile(VIconData icon, bool destructive, QWidget *parent)
+        : QWidget(parent), m_icon(icon), m_destructive(destructive)
+    {
+        setFixedHeight(tileHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), tileRadius, tileRadius);
+        painter.fillPath(path, m_destructive ? AppColors::dangerSoft : AppColors::accentSoft);
+        QRectF glyph(0, 0, tileIcon, tileIcon);
+        glyph.moveCenter(QRectF(rect()).center());
+        VIcons::paint(painter, m_icon, glyph, m_destructive ? AppColors::danger : AppColors::accentDeep);
+    }
+
+private:
+    VIconData m_icon;
+    bool m_destructive;
+};
+
+} // namespace
+
+QCoro::Task<bool> VConfirmDialog::show(QWidget *context, const QString &message, const QString &title,
+                                       VConfirmOptions options)
+{
+    VConfirmDialog *dialog = open(context, message, title, options);
+    if (!dialog)
+        co_return false;
+    // The promise outlives the dialog, so the answer arrives even when the window closes first.
+    const QFuture<bool> answer = dialog->m_promise->future();
+    co_return co_await answer;
+}
+
+VConfirmDialog *VConfirmDialog::open(QWidget *context, const QString &message, const QString &title,
+                                     const VConfirmOptions &options)
+{
+    if (!context)
+        return nullptr;
+    auto *dialog = new VConfirmDialog(context->window(), message, title, options);
+    dialog->QWidget::show();
+    dialog->raise();
+    dialog->m_cancel->setFocus(Qt::PopupFocusReason);
+    return dialog;
+}
+
+VConfirmDialog::VConfirmDialog(QWidget *window, const QString &message, const QString &title,
+                               const VConfirmOptions &options)
+    : QWidget(window), m_message(message), m_title(title), m_options(options),
+      m_previousFocus(QApplication::focusWidget()), m_promise(std::make_shared<QPromise<bool>>())
+{
+    m_promise->start();
+    setObjectName(QStringLiteral("confirmDialog"));
+    build();
+    window->installEventFilter(this);
+    // The window's shortcuts must not act behind the dialog.
+    qApp->installEventFilter(this);
+    place();
+}
+
+VConfirmDialog::~VConfirmDialog()
+{
+    qApp->removeEventFilter(this);
+    if (!m_answered) {
+        m_answered = true;
+        m_promise->addResult(false);
+        m_promise->finish();
+    }
+}
+
+QString VConfirmDialog::defaultConfirmLabel()
+{
+    const AppLocalizations *l10n = AppLocalizations::of();
+    return !l10n || l10n->isEnglish() ? QStringLiteral("Confirm") : QStringLiteral("تأكيد");
+}
+
+QString VConfirmDialog::defaultCancelLabel()
+{
+    const AppLocalizations *l10n = AppLocalizations::of();
+    return l10n ? l10n->cancel() : QStringLiteral("Cancel");
+}
+
+void VConfirmDialog::build()
+{
+    m_panel = new Panel(this);
+    m_panel->setObjectName(QStringLiteral("confirmDialogPanel"));
+    auto *column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(0);
+
+    if (m_options.dsIcon) {
+        column->addWidget(new IconTile(*m_options.dsIcon, m_options.destructive, m_panel));
+        column->addSpacing(tileGap);
+    }
+
+    auto *title = new VText(m_title, AppTextStyle::sans(18, 700).withLineHeight(1.35), m_panel);
+    title->setObjectName(QStringLiteral("confirmDialogTitle"));
+    title->setThemedColor(AppColors::ink, AppColors::paper2);
+    title->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    column->addWidget(title);
+    column->addSpacing(titleGap);
+
+    auto *message = new VText(m_message, AppTextStyle::sans(13, 400).withLineHeight(1.6), m_panel);
+    message->setObjectName(QStringLiteral("confirmDialogMessage"));
+    message->setThemedColor(AppColors::ink2, AppColors::darkInk2);
+    message->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    column->addWidget(message);
+    column->addSpacing(buttonsGap);
+
+    m_cancel = new VButton(m_options.cancelLabel.value_or(defaultCancelLabel()), VButtonVariant::outlined,
+                           VButtonSize::md, m_panel);
+    m_cancel->setObjectName(QStringLiteral("confirmDialogCancel"));
+    m_cancel->setOnPressed([this] { cancel(); });
+    m_confirm =
+        new VButton(m_options.confirmLabel.value_or(defaultConfirmLabel()),
+                    m_options.destructive ? VButtonVariant::danger : VButtonVariant::primary, VButtonSize::md, m_panel);
+    m_confirm->setObjectName(QStringLiteral("confirmDialogConfirm"));
+    m_confirm->setOnPressed([this] { confirm(); });
+
+    // The two buttons share the width one part to two, whatever their captions.
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(betweenButtons);
+    for (VButton *button : {m_cancel, m_confirm}) {
+        button->setFullWidth(true);
+        button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
+    }
+    buttons->addWidget(m_cancel, 1);
+    buttons->addWidget(m_confirm, 2);
+    column->addLayout(buttons);
+}
+
+void VConfirmDialog::place()
+{
+    QWidget *window = parentWidget();
+    if (!window)
+        return;
+    setGeometry(window->rect());
+    const int width = std::max(0, std::min(maxWidth, window->width() - 2 * windowMargin));
+    QLayout *column = m_panel->layout();
+    column->activate();
+    const int wanted = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
+    const int height = std::max(0, std::min(wanted, window->height() - 2 * windowMargin));
+    m_panel->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width, height);
+}
+
+void VConfirmDialog::finish(bool confirmed)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    m_promise->addResult(confirmed);
+    m_promise->finish();
+    hide();
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    emit answered(confirmed);
+    deleteLater();
+}
+
+void VConfirmDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColors::withOpacity(AppColors::ink, barrierOpacity));
+}
+
+// A tap on the barrier is a press and a release outside the card.
+void VConfirmDialog::mousePressEvent(QMouseEvent *event)
+{
+    m_pressOnBarrier = !m_panel->geometry().contains(event->position().toPoint());
+    event->accept();
+}
+
+void VConfirmDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool onBarrier = !m_panel->geometry().contains(event->position().toPoint());
+    event->accept();
+    if (m_pressOnBarrier && onBarrier && event->button() == Qt::LeftButton)
+        dismiss();
+    m_pressOnBarrier = false;
+}
+
+void VConfirmDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        event->accept();
+        dismiss();
+        return;
+    }
+    // Keys go no further than the dialog.
+    event->accept();
+}
+
+// Tab and Backtab cycle through the dialog's own controls and never reach the window behind it.
+bool VConfirmDialog::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> focusable;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            focusable << w;
+    if (focusable.isEmpty())
+        return true;
+    const qsizetype at = focusable.indexOf(QApplication::focusWidget());
+    qsizetype to = 0;
+    if (at >= 0)
+        to = (at + (next ? 1 : focusable.size() - 1)) % focusable.size();
+    else if (!next)
+        to = focusable.size() - 1;
+    focusable[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool VConfirmDialog::isInside(const QObject *object) const
+{
+    for (const QObject *o = object; o; o = o->parent())
+        if (o == this)
+            return true;
+    return false;
+}
+
+bool VConfirmDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    else if (event->type() == QEvent::Shortcut && !isInside(watched))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}

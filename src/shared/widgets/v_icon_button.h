@@ -1,0 +1,59 @@
+#pragma once
+
+#include "shared/widgets/v_button_surface.h"
+#include "shared/widgets/v_icons.h"
+
+#include <functional>
+#include <optional>
+
+// The square, icon-only sibling of VButton. It always looks enabled and shows the hand cursor;
+// without an action a click does nothing and shows no ink. The tooltip is also its accessible
+// name, since it has no caption.
+class VIconButton : public VButtonSurface
+{
+    Q_OBJECT
+
+public:
+    static constexpr int defaultEdge = 36;
+    static constexpr int defaultIconEdge = 18;
+
+    VIconButton(VIconData icon, const QString &tooltip, VButtonVariant variant, QWidget *parent = nullptr);
+
+    // VButton's colours, except that danger and warn keep their own fill whatever the override.
+    static VButtonSpec specFor(VButtonVariant variant, const std::optional<QColor> &override, Brightness brightness);
+
+    VIconData dsIcon() const { return m_icon; }
+    void setDsIcon(VIconData icon);
+    VButtonVariant variant() const { return m_variant; }
+    void setVariant(VButtonVariant variant);
+    // The edge of the square button and of its icon, in logical pixels.
+    int edge() const { return m_edge; }
+    void setEdge(int edge);
+    int iconEdge() const { return m_iconEdge; }
+    void setIconEdge(int edge);
+    std::optional<QColor> color() const { return m_color; }
+    void setColor(const std::optional<QColor> &color);
+    void setTooltip(const QString &tooltip);
+
+    void setOnPressed(std::function<void()> action);
+    bool hasOnPressed() const { return bool(m_onPressed); }
+
+    VButtonSpec spec() const override;
+    VButtonDims dims() const override;
+    QSize sizeHint() const override { return {m_edge, m_edge}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hasAction() const override { return bool(m_onPressed); }
+    // Never disabled: the look and the cursor stay whether or not there is an action.
+    bool looksDisabled() const override { return false; }
+    void paintContent(QPainter &painter, const QRectF &content, const VButtonSpec &spec) override;
+
+private:
+    VIconData m_icon;
+    VButtonVariant m_variant;
+    int m_edge = defaultEdge;
+    int m_iconEdge = defaultIconEdge;
+    std::optional<QColor> m_color;
+    std::function<void()> m_onPressed;
+};

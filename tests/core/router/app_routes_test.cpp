@@ -1,0 +1,205 @@
+#include "core/router/app_routes.h"
+
+#include "core/auth/auth_notifier.h"
+#include "core/auth/current_user_profile_notifier.h"
+#include "core/router/route_message_page.h"
+#include "test_scope.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QSet>
+
+namespace {
+using P = ModulePermission;
+
+CurrentUserProfile profileWith(std::optional<qint64> roleId, std::vector<ModulePermission> permissions)
+{
+    CurrentUserProfile p;
+    p.roleId = roleId;
+    p.permissions = std::move(permissions);
+    return p;
+}
+
+QString screenShown(const Router &router)
+{
+    QWidget *page = router.currentPage();
+    if (!page)
+        return {};
+    if (page->objectName() == u"placeholderPage")
+        return page->property("screen").toString();
+    return page->objectName();
+}
+} // namespace
+
+TEST(AppRoutes, fixedSegmentsWinOverParametersAndFullWindowRoutesStayOutsideTheShell)
+{
+    TestScope scope;
+    auto router = AppRoutes::makeRouter(scope.appScope());
+    struct Case
+    {
+        const char *location;
+        const char *screen;
+        bool inShell;
+        QHash<QString, QString> params;
+    };
+    const Case cases[] = {
+        {"/vouchers/new", "JournalEntryFormScreen", true, {}},
+        {"/vouchers/quick-receipt", "QuickReceiptScreen", true, {}},
+        {"/vouchers/quick-payment", "QuickPaymentScreen", true, {}},
+        {"/vouchers/closing", "VoucherDetailScreen", true, {{u"id"_qs, u"closing"_qs}}},
+        {"/purchase-orders/new", "PurchaseOrderFormScreen", true, {}},
+        {"/purchase-orders/edit/4", "PurchaseOrderFormScreen", true, {{u"id"_qs, u"4"_qs}}},
+        {"/purchase-orders/4", "PurchaseOrderDetailScreen", true, {{u"id"_qs, u"4"_qs}}},
+        {"/purchase-orders/4/grn/new", "GrnFormScreen", true, {{u"id"_qs, u"4"_qs}}},
+        {"/purchase-orders/4/invoice", "PurchaseInvoiceScreen", true, {{u"id"_qs, u"4"_qs}}},
+        {"/purchase-invoices/new", "DirectPurchaseInvoiceScreen", true, {}},
+        {"/returns/sales/create", "CreateSalesReturnScreen", true, {}},
+        {"/returns/purchase/create", "CreatePurchaseReturnScreen", true, {}},
+        {"/returns/sales/r-9", "SalesReturnDetailScreen", true, {{u"id"_qs, u"r-9"_qs}}},
+        {"/accounts/edit/3", "AddEditAccountScreen", true, {{u"id"_qs, u"3"_qs}}},
+        {"/accounts/3/statement", "AccountStatementScreen", true, {{u"id"_qs, u"3"_qs}}},
+        {"/hr/payslip/P1/C2", "PayslipScreen", true, {{u"payrollId"_qs, u"P1"_qs}, {u"contactId"_qs, u"C2"_qs}}},
+        {"/more", "MoreScreen", true, {}},
+        {"/", "SplashScreen", false, {}},
+        {"/login", "LoginScreen", false, {}},
+        {"/register", "RegisterScreen", false, {}},
+        {"/scanner?mode=stockTake", "ScannerScreen", false, {}},
+        {"/language-picker", "LanguagePickerScreen", false, {}},
+    };
+    for (const Case &c : cases) {
+        const auto m = router->match(QString::fromLatin1(c.location));
+        ASSERT_TRUE(m) << c.location;
+        EXPECT_EQ(m->route->screen, QString::fromLatin1(c.screen)) << c.location;
+        EXPECT_EQ(m->inShell, c.inShell) << c.location;
+        EXPECT_EQ(m->state.pathParameters, c.params) << c.location;
+    }
+    EXPECT_FALSE(router->match(u"/products/detail"_qs));
+    EXPECT_FALSE(router->match(u"/language"_qs));
+
+    // Names are the navigation vocabulary: each names one route.
+    QSet<QString> names;
+    RouteTable table = AppRoutes::table(scope.appScope());
+    for (const auto *routes : {&table.routes, &table.shell.routes}) {
+        for (const Route &r : *routes) {
+            if (r.name.isEmpty())
+                continue;
+            EXPECT_FALSE(names.contains(r.name)) << r.name.toStdString();
+            names.insert(r.name);
+            if (!r.pattern.contains(u':')) {
+                EXPECT_EQ(router->locationOf(r.name), r.pattern);
+            }
+        }
+    }
+}
+
+TEST(AppRoutes, aScreenNotBuiltYetSaysSoInTheInterfaceLanguage)
+{
+    TestScope scope;
+    auto router = AppRoutes::makeRouter(scope.appScope());
+    router->go(u"/register"_qs);
+    auto *page = qobject_cast<RouteMessagePage *>(router->currentPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->message(), u"RegisterScreen is not available yet"_qs);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(page->message(), u"الشاشة RegisterScreen غير متاحة بعد"_qs);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(page->message(), u"RegisterScreen is not available yet"_qs);
+}
+
+TEST(AppRoutes, permissionsFollowTheModuleOwningTheLongestPrefix)
+{
+    const std::pair<const char *, std::optional<ModulePermission>> cases[] = {
+        {"/dashboard", P::dashboard},
+        {"/pos", P::pos},
+        {"/orders/5/refund", P::order},
+        {"/purchase", P::purchase},
+        {"/purchase-orders/12/grn/new", P::purchase},
+        {"/supplier-dues/4", P::purchase},
+        {"/stock", P::stock},
+        {"/opening-inventory", P::stock},
+        {"/stock-take/1/count", P::stockTake},
+        {"/tax", P::account},
+        {"/accounts/detail/2", P::account},
+        {"/reports/aging", P::report},
+        {"/returns/purchase/create", P::returns},
+        {"/hr/payslip/1/2", P::hr},
+        {"/users", P::employeeRole},
+        {"/brands", P::brand},
+        {"/more", std::nullopt},
+        {"/service-items/add", std::nullopt},
+        {"/stockroom", std::nullopt}, // a prefix counts only up to a whole segment
+        {"/", std::nullopt},
+    };
+    for (const auto &[path, permission] : cases)
+        EXPECT_EQ(AppRoutes::permissionFor(QString::fromLatin1(path)), permission) << path;
+}
+
+TEST(AppRoutes, shellRoutesNeedASignInAndModuleRoutesTheirPermission)
+{
+    TestScope scope;
+    AppScope &app = scope.appScope();
+    auto router = AppRoutes::makeRouter(app);
+    await(app.authNotifier().load());
+
+    // Signed out: every shell route leads to sign-in, the full-window routes open.
+    for (const char *path : {"/dashboard", "/orders/5", "/more"}) {
+        router->go(QString::fromLatin1(path));
+        EXPECT_EQ(router->stackPaths(), QStringList{u"/login"_qs}) << path;
+    }
+    router->go(u"/scanner?mode=pos"_qs);
+    EXPECT_EQ(router->currentPath(), u"/scanner"_qs);
+
+    await(app.authNotifier().setSignedIn(u"token"_qs, u"shop.example"_qs));
+    struct Case
+    {
+        CurrentUserProfile profile;
+        const char *path;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {profileWith(4, {P::report}), "/orders/5", "notPermittedPage"},
+        {profileWith(4, {P::report}), "/reports/aging", "AgingReportScreen"},
+        {profileWith(4, {P::report}), "/tax", "notPermittedPage"},
+        {profileWith(4, {P::account}), "/tax", "TaxScreen"},
+        {profileWith(1, {}), "/orders/5", "OrderDetailScreen"},
+        {profileWith(1, {}), "/users", "UsersScreen"},
+        {CurrentUserProfile{}, "/service-items", "ServiceItemListScreen"},
+        {CurrentUserProfile{}, "/more", "moreScreen"},
+        {CurrentUserProfile{}, "/dashboard", "notPermittedPage"},
+    };
+    for (const Case &c : cases) {
+        app.currentUserProfile().setProfile(c.profile);
+        router->go(QString::fromLatin1(c.path));
+        EXPECT_EQ(router->currentPath(), QString::fromLatin1(c.path));
+        EXPECT_EQ(screenShown(*router), QString::fromLatin1(c.shown)) << c.path;
+    }
+
+    app.currentUserProfile().setProfile(profileWith(4, {}));
+    router->go(u"/orders"_qs);
+    auto *denied = qobject_cast<RouteMessagePage *>(router->currentPage());
+    ASSERT_TRUE(denied);
+    EXPECT_EQ(denied->title(), u"Not permitted"_qs);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(denied->title(), u"غير مسموح"_qs);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST(AppRoutes, theGuardAsksAgainWhenTheProfileOrTheSignInChanges)
+{
+    TestScope scope;
+    AppScope &app = scope.appScope();
+    await(app.authNotifier().setSignedIn(u"token"_qs, u"shop.example"_qs));
+    auto router = AppRoutes::makeRouter(app);
+    // The cached profile has not arrived yet when the dashboard opens.
+    router->go(u"/dashboard"_qs);
+    EXPECT_EQ(screenShown(*router), u"notPermittedPage"_qs);
+    app.currentUserProfile().setProfile(profileWith(5, {P::dashboard}));
+    EXPECT_EQ(screenShown(*router), u"DashboardScreen"_qs);
+    EXPECT_EQ(router->currentPath(), u"/dashboard"_qs);
+
+    // Signed out elsewhere (settings, an expired token): the shell gives way to sign-in.
+    await(app.authNotifier().logout());
+    EXPECT_EQ(router->stackPaths(), QStringList{u"/login"_qs});
+    EXPECT_FALSE(router->isShellShown());
+}

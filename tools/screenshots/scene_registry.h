@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/theme/app_colors.h"
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class AppScope;
+class QWidget;
+
+// What a scene is rendered in: a fresh scope on an empty data folder, the interface language
+// ("ar" or "en", already active with its direction) and the theme's brightness (already
+// applied), and the window size.
+struct SceneContext
+{
+    AppScope &scope;
+    QString language;
+    Brightness brightness;
+    QSize size;
+};
+
+// One picture of the interface: a name (used in the file name), a builder of the widget to
+// show, and what to do once it is shown and laid out (move to a page, open a sheet, hold an
+// animation still) before the picture is taken.
+struct Scene
+{
+    QString name;
+    std::function<QWidget *(SceneContext &)> build;
+    std::function<void(QWidget &)> prepare = {};
+};
+
+// The scenes the program knows, in the order they were added.
+class SceneRegistry
+{
+public:
+    void add(Scene scene);
+    const std::vector<Scene> &scenes() const { return m_scenes; }
+    const Scene *find(const QString &name) const;
+
+private:
+    std::vector<Scene> m_scenes;
+};
+
+// Each area of the interface adds its scenes in a function of its own, in a file of its own
+// here (start_road_scenes.cpp holds the first), and main.cpp calls it in registerAllScenes.
+void registerStartRoadScenes(SceneRegistry &registry);
