@@ -31,6 +31,7 @@ namespace {
 void registerAllScenes(SceneRegistry &registry)
 {
     registerStartRoadScenes(registry);
+    registerShellScenes(registry);
 }
 
 const QSize phone(400, 860);

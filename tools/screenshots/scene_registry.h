@@ -47,3 +47,4 @@ private:
 // Each area of the interface adds its scenes in a function of its own, in a file of its own
 // here (start_road_scenes.cpp holds the first), and main.cpp calls it in registerAllScenes.
 void registerStartRoadScenes(SceneRegistry &registry);
+void registerShellScenes(SceneRegistry &registry);

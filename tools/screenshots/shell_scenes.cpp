@@ -1,0 +1,40 @@
+#include "scene_registry.h"
+
+#include "core/app_scope.h"
+#include "core/auth/auth_notifier.h"
+#include "core/auth/current_user_profile_notifier.h"
+#include "core/router/app_routes.h"
+#include "core/router/router.h"
+
+#include <QCoroTask>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+// The shell as a signed-in user of role 1 sees it, at the given route.
+QWidget *shellAt(SceneContext &context, const QString &path)
+{
+    QCoro::waitFor(context.scope.authNotifier().setSignedIn(QStringLiteral("token"), QStringLiteral("shop.example")));
+    CurrentUserProfile profile;
+    profile.serverId = 1;
+    profile.name = QStringLiteral("Demo Owner");
+    profile.roleId = 1;
+    context.scope.currentUserProfile().setProfile(profile);
+    auto *window = new QWidget;
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Router *router = AppRoutes::makeRouter(context.scope, window).release();
+    layout->addWidget(router->view());
+    router->go(path);
+    return window;
+}
+
+} // namespace
+
+// The navigation shell (sidebar at desktop width, bottom bar at phone width) and the More screen.
+void registerShellScenes(SceneRegistry &registry)
+{
+    registry.add({QStringLiteral("shell"), [](SceneContext &context) { return shellAt(context, QStringLiteral("/dashboard")); }});
+    registry.add({QStringLiteral("more"), [](SceneContext &context) { return shellAt(context, QStringLiteral("/more")); }});
+}
