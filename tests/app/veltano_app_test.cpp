@@ -14,6 +14,7 @@
 #include "features/splash/ui/screens/splash_screen.h"
 #include "shared/layouts/main_shell.h"
 #include "test_scope.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -49,10 +50,6 @@ void saveSignedInAdmin(TestScope &scope, const QString &language)
     scope.appScope().currentUserProfile().setProfile(admin);
 }
 
-bool waitUntil(const std::function<bool()> &condition)
-{
-    return QTest::qWaitFor(condition, 5000);
-}
 
 // Lines the code under test logs, kept while the capture lives.
 class LogCapture

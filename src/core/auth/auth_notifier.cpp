@@ -2,6 +2,7 @@
 
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/storage/secure_store.h"
+#include "core/utils/load_on_first_pass.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -26,13 +27,7 @@ bool AuthState::isSignedIn() const
 AuthNotifier::AuthNotifier(SecureStore &secureStore, Preferences &preferences, QObject *parent)
     : QObject(parent), m_store(secureStore), m_removals(secureStore, preferences)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!m_loadStarted)
-                load();
-        },
-        Qt::QueuedConnection);
+    loadOnFirstPass(this, m_loadStarted);
 }
 
 QCoro::Task<void> AuthNotifier::load()

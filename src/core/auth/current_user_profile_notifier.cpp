@@ -1,6 +1,7 @@
 #include "core/auth/current_user_profile_notifier.h"
 
 #include "core/storage/secure_store.h"
+#include "core/utils/load_on_first_pass.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -27,13 +28,7 @@ CurrentUserProfileNotifier::CurrentUserProfileNotifier(SecureStore &secureStore,
                                                        QObject *parent)
     : QObject(parent), m_store(secureStore), m_removals(secureStore, preferences)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!m_loadStarted)
-                load();
-        },
-        Qt::QueuedConnection);
+    loadOnFirstPass(this, m_loadStarted);
 }
 
 QCoro::Task<void> CurrentUserProfileNotifier::load()

@@ -1,14 +1,10 @@
 #include "core/l10n/locale_notifier.h"
 
 #include "core/l10n/app_localizations.h"
-#include "core/storage/preferences.h"
-
-#include <QDebug>
 #include <QLocale>
 
-#include <exception>
-
-LocaleNotifier::LocaleNotifier(Preferences &preferences, QObject *parent) : QObject(parent), m_preferences(preferences)
+LocaleNotifier::LocaleNotifier(Preferences &preferences, QObject *parent)
+    : QObject(parent), m_choice(preferences, preferenceKey, "LocaleNotifier", "language")
 {
     QMetaObject::invokeMethod(this, &LocaleNotifier::load, Qt::QueuedConnection);
 }
@@ -35,17 +31,12 @@ void LocaleNotifier::setLocale(const QString &locale)
     const QString code = AppLocalizations::languageCodeOf(locale);
     if (code.isEmpty())
         return;
-    if (!m_loaded)
-        m_chosenBeforeLoad = true;
+    m_choice.markChosen();
     if (m_locale != code) {
         m_locale = code;
         emit changed();
     }
-    try {
-        m_preferences.setString(QString::fromLatin1(preferenceKey), code);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "LocaleNotifier: saving the language failed:" << e.what();
-    }
+    m_choice.write(code);
 }
 
 void LocaleNotifier::toggleLanguage()
@@ -55,18 +46,13 @@ void LocaleNotifier::toggleLanguage()
 
 void LocaleNotifier::load()
 {
-    if (m_loaded)
+    if (m_choice.isLoaded())
         return;
-    std::optional<QString> stored;
-    try {
-        stored = m_preferences.string(QString::fromLatin1(preferenceKey));
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "LocaleNotifier: reading the stored language failed:" << e.what();
-    }
+    // The read marks the choice loaded before anyone is told, so a listener of either signal
+    // finds both facts in place.
+    const std::optional<QString> stored = m_choice.load();
     const QString code = stored ? AppLocalizations::languageCodeOf(*stored) : QString();
-    // Both facts are in place before anyone is told, so a listener of either finds the other.
-    m_loaded = true;
-    const bool adopt = !m_chosenBeforeLoad && !code.isEmpty() && m_locale != code;
+    const bool adopt = !code.isEmpty() && m_locale != code;
     if (adopt) {
         m_locale = code;
         emit changed();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/stored_choice.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,7 @@ public:
     // The chosen language code ("ar" or "en"), or none while the user has not chosen yet.
     const std::optional<QString> &locale() const { return m_locale; }
     // True once the stored choice has been read, whether or not there was one.
-    bool isLoaded() const { return m_loaded; }
+    bool isLoaded() const { return m_choice.isLoaded(); }
 
     // The language the interface speaks: the chosen one when we carry it; with no choice, the
     // first of the system's languages that we carry; Arabic otherwise.
@@ -49,9 +51,6 @@ signals:
     void loaded();
 
 private:
-    Preferences &m_preferences;
+    StoredChoice m_choice;
     std::optional<QString> m_locale;
-    bool m_loaded = false;
-    // A setter ran before the stored choice was read; that read must not undo it.
-    bool m_chosenBeforeLoad = false;
 };

@@ -1,44 +1,27 @@
 #include "core/theme/theme_mode_notifier.h"
 
-#include "core/storage/preferences.h"
-
-#include <QDebug>
-
-#include <exception>
-
 ThemeModeNotifier::ThemeModeNotifier(Preferences &preferences, QObject *parent)
-    : QObject(parent), m_preferences(preferences)
+    : QObject(parent), m_choice(preferences, preferenceKey, "ThemeModeNotifier", "theme mode")
 {
     QMetaObject::invokeMethod(this, &ThemeModeNotifier::load, Qt::QueuedConnection);
 }
 
 void ThemeModeNotifier::setMode(ThemeMode mode)
 {
-    if (!m_loaded)
-        m_chosenBeforeLoad = true;
+    m_choice.markChosen();
     if (m_mode != mode) {
         m_mode = mode;
         emit changed();
     }
-    try {
-        m_preferences.setString(QString::fromLatin1(preferenceKey), nameOf(mode));
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "ThemeModeNotifier: saving the theme mode failed:" << e.what();
-    }
+    m_choice.write(nameOf(mode));
 }
 
 void ThemeModeNotifier::load()
 {
-    if (m_loaded)
+    if (m_choice.isLoaded())
         return;
-    std::optional<QString> stored;
-    try {
-        stored = m_preferences.string(QString::fromLatin1(preferenceKey));
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "ThemeModeNotifier: reading the stored theme mode failed:" << e.what();
-    }
-    m_loaded = true;
-    if (stored && !m_chosenBeforeLoad) {
+    const std::optional<QString> stored = m_choice.load();
+    if (stored) {
         const ThemeMode mode = fromName(*stored);
         if (mode != m_mode) {
             m_mode = mode;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/stored_choice.h"
+
 #include <QObject>
 #include <QString>
 
@@ -19,7 +21,7 @@ public:
     explicit ThemeModeNotifier(Preferences &preferences, QObject *parent = nullptr);
 
     ThemeMode mode() const { return m_mode; }
-    bool isLoaded() const { return m_loaded; }
+    bool isLoaded() const { return m_choice.isLoaded(); }
 
     // Takes the mode at once and writes its name; a failed write keeps the mode for this run only.
     void setMode(ThemeMode mode);
@@ -38,8 +40,6 @@ signals:
     void loaded();
 
 private:
-    Preferences &m_preferences;
+    StoredChoice m_choice;
     ThemeMode m_mode = ThemeMode::System;
-    bool m_loaded = false;
-    bool m_chosenBeforeLoad = false;
 };

@@ -1,4 +1,5 @@
 #include "test_scope.h"
+#include "wait_until.h"
 
 #include "core/db/entity_tables.h"
 
@@ -22,12 +23,6 @@ std::vector<Product> allProducts(AppDatabase &db)
     return await(db.select(db.products(), {}, {}, QStringLiteral("name")));
 }
 
-// Waits on the event loop until pred holds or a generous deadline passes.
-template <class P>
-bool waitUntil(P pred)
-{
-    return QTest::qWaitFor(pred, 5000);
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/router/route_message_page.h"
+#include "profiles.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,6 @@
 
 namespace {
 using P = ModulePermission;
-
-CurrentUserProfile profileWith(std::optional<qint64> roleId, std::vector<ModulePermission> permissions)
-{
-    CurrentUserProfile p;
-    p.roleId = roleId;
-    p.permissions = std::move(permissions);
-    return p;
-}
 
 QString screenShown(const Router &router)
 {

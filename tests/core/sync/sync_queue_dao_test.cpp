@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 #include "test_scope.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,6 @@ void enqueue(AppDatabase &db, const QString &status, qint64 retries)
                         {QStringLiteral("sync_queue")}));
 }
 
-template <class P> bool waitUntil(P pred)
-{
-    return QTest::qWaitFor(pred, 5000);
-}
 
 } // namespace
 

@@ -2,27 +2,13 @@
 #include "shared/filters/saved_filters_list.h"
 
 #include "test_scope.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 namespace {
-// Runs the event loop until the condition holds; gives up after a generous bound so a broken
-// watch fails the test instead of hanging it.
-bool waitUntil(const std::function<bool()> &condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 QStringList namesOf(const SavedFiltersList &list)
 {
     QStringList names;

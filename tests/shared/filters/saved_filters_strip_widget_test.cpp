@@ -11,13 +11,13 @@
 
 #include "../widgets/widget_host.h"
 #include "test_scope.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -25,19 +25,6 @@
 namespace {
 const QString orders = QStringLiteral("orders");
 const QString paidJson = QStringLiteral(R"({"paid":"yes"})");
-
-bool waitUntil(const std::function<bool()> &condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 5000)
-            return false;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class SavedFiltersViewsTest : public ::testing::Test
 {

@@ -8,7 +8,9 @@
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_status_pill.h"
 #include "shared/widgets/v_toast.h"
+#include "profiles.h"
 #include "test_scope.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +23,6 @@
 
 namespace {
 using namespace std::chrono_literals;
-
-CurrentUserProfile profileWith(std::optional<qint64> roleId, std::vector<ModulePermission> permissions)
-{
-    CurrentUserProfile p;
-    p.serverId = 7;
-    p.name = QStringLiteral("Mona");
-    p.roleId = roleId;
-    p.permissions = std::move(permissions);
-    return p;
-}
 
 // A signed-in window showing the application's router, as the root window does.
 class ShellWindow
@@ -87,11 +79,6 @@ public:
     QWidget window;
 };
 
-// Waits on the event loop until the condition holds; the database answers through it.
-bool waitUntil(const std::function<bool()> &condition)
-{
-    return QTest::qWaitFor(condition, 5000);
-}
 } // namespace
 
 TEST(MainShell, theSidebarShowsFrom600WideAndTheBottomBarBelowWhileThePageStays)

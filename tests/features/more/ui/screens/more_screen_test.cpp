@@ -6,6 +6,7 @@
 #include "core/router/router.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
+#include "profiles.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,6 @@
 
 namespace {
 using P = ModulePermission;
-
-CurrentUserProfile profileWith(std::optional<qint64> roleId, std::vector<ModulePermission> permissions)
-{
-    CurrentUserProfile p;
-    p.roleId = roleId;
-    p.permissions = std::move(permissions);
-    return p;
-}
 
 QStringList pathsOf(const std::vector<const AppModule *> &modules)
 {
