@@ -69,7 +69,7 @@ VButtonSpec VButton::resolveSpec(VButtonVariant variant, const std::optional<QCo
     return filled(AppColors::accent, AppColors::accentDeep);
 }
 
-VButtonSpec VButton::spec() const
+VButtonSpec VButton::look() const
 {
     return resolveSpec(m_variant, m_color, AppTheme::brightnessOf(this));
 }
@@ -199,14 +199,14 @@ QSize VButton::minimumSizeHint() const
     return {int(std::ceil(content + 2 * d.paddingX)), surfaceHeight(contentHeight())};
 }
 
-void VButton::paintContent(QPainter &painter, const QRectF &content, const VButtonSpec &spec)
+void VButton::paintContent(QPainter &painter, const QRectF &content, const VButtonSpec &look)
 {
     const VButtonDims d = dims();
     if (m_loading) {
         QRectF box(0, 0, d.fontSize, d.fontSize);
         box.moveCenter(content.center());
         const qreal inset = spinnerStroke / 2;
-        painter.setPen(QPen(spec.foreground, spinnerStroke, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(look.foreground, spinnerStroke, Qt::SolidLine, Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);
         const int start = int(-m_spinner->currentValue().toReal() * 16);
         painter.drawArc(box.adjusted(inset, inset, -inset, -inset), start, spinnerSweep * 16);
@@ -228,11 +228,11 @@ void VButton::paintContent(QPainter &painter, const QRectF &content, const VButt
     };
     if (showsIcon()) {
         const QRectF box(place(0, d.iconSize), content.center().y() - d.iconSize / 2, d.iconSize, d.iconSize);
-        VIconSource{icon(), m_dsIcon}.paint(painter, box, spec.foreground);
+        VIconSource{icon(), m_dsIcon}.paint(painter, box, look.foreground);
     }
     const QRectF textBox(place(iconRoom, textWidth), content.top(), textWidth, content.height());
     painter.setFont(font);
-    painter.setPen(spec.foreground);
+    painter.setPen(look.foreground);
     // A pixel of slack on each side so rounding never clips the last glyph of a fitting caption.
     painter.drawText(textBox.adjusted(-1, 0, 1, 0), Qt::AlignCenter | Qt::TextSingleLine, caption);
 }

@@ -53,14 +53,14 @@ public:
     // A full-width button takes all the width its layout offers and centres its content.
     void setFullWidth(bool fullWidth);
 
-    VButtonSpec spec() const override;
+    VButtonSpec look() const override;
     VButtonDims dims() const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     bool hasAction() const override { return bool(m_onPressed); }
-    void paintContent(QPainter &painter, const QRectF &content, const VButtonSpec &spec) override;
+    void paintContent(QPainter &painter, const QRectF &content, const VButtonSpec &look) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 

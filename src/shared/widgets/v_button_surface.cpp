@@ -66,7 +66,7 @@ int VButtonSurface::surfaceHeight(qreal contentHeight) const
 
 void VButtonSurface::paintEvent(QPaintEvent *)
 {
-    const VButtonSpec s = spec();
+    const VButtonSpec s = look();
     const VButtonDims d = dims();
     const bool disabled = looksDisabled();
     QPainter painter(this);

@@ -58,7 +58,7 @@ public:
     explicit VButtonSurface(QWidget *parent = nullptr);
 
     // The colours and measures the surface paints with now.
-    virtual VButtonSpec spec() const = 0;
+    virtual VButtonSpec look() const = 0;
     virtual VButtonDims dims() const = 0;
 
 protected:
@@ -67,7 +67,7 @@ protected:
     // Whether the surface looks and acts disabled (half-opacity fill, arrow cursor).
     virtual bool looksDisabled() const { return !isEnabled(); }
     // Draws the content into the rectangle inside the padding.
-    virtual void paintContent(QPainter &painter, const QRectF &content, const VButtonSpec &spec) = 0;
+    virtual void paintContent(QPainter &painter, const QRectF &content, const VButtonSpec &look) = 0;
 
     // Re-reads the cursor after a change of action or enabled state.
     void refreshCursor();

@@ -23,7 +23,7 @@ VButtonSpec VIconButton::specFor(VButtonVariant variant, const std::optional<QCo
     return VButton::resolveSpec(variant, ownFill ? std::nullopt : override, brightness);
 }
 
-VButtonSpec VIconButton::spec() const
+VButtonSpec VIconButton::look() const
 {
     return specFor(m_variant, m_color, AppTheme::brightnessOf(this));
 }
@@ -75,9 +75,9 @@ void VIconButton::setOnPressed(std::function<void()> action)
     update();
 }
 
-void VIconButton::paintContent(QPainter &painter, const QRectF &content, const VButtonSpec &spec)
+void VIconButton::paintContent(QPainter &painter, const QRectF &content, const VButtonSpec &look)
 {
     QRectF box(0, 0, m_iconEdge, m_iconEdge);
     box.moveCenter(content.center());
-    VIcons::paint(painter, m_icon, box, spec.foreground);
+    VIcons::paint(painter, m_icon, box, look.foreground);
 }

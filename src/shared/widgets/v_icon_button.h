@@ -38,7 +38,7 @@ public:
     void setOnPressed(std::function<void()> action);
     bool hasOnPressed() const { return bool(m_onPressed); }
 
-    VButtonSpec spec() const override;
+    VButtonSpec look() const override;
     VButtonDims dims() const override;
     QSize sizeHint() const override { return {m_edge, m_edge}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -47,7 +47,7 @@ protected:
     bool hasAction() const override { return bool(m_onPressed); }
     // Never disabled: the look and the cursor stay whether or not there is an action.
     bool looksDisabled() const override { return false; }
-    void paintContent(QPainter &painter, const QRectF &content, const VButtonSpec &spec) override;
+    void paintContent(QPainter &painter, const QRectF &content, const VButtonSpec &look) override;
 
 private:
     VIconData m_icon;

@@ -113,7 +113,7 @@ TEST_P(ButtonLook, PaintsTheVariantColoursOfTheMode)
     button->setFixedWidth(120);
     host.layout().activate();
     const VButtonSpec expected = VButton::resolveSpec(V::outlined, {}, GetParam());
-    ASSERT_EQ(button->spec(), expected);
+    ASSERT_EQ(button->look(), expected);
     const QImage image = renderImage(*button);
     const int middle = image.height() / 2;
     EXPECT_TRUE(sameColor(pixelAt(image, 5, middle), expected.background));
