@@ -32,6 +32,7 @@ void registerAllScenes(SceneRegistry &registry)
 {
     registerStartRoadScenes(registry);
     registerShellScenes(registry);
+    registerFilterScenes(registry);
 }
 
 const QSize phone(400, 860);

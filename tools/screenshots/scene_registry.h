@@ -48,3 +48,4 @@ private:
 // here (start_road_scenes.cpp holds the first), and main.cpp calls it in registerAllScenes.
 void registerStartRoadScenes(SceneRegistry &registry);
 void registerShellScenes(SceneRegistry &registry);
+void registerFilterScenes(SceneRegistry &registry);

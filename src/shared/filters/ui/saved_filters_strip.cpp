@@ -89,7 +89,8 @@ SavedFiltersStrip::SavedFiltersStrip(SavedFiltersList &list, Actions actions, QW
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A chip row scrolls by wheel or drag; a bar would eat the row's height and clip the chips.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(scroll);
     content->setAutoFillBackground(false);
