@@ -16,7 +16,9 @@ FilterTextModeButton::FilterTextModeButton(TextMatchMode mode, std::function<voi
     m_menu->setObjectName(QStringLiteral("filterTextModeMenu"));
     QColor tint = AppTheme::of(this).colorScheme.primary;
     tint.setAlphaF(0.1);
-    setStyleSheet(QStringLiteral("QToolButton{background:%1;border-radius:8px;padding:4px 8px;}")
+    // The label carries its own "▾"; the style's menu arrow would draw a second one.
+    setStyleSheet(QStringLiteral("QToolButton{background:%1;border-radius:8px;padding:4px 8px;}"
+                                 "QToolButton::menu-indicator{image:none;width:0px;}")
                       .arg(tint.name(QColor::HexArgb)));
     setToolTip(ResponsiveContext::localized(this, QStringLiteral("Match mode"), QStringLiteral("نمط المطابقة")));
     const bool rtl = ResponsiveContext::isRtl(this);
