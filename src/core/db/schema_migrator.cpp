@@ -62,14 +62,6 @@ bool isAlreadyThere(const QString &message)
 
 QString q(const QString &name) { return quoteIdentifier(name); }
 
-// Document tables whose children include their own lines; a duplicate's lines are handled apart.
-struct Child
-{
-    const char *table;
-    const char *column;
-    bool lines = false;
-};
-
 } // namespace
 
 const QStringList &SchemaMigrator::safeDeleteTables() { return kSafeDeleteTables; }
