@@ -1,56 +1,142 @@
 #include "core/app_scope.h"
 
+#include "core/api/service_settings.h"
 #include "core/auth/auth_notifier.h"
+#include "core/auth/auth_repository.h"
 #include "core/auth/current_user_profile_notifier.h"
+#include "core/auth/login_form_state.h"
+#include "core/auth/register_repository.h"
+#include "core/auth/tenant_resolver.h"
+#include "core/auth/user_repository.h"
 #include "core/db/app_database.h"
 #include "core/l10n/locale_notifier.h"
+#include "core/storage/keychain_secure_store.h"
 #include "core/storage/preferences.h"
-#include "core/storage/secure_store.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/device_info.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QNetworkAccessManager>
 
 AppScope::AppScope(QString dataDir, std::unique_ptr<Preferences> preferences, std::unique_ptr<SecureStore> secureStore)
     : m_dataDir(std::move(dataDir)), m_preferences(std::move(preferences)), m_secureStore(std::move(secureStore))
 {
 }
 
-AppScope::~AppScope() = default;
+AppScope::~AppScope()
+{
+    // Calls to the database that are still under way end now, while the services waiting for
+    // them still exist; otherwise their answers would be dropped with the database and the
+    // waiting code would never finish.
+    if (m_database) {
+        m_database->close();
+        for (int round = 0; round < 8; ++round)
+            QCoreApplication::sendPostedEvents(m_database.get());
+    }
+}
 
 AppDatabase &AppScope::appDatabase()
 {
     if (!m_database)
-        m_database = std::make_unique<AppDatabase>(QDir(m_dataDir).filePath(QString::fromLatin1(AppDatabase::fileName)));
+        m_database =
+            std::make_unique<AppDatabase>(QDir(m_dataDir).filePath(QString::fromLatin1(AppDatabase::fileName)));
     return *m_database;
 }
 
 Preferences &AppScope::preferences()
 {
     if (!m_preferences)
-        m_preferences = std::make_unique<SettingsPreferences>(QDir(m_dataDir).filePath(QStringLiteral("preferences.ini")));
+        m_preferences =
+            std::make_unique<SettingsPreferences>(QDir(m_dataDir).filePath(QStringLiteral("preferences.ini")));
     return *m_preferences;
 }
 
 SecureStore &AppScope::secureStore()
 {
-    // The keychain-backed store arrives with sign-in; until then values live for the process.
     if (!m_secureStore)
-        m_secureStore = std::make_unique<MemorySecureStore>();
+        m_secureStore = std::make_unique<KeychainSecureStore>();
     return *m_secureStore;
 }
 
 void AppScope::closeDatabase()
 {
+    m_userRepository.reset();
     m_syncQueueDao.reset();
     m_database.reset();
 }
 
 AuthNotifier &AppScope::authNotifier()
 {
-    if (!m_authNotifier)
+    if (!m_authNotifier) {
         m_authNotifier = std::make_unique<AuthNotifier>(secureStore(), preferences());
+        QObject::connect(m_authNotifier.get(), &AuthNotifier::changed, m_authNotifier.get(), [this] {
+            // Clients carry the state they were made with; the next call gets one made anew.
+            m_tenantClient.reset();
+            m_authenticatedCentralClient.reset();
+            // Whatever road led out of the sign-in, the next user must not inherit this one's
+            // modules.
+            const AuthState &state = m_authNotifier->state();
+            if (!state.loading && !state.isSignedIn() && m_currentUserProfile)
+                m_currentUserProfile->setProfile(CurrentUserProfile{});
+        });
+    }
     return *m_authNotifier;
+}
+
+const QString &AppScope::baseDomain()
+{
+    if (!m_baseDomain)
+        m_baseDomain = ServiceSettings::baseDomain(preferences());
+    return *m_baseDomain;
+}
+
+QNetworkAccessManager &AppScope::networkAccessManager()
+{
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+    return *m_network;
+}
+
+void AppScope::setHttpTiming(TenantHttpClient::Timing timing)
+{
+    m_httpTiming = std::move(timing);
+    m_tenantClient.reset();
+    m_centralClient.reset();
+    m_authenticatedCentralClient.reset();
+}
+
+std::shared_ptr<HttpClient> AppScope::tenantHttpClient()
+{
+    AuthNotifier &auth = authNotifier();
+    if (!m_tenantClient)
+        m_tenantClient = TenantHttpClient::make(auth.state(), DeviceInfo::deviceId(), baseDomain(), auth, m_httpTiming,
+                                                &networkAccessManager());
+    return m_tenantClient;
+}
+
+std::shared_ptr<HttpClient> AppScope::centralHttpClient()
+{
+    if (!m_centralClient)
+        m_centralClient = TenantHttpClient::makeCentral(baseDomain(), m_httpTiming, &networkAccessManager());
+    return m_centralClient;
+}
+
+std::shared_ptr<HttpClient> AppScope::authenticatedCentralHttpClient()
+{
+    AuthNotifier &auth = authNotifier();
+    if (!m_authenticatedCentralClient)
+        m_authenticatedCentralClient = TenantHttpClient::makeAuthenticatedCentral(
+            auth.state(), baseDomain(), m_httpTiming, &networkAccessManager());
+    return m_authenticatedCentralClient;
+}
+
+RegisterRepository &AppScope::registerRepository()
+{
+    if (!m_registerRepository)
+        m_registerRepository = std::make_unique<RegisterRepository>(*this);
+    return *m_registerRepository;
 }
 
 CurrentUserProfileNotifier &AppScope::currentUserProfile()
@@ -79,4 +165,32 @@ SyncQueueDao &AppScope::syncQueueDao()
     if (!m_syncQueueDao)
         m_syncQueueDao = std::make_unique<SyncQueueDao>(appDatabase());
     return *m_syncQueueDao;
+}
+
+UserRepository &AppScope::userRepository()
+{
+    if (!m_userRepository)
+        m_userRepository = std::make_unique<UserRepository>(appDatabase());
+    return *m_userRepository;
+}
+
+AuthRepository &AppScope::authRepository()
+{
+    if (!m_authRepository)
+        m_authRepository = std::make_unique<AuthRepository>(*this);
+    return *m_authRepository;
+}
+
+TenantResolver &AppScope::tenantResolver()
+{
+    if (!m_tenantResolver)
+        m_tenantResolver = std::make_unique<TenantResolver>(*this);
+    return *m_tenantResolver;
+}
+
+LoginFormState &AppScope::loginFormState()
+{
+    if (!m_loginFormState)
+        m_loginFormState = std::make_unique<LoginFormState>();
+    return *m_loginFormState;
 }

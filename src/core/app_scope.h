@@ -1,19 +1,27 @@
 #pragma once
 
+#include "core/api/tenant_http_client.h"
+
 #include <QString>
 
 #include <memory>
 
 class AppDatabase;
 class AuthNotifier;
+class AuthRepository;
 class CurrentUserProfileNotifier;
 class ListViewModeStore;
+class LoginFormState;
 class LocaleNotifier;
 class Preferences;
+class QNetworkAccessManager;
 class QObject;
+class RegisterRepository;
 class SecureStore;
 class SyncEngine;
 class SyncQueueDao;
+class TenantResolver;
+class UserRepository;
 
 // The composition root: every service is made on first use and kept for the life of the scope
 // (the process, or one test). Tests build a scope on a temporary data folder and may hand it
@@ -36,11 +44,36 @@ public:
     void closeDatabase();
 
     AuthNotifier &authNotifier();
+    // The service's base domain (ServiceSettings), read once per scope.
+    const QString &baseDomain();
+    // One network manager, so clients share their connections.
+    QNetworkAccessManager &networkAccessManager();
+    // Time-outs and the rate-limit wait of the clients made from now on; tests shorten them.
+    void setHttpTiming(TenantHttpClient::Timing timing);
+    const TenantHttpClient::Timing &httpTiming() const { return m_httpTiming; }
+    // The client of the tenant API for the current sign-in state: made again after every change
+    // of that state, so read it at the moment of each call. A request under way keeps the client
+    // it started on.
+    std::shared_ptr<HttpClient> tenantHttpClient();
+    // The central API without credentials, made once.
+    std::shared_ptr<HttpClient> centralHttpClient();
+    // The central API with the token and tenant header, made again like the tenant client.
+    std::shared_ptr<HttpClient> authenticatedCentralHttpClient();
+    // Registration of a new tenant on the central API; holds nothing but this scope.
+    RegisterRepository &registerRepository();
     CurrentUserProfileNotifier &currentUserProfile();
     LocaleNotifier &localeNotifier();
     SyncEngine &syncEngine();
     // On the open database; made again after closeDatabase().
     SyncQueueDao &syncQueueDao();
+    // The users and roles of the users screen, on the open database; made again after
+    // closeDatabase(), so its users last as long as the database stays open.
+    UserRepository &userRepository();
+    // The sign-in, and the short-lived clients it reaches the tenant through.
+    AuthRepository &authRepository();
+    TenantResolver &tenantResolver();
+    // The sign-in screen's error text and busy flag, kept for the process.
+    LoginFormState &loginFormState();
     // Defined below: the store belongs to the widget library, which the core library must not
     // need at link time.
     ListViewModeStore &listViewModeStore();
@@ -50,12 +83,23 @@ private:
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<SecureStore> m_secureStore;
     std::unique_ptr<AppDatabase> m_database;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::optional<QString> m_baseDomain;
+    TenantHttpClient::Timing m_httpTiming;
+    std::shared_ptr<HttpClient> m_tenantClient;
+    std::shared_ptr<HttpClient> m_centralClient;
+    std::shared_ptr<HttpClient> m_authenticatedCentralClient;
     // Declared after the stores they use, so they go first.
     std::unique_ptr<AuthNotifier> m_authNotifier;
     std::unique_ptr<CurrentUserProfileNotifier> m_currentUserProfile;
     std::unique_ptr<LocaleNotifier> m_localeNotifier;
     std::unique_ptr<SyncEngine> m_syncEngine;
     std::unique_ptr<SyncQueueDao> m_syncQueueDao;
+    std::unique_ptr<UserRepository> m_userRepository;
+    std::unique_ptr<TenantResolver> m_tenantResolver;
+    std::unique_ptr<AuthRepository> m_authRepository;
+    std::unique_ptr<LoginFormState> m_loginFormState;
+    std::unique_ptr<RegisterRepository> m_registerRepository;
     // A ListViewModeStore, deleted through QObject's virtual destructor.
     std::unique_ptr<QObject> m_listViewModeStore;
 };

@@ -8,6 +8,7 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/router/router.h"
 #include "core/utils/device_info.h"
+#include "features/auth/ui/screens/login_screen.h"
 #include "features/onboarding/ui/screens/language_picker_screen.h"
 #include "features/onboarding/ui/screens/onboarding_screen.h"
 #include "features/onboarding/ui/widgets/language_card.h"
@@ -44,12 +45,11 @@ protected:
 void saveSignedInAdmin(TestScope &scope, const QString &language)
 {
     scope.preferences().setString(u"locale"_qs, language);
-    await(scope.appScope().authNotifier().setSignedIn(u"token"_qs, u"shop.example"_qs));
+    await(scope.appScope().authNotifier().setAuth(u"shop.example"_qs, u"token"_qs));
     CurrentUserProfile admin;
     admin.roleId = CurrentUserProfile::superAdminRoleId;
     scope.appScope().currentUserProfile().setProfile(admin);
 }
-
 
 // Lines the code under test logs, kept while the capture lives.
 class LogCapture
@@ -119,7 +119,7 @@ TEST_F(VeltanoAppTest, aFirstStartLeadsFromTheLanguagePickerThroughOnboardingToS
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(router.stackPaths(), QStringList{u"/login"_qs});
-    EXPECT_EQ(router.currentPage()->property("screen").toString(), u"LoginScreen"_qs);
+    EXPECT_TRUE(qobject_cast<LoginScreen *>(router.currentPage()));
     EXPECT_FALSE(router.isShellShown()) << "sign-in covers the whole window";
     EXPECT_EQ(scope.preferences().string(u"locale"_qs), u"en"_qs);
 }
@@ -209,8 +209,8 @@ TEST_F(VeltanoAppTest, theTraceLogLearnsEachNewTenantOnce)
     auto traced = [&] { return log.lines().filter(u"SyncTrace: init"_qs); };
     await(scope.appScope().authNotifier().load());
     EXPECT_TRUE(traced().isEmpty()) << "no saved tenant: nothing to tell";
-    await(scope.appScope().authNotifier().setSignedIn(u"t1"_qs, u"shop.example"_qs));
-    await(scope.appScope().authNotifier().setSignedIn(u"t2"_qs, u"shop.example"_qs));
+    await(scope.appScope().authNotifier().setAuth(u"shop.example"_qs, u"t1"_qs));
+    await(scope.appScope().authNotifier().setAuth(u"shop.example"_qs, u"t2"_qs));
     ASSERT_EQ(traced().size(), 1);
     EXPECT_TRUE(traced()[0].contains(u"shop.example"_qs));
     EXPECT_FALSE(traced()[0].contains(u"t1"_qs)) << "the token is never logged";

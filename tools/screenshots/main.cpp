@@ -14,6 +14,7 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_store.h"
+#include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
 
 #include <QApplication>
@@ -83,6 +84,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veltano"));
+    // Every transition is caught at its end: sheets in place, sections open, fades done.
+    AppMotion::setEnabled(false);
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -15,7 +15,7 @@ namespace {
 // The shell as a signed-in user of role 1 sees it, at the given route.
 QWidget *shellAt(SceneContext &context, const QString &path)
 {
-    QCoro::waitFor(context.scope.authNotifier().setSignedIn(QStringLiteral("token"), QStringLiteral("shop.example")));
+    QCoro::waitFor(context.scope.authNotifier().setAuth(QStringLiteral("shop.example"), QStringLiteral("token")));
     CurrentUserProfile profile;
     profile.serverId = 1;
     profile.name = QStringLiteral("Demo Owner");
@@ -35,6 +35,8 @@ QWidget *shellAt(SceneContext &context, const QString &path)
 // The navigation shell (sidebar at desktop width, bottom bar at phone width) and the More screen.
 void registerShellScenes(SceneRegistry &registry)
 {
-    registry.add({QStringLiteral("shell"), [](SceneContext &context) { return shellAt(context, QStringLiteral("/dashboard")); }});
-    registry.add({QStringLiteral("more"), [](SceneContext &context) { return shellAt(context, QStringLiteral("/more")); }});
+    registry.add({QStringLiteral("shell"),
+                  [](SceneContext &context) { return shellAt(context, QStringLiteral("/dashboard")); }});
+    registry.add(
+        {QStringLiteral("more"), [](SceneContext &context) { return shellAt(context, QStringLiteral("/more")); }});
 }

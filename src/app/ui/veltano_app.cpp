@@ -8,6 +8,7 @@
 #include "core/router/router.h"
 #include "core/sync/sync_engine.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/theme_cross_fade.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/device_info.h"
 #include "shared/layouts/main_shell.h"
@@ -70,8 +71,11 @@ void VeltanoApp::applyTheme()
     if (m_appliedThemeMode == mode)
         return;
     m_appliedThemeMode = mode;
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        AppTheme::apply(*app, m_themeMode->mode());
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    // Before the window is shown (the first frame) the theme goes on at once.
+    ThemeCrossFade::run(this, [app, mode = m_themeMode->mode()] { AppTheme::apply(*app, mode); });
 }
 
 void VeltanoApp::startListeners()

@@ -74,7 +74,7 @@ QCoro::Task<void> AuthNotifier::logout()
     co_await removal;
 }
 
-QCoro::Task<void> AuthNotifier::setSignedIn(QString token, QString domain)
+QCoro::Task<void> AuthNotifier::setAuth(QString domain, QString token)
 {
     QPointer<AuthNotifier> self(this);
     QCoro::Task<void> tokenWrite = m_store.write(keyOf(tokenKey), token);
@@ -87,6 +87,20 @@ QCoro::Task<void> AuthNotifier::setSignedIn(QString token, QString domain)
     m_removals.forget({keyOf(tokenKey), keyOf(tenantDomainKey)});
     ++m_generation;
     assign(AuthState{std::move(token), std::move(domain), false});
+}
+
+QCoro::Task<void> AuthNotifier::updateToken(QString token)
+{
+    QPointer<AuthNotifier> self(this);
+    QCoro::Task<void> tokenWrite = m_store.write(keyOf(tokenKey), token);
+    co_await tokenWrite;
+    if (!self)
+        co_return;
+    m_removals.forget({keyOf(tokenKey)});
+    ++m_generation;
+    AuthState next = m_state;
+    next.token = std::move(token);
+    assign(std::move(next));
 }
 
 QCoro::Task<std::optional<QString>> AuthNotifier::readOrNothing(const char *key)

@@ -50,7 +50,10 @@ public:
     QCoro::Task<void> logout();
     // Stores the token and then the domain, and only then takes the signed-in state. A failed
     // write reaches the caller and changes nothing.
-    QCoro::Task<void> setSignedIn(QString token, QString domain);
+    QCoro::Task<void> setAuth(QString domain, QString token);
+    // Stores a renewed token, then takes it into the state (the domain and the loading flag stay).
+    // A failed write reaches the caller and changes nothing.
+    QCoro::Task<void> updateToken(QString token);
 
 signals:
     void changed();

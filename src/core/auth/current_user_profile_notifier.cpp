@@ -79,6 +79,29 @@ QCoro::Task<void> CurrentUserProfileNotifier::clear()
     co_await removal;
 }
 
+QCoro::Task<void> CurrentUserProfileNotifier::setFromApiResponse(nlohmann::ordered_json reply)
+{
+    CurrentUserProfile profile = CurrentUserProfile::fromApiResponse(reply);
+    QPointer<CurrentUserProfileNotifier> self(this);
+    setProfile(profile);
+    try {
+        QCoro::Task<void> write = m_store.write(cacheKeyText(), QString::fromStdString(profile.toJson().dump()));
+        co_await write;
+        // The cache holds this user now: a removal owed by an earlier sign-out must not take it.
+        if (self)
+            m_removals.forget({cacheKeyText()});
+    } catch (const std::exception &) {
+        // The profile stays in memory; the next start shows the previous cache.
+    }
+    if (!self)
+        co_return;
+    const QString rights = profile.roleId == CurrentUserProfile::superAdminRoleId
+                               ? QStringLiteral("SUPER ADMIN")
+                               : QStringLiteral("permissions=%1").arg(profile.permissions.size());
+    qInfo().noquote()
+        << QStringLiteral("CurrentUserProfile: set from API (role_id=%1, %2)").arg(roleIdText(profile.roleId), rights);
+}
+
 void CurrentUserProfileNotifier::setProfile(CurrentUserProfile profile)
 {
     ++m_generation;

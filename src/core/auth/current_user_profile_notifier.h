@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <nlohmann/json_fwd.hpp>
+
 class Preferences;
 class SecureStore;
 
@@ -33,6 +35,10 @@ public:
     QCoro::Task<void> clear();
     // Takes a profile at once, without caching it.
     void setProfile(CurrentUserProfile profile);
+    // Takes the profile of a "/profile" reply at once, then caches it; ends when the cache is
+    // written or the write failed (the profile stays either way). A reply that does not convert
+    // (CurrentUserProfile::fromApiResponse) fails the task and changes nothing.
+    QCoro::Task<void> setFromApiResponse(nlohmann::ordered_json reply);
 
 signals:
     void changed();

@@ -57,33 +57,40 @@ void AppDatabase::post(std::function<void(SqlConnection &)> work, std::function<
 {
     QPointer<AppDatabase> self(this);
     if (m_closed) {
-        onError(std::make_exception_ptr(DatabaseException(QStringLiteral("The database has been closed and cannot be re-opened."))));
+        onError(std::make_exception_ptr(
+            DatabaseException(QStringLiteral("The database has been closed and cannot be re-opened."))));
         QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
         return;
     }
     DbWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [self, worker, work = std::move(work), onError = std::move(onError), done = std::move(done)]() mutable {
-        QSet<QString> changed;
-        try {
-            SqlConnection &conn = worker->ready();
+    QMetaObject::invokeMethod(
+        worker,
+        [self, worker, work = std::move(work), onError = std::move(onError), done = std::move(done)]() mutable {
+            QSet<QString> changed;
             try {
-                work(conn);
-            } catch (...) {
+                SqlConnection &conn = worker->ready();
+                try {
+                    work(conn);
+                } catch (...) {
+                    changed = conn.takeCommittedChanges();
+                    throw;
+                }
                 changed = conn.takeCommittedChanges();
-                throw;
+            } catch (...) {
+                onError(std::current_exception());
             }
-            changed = conn.takeCommittedChanges();
-        } catch (...) {
-            onError(std::current_exception());
-        }
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(self.data(), [self, changed = std::move(changed), done = std::move(done)] {
-            if (self && !changed.isEmpty())
-                emit self->tablesChanged(changed);
-            done();
-        }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, changed = std::move(changed), done = std::move(done)] {
+                    if (self && !changed.isEmpty())
+                        emit self->tablesChanged(changed);
+                    done();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<SqlRows> AppDatabase::rawSelect(QString sql, SqlArgs args)
@@ -112,8 +119,15 @@ void AppDatabase::close()
         return;
     m_closed = true;
     DbWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->shutDown(); }, Qt::QueuedConnection);
-    m_thread->quit();
+    // The worker stops after the work already queued, so a write asked for just before closing is
+    // not dropped and every caller gets its answer.
+    QMetaObject::invokeMethod(
+        worker,
+        [worker] {
+            worker->shutDown();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;

@@ -4,10 +4,13 @@
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/router/route_message_page.h"
+#include "features/auth/ui/screens/login_screen.h"
+#include "features/auth/ui/screens/register_screen.h"
 #include "features/more/ui/screens/more_screen.h"
 #include "features/onboarding/ui/screens/language_picker_screen.h"
 #include "features/onboarding/ui/screens/onboarding_screen.h"
 #include "features/splash/ui/screens/splash_screen.h"
+#include "features/users/ui/users_screen.h"
 #include "shared/layouts/main_shell.h"
 
 namespace {
@@ -224,8 +227,21 @@ RouteTable AppRoutes::table(AppScope &scope)
                                    [picker] { goFrom(picker, onboardingPath); });
                   return picker;
               }),
-        route("/login", "login", "LoginScreen"),
-        route("/register", "register", "RegisterScreen"),
+        route("/login", "login", "LoginScreen",
+              [&scope](const RouteState &) -> QWidget * {
+                  auto *login = new LoginScreen(scope);
+                  QObject::connect(login, &LoginScreen::signedIn, login, [login] { goFrom(login, u"/dashboard"_qs); });
+                  QObject::connect(login, &LoginScreen::registerRequested, login,
+                                   [login] { goFrom(login, u"/register"_qs); });
+                  return login;
+              }),
+        route("/register", "register", "RegisterScreen",
+              [&scope](const RouteState &) -> QWidget * {
+                  auto *registration = new RegisterScreen(scope);
+                  QObject::connect(registration, &RegisterScreen::loginRequested, registration,
+                                   [registration] { goFrom(registration, signInPath); });
+                  return registration;
+              }),
         route("/scanner", "scanner", "ScannerScreen"),
     };
     t.shell.builder = [&scope](Router &router, QWidget *pages) -> QWidget * {
@@ -301,7 +317,8 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/partners", "partners", "PartnersScreen"),
         route("/currency", "currency", "CurrencyScreen"),
         route("/tax", "tax", "TaxScreen"),
-        route("/users", "users", "UsersScreen"),
+        route("/users", "users", "UsersScreen",
+              [&scope](const RouteState &) -> QWidget * { return new UsersScreen(scope); }),
         route("/settings", "settings", "SettingsScreen"),
         route("/categories", "categories", "CategoryListScreen"),
         route("/categories/add", "category-add", "AddEditCategoryScreen"),

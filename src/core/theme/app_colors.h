@@ -75,4 +75,7 @@ struct AppColors
 
     // `color` with its alpha replaced by `opacity` (0 to 1).
     static QColor withOpacity(const QColor &color, qreal opacity);
+    // The colour a fraction `t` (0 to 1) of the way from `from` to `to`. Mixed with alpha taken
+    // into account, so a fade to or from transparent does not pass through a dark tone.
+    static QColor lerp(const QColor &from, const QColor &to, qreal t);
 };

@@ -91,13 +91,14 @@ void VButton::setLabel(const QString &label)
 void VButton::setVariant(VButtonVariant variant)
 {
     m_variant = variant;
-    update();
+    refreshLook();
 }
 
 void VButton::setButtonSize(VButtonSize size)
 {
     m_size = size;
     refreshGeometry();
+    refreshLook();
 }
 
 void VButton::setDsIcon(const std::optional<VIconData> &icon)
@@ -109,7 +110,7 @@ void VButton::setDsIcon(const std::optional<VIconData> &icon)
 void VButton::setColor(const std::optional<QColor> &color)
 {
     m_color = color;
-    update();
+    refreshLook();
 }
 
 void VButton::setOnPressed(std::function<void()> action)

@@ -1,5 +1,6 @@
 #include "shared/widgets/v_button_surface.h"
 
+#include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
 
 #include <QEvent>
@@ -58,6 +59,53 @@ void VButtonSurface::refreshCursor()
     update();
 }
 
+VButtonDecoration VButtonSurface::targetDecoration() const
+{
+    const VButtonSpec s = look();
+    const qreal alpha = looksDisabled() ? disabledAlpha : 1.0;
+    return {AppColors::withOpacity(s.background, s.background.alphaF() * alpha),
+            AppColors::withOpacity(s.border, s.border.alphaF() * alpha), dims().radius};
+}
+
+VButtonDecoration VButtonSurface::shownDecoration() const
+{
+    const VButtonDecoration target = m_target.value_or(targetDecoration());
+    if (!m_lookTransition || m_lookTransition->state() != QAbstractAnimation::Running)
+        return target;
+    const qreal t = m_lookTransition->currentValue().toReal();
+    return {AppColors::lerp(m_fadeFrom.fill, target.fill, t), AppColors::lerp(m_fadeFrom.border, target.border, t),
+            m_fadeFrom.radius + (target.radius - m_fadeFrom.radius) * t};
+}
+
+void VButtonSurface::refreshLook(bool animate)
+{
+    const VButtonDecoration next = targetDecoration();
+    if (m_target == next) {
+        update();
+        return;
+    }
+    // Fade from what is on screen, so a change in the middle of a fade does not jump.
+    const VButtonDecoration from = shownDecoration();
+    const bool first = !m_target;
+    m_target = next;
+    const int length = int(AppMotion::duration(lookDuration).count());
+    if (first || !animate || length <= 0 || !isVisible()) {
+        if (m_lookTransition)
+            m_lookTransition->stop();
+        update();
+        return;
+    }
+    if (!m_lookTransition) {
+        m_lookTransition = AppMotion::makeAnimation(this, lookDuration, QEasingCurve::Linear);
+        connect(m_lookTransition, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(m_lookTransition, &QVariantAnimation::finished, this, qOverload<>(&QWidget::update));
+    }
+    m_lookTransition->setDuration(length);
+    m_fadeFrom = from;
+    m_lookTransition->stop();
+    m_lookTransition->start();
+}
+
 int VButtonSurface::surfaceHeight(qreal contentHeight) const
 {
     const VButtonDims d = dims();
@@ -66,17 +114,19 @@ int VButtonSurface::surfaceHeight(qreal contentHeight) const
 
 void VButtonSurface::paintEvent(QPaintEvent *)
 {
+    // A change no setter announced still reaches the screen, faded like the others.
+    if (m_target != targetDecoration())
+        refreshLook();
     const VButtonSpec s = look();
     const VButtonDims d = dims();
-    const bool disabled = looksDisabled();
+    const VButtonDecoration decoration = shownDecoration();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(box, d.radius, d.radius);
-    const qreal alpha = disabled ? disabledAlpha : 1.0;
-    painter.fillPath(shape, AppColors::withOpacity(s.background, s.background.alphaF() * alpha));
+    shape.addRoundedRect(box, decoration.radius, decoration.radius);
+    painter.fillPath(shape, decoration.fill);
 
     painter.save();
     painter.setClipPath(shape);
@@ -97,8 +147,8 @@ void VButtonSurface::paintEvent(QPaintEvent *)
         painter.fillPath(shape, AppColors::withOpacity(AppTheme::of(this).colorScheme.onSurface, focusAlpha));
     painter.restore();
 
-    if (s.border.alpha() > 0) {
-        painter.setPen(QPen(AppColors::withOpacity(s.border, s.border.alphaF() * alpha), AppStroke::hairline));
+    if (decoration.border.alpha() > 0) {
+        painter.setPen(QPen(decoration.border, AppStroke::hairline));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     }
@@ -114,8 +164,12 @@ void VButtonSurface::changeEvent(QEvent *event)
     switch (event->type()) {
     case QEvent::EnabledChange:
         refreshCursor();
+        refreshLook();
         break;
     case QEvent::PaletteChange:
+        // A new theme recolours every button at once.
+        refreshLook(false);
+        break;
     case QEvent::LayoutDirectionChange:
         update();
         break;

@@ -6,6 +6,7 @@
 #include <QPointF>
 
 #include <chrono>
+#include <optional>
 
 class QVariantAnimation;
 
@@ -42,11 +43,23 @@ struct VButtonDims
     static VButtonDims iconButton(qreal edge, qreal iconEdge);
 };
 
+// What the surface paints under its content: fill and outline (half opacity already applied when
+// disabled) and the corner radius.
+struct VButtonDecoration
+{
+    QColor fill;
+    QColor border;
+    qreal radius = 0;
+
+    bool operator==(const VButtonDecoration &) const = default;
+};
+
 // What every design-system button stands on: the rounded fill and outline of its colours, the
 // hover, press and splash tints, the keyboard focus overlay, the hand cursor, and activation
 // by click, Space or Enter. A disabled surface draws its fill and outline at half opacity,
-// keeps the arrow cursor and shows no ink. Subclasses give the colours, the measures and the
-// content.
+// keeps the arrow cursor and shows no ink. A change of fill, outline or corners (a new variant,
+// colour or size, being enabled or disabled) fades over lookDuration; a change of theme recolours
+// at once. Subclasses give the colours, the measures and the content.
 class VButtonSurface : public QAbstractButton
 {
     Q_OBJECT
@@ -54,12 +67,21 @@ class VButtonSurface : public QAbstractButton
 public:
     // How long the splash takes to spread across the button.
     static constexpr std::chrono::milliseconds splashDuration{300};
+    // How long a change of fill, outline or corners takes.
+    static constexpr std::chrono::milliseconds lookDuration{200};
 
     explicit VButtonSurface(QWidget *parent = nullptr);
 
     // The colours and measures the surface paints with now.
     virtual VButtonSpec look() const = 0;
     virtual VButtonDims dims() const = 0;
+
+    // The decoration drawn now: part way between the old and the new one while a change fades.
+    VButtonDecoration shownDecoration() const;
+    // The decoration that look() and dims() ask for.
+    VButtonDecoration targetDecoration() const;
+    // The fade between two decorations; null until the first change.
+    QVariantAnimation *lookTransition() const { return m_lookTransition; }
 
 protected:
     // Whether a click does anything: without an action there is no ink, whatever the look.
@@ -71,6 +93,9 @@ protected:
 
     // Re-reads the cursor after a change of action or enabled state.
     void refreshCursor();
+    // Subclasses call this after a change that may alter look() or dims(): the decoration fades
+    // to the new one (or snaps when `animate` is false, the surface is hidden or motion is off).
+    void refreshLook(bool animate = true);
     // The surface's own height for a content of this height.
     int surfaceHeight(qreal contentHeight) const;
 
@@ -85,6 +110,9 @@ private:
     bool inkActive() const { return hasAction() && !looksDisabled(); }
 
     QVariantAnimation *m_splash;
+    QVariantAnimation *m_lookTransition = nullptr;
+    std::optional<VButtonDecoration> m_target;
+    VButtonDecoration m_fadeFrom;
     QPointF m_splashCentre;
     bool m_keyboardFocus = false;
 };

@@ -1,5 +1,6 @@
 #include "shared/widgets/v_chip.h"
 
+#include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/v_pill.h"
 #include "shared/widgets/v_tinted_icon.h"
@@ -27,15 +28,6 @@ constexpr qreal hoverOpacity = 0.06;
 AppTextStyle labelStyle()
 {
     return AppTextStyle::sans(12, 500).withLineHeight(1.2);
-}
-
-QColor mix(const QColor &from, const QColor &to, qreal t)
-{
-    const auto lerp = [t](float a, float b) { return a + (b - a) * float(t); };
-    QColor c;
-    c.setRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()), lerp(from.blueF(), to.blueF()),
-              lerp(from.alphaF(), to.alphaF()));
-    return c;
 }
 
 } // namespace
@@ -74,14 +66,18 @@ void VChip::setSelected(bool selected)
     // Fade from whatever is on screen, so a change in the middle of a fade does not jump.
     m_fadeFrom = currentColors();
     m_selected = selected;
+    const int length = int(AppMotion::duration(transitionDuration).count());
+    if (length <= 0) {
+        if (m_transition)
+            m_transition->stop();
+        update();
+        return;
+    }
     if (!m_transition) {
-        m_transition = new QVariantAnimation(this);
-        m_transition->setStartValue(0.0);
-        m_transition->setEndValue(1.0);
-        m_transition->setDuration(int(transitionDuration.count()));
-        m_transition->setEasingCurve(QEasingCurve::InOutQuad);
+        m_transition = AppMotion::makeAnimation(this, transitionDuration, QEasingCurve::InOutQuad);
         connect(m_transition, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     }
+    m_transition->setDuration(length);
     m_transition->stop();
     m_transition->start();
 }
@@ -103,8 +99,8 @@ VChipColors VChip::currentColors() const
     if (!m_transition || m_transition->state() != QAbstractAnimation::Running)
         return target;
     const qreal t = m_transition->currentValue().toReal();
-    return {mix(m_fadeFrom.fill, target.fill, t), mix(m_fadeFrom.border, target.border, t),
-            mix(m_fadeFrom.foreground, target.foreground, t)};
+    return {AppColors::lerp(m_fadeFrom.fill, target.fill, t), AppColors::lerp(m_fadeFrom.border, target.border, t),
+            AppColors::lerp(m_fadeFrom.foreground, target.foreground, t)};
 }
 
 QSize VChip::sizeHint() const

@@ -42,7 +42,7 @@ void VIconButton::setDsIcon(VIconData icon)
 void VIconButton::setVariant(VButtonVariant variant)
 {
     m_variant = variant;
-    update();
+    refreshLook();
 }
 
 void VIconButton::setEdge(int edge)
@@ -60,7 +60,7 @@ void VIconButton::setIconEdge(int edge)
 void VIconButton::setColor(const std::optional<QColor> &color)
 {
     m_color = color;
-    update();
+    refreshLook();
 }
 
 void VIconButton::setTooltip(const QString &tooltip)

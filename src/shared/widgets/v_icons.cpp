@@ -321,6 +321,21 @@ Drawing draw(VIconData::Id id)
             .path("M21 17 l0 2 c0 1.1 -0.9 2 -2 2 l-2 0 M7 21 L5 21 c-1.1 0 -2 -0.9 -2 -2 l0 -2")
             .path("M7 8 l0 8 M10 8 l0 8 M14 8 l0 8 M17 8 l0 8");
         break;
+    case Id::shield:
+        d.path("M12 2 L20 5 L20 11 c0 5 -3.4 9 -8 11 c-4.6 -2 -8 -6 -8 -11 L4 5 Z");
+        break;
+    case Id::mail:
+        d.roundedRect(2, 5, 22, 19, 2).path("M2 7 L12 13 L22 7");
+        break;
+    case Id::phone:
+        d.roundedRect(6, 2, 18, 22, 2).path("M11 18 l2 0");
+        break;
+    case Id::lock:
+        d.roundedRect(4, 11, 20, 21, 2).path("M8 11 L8 7 c0 -2.2 1.8 -4 4 -4 c2.2 0 4 1.8 4 4 L16 11");
+        break;
+    case Id::block:
+        d.circle(12, 12, 18).path("M5.6 5.6 L18.4 18.4");
+        break;
     case Id::wifiOff:
         d.path("M5 12.55 c4 -3 10 -3 14 0 M8.5 16.5 c2 -1.5 5 -1.5 7 0 M2 2 L22 22").dot(12, 20, 2);
         break;
@@ -357,11 +372,11 @@ std::array<VIconData, VIcons::count> VIcons::all()
 QString VIcons::name(VIconData icon)
 {
     static const char *const names[count] = {
-        "cart",     "invoice", "product",  "cash",      "calendar", "chart",     "search",  "filter",
-        "clock",    "user",    "bell",     "settings",  "logout",   "sync",      "wifi",    "alert",
-        "check",    "plus",    "close",    "trash",     "edit",     "download",  "upload",  "print",
-        "chevDown", "chevUp",  "chevLeft", "chevRight", "arrowUp",  "arrowDown", "menu",    "grip",
-        "eye",      "eyeOff",  "exchange", "inventory", "report",   "barcode",   "wifiOff",
+        "cart",      "invoice", "product",   "cash",     "calendar", "chart", "search",   "filter",   "clock",
+        "user",      "bell",    "settings",  "logout",   "sync",     "wifi",  "alert",    "check",    "plus",
+        "close",     "trash",   "edit",      "download", "upload",   "print", "chevDown", "chevUp",   "chevLeft",
+        "chevRight", "arrowUp", "arrowDown", "menu",     "grip",     "eye",   "eyeOff",   "exchange", "inventory",
+        "report",    "barcode", "shield",    "mail",     "phone",    "lock",  "block",    "wifiOff",
     };
     return QString::fromLatin1(names[icon.index()]);
 }

@@ -55,6 +55,11 @@ public:
         inventory,
         report,
         barcode,
+        shield,
+        mail,
+        phone,
+        lock,
+        block,
         wifiOff,
     };
 
@@ -113,6 +118,11 @@ struct VIcons
     static constexpr VIconData inventory{Id::inventory};
     static constexpr VIconData report{Id::report};
     static constexpr VIconData barcode{Id::barcode};
+    static constexpr VIconData shield{Id::shield};
+    static constexpr VIconData mail{Id::mail};
+    static constexpr VIconData phone{Id::phone};
+    static constexpr VIconData lock{Id::lock};
+    static constexpr VIconData block{Id::block};
     static constexpr VIconData wifiOff{Id::wifiOff};
 
     static constexpr int count = int(Id::wifiOff) + 1;

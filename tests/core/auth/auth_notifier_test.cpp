@@ -154,7 +154,7 @@ TEST(AuthNotifier, aNewSignInAfterAnUnfinishedSignOutSurvivesTheRestart)
     await(notifier.load());
     await(notifier.logout());
     const QString otherDomain = QStringLiteral("other.example.test");
-    await(notifier.setSignedIn(token + u'2', otherDomain));
+    await(notifier.setAuth(otherDomain, token + u'2'));
     EXPECT_EQ(notifier.state(), (AuthState{token + u'2', otherDomain, false}));
 
     EXPECT_EQ(stateAfterRestart(scope), (AuthState{token + u'2', otherDomain, false}));
@@ -185,7 +185,7 @@ TEST(AuthNotifier, theTokenReachesNoLogLineAndNoFile)
     {
         AuthNotifier notifier(scope.secureStore(), scope.preferences());
         await(notifier.load());
-        await(notifier.setSignedIn(token, domain));
+        await(notifier.setAuth(domain, token));
         scope.secureStore().setFailing(false, true);
         await(notifier.logout());
         scope.secureStore().setFailing(true, true);

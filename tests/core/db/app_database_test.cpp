@@ -23,7 +23,6 @@ std::vector<Product> allProducts(AppDatabase &db)
     return await(db.select(db.products(), {}, {}, QStringLiteral("name")));
 }
 
-
 } // namespace
 
 TEST(AppDatabase, firstQueryCreatesTheFileAtTheCurrentVersion)
@@ -54,8 +53,8 @@ TEST(AppDatabase, aDocumentAndItsLinesCommitTogetherOrNotAtAll)
 
     EXPECT_THROW(await(db.transaction([](SqlConnection &c) {
                      c.insert(OrdersCompanion::insert(QStringLiteral("o1"), 10.0));
-                     c.insert(OrderItemsCompanion::insert(QStringLiteral("i1"), QStringLiteral("o1"), QStringLiteral("p1"),
-                                                          QStringLiteral("Tea"), 1.0, 10.0));
+                     c.insert(OrderItemsCompanion::insert(QStringLiteral("i1"), QStringLiteral("o1"),
+                                                          QStringLiteral("p1"), QStringLiteral("Tea"), 1.0, 10.0));
                      // The second line lacks its product: the whole sale is refused.
                      OrderItemsCompanion bad;
                      bad.id = QStringLiteral("i2");
@@ -104,9 +103,10 @@ TEST(AppDatabase, watchedQueryRerunsAfterTypedWritesAndMarkedRawWritesOnly)
     TestScope scope;
     AppDatabase &db = scope.database();
     std::vector<size_t> deliveries;
-    auto watch = db.watch<size_t>({QStringLiteral("products")},
-                                  [](SqlConnection &c) { return c.select<ProductsTable>(QStringLiteral("active = 1")).size(); },
-                                  [&](const size_t &n) { deliveries.push_back(n); });
+    auto watch = db.watch<size_t>(
+        {QStringLiteral("products")},
+        [](SqlConnection &c) { return c.select<ProductsTable>(QStringLiteral("active = 1")).size(); },
+        [&](const size_t &n) { deliveries.push_back(n); });
     ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 1; }));
     EXPECT_EQ(deliveries.back(), 0u);
 
@@ -136,12 +136,12 @@ TEST(AppDatabase, watchFoldsABurstOfWritesIntoFewRuns)
     AppDatabase &db = scope.database();
     int runs = 0;
     size_t last = 0;
-    auto watch = db.watch<size_t>({QStringLiteral("products")},
-                                  [](SqlConnection &c) { return c.select<ProductsTable>().size(); },
-                                  [&](const size_t &n) {
-                                      ++runs;
-                                      last = n;
-                                  });
+    auto watch = db.watch<size_t>(
+        {QStringLiteral("products")}, [](SqlConnection &c) { return c.select<ProductsTable>().size(); },
+        [&](const size_t &n) {
+            ++runs;
+            last = n;
+        });
     std::vector<QCoro::Task<qint64>> writes;
     for (int i = 0; i < 50; ++i)
         writes.push_back(db.insert(product(QStringLiteral("p%1").arg(i))));
@@ -188,6 +188,21 @@ TEST(AppDatabase, aClosedDatabaseCannotBeReopened)
     }
 }
 
+TEST(AppDatabase, closingFinishesTheWorkAlreadyAskedForAndAnswersItsCallers)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    await(db.rawSelect(QStringLiteral("SELECT 1")));
+    // Asked for and not awaited, as a screen closing with the application would leave it.
+    QCoro::Task<qint64> write = db.insert(product(QStringLiteral("late")));
+    db.close();
+    QCoreApplication::sendPostedEvents(&db);
+    EXPECT_NO_THROW(await(std::move(write)));
+    scope.reopenDatabase();
+    const SqlRows rows = await(scope.database().rawSelect(QStringLiteral("SELECT id FROM products")));
+    ASSERT_EQ(rows.size(), 1u);
+}
+
 TEST(AppDatabase, typedUpdateAndDeleteTouchOnlyMatchingRows)
 {
     TestScope scope;
@@ -213,9 +228,11 @@ TEST(AppDatabase, typedUpdateAndDeleteTouchOnlyMatchingRows)
 
 TEST(EntityTables, knownTypesMapToTheirTablesAndUnknownOnesAreRefused)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        {"product", "products"}, {"grn", "goods_received_notes"}, {"goods_received_note", "goods_received_notes"},
-        {"employee_salary", "employee_salaries"}, {"unit_conversion", "unit_conversions"}};
+    const std::pair<const char *, const char *> cases[] = {{"product", "products"},
+                                                           {"grn", "goods_received_notes"},
+                                                           {"goods_received_note", "goods_received_notes"},
+                                                           {"employee_salary", "employee_salaries"},
+                                                           {"unit_conversion", "unit_conversions"}};
     for (const auto &[type, table] : cases) {
         const TableInfo *t = EntityTables::tableFor(QString::fromLatin1(type));
         ASSERT_NE(t, nullptr) << type;

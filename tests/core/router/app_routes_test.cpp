@@ -90,14 +90,14 @@ TEST(AppRoutes, aScreenNotBuiltYetSaysSoInTheInterfaceLanguage)
 {
     TestScope scope;
     auto router = AppRoutes::makeRouter(scope.appScope());
-    router->go(u"/register"_qs);
+    router->go(u"/scanner"_qs);
     auto *page = qobject_cast<RouteMessagePage *>(router->currentPage());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->message(), u"RegisterScreen is not available yet"_qs);
+    EXPECT_EQ(page->message(), u"ScannerScreen is not available yet"_qs);
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    EXPECT_EQ(page->message(), u"الشاشة RegisterScreen غير متاحة بعد"_qs);
+    EXPECT_EQ(page->message(), u"الشاشة ScannerScreen غير متاحة بعد"_qs);
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    EXPECT_EQ(page->message(), u"RegisterScreen is not available yet"_qs);
+    EXPECT_EQ(page->message(), u"ScannerScreen is not available yet"_qs);
 }
 
 TEST(AppRoutes, permissionsFollowTheModuleOwningTheLongestPrefix)
@@ -143,7 +143,7 @@ TEST(AppRoutes, shellRoutesNeedASignInAndModuleRoutesTheirPermission)
     router->go(u"/scanner?mode=pos"_qs);
     EXPECT_EQ(router->currentPath(), u"/scanner"_qs);
 
-    await(app.authNotifier().setSignedIn(u"token"_qs, u"shop.example"_qs));
+    await(app.authNotifier().setAuth(u"shop.example"_qs, u"token"_qs));
     struct Case
     {
         CurrentUserProfile profile;
@@ -156,7 +156,7 @@ TEST(AppRoutes, shellRoutesNeedASignInAndModuleRoutesTheirPermission)
         {profileWith(4, {P::report}), "/tax", "notPermittedPage"},
         {profileWith(4, {P::account}), "/tax", "TaxScreen"},
         {profileWith(1, {}), "/orders/5", "OrderDetailScreen"},
-        {profileWith(1, {}), "/users", "UsersScreen"},
+        {profileWith(1, {}), "/users", "usersScreen"},
         {CurrentUserProfile{}, "/service-items", "ServiceItemListScreen"},
         {CurrentUserProfile{}, "/more", "moreScreen"},
         {CurrentUserProfile{}, "/dashboard", "notPermittedPage"},
@@ -182,7 +182,7 @@ TEST(AppRoutes, theGuardAsksAgainWhenTheProfileOrTheSignInChanges)
 {
     TestScope scope;
     AppScope &app = scope.appScope();
-    await(app.authNotifier().setSignedIn(u"token"_qs, u"shop.example"_qs));
+    await(app.authNotifier().setAuth(u"shop.example"_qs, u"token"_qs));
     auto router = AppRoutes::makeRouter(app);
     // The cached profile has not arrived yet when the dashboard opens.
     router->go(u"/dashboard"_qs);

@@ -206,7 +206,7 @@ TEST(SplashScreen, staysAtLeastItsMinimumTimeThenLeavesWithWhatWasReadMeanwhile)
 
     // A sign-in arriving before the minimum time is not acted on by itself; the attempt at the
     // minimum mark sees it.
-    await(scope.appScope().authNotifier().setSignedIn(u"t0k"_qs, u"shop.example"_qs));
+    await(scope.appScope().authNotifier().setAuth(u"shop.example"_qs, u"t0k"_qs));
     drainEvents();
     EXPECT_TRUE(spy.isEmpty());
 
@@ -253,7 +253,7 @@ TEST(SplashScreen, leavesExactlyOnceWhateverChangesAfterwards)
 
     scope.appScope().localeNotifier().setLocale(u"en"_qs);
     await(scope.appScope().authNotifier().logout());
-    await(scope.appScope().authNotifier().setSignedIn(u"other"_qs, u"other.example"_qs));
+    await(scope.appScope().authNotifier().setAuth(u"other.example"_qs, u"other"_qs));
     splash.setMinimumMs(0);
     drainEvents();
     EXPECT_EQ(spy.count(), 1);

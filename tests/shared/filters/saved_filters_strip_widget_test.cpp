@@ -1,3 +1,4 @@
+#include "core/theme/app_motion.h"
 #include "shared/filters/saved_filters_controller.h"
 #include "shared/filters/saved_filters_list.h"
 #include "shared/filters/saved_filters_repository.h"
@@ -7,6 +8,7 @@
 #include "shared/filters/ui/saved_filters_strip.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
+#include "shared/widgets/v_sheet.h"
 #include "shared/widgets/v_text_field.h"
 
 #include "../widgets/widget_host.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 const QString orders = QStringLiteral("orders");
@@ -259,4 +262,46 @@ TEST(SavedFilterSubtitle, readsTheAgeOfLastUse)
         EXPECT_EQ(ManageSavedFiltersSheet::subtitle(usedAgo(c.ago), false, now), c.english);
         EXPECT_EQ(ManageSavedFiltersSheet::subtitle(usedAgo(c.ago), true, now), c.arabic);
     }
+}
+
+TEST_F(SavedFiltersViewsTest, manageSheetOpensAtSevenTenthsAndDragsBetweenFortyAndNinetyFivePercent)
+{
+    host.show(new QWidget, 400);
+    host.window().resize(400, 800);
+    auto *manage = ManageSavedFiltersSheet::open(&host.window(), controller, orders);
+    auto *sheet = host.window().findChild<VSheet *>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->panel()->height(), 560);
+    // The title takes no press itself, so dragging it drags the sheet.
+    QLabel *title = manage->findChild<QLabel *>(QStringLiteral("manageFiltersTitle"));
+    dragVertically(title, QPoint(5, 5), -1000);
+    EXPECT_EQ(sheet->panel()->height(), 760);
+    dragVertically(title, QPoint(5, 5), 1000);
+    EXPECT_EQ(sheet->panel()->height(), 320);
+    EXPECT_EQ(sheet->panel()->geometry().bottom(), 799);
+}
+
+TEST_F(SavedFiltersViewsTest, aSwatchFadesToItsSelectedLookAndTheOldOneBack)
+{
+    AppMotion::Override motion(true);
+    host.show(new QWidget, 400);
+    host.window().resize(400, 800);
+    SaveFilterSheet *sheet = SaveFilterSheet::open(&host.window());
+    QApplication::processEvents();
+    for (const QList<QAbstractButton *> *swatches : {&sheet->iconSwatches(), &sheet->colorSwatches()}) {
+        QAbstractButton *none = swatches->at(0), *picked = swatches->at(2);
+        EXPECT_DOUBLE_EQ(none->property("selectedness").toReal(), 1.0);
+        picked->click();
+        EXPECT_TRUE(picked->property("selected").toBool()) << "the choice itself is taken at once";
+        EXPECT_LT(picked->property("selectedness").toReal(), 1.0);
+        for (QAbstractButton *swatch : {none, picked}) {
+            auto *fade = swatch->findChild<QVariantAnimation *>();
+            ASSERT_NE(fade, nullptr);
+            EXPECT_EQ(fade->duration(), int(SaveFilterSheet::swatchDuration.count()));
+            fade->setCurrentTime(fade->duration());
+        }
+        EXPECT_DOUBLE_EQ(picked->property("selectedness").toReal(), 1.0);
+        EXPECT_DOUBLE_EQ(none->property("selectedness").toReal(), 0.0);
+    }
+    sheet->cancel();
 }

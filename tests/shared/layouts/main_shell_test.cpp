@@ -4,11 +4,11 @@
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/router/app_routes.h"
 #include "core/router/router.h"
+#include "profiles.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_status_pill.h"
 #include "shared/widgets/v_toast.h"
-#include "profiles.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -30,7 +30,7 @@ class ShellWindow
 public:
     explicit ShellWindow(TestScope &scope, CurrentUserProfile profile = profileWith(1, {}), int width = 1280)
     {
-        await(scope.appScope().authNotifier().setSignedIn(QStringLiteral("token"), QStringLiteral("shop.example")));
+        await(scope.appScope().authNotifier().setAuth(QStringLiteral("shop.example"), QStringLiteral("token")));
         scope.appScope().currentUserProfile().setProfile(std::move(profile));
         router = AppRoutes::makeRouter(scope.appScope());
         window.setLayout(new QVBoxLayout);

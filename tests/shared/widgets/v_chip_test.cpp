@@ -1,5 +1,6 @@
 #include "shared/widgets/v_chip.h"
 
+#include "core/theme/app_motion.h"
 #include "shared/widgets/v_icon.h"
 
 #include "atom_rendering.h"
@@ -60,6 +61,7 @@ TEST(VChipTest, ATapReportsButLeavesTheSelectionToTheCaller)
 
 TEST(VChipTest, AChangeOfSelectionFadesOverTwoHundredMilliseconds)
 {
+    AppMotion::Override motion(true);
     VChip chip(QStringLiteral("All"), false);
     chip.setSelected(true);
     ASSERT_NE(chip.transition(), nullptr);

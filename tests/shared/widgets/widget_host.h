@@ -2,8 +2,10 @@
 
 #include "core/theme/app_theme.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -69,4 +71,19 @@ inline ::testing::AssertionResult sameColor(const QColor &actual, const QColor &
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << a.name(QColor::HexArgb).toStdString() << ", expected "
                                          << e.name(QColor::HexArgb).toStdString();
+}
+
+// A drag with the left button from `from` (in `target`) by `dy` pixels, delivered as the
+// toolkit would: to `target`, and on to its parents while nobody takes it.
+inline void dragVertically(QWidget *target, QPoint from, int dy)
+{
+    const QPointF start(from), end = start + QPointF(0, dy);
+    QMouseEvent press(QEvent::MouseButtonPress, start, target->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent move(QEvent::MouseMove, end, target->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, end, target->mapToGlobal(end), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
 }

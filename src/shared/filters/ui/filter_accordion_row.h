@@ -5,17 +5,24 @@
 #include <QColor>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 class QLabel;
+class QVariantAnimation;
 
 // One section of a filter sheet: a header line that the screen toggles on tap, and the section's
-// editors below it while expanded. Several rows may be open at once; the screen decides.
+// editors below it while expanded. Several rows may be open at once; the screen decides. Opening
+// and closing grow and shrink the body and turn the chevron; the row is built in its state at
+// once.
 class FilterAccordionRow : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds expandDuration{220};
+    static constexpr std::chrono::milliseconds chevronDuration{180};
+
     struct Options
     {
         VIconData icon = VIcons::filter;
@@ -34,19 +41,31 @@ public:
     void setExpanded(bool expanded);
     void setSummary(const QString &summary);
     QWidget *header() const { return m_header; }
+    // The holder of the screen's body (null without one); hidden while collapsed.
     QWidget *body() const { return m_body; }
     QLabel *summaryLabel() const { return m_summary; }
+    // How far the chevron has turned, 0 pointing to the end side, 1 pointing down.
+    qreal chevronTurn() const;
+    // The growth or shrinking of the body; null until the first change.
+    QVariantAnimation *sizeTransition() const { return m_size; }
+    QVariantAnimation *chevronTransition() const { return m_turn; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void refreshChevron();
+    void animate();
+    void settle();
+    int naturalBodyHeight() const;
 
     QWidget *m_header;
     QLabel *m_summary;
-    QLabel *m_chevron;
-    QWidget *m_body;
+    QWidget *m_chevron;
+    QWidget *m_body = nullptr;
     std::function<void()> m_onTap;
     bool m_expanded = false;
+    QVariantAnimation *m_size = nullptr;
+    QVariantAnimation *m_turn = nullptr;
+    int m_fromHeight = 0;
+    qreal m_fromTurn = 0;
 };

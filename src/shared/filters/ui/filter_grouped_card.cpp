@@ -1,20 +1,26 @@
 #include "shared/filters/ui/filter_grouped_card.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/filters/ui/filter_accordion_row.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
-constexpr qreal cornerRadius = 14;
-}
+constexpr qreal cornerRadius = AppRadius::card;
+// The rows span the card and pad their own content; anything else placed in the card gets the
+// same room from the outline as a row's content has.
+constexpr int contentPaddingX = 16;
+constexpr int contentPaddingY = 12;
+} // namespace
 
 FilterGroupedCard::FilterGroupedCard(const QList<QWidget *> &children, QWidget *parent)
     : QFrame(parent), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("filterGroupedCard"));
-    m_layout->setContentsMargins(1, 1, 1, 1);
+    const int outline = int(AppStroke::hairline);
+    m_layout->setContentsMargins(outline, outline, outline, outline);
     m_layout->setSpacing(0);
     for (QWidget *child : children)
         addRow(child);
@@ -22,7 +28,15 @@ FilterGroupedCard::FilterGroupedCard(const QList<QWidget *> &children, QWidget *
 
 void FilterGroupedCard::addRow(QWidget *row)
 {
-    m_layout->addWidget(row);
+    if (qobject_cast<FilterAccordionRow *>(row)) {
+        m_layout->addWidget(row);
+        return;
+    }
+    auto *padded = new QWidget(this);
+    auto *box = new QVBoxLayout(padded);
+    box->setContentsMargins(contentPaddingX, contentPaddingY, contentPaddingX, contentPaddingY);
+    box->addWidget(row);
+    m_layout->addWidget(padded);
 }
 
 void FilterGroupedCard::paintEvent(QPaintEvent *)

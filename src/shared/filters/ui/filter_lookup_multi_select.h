@@ -2,17 +2,21 @@
 
 #include "shared/filters/ui/filter_pick_item.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
-class QLayout;
+class QLabel;
+class VChip;
+class VWrapLayout;
 
 // A chip cloud over a reference list (categories, brands, units). The screen feeds it every list
 // its query delivers; picked chips come first, the rest by label, and only ten until the user
-// asks for the others, which stays so while the view lives.
+// asks for the others, which stays so while the view lives. The chips wrap like words; a chip
+// keeps its place in the cloud's widgets across lists, so a change of selection fades.
 class FilterLookupMultiSelect : public QWidget
 {
     Q_OBJECT
@@ -33,7 +37,12 @@ public:
 private:
     void rebuild();
 
-    QLayout *m_layout;
+    VChip *chipFor(const FilterPickItem &item);
+
+    VWrapLayout *m_layout;
+    QHash<QString, VChip *> m_chips;
+    VChip *m_more = nullptr;
+    QLabel *m_empty = nullptr;
     std::optional<std::vector<FilterPickItem>> m_items;
     QStringList m_selected;
     std::function<void(const QStringList &)> m_onChanged;

@@ -2,17 +2,21 @@
 
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_chip.h"
+#include "shared/widgets/v_wrap_layout.h"
 
-#include <QHBoxLayout>
+#include <array>
+
+namespace {
+constexpr int chipGap = 8;
+}
 
 FilterTernaryToggle::FilterTernaryToggle(TernaryFlag value, std::function<void(TernaryFlag)> onChanged,
                                          const QString &yesLabel, const QString &noLabel, QWidget *parent)
     : QWidget(parent), m_value(value)
 {
     setObjectName(QStringLiteral("filterTernaryToggle"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    // The chips wrap when their labels are long for the width.
+    auto *row = new VWrapLayout(this, chipGap, chipGap);
     const std::array<std::pair<TernaryFlag, QString>, 3> entries = {{
         {TernaryFlag::any, ResponsiveContext::localized(this, QStringLiteral("Any"), QStringLiteral("الكل"))},
         {TernaryFlag::yes, yesLabel},
@@ -28,7 +32,6 @@ FilterTernaryToggle::FilterTernaryToggle(TernaryFlag value, std::function<void(T
         row->addWidget(chip);
         m_chips.append(chip);
     }
-    row->addStretch(1);
 }
 
 void FilterTernaryToggle::setValue(TernaryFlag value)

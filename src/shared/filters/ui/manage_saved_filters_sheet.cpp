@@ -11,6 +11,7 @@
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_sheet.h"
+#include "shared/widgets/v_start_end_margins.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -23,6 +24,8 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int menuButtonSize = 36;
+
 QLabel *plainLabel(const QString &text, QWidget *parent, const QString &name = QString())
 {
     auto *label = new QLabel(text, parent);
@@ -70,11 +73,15 @@ ManageSavedFiltersSheet::ManageSavedFiltersSheet(SavedFiltersController &control
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The rows stand on the sheet's own surface.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #qt_scrollarea_viewport { background: transparent; }"));
     auto *content = new QWidget(scroll);
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(0, 8, 0, 16);
     m_body->setSpacing(0);
     scroll->setWidget(content);
+    // setWidget makes the content fill its background; it stands on the sheet's surface instead.
+    content->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     connect(&m_list, &SavedFiltersList::changed, this, &ManageSavedFiltersSheet::rebuild);
     rebuild();
@@ -84,10 +91,7 @@ ManageSavedFiltersSheet *ManageSavedFiltersSheet::open(QWidget *context, SavedFi
                                                        const QString &screenKey, std::function<DateTime()> clock)
 {
     auto *sheet = new ManageSavedFiltersSheet(controller, screenKey, std::move(clock));
-    // It opens at seven tenths of the window; the panel may not pass 95 %.
-    if (QWidget *window = context ? context->window() : nullptr)
-        sheet->setMinimumHeight(int(window->height() * 0.7) - 22);
-    VSheet::open(context, sheet);
+    VSheet::openDraggable(context, sheet, heights);
     return sheet;
 }
 
@@ -179,7 +183,7 @@ QWidget *ManageSavedFiltersSheet::presetRow(const SavedFilter &filter)
     auto *row = new QWidget(m_body->parentWidget());
     row->setObjectName(QStringLiteral("presetRow_") + filter.id());
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(20, 8, 12, 8);
+    VStartEndMargins::apply(line, 20, 8, 12, 8);
     line->setSpacing(12);
     auto *icon = new QLabel(row);
     icon->setFixedSize(40, 40);
@@ -216,6 +220,11 @@ QWidget *ManageSavedFiltersSheet::presetRow(const SavedFilter &filter)
     more->setAutoRaise(true);
     more->setText(QStringLiteral("⋮"));
     more->setPopupMode(QToolButton::InstantPopup);
+    more->setFixedSize(menuButtonSize, menuButtonSize);
+    // The dots say "menu" already; the style's drop-down arrow beside them would be a second mark.
+    more->setStyleSheet(QStringLiteral("QToolButton{font-size:18px;font-weight:bold;border:none;border-radius:%1px;}"
+                                       "QToolButton::menu-indicator{image:none;width:0px;}")
+                            .arg(menuButtonSize / 2));
     auto *menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("presetMenu"));
     auto addEntry = [&](const QString &label, const QString &value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/date_time.h"
+#include "shared/widgets/v_sheet.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -18,6 +19,9 @@ class ManageSavedFiltersSheet : public QWidget
 {
     Q_OBJECT
 public:
+    // The shares of the window the sheet is dragged between, and the one it opens at.
+    static constexpr VSheet::DragRange heights{0.4, 0.7, 0.95};
+
     ManageSavedFiltersSheet(SavedFiltersController &controller, const QString &screenKey,
                             std::function<DateTime()> clock = &DateTime::now, QWidget *parent = nullptr);
 

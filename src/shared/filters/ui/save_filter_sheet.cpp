@@ -1,5 +1,6 @@
 #include "shared/filters/ui/save_filter_sheet.h"
 
+#include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/ui/saved_filter_glyphs.h"
@@ -18,6 +19,7 @@
 #include <QPromise>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 constexpr int swatchSize = 40;
@@ -33,24 +35,72 @@ void paintNone(QPainter &p, const QRectF &box, const QColor &color)
                ring.bottomRight() - QPointF(ring.width() * 0.15, ring.height() * 0.15));
 }
 
-// A rounded square showing a preset icon (or none) in the chosen colour.
-class IconSwatch : public QAbstractButton
+// A swatch that fades between its unselected and its selected look. "selectedness" runs from 0
+// (unselected) to 1 (selected) and is a property, so the look can be read without painting.
+class Swatch : public QAbstractButton
 {
 public:
-    IconSwatch(std::optional<SavedFilterIcon> icon, QWidget *parent) : QAbstractButton(parent), m_icon(std::move(icon))
+    explicit Swatch(QWidget *parent) : QAbstractButton(parent)
     {
         setFixedSize(swatchSize, swatchSize);
         setCursor(Qt::PointingHandCursor);
+        setProperty("selectedness", 0.0);
+    }
+    void setSelected(bool selected)
+    {
+        setProperty("selected", selected);
+        if (selected == m_selected)
+            return;
+        m_selected = selected;
+        const qreal target = selected ? 1 : 0;
+        const int length = int(AppMotion::duration(SaveFilterSheet::swatchDuration).count());
+        if (length <= 0 || !isVisible()) {
+            if (m_fade)
+                m_fade->stop();
+            setSelectedness(target);
+            return;
+        }
+        if (!m_fade) {
+            m_fade = AppMotion::makeAnimation(this, SaveFilterSheet::swatchDuration, QEasingCurve::InOutQuad);
+            connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &t) {
+                setSelectedness(m_from + ((m_selected ? 1 : 0) - m_from) * t.toReal());
+            });
+        }
+        m_from = selectedness();
+        m_fade->stop();
+        m_fade->setDuration(length);
+        m_fade->start();
+    }
+
+protected:
+    qreal selectedness() const { return property("selectedness").toReal(); }
+
+private:
+    void setSelectedness(qreal value)
+    {
+        setProperty("selectedness", value);
+        update();
+    }
+
+    bool m_selected = false;
+    qreal m_from = 0;
+    QVariantAnimation *m_fade = nullptr;
+};
+
+// A rounded square showing a preset icon (or none) in the chosen colour.
+class IconSwatch : public Swatch
+{
+public:
+    IconSwatch(std::optional<SavedFilterIcon> icon, QWidget *parent) : Swatch(parent), m_icon(std::move(icon))
+    {
         setObjectName(QStringLiteral("iconSwatch_") + (m_icon ? m_icon->glyph : QStringLiteral("none")));
     }
     void setLook(bool selected, const QColor &color)
     {
-        m_selected = selected;
         m_color = color;
-        setProperty("selected", selected);
+        setSelected(selected);
         update();
     }
-    QColor glyphColor() const { return m_selected ? QColor(Qt::white) : m_icon ? m_color : muted(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -59,39 +109,30 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
         const AppTheme &theme = AppTheme::of(this);
-        p.setPen(QPen(m_selected ? m_color : theme.colorScheme.outlineVariant, m_selected ? 1.5 : 1));
-        p.setBrush(m_selected ? m_color : theme.colorScheme.surfaceContainer);
+        const qreal t = selectedness();
+        p.setPen(QPen(AppColors::lerp(theme.colorScheme.outlineVariant, m_color, t), 1 + 0.5 * t));
+        p.setBrush(AppColors::lerp(theme.colorScheme.surfaceContainer, m_color, t));
         p.drawRoundedRect(r, 10, 10);
-        const QRectF glyph = r.adjusted(10, 10, -10, -10);
+        const QColor rest = m_icon ? m_color : theme.colorScheme.onSurfaceVariant;
+        const QColor glyph = AppColors::lerp(rest, AppColors::white, t);
         if (m_icon)
-            VIcons::paint(p, SavedFilterGlyphs::iconFor(*m_icon), glyph, glyphColor());
+            VIcons::paint(p, SavedFilterGlyphs::iconFor(*m_icon), r.adjusted(10, 10, -10, -10), glyph);
         else
-            paintNone(p, r, glyphColor());
+            paintNone(p, r, glyph);
     }
 
 private:
-    QColor muted() const { return AppTheme::of(this).colorScheme.onSurfaceVariant; }
-
     std::optional<SavedFilterIcon> m_icon;
-    bool m_selected = false;
     QColor m_color;
 };
 
 // A circle of one preset colour (or the none swatch).
-class ColorSwatch : public QAbstractButton
+class ColorSwatch : public Swatch
 {
 public:
-    ColorSwatch(std::optional<QColor> color, int index, QWidget *parent) : QAbstractButton(parent), m_color(color)
+    ColorSwatch(std::optional<QColor> color, int index, QWidget *parent) : Swatch(parent), m_color(color)
     {
-        setFixedSize(swatchSize, swatchSize);
-        setCursor(Qt::PointingHandCursor);
         setObjectName(m_color ? QStringLiteral("colorSwatch_%1").arg(index) : QStringLiteral("colorSwatch_none"));
-    }
-    void setSelected(bool selected)
-    {
-        m_selected = selected;
-        setProperty("selected", selected);
-        update();
     }
 
 protected:
@@ -101,19 +142,21 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const AppTheme &theme = AppTheme::of(this);
         const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
+        const qreal t = selectedness();
         const QColor ring = m_color.value_or(theme.colorScheme.primary);
-        p.setPen(m_selected ? QPen(ring, 3) : QPen(theme.colorScheme.outlineVariant, 1));
+        p.setPen(QPen(AppColors::lerp(theme.colorScheme.outlineVariant, ring, t), 1 + 2 * t));
         p.setBrush(m_color.value_or(theme.colorScheme.surfaceContainer));
         p.drawEllipse(r);
-        if (!m_color)
+        if (!m_color) {
             paintNone(p, r, theme.colorScheme.onSurfaceVariant);
-        else if (m_selected)
-            VIcons::paint(p, VIcons::check, r.adjusted(9, 9, -9, -9), Qt::white);
+        } else if (t > 0) {
+            p.setOpacity(t);
+            VIcons::paint(p, VIcons::check, r.adjusted(9, 9, -9, -9), AppColors::white);
+        }
     }
 
 private:
     std::optional<QColor> m_color;
-    bool m_selected = false;
 };
 
 QLabel *sectionLabel(const QString &text, QWidget *parent)
@@ -133,12 +176,18 @@ QHBoxLayout *swatchRow(QVBoxLayout *column, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(swatchSize + 12);
+    // The row scrolls by wheel or drag; a bar would eat its height and cut the swatches.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(swatchSize + 4);
+    // The swatches stand on the sheet's own surface.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #qt_scrollarea_viewport { background: transparent; }"));
     auto *content = new QWidget(scroll);
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     scroll->setWidget(content);
+    // setWidget makes the content fill its background; it stands on the sheet's surface instead.
+    content->setAutoFillBackground(false);
     column->addWidget(scroll);
     return row;
 }
@@ -164,13 +213,17 @@ SaveFilterSheet::SaveFilterSheet(std::optional<SavedFilter> existing, std::optio
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 4, 20, 20);
     column->setSpacing(12);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    auto *mark = new QLabel(this);
+    mark->setPixmap(VIcon::toPixmap(VIcons::plus, 20, AppTheme::of(this).colorScheme.primary));
+    heading->addWidget(mark);
     auto *title = new QLabel(editing ? tr("Edit filter", "تعديل الفلتر") : tr("Save filter", "حفظ الفلتر"), this);
     title->setObjectName(QStringLiteral("saveFilterTitle"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
-    title->setFont(titleFont);
-    column->addWidget(title);
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(AppTheme::of(this).textTheme.titleLarge.font());
+    heading->addWidget(title, 1);
+    column->addLayout(heading);
 
     m_nameField = new VTextField(tr("Filter name", "اسم الفلتر"), m_nameCtrl, this);
     m_nameField->setObjectName(QStringLiteral("saveFilterName"));

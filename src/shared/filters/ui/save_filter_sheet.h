@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,9 @@ class SaveFilterSheet : public QWidget
 {
     Q_OBJECT
 public:
+    // How long a swatch takes to change between its unselected and its selected look.
+    static constexpr std::chrono::milliseconds swatchDuration{140};
+
     ~SaveFilterSheet() override;
     SaveFilterSheet(std::optional<SavedFilter> existing, std::optional<QString> suggestedName,
                     QWidget *parent = nullptr);

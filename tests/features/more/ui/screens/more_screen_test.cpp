@@ -4,9 +4,9 @@
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/router/app_routes.h"
 #include "core/router/router.h"
+#include "profiles.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
-#include "profiles.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ struct MoreWindow
 {
     MoreWindow(TestScope &scope, CurrentUserProfile profile, int width)
     {
-        await(scope.appScope().authNotifier().setSignedIn(QStringLiteral("token"), QStringLiteral("shop.example")));
+        await(scope.appScope().authNotifier().setAuth(QStringLiteral("shop.example"), QStringLiteral("token")));
         scope.appScope().currentUserProfile().setProfile(std::move(profile));
         router = AppRoutes::makeRouter(scope.appScope());
         auto *layout = new QVBoxLayout(&window);

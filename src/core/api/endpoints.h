@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Base URLs and the tenant paths that take a parameter. Every other path is written where it
+// is called.
+class Endpoints
+{
+public:
+    // "https://" + domain + "/api/v1" ("http://" for a loopback host).
+    static QString tenantBase(const QString &domain);
+    // "https://" + the base domain + "/api/central".
+    static QString centralBase(const QString &baseDomain);
+
+    static QString accountStatement(const QString &accountId);
+    static QString contactStatement(const QString &contactId);
+    static QString purchaseReturnApprove(const QString &id);
+    static QString purchaseReturnReverse(const QString &id);
+    static QString salesReturnApprove(const QString &id);
+    static QString salesReturnReverse(const QString &id);
+
+    // An id joined into a path: a plain id (letters, digits, "-", "_", or the local placeholder
+    // "%LOCAL_<id>%" the push engine fills in) percent-encoded; anything else throws
+    // std::invalid_argument, so a stray "/" or "?" can never change which resource is asked.
+    static QString pathId(const QString &id);
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/api/http_request.h"
+
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+// A reply that arrived: its status, body (already decompressed), headers and the URL asked.
+struct HttpResponse
+{
+    int status = 0;
+    QByteArray body;
+    HttpHeaders headers;
+    QUrl url;
+
+    QByteArray header(const QByteArray &name) const { return headerValue(headers, name); }
+    // The body as JSON; nothing when it is empty or not JSON.
+    std::optional<nlohmann::ordered_json> json() const;
+};

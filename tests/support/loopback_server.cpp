@@ -1,0 +1,34 @@
+#include "loopback_server.h"
+
+#include "core/api/service_settings.h"
+#include "core/auth/auth_notifier.h"
+#include "core/utils/device_info.h"
+
+#include <stdexcept>
+
+LoopbackServer::LoopbackServer(TestScope &scope)
+{
+    m_demo = m_server.state().seedDemo();
+    if (m_server.start(0) == 0)
+        throw std::runtime_error("the loopback tenant server could not listen");
+    scope.preferences().setString(QString::fromLatin1(ServiceSettings::baseDomainKey), m_server.baseDomain());
+    DeviceInfo::init(scope.preferences());
+    TenantHttpClient::Timing timing;
+    timing.connectTimeout = testTimeout;
+    timing.receiveTimeout = testTimeout;
+    timing.centralTimeout = testTimeout;
+    timing.renewalTimeout = testTimeout;
+    auto waits = m_waits;
+    timing.wait = [waits](std::chrono::seconds seconds) -> QCoro::Task<void> {
+        waits->push_back(int(seconds.count()));
+        co_return;
+    };
+    scope.appScope().setHttpTiming(std::move(timing));
+}
+
+void LoopbackServer::signInDemo(TestScope &scope)
+{
+    ServerTenant *tenant = m_server.state().tenant(m_demo.subdomain);
+    const QString token = tenant->issueToken(tenant->users.front().id);
+    await(scope.appScope().authNotifier().setAuth(demoDomain(), token));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tenant_server.h"
+#include "test_scope.h"
+
+#include <chrono>
+#include <vector>
+
+// The loopback tenant server started in this process on a free port, with the demo tenant
+// seeded, and the test scope pointed at it: its base domain, short time-outs, and rate-limit
+// waits that are recorded instead of spent.
+class LoopbackServer
+{
+public:
+    explicit LoopbackServer(TestScope &scope);
+
+    TenantServer &server() { return m_server; }
+    const DemoSignIn &demo() const { return m_demo; }
+    // "demo.localhost:<port>".
+    QString demoDomain() const { return m_server.tenantDomain(m_demo.subdomain); }
+    // Seconds of every rate-limit wait the clients asked for.
+    const std::vector<int> &waits() const { return *m_waits; }
+
+    // Signs the scope in to the demo tenant with a token the server issued.
+    void signInDemo(TestScope &scope);
+
+    static constexpr std::chrono::milliseconds testTimeout{3000};
+
+private:
+    TenantServer m_server;
+    DemoSignIn m_demo;
+    std::shared_ptr<std::vector<int>> m_waits = std::make_shared<std::vector<int>>();
+};

@@ -1,0 +1,47 @@
+// The loopback tenant server as a program: seeds a demo tenant, prints where it listens and the
+// demo sign-in, and serves until stopped.
+#include "tenant_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <csignal>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("veltano-tenant-server"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Loopback tenant server with a demo tenant."));
+    parser.addHelpOption();
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 for a free one)."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    parser.addOption(portOption);
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!ok || port > 65535) {
+        err << "veltano-tenant-server: --port takes a number from 0 to 65535\n";
+        return 2;
+    }
+
+    TenantServer server;
+    const DemoSignIn demo = server.state().seedDemo();
+    if (server.start(quint16(port)) == 0) {
+        err << "veltano-tenant-server: cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    out << "port " << server.port() << "\n"
+        << "base domain " << server.baseDomain() << "\n"
+        << "tenant " << demo.subdomain << " (" << server.tenantDomain(demo.subdomain) << ")\n"
+        << "sign in as " << demo.email << " with password " << demo.password << "\n";
+    out.flush();
+
+    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
+    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
+    return app.exec();
+}

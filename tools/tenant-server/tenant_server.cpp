@@ -1,0 +1,363 @@
+#include "tenant_server.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const QString tenantPrefix = u"/api/v1"_qs;
+const QString centralPrefix = u"/api/central"_qs;
+
+QByteArray methodName(QHttpServerRequest::Method m)
+{
+    switch (m) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+json message(const char *text)
+{
+    return json{{"message", text}};
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 422:
+        return "Unprocessable Content";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+QString str(const json &body, const char *key)
+{
+    if (!body.is_object())
+        return {};
+    const auto it = body.find(key);
+    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+void writeReply(QHttpServerResponder &responder, const ScriptedReply &reply)
+{
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    bool typed = false;
+    for (const auto &h : reply.headers) {
+        typed = typed || h.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+        responder.writeHeader(h.first, h.second);
+    }
+    if (!typed)
+        responder.writeHeader("Content-Type", "application/json");
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(reply.body);
+}
+
+} // namespace
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return {};
+}
+
+nlohmann::ordered_json RecordedRequest::json() const
+{
+    return nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+}
+
+ScriptedReply ScriptedReply::json(QString path, int status, const nlohmann::ordered_json &body)
+{
+    ScriptedReply r = raw(std::move(path), status, QByteArray::fromStdString(body.dump()));
+    return r;
+}
+
+ScriptedReply ScriptedReply::raw(QString path, int status, QByteArray body)
+{
+    ScriptedReply r;
+    r.path = std::move(path);
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
+TenantServer::TenantServer(QObject *parent) : QAbstractHttpServer(parent) {}
+
+TenantServer::~TenantServer() = default;
+
+quint16 TenantServer::start(quint16 port)
+{
+    m_port = listen(QHostAddress::LocalHost, port);
+    return m_port;
+}
+
+QString TenantServer::baseDomain() const
+{
+    return u"localhost:"_qs + QString::number(m_port);
+}
+
+QString TenantServer::tenantDomain(const QString &subdomain) const
+{
+    return subdomain + u".localhost:"_qs + QString::number(m_port);
+}
+
+void TenantServer::script(ScriptedReply reply)
+{
+    m_scripts.append(std::move(reply));
+}
+
+QList<RecordedRequest> TenantServer::requestsTo(const QString &path) const
+{
+    QList<RecordedRequest> found;
+    for (const auto &r : m_requests) {
+        if (r.path == path)
+            found.append(r);
+    }
+    return found;
+}
+
+std::optional<ScriptedReply> TenantServer::takeScript(const RecordedRequest &request)
+{
+    for (qsizetype i = 0; i < m_scripts.size(); ++i) {
+        ScriptedReply &s = m_scripts[i];
+        if (s.path != request.path || (!s.method.isEmpty() && s.method != request.method))
+            continue;
+        ScriptedReply chosen = s;
+        if (s.times > 0 && --s.times == 0)
+            m_scripts.removeAt(i);
+        return chosen;
+    }
+    return std::nullopt;
+}
+
+ServerTenant *TenantServer::tenantFor(const QString &host)
+{
+    QString name = host.section(u':', 0, 0).toLower();
+    if (name == u"localhost" || name == u"127.0.0.1")
+        return m_state.tenant(m_state.defaultTenant());
+    if (!name.endsWith(u".localhost"))
+        return nullptr;
+    name.chop(QStringLiteral(".localhost").size());
+    return m_state.tenant(name);
+}
+
+bool TenantServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    RecordedRequest recorded;
+    recorded.method = methodName(request.method());
+    recorded.path = request.url().path();
+    recorded.query = request.url().query();
+    recorded.host = QString::fromLatin1(request.value("host"));
+    recorded.headers = request.headers();
+    recorded.body = request.body();
+    m_requests.append(recorded);
+
+    ScriptedReply reply;
+    if (auto scripted = takeScript(recorded)) {
+        reply = std::move(*scripted);
+    } else {
+        const Reply r = answer(recorded);
+        reply.status = r.status;
+        reply.body = r.body.is_null() ? QByteArray() : QByteArray::fromStdString(r.body.dump());
+    }
+    if (reply.delayMs <= 0) {
+        send(socket, request, reply);
+        return true;
+    }
+    // The responder is made now, while the request is at hand, and answers later.
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(reply.delayMs, this, [responder, guard, reply] {
+        if (!guard)
+            return;
+        if (reply.kind != ScriptedReply::Kind::normal) {
+            guard->abort();
+            return;
+        }
+        writeReply(*responder, reply);
+    });
+    return true;
+}
+
+void TenantServer::send(QTcpSocket *socket, const QHttpServerRequest &request, const ScriptedReply &reply)
+{
+    switch (reply.kind) {
+    case ScriptedReply::Kind::closeConnection:
+        socket->abort();
+        return;
+    case ScriptedReply::Kind::truncated: {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+        head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(reply.body.size() + 64) +
+                "\r\n\r\n";
+        socket->write(head + reply.body);
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    }
+    case ScriptedReply::Kind::normal:
+        break;
+    }
+    QHttpServerResponder responder = makeResponder(request, socket);
+    writeReply(responder, reply);
+}
+
+void TenantServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+TenantServer::Reply TenantServer::answer(const RecordedRequest &request)
+{
+    if (request.path.startsWith(centralPrefix + u'/'))
+        return answerCentral(request, request.path.mid(centralPrefix.size()));
+    if (!request.path.startsWith(tenantPrefix + u'/'))
+        return {404, message("Not found")};
+    ServerTenant *tenant = tenantFor(request.host);
+    if (!tenant)
+        return {404, message("Tenant not found")};
+    return answerTenant(request, request.path.mid(tenantPrefix.size()), *tenant);
+}
+
+TenantServer::Reply TenantServer::answerTenant(const RecordedRequest &request, const QString &path,
+                                               ServerTenant &tenant)
+{
+    if (path == u"/config" && request.method == "GET")
+        return {200, json{{"company_name", tenant.companyName.toStdString()}}};
+
+    if (path == u"/login" && request.method == "POST") {
+        const json body = request.json();
+        const QString email = str(body, "email");
+        const QString password = str(body, "password");
+        if (email.isEmpty() || password.isEmpty())
+            return {422, json{{"message", "The email and password fields are required."},
+                              {"errors", {{"email", {"The email field is required."}}}}}};
+        const ServerUser *user = tenant.signIn(email, password);
+        if (!user)
+            return {401, message("Invalid credentials")};
+        const QString token = tenant.issueToken(user->id);
+        return {200, json{{"token", token.toStdString()}, {"user", tenant.profileOf(*user)}}};
+    }
+
+    // Everything else needs a live bearer token of this tenant.
+    const QByteArray authorization = request.header("Authorization");
+    if (!authorization.startsWith("Bearer "))
+        return {401, message("Unauthenticated.")};
+    const QString token = QString::fromLatin1(authorization.mid(7));
+    const auto owner = tenant.tokens.constFind(token);
+    if (owner == tenant.tokens.cend())
+        return {401, message("Unauthenticated.")};
+    const ServerUser *user = tenant.user(owner.value());
+    if (!user)
+        return {401, message("Unauthenticated.")};
+
+    if (path == u"/refresh-token" && request.method == "POST") {
+        const qint64 userId = owner.value();
+        tenant.tokens.remove(token);
+        return {200, json{{"token", tenant.issueToken(userId).toStdString()}}};
+    }
+    if (path == u"/profile" && request.method == "GET")
+        return {200, tenant.profileOf(*user)};
+
+    // The calls of the application's own client carry the device and version headers.
+    if (request.header("X-Device-Id").isEmpty() || request.header("X-App-Version").isEmpty() ||
+        request.header("X-Client-Version").isEmpty() || request.header("X-Platform").isEmpty())
+        return {400, message("Missing device or version headers")};
+
+    if (path == u"/tenant/features" && request.method == "GET")
+        return {200, json{{"websocket_enabled", tenant.websocketEnabled},
+                          {"reverb_key", "veltano-local"},
+                          {"reverb_host", "127.0.0.1"}}};
+    if (path == u"/role/list" && request.method == "GET") {
+        json roles = json::array();
+        for (const auto &r : tenant.roles) {
+            json modules = json::array();
+            for (const QString &m : r.modules)
+                modules.push_back(m.toStdString());
+            roles.push_back({{"id", r.id}, {"name", r.name.toStdString()}, {"modules", modules}, {"status", r.status}});
+        }
+        return {200, json{{"role", roles}}};
+    }
+    return {404, message("Not found")};
+}
+
+TenantServer::Reply TenantServer::answerCentral(const RecordedRequest &request, const QString &path)
+{
+    static const QRegularExpression subdomainPattern(u"^[a-z0-9][a-z0-9-]*[a-z0-9]$"_qs);
+    const json body = request.json();
+    if (path == u"/check-subdomain" && request.method == "POST") {
+        const QString subdomain = str(body, "subdomain");
+        if (!subdomainPattern.match(subdomain).hasMatch())
+            return {422, json{{"message", "The subdomain format is invalid."}}};
+        return {200, json{{"available", !m_state.hasTenant(subdomain)}}};
+    }
+    if (path == u"/register" && request.method == "POST") {
+        json errors = json::object();
+        const QString company = str(body, "company_name");
+        const QString subdomain = str(body, "subdomain");
+        const QString name = str(body, "name");
+        const QString email = str(body, "email");
+        const QString password = str(body, "password");
+        if (company.isEmpty())
+            errors["company_name"] = {"The company name field is required."};
+        if (!subdomainPattern.match(subdomain).hasMatch())
+            errors["subdomain"] = {"The subdomain format is invalid."};
+        else if (m_state.hasTenant(subdomain))
+            errors["subdomain"] = {"The subdomain has already been taken."};
+        if (name.isEmpty())
+            errors["name"] = {"The name field is required."};
+        if (!email.contains(u'@'))
+            errors["email"] = {"The email must be a valid email address."};
+        if (password.size() < 8)
+            errors["password"] = {"The password must be at least 8 characters."};
+        if (!errors.empty())
+            return {422, json{{"message", "The given data was invalid."}, {"errors", errors}}};
+        m_state.addTenant(subdomain, company, name, email, password);
+        return {201,
+                json{{"message", "Tenant created"}, {"data", {{"domain", tenantDomain(subdomain).toStdString()}}}}};
+    }
+    return {404, message("Not found")};
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+// What the loopback server knows, in memory: tenants with their users, roles and live tokens.
+struct ServerRole
+{
+    qint64 id = 0;
+    QString name;
+    QStringList modules;
+    int status = 1;
+};
+
+struct ServerUser
+{
+    qint64 id = 0;
+    QString firstName;
+    QString lastName;
+    QString email;
+    QString password;
+    std::optional<QString> phone;
+    qint64 roleId = 0;
+};
+
+struct ServerTenant
+{
+    QString subdomain;
+    QString companyName;
+    std::vector<ServerUser> users;
+    std::vector<ServerRole> roles;
+    // Live bearer tokens and the user each belongs to.
+    QHash<QString, qint64> tokens;
+    bool websocketEnabled = false;
+
+    const ServerUser *user(qint64 id) const;
+    const ServerRole *role(qint64 id) const;
+    // The user whose e-mail (case-insensitive) and password match.
+    const ServerUser *signIn(const QString &email, const QString &password) const;
+    QString issueToken(qint64 userId);
+    nlohmann::ordered_json profileOf(const ServerUser &user) const;
+};
+
+// The demo sign-in a seeded tenant was made with.
+struct DemoSignIn
+{
+    QString subdomain;
+    QString email;
+    QString password;
+};
+
+class TenantState
+{
+public:
+    ServerTenant *tenant(const QString &subdomain);
+    bool hasTenant(const QString &subdomain) const { return m_tenants.contains(subdomain); }
+    // A new tenant with one owner (role 1, every module) and the usual roles.
+    ServerTenant &addTenant(const QString &subdomain, const QString &companyName, const QString &ownerName,
+                            const QString &email, const QString &password);
+    // The tenant that loopback hosts without a subdomain ("localhost", "127.0.0.1") reach.
+    void setDefaultTenant(const QString &subdomain) { m_defaultTenant = subdomain; }
+    const QString &defaultTenant() const { return m_defaultTenant; }
+
+    // The demo tenant with a password made at random.
+    DemoSignIn seedDemo(const QString &subdomain = QStringLiteral("demo"));
+
+    static const QStringList &allModules();
+
+private:
+    QHash<QString, ServerTenant> m_tenants;
+    QString m_defaultTenant;
+};
