@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/router/router.h"
 #include "features/auth/ui/screens/login_screen.h"
+#include "app_look_guard.h"
 #include "loopback_server.h"
 #include "shared/layouts/main_shell.h"
 #include "shared/widgets/v_text_field.h"
@@ -20,12 +21,7 @@ namespace {
 
 class SignInRoad : public ::testing::Test
 {
-protected:
-    void TearDown() override
-    {
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        AppLocalizations::clearActive();
-    }
+    AppLookGuard m_look;
 };
 
 void type(QWidget &root, const QString &field, const QString &text)
@@ -54,14 +50,7 @@ TEST_F(SignInRoad, aCashierSignsInSeesTheRolesModulesAndSignsOutClean)
 {
     TestScope scope;
     LoopbackServer server(scope);
-    ServerTenant *tenant = server.server().state().tenant(server.demo().subdomain);
-    ServerUser cashier;
-    cashier.id = 2;
-    cashier.firstName = u"Salma"_qs;
-    cashier.email = u"salma@demo.test"_qs;
-    cashier.password = u"counter-pass"_qs;
-    cashier.roleId = 2;
-    tenant->users.push_back(cashier);
+    server.addCashier(u"Salma"_qs, u"salma@demo.test"_qs, u"counter-pass"_qs);
     scope.preferences().setString(u"locale"_qs, u"en"_qs);
 
     VeltanoApp app(scope.appScope());

@@ -14,6 +14,7 @@
 #include "features/onboarding/ui/widgets/language_card.h"
 #include "features/splash/ui/screens/splash_screen.h"
 #include "shared/layouts/main_shell.h"
+#include "app_look_guard.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -33,12 +34,7 @@ namespace {
 // The root window changes what the whole application shows; each test leaves it as it found it.
 class VeltanoAppTest : public ::testing::Test
 {
-protected:
-    void TearDown() override
-    {
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        AppLocalizations::clearActive();
-    }
+    AppLookGuard m_look;
 };
 
 // A later start: a language saved, a sign-in saved, a user of role 1.

@@ -4,6 +4,8 @@
 #include "core/auth/auth_notifier.h"
 #include "core/utils/device_info.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 LoopbackServer::LoopbackServer(TestScope &scope)
@@ -31,4 +33,28 @@ void LoopbackServer::signInDemo(TestScope &scope)
     ServerTenant *tenant = m_server.state().tenant(m_demo.subdomain);
     const QString token = tenant->issueToken(tenant->users.front().id);
     await(scope.appScope().authNotifier().setAuth(demoDomain(), token));
+}
+
+ServerUser &LoopbackServer::addCashier(const QString &firstName, const QString &email, const QString &password)
+{
+    ServerTenant *tenant = m_server.state().tenant(m_demo.subdomain);
+    ServerUser cashier;
+    cashier.id = qint64(tenant->users.size()) + 1;
+    cashier.firstName = firstName;
+    cashier.email = email;
+    cashier.password = password;
+    cashier.roleId = 2;
+    tenant->users.push_back(cashier);
+    return tenant->users.back();
+}
+
+HttpError failureOf(QCoro::Task<HttpResponse> &&task)
+{
+    try {
+        await(std::move(task));
+    } catch (const HttpError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "the request succeeded";
+    return HttpError(HttpError::Kind::unknown, {}, std::nullopt, {});
 }

@@ -3,6 +3,10 @@
 #include "tenant_server.h"
 #include "test_scope.h"
 
+#include "core/api/http_error.h"
+
+#include <QCoroTask>
+
 #include <chrono>
 #include <vector>
 
@@ -23,6 +27,8 @@ public:
 
     // Signs the scope in to the demo tenant with a token the server issued.
     void signInDemo(TestScope &scope);
+    // A second user of the demo tenant: a cashier (role 2, four modules).
+    ServerUser &addCashier(const QString &firstName, const QString &email, const QString &password);
 
     static constexpr std::chrono::milliseconds testTimeout{3000};
 
@@ -31,3 +37,6 @@ private:
     DemoSignIn m_demo;
     std::shared_ptr<std::vector<int>> m_waits = std::make_shared<std::vector<int>>();
 };
+
+// The error a request ends with; fails the test when the request succeeds.
+HttpError failureOf(QCoro::Task<HttpResponse> &&task);

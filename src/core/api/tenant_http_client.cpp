@@ -203,31 +203,36 @@ std::shared_ptr<HttpClient> TenantHttpClient::make(const AuthState &state, const
     return client;
 }
 
-std::shared_ptr<HttpClient> TenantHttpClient::makeCentral(const QString &baseDomain, const Timing &timing,
-                                                          QNetworkAccessManager *network)
+namespace {
+
+HttpClientOptions centralOptions(const QString &baseDomain, const TenantHttpClient::Timing &timing,
+                                 QNetworkAccessManager *network)
 {
     HttpClientOptions options;
     options.baseUrl = Endpoints::centralBase(baseDomain);
     options.connectTimeout = timing.centralTimeout;
     options.receiveTimeout = timing.centralTimeout;
-    options.headers = jsonHeaders();
+    options.headers = TenantHttpClient::jsonHeaders();
     options.network = network;
-    return std::make_shared<HttpClient>(std::move(options));
+    return options;
+}
+
+} // namespace
+
+std::shared_ptr<HttpClient> TenantHttpClient::makeCentral(const QString &baseDomain, const Timing &timing,
+                                                          QNetworkAccessManager *network)
+{
+    return std::make_shared<HttpClient>(centralOptions(baseDomain, timing, network));
 }
 
 std::shared_ptr<HttpClient> TenantHttpClient::makeAuthenticatedCentral(const AuthState &state,
                                                                        const QString &baseDomain, const Timing &timing,
                                                                        QNetworkAccessManager *network)
 {
-    HttpClientOptions options;
-    options.baseUrl = Endpoints::centralBase(baseDomain);
-    options.connectTimeout = timing.centralTimeout;
-    options.receiveTimeout = timing.centralTimeout;
-    options.headers = jsonHeaders();
+    HttpClientOptions options = centralOptions(baseDomain, timing, network);
     options.credentialHeaders = bearer(state.token);
     if (state.tenantDomain && !state.tenantDomain->isEmpty())
         options.credentialHeaders.append(
             QPair<QByteArray, QByteArray>("X-Tenant-Domain", state.tenantDomain->toUtf8()));
-    options.network = network;
     return std::make_shared<HttpClient>(std::move(options));
 }

@@ -17,18 +17,6 @@ using json = nlohmann::ordered_json;
 
 const QString features = u"/api/v1/tenant/features"_qs;
 
-// The error a task ends with; fails the test when it succeeds.
-HttpError failureOf(QCoro::Task<HttpResponse> &&task)
-{
-    try {
-        await(std::move(task));
-    } catch (const HttpError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "the request succeeded";
-    return HttpError(HttpError::Kind::unknown, {}, std::nullopt, {});
-}
-
 std::shared_ptr<HttpClient> plainClient(LoopbackServer &server,
                                         std::chrono::milliseconds timeout = LoopbackServer::testTimeout)
 {

@@ -15,17 +15,6 @@ using json = nlohmann::ordered_json;
 const QString features = u"/api/v1/tenant/features"_qs;
 const QString refresh = u"/api/v1/refresh-token"_qs;
 
-HttpError failureOf(QCoro::Task<HttpResponse> &&task)
-{
-    try {
-        await(std::move(task));
-    } catch (const HttpError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "the request succeeded";
-    return HttpError(HttpError::Kind::unknown, {}, std::nullopt, {});
-}
-
 ScriptedReply status(const QString &path, int code, int times = 1)
 {
     ScriptedReply reply = ScriptedReply::json(path, code, json{{"message", "scripted"}});

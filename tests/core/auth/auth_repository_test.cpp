@@ -37,20 +37,6 @@ void expectNothingStored(TestScope &scope)
     EXPECT_FALSE(scope.appScope().authNotifier().state().isSignedIn());
 }
 
-// A cashier of the demo tenant: role 2, four modules.
-ServerUser &addCashier(LoopbackServer &server)
-{
-    ServerTenant *tenant = server.server().state().tenant(server.demo().subdomain);
-    ServerUser cashier;
-    cashier.id = 2;
-    cashier.firstName = u"Sara"_qs;
-    cashier.email = u"sara@demo.test"_qs;
-    cashier.password = u"cashier-pass"_qs;
-    cashier.roleId = 2;
-    tenant->users.push_back(cashier);
-    return tenant->users.back();
-}
-
 } // namespace
 
 TEST(AuthRepository, normalizesWhatTheUserTyped)
@@ -107,7 +93,7 @@ TEST(AuthRepository, theProfileOfALimitedRoleGrantsOnlyItsModulesAndIsCached)
 {
     TestScope scope;
     LoopbackServer server(scope);
-    const ServerUser &cashier = addCashier(server);
+    const ServerUser &cashier = server.addCashier(u"Sara"_qs, u"sara@demo.test"_qs, u"cashier-pass"_qs);
 
     const LoginResult result = signIn(scope, u"demo"_qs, cashier.email, cashier.password);
     ASSERT_TRUE(result.success);
