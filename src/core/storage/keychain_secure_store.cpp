@@ -34,6 +34,9 @@ KeychainSecureStore::~KeychainSecureStore() = default;
 
 void KeychainSecureStore::State::fallBack(const QString &why)
 {
+    // Calls that were under way together all learn it; the values kept so far stay.
+    if (fallback)
+        return;
     // The reason names the keychain's failure, never a value.
     qWarning().noquote() << "SecureStore: no keychain available, values are kept for this session only:" << why;
     fallback = std::make_unique<MemorySecureStore>();
