@@ -75,7 +75,10 @@ QCoro::Task<void> bareRequests(QNetworkAccessManager &nam, const QUrl &url, cons
     for (int i = 0; i < count; ++i) {
         QNetworkRequest request(url);
         request.setRawHeader("Host", host);
+        // The same headers the tenant client sends, so only the client's own work differs.
         request.setRawHeader("Accept", "application/json");
+        request.setRawHeader("Content-Type", "application/json");
+        request.setRawHeader("Accept-Encoding", "gzip, deflate");
         request.setRawHeader("Authorization", "Bearer " + token);
         request.setRawHeader("X-Device-Id", "bench");
         request.setRawHeader("X-App-Version", "1.0.0");
@@ -127,7 +130,8 @@ void tenantHttpClient(benchmark::State &state)
 }
 BENCHMARK(tenantHttpClient)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The two kinds in alternating rounds, so both see the same machine; the median round of each.
+// The two kinds in alternating rounds, so both see the same machine; the fastest round of each,
+// as a shared machine only ever adds time.
 void printOverhead()
 {
     QNetworkAccessManager bareNam;
@@ -137,7 +141,7 @@ void printOverhead()
     const QByteArray token = loopback().token.toLatin1();
     std::vector<double> bare;
     std::vector<double> ours;
-    for (int round = 0; round < 15; ++round) {
+    for (int round = 0; round < 25; ++round) {
         QElapsedTimer t;
         t.start();
         QCoro::waitFor(bareRequests(bareNam, bareUrl(), bareHost(), token, kRequests));
@@ -148,8 +152,8 @@ void printOverhead()
     }
     std::sort(bare.begin(), bare.end());
     std::sort(ours.begin(), ours.end());
-    const double b = bare[bare.size() / 2];
-    const double o = ours[ours.size() / 2];
+    const double b = bare.front();
+    const double o = ours.front();
     std::printf(
         "per request: bare QNetworkAccessManager %.1f us, HttpClient %.1f us, ratio %.3f (target at most 1.2)\n", b, o,
         o / b);

@@ -4,6 +4,7 @@
 #include "core/api/host_names.h"
 
 #include <QCoroSignal>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -181,26 +182,35 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     std::optional<HttpError::Kind> timedOut;
     bool startedConnecting = false;
     bool connected = false;
-    // One timer for both phases: the connect time-out, then the receive time-out (restarted by
-    // every sign of life from the server).
+    // One timer, armed once: signs of life only note the time, and the timer, when it fires,
+    // either ends the request or waits the rest of the receive time-out from the last of them.
+    QElapsedTimer sinceActivity;
     QTimer timer;
     timer.setSingleShot(true);
     const auto receiving = [&] {
         connected = true;
-        timer.start(m_options.receiveTimeout);
+        sinceActivity.start();
     };
     QObject::connect(&timer, &QTimer::timeout, reply, [&] {
-        if (connected) {
-            timedOut = HttpError::Kind::receiveTimeout;
-            reply->abort();
-        } else if (startedConnecting) {
-            timedOut = HttpError::Kind::connectionTimeout;
-            reply->abort();
-        } else {
+        if (!connected) {
+            if (startedConnecting) {
+                timedOut = HttpError::Kind::connectionTimeout;
+                reply->abort();
+                return;
+            }
             // A kept-alive connection: the request has been waiting for its reply all along.
             connected = true;
-            timer.start(std::max(std::chrono::milliseconds(0), m_options.receiveTimeout - m_options.connectTimeout));
+            const auto rest = m_options.receiveTimeout - m_options.connectTimeout;
+            timer.start(std::max(std::chrono::milliseconds(1), rest));
+            return;
         }
+        const auto quiet = std::chrono::milliseconds(sinceActivity.isValid() ? sinceActivity.elapsed() : 0);
+        if (sinceActivity.isValid() && quiet < m_options.receiveTimeout) {
+            timer.start(m_options.receiveTimeout - quiet);
+            return;
+        }
+        timedOut = HttpError::Kind::receiveTimeout;
+        reply->abort();
     });
     const bool plain = target.scheme() == u"http"_qs;
     QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply, [&, plain] {
@@ -211,7 +221,7 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     QObject::connect(reply, &QNetworkReply::encrypted, reply, receiving);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, receiving);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, receiving);
-    timer.start(m_options.connectTimeout);
+    timer.start(std::min(m_options.connectTimeout, m_options.receiveTimeout));
 
     if (!reply->isFinished()) {
         auto finished = qCoro(reply, &QNetworkReply::finished);
