@@ -12,6 +12,7 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/storage/keychain_secure_store.h"
 #include "core/storage/preferences.h"
+#include "core/sync/number_pool_service.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/device_info.h"
@@ -158,6 +159,13 @@ SyncEngine &AppScope::syncEngine()
     if (!m_syncEngine)
         m_syncEngine = std::make_unique<SyncEngine>();
     return *m_syncEngine;
+}
+
+NumberPoolService &AppScope::numberPoolService()
+{
+    if (!m_numberPoolService)
+        m_numberPoolService = std::make_unique<NumberPoolService>(*this);
+    return *m_numberPoolService;
 }
 
 SyncQueueDao &AppScope::syncQueueDao()

@@ -13,6 +13,7 @@ class CurrentUserProfileNotifier;
 class ListViewModeStore;
 class LoginFormState;
 class LocaleNotifier;
+class NumberPoolService;
 class Preferences;
 class QNetworkAccessManager;
 class QObject;
@@ -64,6 +65,8 @@ public:
     CurrentUserProfileNotifier &currentUserProfile();
     LocaleNotifier &localeNotifier();
     SyncEngine &syncEngine();
+    // Document numbers issued offline from ranges the server granted; kept for the scope.
+    NumberPoolService &numberPoolService();
     // On the open database; made again after closeDatabase().
     SyncQueueDao &syncQueueDao();
     // The users and roles of the users screen, on the open database; made again after
@@ -94,6 +97,7 @@ private:
     std::unique_ptr<CurrentUserProfileNotifier> m_currentUserProfile;
     std::unique_ptr<LocaleNotifier> m_localeNotifier;
     std::unique_ptr<SyncEngine> m_syncEngine;
+    std::unique_ptr<NumberPoolService> m_numberPoolService;
     std::unique_ptr<SyncQueueDao> m_syncQueueDao;
     std::unique_ptr<UserRepository> m_userRepository;
     std::unique_ptr<TenantResolver> m_tenantResolver;

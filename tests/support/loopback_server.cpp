@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
+
 #include <stdexcept>
 
 LoopbackServer::LoopbackServer(TestScope &scope)
@@ -57,4 +60,13 @@ HttpError failureOf(QCoro::Task<HttpResponse> &&task)
     }
     ADD_FAILURE() << "the request succeeded";
     return HttpError(HttpError::Kind::unknown, {}, std::nullopt, {});
+}
+
+quint16 LoopbackServer::refusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
 }

@@ -31,6 +31,8 @@ public:
     ServerUser &addCashier(const QString &firstName, const QString &email, const QString &password);
 
     static constexpr std::chrono::milliseconds testTimeout{3000};
+    // A loopback port nothing listens on: connections to it are refused.
+    static quint16 refusedPort();
 
 private:
     TenantServer m_server;

@@ -14,6 +14,7 @@ using json = nlohmann::ordered_json;
 
 const QString tenantPrefix = u"/api/v1"_qs;
 const QString centralPrefix = u"/api/central"_qs;
+constexpr qint64 maxNumbersPerReservation = 1000;
 
 QByteArray methodName(QHttpServerRequest::Method m)
 {
@@ -311,6 +312,25 @@ TenantServer::Reply TenantServer::answerTenant(const RecordedRequest &request, c
         return {200, json{{"websocket_enabled", tenant.websocketEnabled},
                           {"reverb_key", "veltano-local"},
                           {"reverb_host", "127.0.0.1"}}};
+    if (path == u"/number-pool/reserve" && request.method == "POST") {
+        const json body = request.json();
+        const QString entity = str(body, "entity");
+        const auto count = body.is_object() ? body.find("count") : body.end();
+        json errors = json::object();
+        if (entity.isEmpty())
+            errors["entity"] = {"The entity field is required."};
+        if (!body.is_object() || count == body.end() || !count->is_number_integer() || count->get<qint64>() < 1 ||
+            count->get<qint64>() > maxNumbersPerReservation)
+            errors["count"] = {"The count must be between 1 and 1000."};
+        if (!errors.empty())
+            return {422, json{{"message", "The given data was invalid."}, {"errors", errors}}};
+        const ServerNumberReservation &r = tenant.reserveNumbers(entity, count->get<qint64>());
+        return {200, json{{"reservation_id", r.id.toStdString()},
+                          {"entity", r.entity.toStdString()},
+                          {"reserved_range", {{"start", r.start}, {"end", r.end}}},
+                          {"format", r.format.toStdString()},
+                          {"expires_at", r.expiresAt.toString(Qt::ISODateWithMs).toStdString()}}};
+    }
     if (path == u"/role/list" && request.method == "GET") {
         json roles = json::array();
         for (const auto &r : tenant.roles) {

@@ -68,6 +68,23 @@ nlohmann::ordered_json ServerTenant::profileOf(const ServerUser &u) const
     return profile;
 }
 
+const ServerNumberReservation &ServerTenant::reserveNumbers(const QString &entity, qint64 count)
+{
+    qint64 &next = nextNumbers[entity];
+    if (next < 1)
+        next = 1;
+    ServerNumberReservation r;
+    r.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    r.entity = entity;
+    r.start = next;
+    r.end = next + count - 1;
+    r.format = numberFormats.value(entity, u"{n}"_qs);
+    r.expiresAt = QDateTime::currentDateTimeUtc().addDays(numberReservationDays);
+    next = r.end + 1;
+    numberReservations.push_back(std::move(r));
+    return numberReservations.back();
+}
+
 const QStringList &TenantState::allModules()
 {
     static const QStringList modules = {

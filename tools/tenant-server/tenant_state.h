@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,17 @@ struct ServerUser
     qint64 roleId = 0;
 };
 
+// A range of document numbers granted to a device.
+struct ServerNumberReservation
+{
+    QString id;
+    QString entity;
+    qint64 start = 0;
+    qint64 end = 0;
+    QString format;
+    QDateTime expiresAt;
+};
+
 struct ServerTenant
 {
     QString subdomain;
@@ -38,6 +50,12 @@ struct ServerTenant
     // Live bearer tokens and the user each belongs to.
     QHash<QString, qint64> tokens;
     bool websocketEnabled = false;
+    // Document numbers: the next one to grant per entity (from 1), the pattern per entity
+    // ("{n}" when none is set) and every range granted so far.
+    QHash<QString, qint64> nextNumbers;
+    QHash<QString, QString> numberFormats;
+    std::vector<ServerNumberReservation> numberReservations;
+    static constexpr int numberReservationDays = 30;
 
     const ServerUser *user(qint64 id) const;
     const ServerRole *role(qint64 id) const;
@@ -45,6 +63,8 @@ struct ServerTenant
     const ServerUser *signIn(const QString &email, const QString &password) const;
     QString issueToken(qint64 userId);
     nlohmann::ordered_json profileOf(const ServerUser &user) const;
+    // The next count numbers of entity, never handed out before.
+    const ServerNumberReservation &reserveNumbers(const QString &entity, qint64 count);
 };
 
 // The demo sign-in a seeded tenant was made with.

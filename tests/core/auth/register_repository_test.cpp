@@ -21,15 +21,6 @@ const QString checkPath = QStringLiteral("/api/central/check-subdomain");
 const QString configPath = QStringLiteral("/api/v1/config");
 
 // A port nothing listens on: taken from the system, then let go.
-quint16 refusedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 std::string show(const std::optional<bool> &answer)
 {
     return answer ? (*answer ? "true" : "false") : "absent";
@@ -137,7 +128,7 @@ TEST(RegisterRepositoryOffline, NoServerMeansNoInternetConnectionAndNoAnswer)
 {
     TestScope scope;
     scope.preferences().setString(QString::fromLatin1(ServiceSettings::baseDomainKey),
-                                  u"localhost:"_qs + QString::number(refusedPort()));
+                                  u"localhost:"_qs + QString::number(LoopbackServer::refusedPort()));
     RegisterRepository repo(scope.appScope());
 
     const RegisterResult result =
@@ -240,7 +231,7 @@ TEST_F(RegisterFallbackTest, ReadsTheTenantHostsStatus)
 TEST_F(RegisterFallbackTest, AnUnreachableTenantHostCountsAsFree)
 {
     RegisterRepository::Options refused;
-    refused.fallbackBaseDomain = u"localhost:"_qs + QString::number(refusedPort());
+    refused.fallbackBaseDomain = u"localhost:"_qs + QString::number(LoopbackServer::refusedPort());
     RegisterRepository toRefused(scope.appScope(), refused);
     EXPECT_EQ(show(check(toRefused, u"some-shop"_qs)), "true");
 
