@@ -34,6 +34,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerStartRoadScenes(registry);
     registerShellScenes(registry);
     registerFilterScenes(registry);
+    registerAuthScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -49,3 +49,4 @@ private:
 void registerStartRoadScenes(SceneRegistry &registry);
 void registerShellScenes(SceneRegistry &registry);
 void registerFilterScenes(SceneRegistry &registry);
+void registerAuthScenes(SceneRegistry &registry);

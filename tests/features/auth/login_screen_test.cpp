@@ -243,3 +243,32 @@ TEST_F(LoginScreenTest, thePasswordIsHiddenUntilTheEyeShowsItAndCreateAccountAsk
     EXPECT_EQ(registerRequested.count(), 1);
     EXPECT_TRUE(server.server().requests().isEmpty());
 }
+
+TEST_F(LoginScreenTest, inArabicTheHostReadsLeftToRightAndAMessageKeepsItsOwnDirection)
+{
+    AppLocalizations::setActive(u"ar"_qs);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+
+    // The typed name first, then the suffix: one host, read left to right.
+    QWidget *input = field("loginTenantField")->lineEdit();
+    QWidget *suffix = child("loginTenantSuffix");
+    EXPECT_LT(input->mapTo(&window, QPoint()).x(), suffix->mapTo(&window, QPoint()).x());
+
+    // An English message would otherwise end with its full stop on the left.
+    const struct
+    {
+        QString message;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {u"Server not found. Check your tenant domain."_qs, Qt::LeftToRight},
+        {u"بيانات الدخول غير صحيحة."_qs, Qt::RightToLeft},
+    };
+    auto *text = errorBox()->findChild<VText *>(u"loginErrorText"_qs);
+    for (const auto &c : cases) {
+        scope.appScope().loginFormState().setError(c.message);
+        EXPECT_EQ(text->layoutDirection(), c.direction) << c.message.toStdString();
+        // Either way it starts beside the icon, on the right of the Arabic page.
+        EXPECT_EQ(text->alignment() & (Qt::AlignRight | Qt::AlignAbsolute), Qt::AlignRight | Qt::AlignAbsolute);
+    }
+}

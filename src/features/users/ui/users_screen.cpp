@@ -28,7 +28,7 @@ constexpr int addButtonMargin = 16;
 
 UsersScreen::UsersScreen(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_scope(scope), m_repository(scope.userRepository()),
-      m_title(new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::titleLarge, AppColors::black), this)),
+      m_title(new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this)),
       m_viewMode(new ListViewModeAction(scope.listViewModeStore(), QString::fromLatin1(screenKey),
                                         ListViewModeInfo::offered(), this)),
       m_tabs(new QTabBar(this)), m_pages(new QStackedWidget(this)), m_usersTab(nullptr), m_rolesTab(nullptr),

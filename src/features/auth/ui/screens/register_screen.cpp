@@ -109,7 +109,13 @@ RegisterScreen::RegisterScreen(AppScope &scope, QWidget *parent)
     // At the start of the row in Arabic and at its end in English: the right-hand side both times.
     headerColumn->addWidget(m_toggle, 0, Qt::AlignRight | Qt::AlignAbsolute);
     m_indicator = new RegisterStepIndicator(m_step, {}, header);
-    headerColumn->addWidget(m_indicator);
+    // As wide as the form below it, so the steps stand over the fields they name.
+    m_indicator->setMaximumWidth(maxContentWidth);
+    auto *indicatorRow = new QHBoxLayout;
+    indicatorRow->addStretch(1);
+    indicatorRow->addWidget(m_indicator, 1000);
+    indicatorRow->addStretch(1);
+    headerColumn->addLayout(indicatorRow);
     column->addWidget(header);
 
     m_pages = new RegisterPageView(this);
@@ -188,7 +194,7 @@ VTextField *RegisterScreen::makeSubdomainField(QWidget *parent, RegisterSubdomai
 
 void RegisterScreen::addHeading(QWidget *content, QVBoxLayout *column, VText *&title, VText *&subtitle)
 {
-    title = new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::headlineMedium, AppColors::black), content);
+    title = new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::headlineMedium, {}), content);
     subtitle = new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, AppColors::muted), content);
     subtitle->setThemedColor(AppColors::muted, AppColors::darkInk2);
     auto *heading = new QVBoxLayout;
@@ -425,9 +431,15 @@ QCoro::Task<void> RegisterScreen::checkSubdomain(QString subdomain)
     QPointer<RegisterScreen> self(this);
     QCoro::Task<std::optional<bool>> asked = m_scope.registerRepository().checkSubdomain(subdomain);
     const std::optional<bool> answer = co_await asked;
+    if (self)
+        settleSubdomainCheck(subdomain, answer);
+}
+
+void RegisterScreen::settleSubdomainCheck(const QString &subdomain, std::optional<bool> answer)
+{
     // A check overtaken by a later change is not cancelled; its answer is dropped here.
-    if (!self || m_subdomain->text().trimmed() != subdomain)
-        co_return;
+    if (m_subdomain->text().trimmed() != subdomain)
+        return;
     m_answer = answer;
     m_checking = false;
     refreshSubdomainMarks();
@@ -524,8 +536,13 @@ QCoro::Task<void> RegisterScreen::handleRegister()
         emit loginRequested();
         co_return;
     }
-    m_error = result.message().value_or(QString());
-    if (concernsSubdomain(*m_error)) {
+    showRegistrationFailure(result.message().value_or(QString()));
+}
+
+void RegisterScreen::showRegistrationFailure(const QString &message)
+{
+    m_error = message;
+    if (concernsSubdomain(message)) {
         m_panelShown = true;
         m_answer = false;
         m_panelValidation.reset();

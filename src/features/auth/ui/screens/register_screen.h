@@ -67,6 +67,13 @@ public:
     bool isRegistering() const { return m_registering; }
     std::optional<QString> errorMessage() const { return m_error; }
 
+    // The answer to a check of `subdomain`, stored only while the field still holds that text:
+    // an answer for an older text is dropped.
+    void settleSubdomainCheck(const QString &subdomain, std::optional<bool> answer);
+    // A registration the server refused: the message shows in the banner, and one about the
+    // subdomain opens the subdomain panel with the answer set to taken.
+    void showRegistrationFailure(const QString &message);
+
 signals:
     // The "Login" link, and a registration the server accepted.
     void loginRequested();

@@ -1,6 +1,7 @@
 #include "features/auth/ui/widgets/login_error_box.h"
 
 #include "core/theme/app_theme.h"
+#include "features/auth/ui/widgets/message_direction.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_text.h"
 
@@ -13,6 +14,7 @@ LoginErrorBox::LoginErrorBox(QWidget *parent)
       m_text(new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}), this))
 {
     m_text->setObjectName(QStringLiteral("loginErrorText"));
+    m_text->setThemedColor(AppColors::danger, AppColors::dangerDark);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(AppSpacing::s12, AppSpacing::s12, AppSpacing::s12, AppSpacing::s12);
     layout->setSpacing(AppSpacing::s8);
@@ -29,15 +31,18 @@ QString LoginErrorBox::text() const
 void LoginErrorBox::setText(const QString &text)
 {
     m_text->setText(text);
+    layOutInOwnDirection(*m_text, layoutDirection());
 }
 
 void LoginErrorBox::paintEvent(QPaintEvent *)
 {
-    const AppTheme &theme = AppTheme::of(this);
+    // A tint of the error colour rather than the fixed pale container, which would glare on the
+    // dark page.
+    const QColor error = AppTheme::of(this).mode.error;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColors::withOpacity(theme.colorScheme.error, 0.3), AppStroke::hairline));
-    painter.setBrush(theme.colorScheme.errorContainer);
+    painter.setPen(QPen(AppColors::withOpacity(error, 0.3), AppStroke::hairline));
+    painter.setBrush(AppColors::withOpacity(error, 0.08));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::control, AppRadius::control);
 }
 
@@ -46,14 +51,12 @@ void LoginErrorBox::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         restyle();
+    if (event->type() == QEvent::LayoutDirectionChange)
+        layOutInOwnDirection(*m_text, layoutDirection());
 }
 
 void LoginErrorBox::restyle()
 {
-    const AppTheme &theme = AppTheme::of(this);
-    m_icon->setColor(theme.colorScheme.error);
-    VTextStyle style;
-    style.color = theme.colorScheme.onErrorContainer;
-    m_text->setStyle(style);
+    m_icon->setColor(AppTheme::of(this).mode.error);
     update();
 }

@@ -1,6 +1,7 @@
 #include "features/auth/ui/widgets/register_error_banner.h"
 
 #include "core/theme/app_theme.h"
+#include "features/auth/ui/widgets/message_direction.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_text.h"
 
@@ -34,6 +35,7 @@ QString RegisterErrorBanner::message() const
 void RegisterErrorBanner::setMessage(const QString &message)
 {
     m_text->setText(message);
+    layOutInOwnDirection(*m_text, layoutDirection());
 }
 
 void RegisterErrorBanner::paintEvent(QPaintEvent *)
@@ -55,6 +57,8 @@ void RegisterErrorBanner::changeEvent(QEvent *event)
             icon->setColor(AppTheme::of(this).mode.error);
         update();
     }
+    if (event && event->type() == QEvent::LayoutDirectionChange)
+        layOutInOwnDirection(*m_text, layoutDirection());
     if (event)
         QWidget::changeEvent(event);
 }

@@ -13,7 +13,7 @@ constexpr int spinPeriodMs = 1000;
 RegisterSubdomainStatus::RegisterSubdomainStatus(QWidget *parent) : QWidget(parent), m_spin(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("registerSubdomainStatus"));
-    setFixedSize(edge, edge);
+    setFixedSize(gap + edge, edge);
     m_spin->setStartValue(0.0);
     m_spin->setEndValue(360.0);
     m_spin->setDuration(spinPeriodMs);
@@ -46,7 +46,8 @@ void RegisterSubdomainStatus::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(0, 0, edge, edge);
+    // The mark keeps to the end of the field; the gap faces the text.
+    const QRectF box(layoutDirection() == Qt::RightToLeft ? 0 : gap, 0, edge, edge);
     switch (m_mark) {
     case Mark::none:
         return;

@@ -16,6 +16,8 @@ public:
     enum class Mark { none, checking, free, taken };
 
     static constexpr int edge = 18;
+    // Room between the typed text and the mark, on the side towards the text.
+    static constexpr int gap = 8;
 
     explicit RegisterSubdomainStatus(QWidget *parent = nullptr);
 
@@ -24,7 +26,7 @@ public:
     Mark mark() const { return m_mark; }
     void setMark(Mark mark);
 
-    QSize sizeHint() const override { return {edge, edge}; }
+    QSize sizeHint() const override { return {gap + edge, edge}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

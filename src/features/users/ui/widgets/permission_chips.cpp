@@ -6,7 +6,7 @@
 #include "shared/widgets/v_pill.h"
 
 #include <QEvent>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace {
@@ -34,12 +34,14 @@ QStringList PermissionChips::labels() const
 
 QFont PermissionChips::chipFont() const
 {
-    return AppTextStyle::fromMetrics(AppTypeScale::labelSmall, AppColors::black).font();
+    return AppTextStyle::fromMetrics(AppTypeScale::labelSmall, {}).font();
 }
 
 std::vector<QRect> PermissionChips::layoutAt(int width) const
 {
-    const QFontMetrics fm(chipFont());
+    // Measured in fractions: a width rounded down would leave the label a hair too wide for
+    // its chip, and the painter would cut it with an ellipsis.
+    const QFontMetricsF fm(chipFont());
     std::vector<QRect> boxes;
     int x = 0, y = 0;
     const QStringList texts = labels();

@@ -22,8 +22,9 @@ RoleCard::RoleCard(const UserRole &role, int userCount, Actions actions, QWidget
     : VCard(nullptr, parent), m_role(role), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("roleCard:") + role.id);
-    setPadding(QMargins(14, 12, 10, 12));
     const bool rtl = ResponsiveContext::isRtl(parent ? parent : this);
+    // The wider side at the start, by the icon: margins do not mirror by themselves.
+    setPadding(rtl ? QMargins(10, 12, 14, 12) : QMargins(14, 12, 10, 12));
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -40,16 +41,18 @@ RoleCard::RoleCard(const UserRole &role, int userCount, Actions actions, QWidget
     texts->setSpacing(2);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    auto *name = new VText(role.name, AppTextStyle::fromMetrics(AppTypeScale::titleMedium, AppColors::black), body);
+    auto *name = new VText(role.name, AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}), body);
     name->setObjectName(QStringLiteral("roleName"));
     name->setMaxLines(1);
-    nameRow->addWidget(name, 1);
+    // The badge follows the name; the name gives way (with an ellipsis) only when both do not fit.
+    nameRow->addWidget(name);
     if (role.isSystem) {
         auto *badge = new VStatusBadge(ResponsiveContext::localized(parent, u"System"_qs, u"نظام"_qs),
                                        VBadgeStatus::pending, VBadgeVariant::warn, body);
         badge->setObjectName(QStringLiteral("roleSystemBadge"));
         nameRow->addWidget(badge);
     }
+    nameRow->addStretch(1);
     texts->addLayout(nameRow);
     auto *counts = new VText(countLine(userCount, int(role.permissions.size()), rtl),
                              AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), body);

@@ -45,7 +45,7 @@ QWidget *permissionTile(ModulePermission permission, QCheckBox *tick, bool rtl, 
     row->setSpacing(12);
     row->addWidget(new VIcon(PermissionLabels::icon(permission), 20, tile));
     auto *label = new VText(PermissionLabels::label(permission, rtl),
-                            AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, AppColors::black), tile);
+                            AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}), tile);
     row->addWidget(label, 1);
     tick->setParent(tile);
     tick->setObjectName(QStringLiteral("permission:") + modulePermissionKey(permission));
@@ -92,7 +92,7 @@ RoleSheet::RoleSheet(UserRepository &repository, std::optional<UserRole> role, Q
     connect(m_name, &VTextField::submitted, this, [this] { m_nameAr->input()->setFocus(); });
 
     auto *heading = new VText(tr(u"Permissions"_qs, u"الصلاحيات"_qs),
-                              AppTextStyle::fromMetrics(AppTypeScale::titleMedium, AppColors::black), form);
+                              AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}), form);
     column->addWidget(heading);
 
     if (readOnly) {

@@ -37,7 +37,7 @@ QVBoxLayout *SheetForm::column(QWidget *form)
 
 VText *SheetForm::title(const QString &text, const QString &objectName, QWidget *form)
 {
-    auto *title = new VText(text, AppTextStyle::fromMetrics(AppTypeScale::headlineSmall, AppColors::black), form);
+    auto *title = new VText(text, AppTextStyle::fromMetrics(AppTypeScale::headlineSmall, {}), form);
     title->setObjectName(objectName);
     return title;
 }

@@ -4,6 +4,7 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_chip.h"
 #include "shared/widgets/v_icon.h"
+#include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_status_badge.h"
 #include "shared/widgets/v_text.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,11 +52,12 @@ private:
 } // namespace
 
 UserCard::UserCard(const AppUser &user, const QString &roleName, Actions actions, QWidget *parent)
-    : VCard(nullptr, parent), m_user(user), m_actions(std::move(actions)), m_menuButton(new QToolButton),
-      m_menu(new QMenu(this))
+    : VCard(nullptr, parent), m_user(user), m_actions(std::move(actions)),
+      m_menuButton(new VIconButton(VIcons::menu, QString(), VButtonVariant::ghost)), m_menu(new QMenu(this))
 {
     setObjectName(QStringLiteral("userCard:") + user.id);
-    setPadding(QMargins(14, 12, 8, 12));
+    // The wider side at the start, by the avatar: margins do not mirror by themselves.
+    setPadding(ResponsiveContext::isRtl(parent ? parent : this) ? QMargins(8, 12, 14, 12) : QMargins(14, 12, 8, 12));
     auto tr = [this](const QString &english, const QString &arabic) {
         return ResponsiveContext::localized(this, english, arabic);
     };
@@ -71,18 +72,20 @@ UserCard::UserCard(const AppUser &user, const QString &roleName, Actions actions
     column->setSpacing(4);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    auto *name = new VText(user.name, AppTextStyle::fromMetrics(AppTypeScale::titleMedium, AppColors::black), body);
+    auto *name = new VText(user.name, AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}), body);
     name->setObjectName(QStringLiteral("userName"));
     name->setMaxLines(1);
     if (!user.active)
         name->setThemedColor(AppColors::muted, AppColors::muted);
-    nameRow->addWidget(name, 1);
+    // The badge follows the name; the name gives way (with an ellipsis) only when both do not fit.
+    nameRow->addWidget(name);
     if (!user.active) {
         auto *badge =
             new VStatusBadge(tr(u"Disabled"_qs, u"معطل"_qs), VBadgeStatus::failed, VBadgeVariant::danger, body);
         badge->setObjectName(QStringLiteral("userDisabledBadge"));
         nameRow->addWidget(badge);
     }
+    nameRow->addStretch(1);
     column->addLayout(nameRow);
     auto *email = new VText(user.email, AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), body);
     email->setObjectName(QStringLiteral("userEmail"));
@@ -116,15 +119,21 @@ UserCard::UserCard(const AppUser &user, const QString &roleName, Actions actions
 
     m_menuButton->setParent(body);
     m_menuButton->setObjectName(QStringLiteral("userMenuButton"));
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setIcon(VIcon::toIcon(VIcons::menu, iconColor));
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setMenu(m_menu);
-    m_menuButton->setCursor(Qt::PointingHandCursor);
+    m_menuButton->setOnPressed([this] { openMenu(); });
     row->addWidget(m_menuButton, 0, Qt::AlignTop);
 
     setChild(body);
     setOnTap([this] { choose(QStringLiteral("edit")); });
+}
+
+void UserCard::openMenu()
+{
+    // Under the button, towards the inside of the card: its end edge lines up with the button's.
+    const QSize size = m_menu->sizeHint();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QPoint corner =
+        rtl ? m_menuButton->rect().bottomLeft() : m_menuButton->rect().bottomRight() - QPoint(size.width() - 1, 0);
+    m_menu->popup(m_menuButton->mapToGlobal(corner + QPoint(0, 1)));
 }
 
 void UserCard::choose(const QString &value)

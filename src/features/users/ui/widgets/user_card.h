@@ -6,7 +6,7 @@
 #include <functional>
 
 class QMenu;
-class QToolButton;
+class VIconButton;
 
 // One user in the users list: avatar, name (with a badge while disabled), e-mail, role chip and
 // a menu to edit, disable or enable, and delete. A tap on the card edits the user.
@@ -29,9 +29,10 @@ public:
 
 private:
     void choose(const QString &value);
+    void openMenu();
 
     AppUser m_user;
     Actions m_actions;
-    QToolButton *m_menuButton;
+    VIconButton *m_menuButton;
     QMenu *m_menu;
 };

@@ -23,7 +23,9 @@ UsersTab::UsersTab(UserRepository &repository, ListViewModeStore &viewModes, Use
     column->setSpacing(0);
 
     auto *searchRow = new QVBoxLayout;
-    searchRow->setContentsMargins(side, 12, side, 12);
+    // The bar keeps room for its focus glow around its box; the box itself lines up with the cards.
+    const int glow = VSearchBar::glowSpread;
+    searchRow->setContentsMargins(side - glow, 12 - glow, side - glow, 12 - glow);
     m_search->setObjectName(QStringLiteral("usersSearch"));
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
