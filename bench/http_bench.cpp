@@ -130,8 +130,8 @@ void tenantHttpClient(benchmark::State &state)
 }
 BENCHMARK(tenantHttpClient)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The two kinds in alternating rounds, so both see the same machine; the fastest round of each,
-// as a shared machine only ever adds time.
+// The two kinds request by request in turn, so both see the same machine from moment to moment;
+// the median request of each.
 void printOverhead()
 {
     QNetworkAccessManager bareNam;
@@ -139,24 +139,26 @@ void printOverhead()
     Auth auth;
     auto client = benchClient(auth, clientNam);
     const QByteArray token = loopback().token.toLatin1();
+    QCoro::waitFor(bareRequests(bareNam, bareUrl(), bareHost(), token, 20));
+    QCoro::waitFor(clientRequests(client, 20));
     std::vector<double> bare;
     std::vector<double> ours;
-    for (int round = 0; round < 25; ++round) {
+    for (int i = 0; i < 4000; ++i) {
         QElapsedTimer t;
         t.start();
-        QCoro::waitFor(bareRequests(bareNam, bareUrl(), bareHost(), token, kRequests));
-        bare.push_back(double(t.nsecsElapsed()) / kRequests / 1000.0);
+        QCoro::waitFor(bareRequests(bareNam, bareUrl(), bareHost(), token, 1));
+        bare.push_back(double(t.nsecsElapsed()) / 1000.0);
         t.restart();
-        QCoro::waitFor(clientRequests(client, kRequests));
-        ours.push_back(double(t.nsecsElapsed()) / kRequests / 1000.0);
+        QCoro::waitFor(clientRequests(client, 1));
+        ours.push_back(double(t.nsecsElapsed()) / 1000.0);
     }
     std::sort(bare.begin(), bare.end());
     std::sort(ours.begin(), ours.end());
-    const double b = bare.front();
-    const double o = ours.front();
-    std::printf(
-        "per request: bare QNetworkAccessManager %.1f us, HttpClient %.1f us, ratio %.3f (target at most 1.2)\n", b, o,
-        o / b);
+    const double b = bare[bare.size() / 2];
+    const double o = ours[ours.size() / 2];
+    std::printf("per request (median of %zu each, in turn): bare QNetworkAccessManager %.1f us, HttpClient %.1f us, "
+                "ratio %.3f (target at most 1.2)\n",
+                bare.size(), b, o, o / b);
 }
 
 } // namespace

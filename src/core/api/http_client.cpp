@@ -171,8 +171,10 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     for (const auto &h : headers)
         q.setRawHeader(h.first, h.second);
 
-    const QByteArray body = request.body.value_or(QByteArray());
-    QNetworkReply *reply = m_options.network->sendCustomRequest(q, request.method, body);
+    // A request without a body is sent as one: an empty upload would take Qt's slower road with
+    // an upload device for every request.
+    QNetworkReply *reply = request.body ? m_options.network->sendCustomRequest(q, request.method, *request.body)
+                                        : m_options.network->sendCustomRequest(q, request.method);
     m_running.insert(reply);
     QPointer<QNetworkReply> guard(reply);
 
