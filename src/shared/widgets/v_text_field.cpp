@@ -163,10 +163,11 @@ bool VTextField::isLeftToRightKind(VKeyboardType type)
     case VKeyboardType::decimal:
     case VKeyboardType::signedDecimal:
     case VKeyboardType::phone:
+    // Host names and addresses read left to right in both languages too.
+    case VKeyboardType::url:
         return true;
     case VKeyboardType::text:
     case VKeyboardType::emailAddress:
-    case VKeyboardType::url:
         return false;
     }
     return false;
@@ -376,7 +377,8 @@ void VTextField::refreshInputHints()
 
 void VTextField::refreshDirection()
 {
-    // Figures read left to right in both languages; the input box follows, prefix icon included.
+    // Figures and host names read left to right in both languages; the input box follows,
+    // prefix icon included.
     if (isLeftToRightKind(m_keyboardType))
         m_frame->setLayoutDirection(Qt::LeftToRight);
     else

@@ -194,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(VTextFieldTest, FieldDirection,
                                            DirectionCase{"signedDecimal", VKeyboardType::signedDecimal,
                                                          Qt::LeftToRight},
                                            DirectionCase{"phone", VKeyboardType::phone, Qt::LeftToRight},
+                                           DirectionCase{"url", VKeyboardType::url, Qt::LeftToRight},
                                            DirectionCase{"text", VKeyboardType::text, Qt::RightToLeft},
                                            DirectionCase{"email", VKeyboardType::emailAddress, Qt::RightToLeft}),
                          [](const auto &info) { return std::string(info.param.name); });

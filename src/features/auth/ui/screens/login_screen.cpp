@@ -111,10 +111,6 @@ LoginScreen::LoginScreen(AppScope &scope, QWidget *parent)
     m_tenantSuffix = new VTextFieldAddon(QChar(0x200E) + u'.' + m_scope.baseDomain());
     m_tenantSuffix->setObjectName(QStringLiteral("loginTenantSuffix"));
     m_tenantField->setAddon(m_tenantSuffix);
-    // The typed name and the suffix make one host, read left to right in both languages: the
-    // input box keeps that order in the Arabic interface too, while its label follows the page.
-    if (auto *box = m_tenantField->findChild<QWidget *>(QStringLiteral("textFieldFrame")))
-        box->setLayoutDirection(Qt::LeftToRight);
     m_tenantField->setValidator([this](const QString &text) -> std::optional<QString> {
         if (!text.trimmed().isEmpty())
             return std::nullopt;
