@@ -6,7 +6,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/sync/sync_engine.h"
-#include "features/auth/ui/widgets/login_error_box.h"
+#include "features/auth/ui/widgets/auth_error_box.h"
 #include "loopback_server.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_chip.h"
@@ -59,7 +59,7 @@ protected:
     }
     VTextField *field(const char *name) const { return child<VTextField>(name); }
     VButton *signInButton() const { return child<VButton>("loginSignInButton"); }
-    LoginErrorBox *errorBox() const { return child<LoginErrorBox>("loginErrorBox"); }
+    AuthErrorBox *errorBox() const { return child<AuthErrorBox>("loginErrorBox"); }
     void type(const char *name, const QString &text) const
     {
         QLineEdit *edit = field(name)->lineEdit();

@@ -3,7 +3,7 @@
 #include "core/auth/auth_notifier.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/theme/app_motion.h"
-#include "features/auth/ui/widgets/register_error_banner.h"
+#include "features/auth/ui/widgets/auth_error_box.h"
 #include "features/auth/ui/widgets/register_language_toggle.h"
 #include "features/auth/ui/widgets/register_step_indicator.h"
 #include "features/auth/ui/widgets/register_subdomain_status.h"
@@ -90,8 +90,8 @@ protected:
     {
         return field(fieldName)->findChild<RegisterSubdomainStatus *>()->mark();
     }
-    bool bannerShown() const { return child<RegisterErrorBanner>("registerErrorBanner")->isVisible(); }
-    QString bannerText() const { return child<RegisterErrorBanner>("registerErrorBanner")->message(); }
+    bool bannerShown() const { return child<AuthErrorBox>("registerErrorBanner")->isVisible(); }
+    QString bannerText() const { return child<AuthErrorBox>("registerErrorBanner")->text(); }
 
     // The business step filled with a free subdomain, then Continue.
     void toAccountStep(const QString &company = u"Corner Shop"_qs)

@@ -8,7 +8,7 @@
 #include "core/storage/secure_store.h"
 #include "core/sync/sync_engine.h"
 #include "core/theme/app_theme.h"
-#include "features/auth/ui/widgets/login_error_box.h"
+#include "features/auth/ui/widgets/auth_error_box.h"
 #include "features/auth/ui/widgets/login_icons.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
@@ -169,7 +169,7 @@ LoginScreen::LoginScreen(AppScope &scope, QWidget *parent)
     column->addLayout(forgotRow);
     column->addSpacing(AppSpacing::s12);
 
-    m_errorBox = new LoginErrorBox(form);
+    m_errorBox = new AuthErrorBox(QStringLiteral("loginErrorText"), AppTypeScale::bodyMedium, 20, form);
     m_errorBox->setObjectName(QStringLiteral("loginErrorBox"));
     m_errorBox->hide();
     column->addWidget(m_errorBox);

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 class AppScope;
-class LoginErrorBox;
+class AuthErrorBox;
 class VButton;
 class VChip;
 class VIconButton;
@@ -62,7 +62,7 @@ private:
     VTextField *m_passwordField;
     VIconButton *m_passwordToggle;
     VButton *m_forgotPassword;
-    LoginErrorBox *m_errorBox;
+    AuthErrorBox *m_errorBox;
     VButton *m_signIn;
     VText *m_noAccount;
     VButton *m_createAccount;

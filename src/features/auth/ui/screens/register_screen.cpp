@@ -4,7 +4,7 @@
 #include "core/auth/register_repository.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/theme/app_theme.h"
-#include "features/auth/ui/widgets/register_error_banner.h"
+#include "features/auth/ui/widgets/auth_error_box.h"
 #include "features/auth/ui/widgets/register_icons.h"
 #include "features/auth/ui/widgets/register_language_toggle.h"
 #include "features/auth/ui/widgets/register_page_view.h"
@@ -366,7 +366,8 @@ QWidget *RegisterScreen::buildAccountInfoStep()
     });
     column->addWidget(m_terms);
 
-    m_banner = new RegisterErrorBanner(content);
+    m_banner = new AuthErrorBox(QStringLiteral("registerErrorText"), AppTypeScale::bodySmall, AppSizes::icon, content);
+    m_banner->setObjectName(QStringLiteral("registerErrorBanner"));
     column->addWidget(m_banner);
 
     auto *buttons = new QHBoxLayout;
@@ -583,7 +584,7 @@ void RegisterScreen::refreshCaptions()
 void RegisterScreen::refreshErrorBanner()
 {
     const bool shown = m_error.has_value() && m_step == accountStep;
-    m_banner->setMessage(m_error.value_or(QString()));
+    m_banner->setText(m_error.value_or(QString()));
     m_banner->setVisible(shown);
 }
 

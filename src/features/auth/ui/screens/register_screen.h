@@ -11,7 +11,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QTimer;
 class QVBoxLayout;
-class RegisterErrorBanner;
+class AuthErrorBox;
 class RegisterLanguageToggle;
 class RegisterPageView;
 class RegisterStepIndicator;
@@ -167,7 +167,7 @@ private:
     RegisterSubdomainStatus *m_panelStatus = nullptr;
     VText *m_panelCaption = nullptr;
     QCheckBox *m_terms = nullptr;
-    RegisterErrorBanner *m_banner = nullptr;
+    AuthErrorBox *m_banner = nullptr;
     VButton *m_back = nullptr;
     VButton *m_create = nullptr;
 };

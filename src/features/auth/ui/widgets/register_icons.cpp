@@ -45,14 +45,6 @@ void linkPath(QPainterPath &p)
     p.addPath(turn.map(links));
 }
 
-void globePath(QPainterPath &p)
-{
-    p.addEllipse(QPointF(12, 12), 9, 9);
-    p.addEllipse(QPointF(12, 12), 4, 9);
-    p.moveTo(3, 12);
-    p.lineTo(21, 12);
-}
-
 // Draws afresh at whatever size a button or field asks for.
 class DrawnIconEngine : public QIconEngine
 {
@@ -85,16 +77,6 @@ private:
 };
 
 } // namespace
-
-void RegisterIcons::paintLink(QPainter &painter, const QRectF &box, const QColor &color)
-{
-    paintOnGrid(painter, box, color, linkPath);
-}
-
-void RegisterIcons::paintGlobe(QPainter &painter, const QRectF &box, const QColor &color)
-{
-    paintOnGrid(painter, box, color, globePath);
-}
 
 QIcon RegisterIcons::link(const QColor &color)
 {

@@ -1,7 +1,7 @@
 #include "features/auth/ui/widgets/register_language_toggle.h"
 
 #include "core/theme/app_theme.h"
-#include "features/auth/ui/widgets/register_icons.h"
+#include "features/onboarding/ui/widgets/onboarding_icons.h"
 #include "shared/widgets/v_pill.h"
 
 #include <QEvent>
@@ -59,8 +59,10 @@ void RegisterLanguageToggle::paintEvent(QPaintEvent *)
     const qreal left = (width() - contentWidth) / 2;
     const qreal iconX = rtl ? left + textWidth + gap : left;
     const qreal textX = rtl ? left : left + iconSize + gap;
-    RegisterIcons::paintGlobe(painter, QRectF(iconX, (pillHeight - iconSize) / 2.0, iconSize, iconSize),
-                              theme.mode.text);
+    const QRectF iconBox(iconX, (pillHeight - iconSize) / 2.0, iconSize, iconSize);
+    // The globe of the language picker, with the line width of the other icons.
+    OnboardingIcons::paint(painter, OnboardingIcon::globe, iconBox, theme.mode.text,
+                           AppStroke::icon * iconBox.width() / 18.0);
     painter.setFont(labelFont());
     painter.setPen(theme.mode.text);
     painter.drawText(QRectF(textX, 0, textWidth + 1, pillHeight), Qt::AlignVCenter | Qt::AlignLeft, label());

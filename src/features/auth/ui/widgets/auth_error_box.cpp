@@ -1,7 +1,6 @@
-#include "features/auth/ui/widgets/login_error_box.h"
+#include "features/auth/ui/widgets/auth_error_box.h"
 
 #include "core/theme/app_theme.h"
-#include "features/auth/ui/widgets/message_direction.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_text.h"
 
@@ -9,11 +8,11 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-LoginErrorBox::LoginErrorBox(QWidget *parent)
-    : QWidget(parent), m_icon(new VIcon(VIcons::alert, 20, this)),
-      m_text(new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}), this))
+AuthErrorBox::AuthErrorBox(const QString &textName, const AppTypeMetrics &textScale, int iconSize, QWidget *parent)
+    : QWidget(parent), m_icon(new VIcon(VIcons::alert, iconSize, this)),
+      m_text(new VText(QString(), AppTextStyle::fromMetrics(textScale, {}), this))
 {
-    m_text->setObjectName(QStringLiteral("loginErrorText"));
+    m_text->setObjectName(textName);
     m_text->setThemedColor(AppColors::danger, AppColors::dangerDark);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(AppSpacing::s12, AppSpacing::s12, AppSpacing::s12, AppSpacing::s12);
@@ -23,18 +22,18 @@ LoginErrorBox::LoginErrorBox(QWidget *parent)
     restyle();
 }
 
-QString LoginErrorBox::text() const
+QString AuthErrorBox::text() const
 {
     return m_text->text();
 }
 
-void LoginErrorBox::setText(const QString &text)
+void AuthErrorBox::setText(const QString &text)
 {
     m_text->setText(text);
-    layOutInOwnDirection(*m_text, layoutDirection());
+    layOutText();
 }
 
-void LoginErrorBox::paintEvent(QPaintEvent *)
+void AuthErrorBox::paintEvent(QPaintEvent *)
 {
     // A tint of the error colour rather than the fixed pale container, which would glare on the
     // dark page.
@@ -46,17 +45,24 @@ void LoginErrorBox::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::control, AppRadius::control);
 }
 
-void LoginErrorBox::changeEvent(QEvent *event)
+void AuthErrorBox::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         restyle();
     if (event->type() == QEvent::LayoutDirectionChange)
-        layOutInOwnDirection(*m_text, layoutDirection());
+        layOutText();
 }
 
-void LoginErrorBox::restyle()
+void AuthErrorBox::restyle()
 {
     m_icon->setColor(AppTheme::of(this).mode.error);
     update();
+}
+
+void AuthErrorBox::layOutText()
+{
+    m_text->setLayoutDirection(m_text->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    const Qt::Alignment start = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    m_text->setAlignment(Qt::AlignAbsolute | start | Qt::AlignVCenter);
 }
