@@ -12,6 +12,9 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/storage/keychain_secure_store.h"
 #include "core/storage/preferences.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/debug/sync_activity_notifier.h"
+#include "core/sync/debug/sync_trace.h"
 #include "core/sync/number_pool_service.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_queue_dao.h"
@@ -65,6 +68,7 @@ void AppScope::closeDatabase()
 {
     m_userRepository.reset();
     m_syncQueueDao.reset();
+    m_dataSyncService.reset();
     m_database.reset();
 }
 
@@ -157,7 +161,7 @@ LocaleNotifier &AppScope::localeNotifier()
 SyncEngine &AppScope::syncEngine()
 {
     if (!m_syncEngine)
-        m_syncEngine = std::make_unique<SyncEngine>();
+        m_syncEngine = std::make_unique<SyncEngine>(*this);
     return *m_syncEngine;
 }
 
@@ -170,9 +174,35 @@ NumberPoolService &AppScope::numberPoolService()
 
 SyncQueueDao &AppScope::syncQueueDao()
 {
-    if (!m_syncQueueDao)
+    if (!m_syncQueueDao) {
         m_syncQueueDao = std::make_unique<SyncQueueDao>(appDatabase());
+        m_syncQueueDao->setTenantSource([this] { return authNotifier().state().tenantDomain.value_or(QString()); });
+        m_syncQueueDao->setTrace(&syncTrace());
+        // Every queued change asks the engine for a push shortly after.
+        m_syncQueueDao->onEnqueued = [this] { syncEngine().onEnqueued(); };
+    }
     return *m_syncQueueDao;
+}
+
+DataSyncService &AppScope::dataSyncService()
+{
+    if (!m_dataSyncService)
+        m_dataSyncService = std::make_unique<DataSyncService>(appDatabase());
+    return *m_dataSyncService;
+}
+
+SyncTrace &AppScope::syncTrace()
+{
+    if (!m_syncTrace)
+        m_syncTrace = std::make_unique<SyncTrace>(preferences(), m_dataDir);
+    return *m_syncTrace;
+}
+
+SyncActivityNotifier &AppScope::syncActivity()
+{
+    if (!m_syncActivity)
+        m_syncActivity = std::make_unique<SyncActivityNotifier>();
+    return *m_syncActivity;
 }
 
 UserRepository &AppScope::userRepository()

@@ -10,6 +10,7 @@ class AppDatabase;
 class AuthNotifier;
 class AuthRepository;
 class CurrentUserProfileNotifier;
+class DataSyncService;
 class ListViewModeStore;
 class LoginFormState;
 class LocaleNotifier;
@@ -19,8 +20,10 @@ class QNetworkAccessManager;
 class QObject;
 class RegisterRepository;
 class SecureStore;
+class SyncActivityNotifier;
 class SyncEngine;
 class SyncQueueDao;
+class SyncTrace;
 class TenantResolver;
 class UserRepository;
 
@@ -69,6 +72,12 @@ public:
     NumberPoolService &numberPoolService();
     // On the open database; made again after closeDatabase().
     SyncQueueDao &syncQueueDao();
+    // The pull of the server's data (for now, the rejection marks), on the open database.
+    DataSyncService &dataSyncService();
+    // The sync trace log, its files in the data folder's "sync_trace"; kept for the scope.
+    SyncTrace &syncTrace();
+    // The in-memory log of recent pushes and pulls; kept for the scope.
+    SyncActivityNotifier &syncActivity();
     // The users and roles of the users screen, on the open database; made again after
     // closeDatabase(), so its users last as long as the database stays open.
     UserRepository &userRepository();
@@ -93,12 +102,15 @@ private:
     std::shared_ptr<HttpClient> m_centralClient;
     std::shared_ptr<HttpClient> m_authenticatedCentralClient;
     // Declared after the stores they use, so they go first.
+    std::unique_ptr<SyncTrace> m_syncTrace;
+    std::unique_ptr<SyncActivityNotifier> m_syncActivity;
     std::unique_ptr<AuthNotifier> m_authNotifier;
     std::unique_ptr<CurrentUserProfileNotifier> m_currentUserProfile;
     std::unique_ptr<LocaleNotifier> m_localeNotifier;
     std::unique_ptr<SyncEngine> m_syncEngine;
     std::unique_ptr<NumberPoolService> m_numberPoolService;
     std::unique_ptr<SyncQueueDao> m_syncQueueDao;
+    std::unique_ptr<DataSyncService> m_dataSyncService;
     std::unique_ptr<UserRepository> m_userRepository;
     std::unique_ptr<TenantResolver> m_tenantResolver;
     std::unique_ptr<AuthRepository> m_authRepository;

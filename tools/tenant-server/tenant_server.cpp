@@ -58,8 +58,12 @@ QByteArray reasonPhrase(int status)
         return "Unauthorized";
     case 404:
         return "Not Found";
+    case 405:
+        return "Method Not Allowed";
     case 409:
         return "Conflict";
+    case 410:
+        return "Gone";
     case 422:
         return "Unprocessable Content";
     case 429:
@@ -198,12 +202,16 @@ bool TenantServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     m_requests.append(recorded);
 
     ScriptedReply reply;
-    if (auto scripted = takeScript(recorded)) {
-        reply = std::move(*scripted);
-    } else {
+    const auto scripted = takeScript(recorded);
+    if (scripted)
+        reply = *scripted;
+    if (!scripted || scripted->afterHandling) {
         const Reply r = answer(recorded);
         reply.status = r.status;
         reply.body = r.body.is_null() ? QByteArray() : QByteArray::fromStdString(r.body.dump());
+        // Only the first half of the real reply gets through a cut.
+        if (scripted && reply.kind == ScriptedReply::Kind::truncated)
+            reply.body.truncate(reply.body.size() / 2);
     }
     if (reply.delayMs <= 0) {
         send(socket, request, reply);
@@ -308,6 +316,20 @@ TenantServer::Reply TenantServer::answerTenant(const RecordedRequest &request, c
         request.header("X-Client-Version").isEmpty() || request.header("X-Platform").isEmpty())
         return {400, message("Missing device or version headers")};
 
+    const QString key = QString::fromUtf8(request.header("Idempotency-Key"));
+    if (!key.isEmpty()) {
+        if (const Reply *first = tenant.push.replay(key))
+            return *first;
+    }
+    Reply reply = answerTenantCall(request, path, tenant);
+    if (!key.isEmpty())
+        tenant.push.remember(key, reply);
+    return reply;
+}
+
+TenantServer::Reply TenantServer::answerTenantCall(const RecordedRequest &request, const QString &path,
+                                                   ServerTenant &tenant)
+{
     if (path == u"/tenant/features" && request.method == "GET")
         return {200, json{{"websocket_enabled", tenant.websocketEnabled},
                           {"reverb_key", "veltano-local"},
@@ -341,6 +363,8 @@ TenantServer::Reply TenantServer::answerTenant(const RecordedRequest &request, c
         }
         return {200, json{{"role", roles}}};
     }
+    if (auto pushed = tenant.push.answer(request.method, path, request.json()))
+        return std::move(*pushed);
     return {404, message("Not found")};
 }
 

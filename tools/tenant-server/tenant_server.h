@@ -49,6 +49,11 @@ struct ScriptedReply
     Kind kind = Kind::normal;
     // How many requests it answers; -1 for every one.
     int times = 1;
+    // The server handles the request as usual first, so its state changes and an idempotency
+    // key keeps the real reply; then that reply goes out with this one's kind, delay and extra
+    // headers (a reply lost or cut short after the change was made; a cut one carries the first
+    // half of the real body). status and body are unused.
+    bool afterHandling = false;
 
     static ScriptedReply json(QString path, int status, const nlohmann::ordered_json &body);
     static ScriptedReply raw(QString path, int status, QByteArray body);
@@ -57,6 +62,11 @@ struct ScriptedReply
 // The tenant API ("/api/v1" on "<tenant>.localhost:<port>") and the central API ("/api/central"
 // on "localhost:<port>"), on 127.0.0.1, with their state in memory. Tests start it on port 0,
 // script replies and read every request received.
+//
+// A tenant API request with an "Idempotency-Key" header that the tenant has seen before is
+// answered with the reply it got then (status and body, byte for byte) and changes nothing;
+// replies of 500 and above, and the refusals of an unknown token or missing device headers,
+// are not kept. Scripted replies come before all of this. The push routes are PushStore's.
 class TenantServer : public QAbstractHttpServer
 {
     Q_OBJECT
@@ -74,6 +84,8 @@ public:
     QString tenantDomain(const QString &subdomain) const;
 
     TenantState &state() { return m_state; }
+    // The pushed changes of a tenant (the default one when no subdomain is given).
+    PushStore &pushStore(const QString &subdomain = {}) { return m_state.pushStore(subdomain); }
 
     void script(ScriptedReply reply);
     void clearScripts() { m_scripts.clear(); }
@@ -88,15 +100,13 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    struct Reply
-    {
-        int status = 200;
-        nlohmann::ordered_json body;
-    };
+    using Reply = ServerReply;
 
     std::optional<ScriptedReply> takeScript(const RecordedRequest &request);
     Reply answer(const RecordedRequest &request);
     Reply answerTenant(const RecordedRequest &request, const QString &path, ServerTenant &tenant);
+    // The calls past the token and device header checks.
+    Reply answerTenantCall(const RecordedRequest &request, const QString &path, ServerTenant &tenant);
     Reply answerCentral(const RecordedRequest &request, const QString &path);
     // The tenant a Host header names; nullptr for an unknown one.
     ServerTenant *tenantFor(const QString &host);

@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <stdexcept>
+
 namespace {
 
 std::string text(const QString &s)
@@ -106,6 +108,14 @@ ServerTenant *TenantState::tenant(const QString &subdomain)
 {
     const auto it = m_tenants.find(subdomain);
     return it == m_tenants.end() ? nullptr : &it.value();
+}
+
+PushStore &TenantState::pushStore(const QString &subdomain)
+{
+    ServerTenant *t = tenant(subdomain.isEmpty() ? m_defaultTenant : subdomain);
+    if (!t)
+        throw std::out_of_range("no such tenant");
+    return t->push;
 }
 
 ServerTenant &TenantState::addTenant(const QString &subdomain, const QString &companyName, const QString &ownerName,

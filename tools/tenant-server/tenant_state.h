@@ -1,5 +1,7 @@
 #pragma once
 
+#include "push_store.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -10,7 +12,8 @@
 #include <optional>
 #include <vector>
 
-// What the loopback server knows, in memory: tenants with their users, roles and live tokens.
+// What the loopback server knows, in memory: tenants with their users, roles, live tokens and
+// the changes their devices pushed.
 struct ServerRole
 {
     qint64 id = 0;
@@ -56,6 +59,8 @@ struct ServerTenant
     QHash<QString, QString> numberFormats;
     std::vector<ServerNumberReservation> numberReservations;
     static constexpr int numberReservationDays = 30;
+    // Records, idempotent replies, batch creations and the sync log.
+    PushStore push;
 
     const ServerUser *user(qint64 id) const;
     const ServerRole *role(qint64 id) const;
@@ -86,6 +91,9 @@ public:
     // The tenant that loopback hosts without a subdomain ("localhost", "127.0.0.1") reach.
     void setDefaultTenant(const QString &subdomain) { m_defaultTenant = subdomain; }
     const QString &defaultTenant() const { return m_defaultTenant; }
+    // The pushed changes of a tenant, of the default one when no subdomain is given. Throws
+    // std::out_of_range for a tenant that does not exist.
+    PushStore &pushStore(const QString &subdomain = {});
 
     // The demo tenant with a password made at random.
     DemoSignIn seedDemo(const QString &subdomain = QStringLiteral("demo"));

@@ -256,7 +256,16 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     HttpResponse response;
     response.status = statusAttribute.toInt();
     const QByteArray encoding = reply->rawHeader("Content-Encoding");
-    std::optional<QByteArray> decoded = ContentDecoding::decode(reply->readAll(), encoding);
+    const QByteArray raw = reply->readAll();
+    // The network layer ends a reply whose connection closed part-way through its body as if it
+    // were whole; a body shorter than the length announced is a reply cut short, not a reply.
+    bool lengthKnown = false;
+    const qint64 announced = reply->rawHeader("Content-Length").toLongLong(&lengthKnown);
+    if (lengthKnown && raw.size() < announced && request.method != "HEAD" && response.status != 204 &&
+        response.status != 304)
+        throw HttpError(HttpError::Kind::unknown, request, std::nullopt,
+                        u"a reply cut short (%1 of %2 bytes) from "_qs.arg(raw.size()).arg(announced) + url.host());
+    std::optional<QByteArray> decoded = ContentDecoding::decode(raw, encoding);
     if (!decoded)
         throw HttpError(HttpError::Kind::unknown, request, std::nullopt,
                         u"a reply in an unreadable encoding ("_qs + QString::fromLatin1(encoding) + u") from "_qs +

@@ -175,19 +175,33 @@ void SchemaMigrator::upgradeFrom(int fromVersion)
         }
         done = v;
     }
-    // Step 45 runs before step 44; both commit together with the final version.
+    // Step 45 runs before step 44; both commit together with version 45. Later steps follow
+    // one by one.
     int at = 45;
     try {
-        m_conn.transaction([&] {
-            if (fromVersion < 45)
-                step(45);
-            at = 44;
-            if (fromVersion < 44)
-                step(44);
-            m_conn.setUserVersion(AppDatabase::schemaVersion);
-        });
+        if (fromVersion < 45)
+            m_conn.transaction([&] {
+                if (fromVersion < 45)
+                    step(45);
+                at = 44;
+                if (fromVersion < 44)
+                    step(44);
+                m_conn.setUserVersion(45);
+            });
     } catch (const DatabaseException &e) {
         throw failed(at, e);
+    }
+    done = std::max(fromVersion, 45);
+    for (int v = done + 1; v <= AppDatabase::schemaVersion; ++v) {
+        try {
+            m_conn.transaction([&] {
+                step(v);
+                m_conn.setUserVersion(v);
+            });
+        } catch (const DatabaseException &e) {
+            throw failed(v, e);
+        }
+        done = v;
     }
 }
 
@@ -465,6 +479,10 @@ void SchemaMigrator::step(int version)
         break;
     case 45:
         createDeclared(t.partners().info());
+        break;
+    case 46:
+        // The tenant of each queued change: the file is shared by every tenant of the device.
+        addColumn(QStringLiteral("sync_queue"), QStringLiteral("tenant_domain TEXT"));
         break;
     case 44:
         // Repeated voucher lines: a voucher whose whole set of lines was written twice (or more)

@@ -1,8 +1,151 @@
 #include "core/sync/sync_engine.h"
 
-#include <QDebug>
+#include "core/api/http_client.h"
+#include "core/api/http_error.h"
+#include "core/app_scope.h"
+#include "core/db/app_database.h"
+#include "core/sync/batch_pusher.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/debug/sync_activity_notifier.h"
+#include "core/sync/debug/sync_trace.h"
+#include "core/sync/payload_resolver.h"
+#include "core/sync/push_context.h"
+#include "core/sync/push_failures.h"
+#include "core/sync/push_request.h"
+#include "core/sync/server_id_extraction_exception.h"
+#include "core/sync/server_id_write_back.h"
+#include "core/sync/sync_queue_dao.h"
+#include "core/sync/synced_marks.h"
+#include "sync_queue_table.h"
 
-SyncEngine::SyncEngine(QObject *parent) : QObject(parent) {}
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+#include <qcorotimer.h>
+
+#include <algorithm>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QSet<QString> &batchableTypes()
+{
+    static const QSet<QString> types = {u"product"_qs,         u"category"_qs, u"brand"_qs, u"unit"_qs,
+                                        u"product_variant"_qs, u"refund"_qs,   u"grn"_qs};
+    return types;
+}
+
+bool isBatchable(const SyncQueueData &row)
+{
+    return row.operation == u"create" && batchableTypes().contains(row.entityType);
+}
+
+std::string str(const QString &s)
+{
+    return s.toStdString();
+}
+
+// The reply body as JSON; a body that is not JSON becomes a JSON string of its text, an empty
+// one null.
+json bodyJson(const HttpResponse &response)
+{
+    if (response.body.isEmpty())
+        return nullptr;
+    if (auto parsed = response.json())
+        return *parsed;
+    return json(response.body.toStdString());
+}
+
+QString bodyText(const std::optional<HttpResponse> &response)
+{
+    if (!response || response->body.isEmpty())
+        return QStringLiteral("null");
+    return QString::fromUtf8(response->body);
+}
+
+// A JSON value as text: strings without their quotes.
+QString jsonText(const json &v)
+{
+    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
+}
+
+std::optional<double> jsonNumber(const json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number())
+        return std::nullopt;
+    return it->get<double>();
+}
+
+qint64 elapsedMs(const QElapsedTimer &t)
+{
+    return t.elapsed();
+}
+
+} // namespace
+
+SyncEngine::SyncEngine(AppScope &scope, QObject *parent) : SyncEngine(scope, Timing(), &DateTime::now, parent) {}
+
+SyncEngine::SyncEngine(AppScope &scope, Timing timing, std::function<DateTime()> clock, QObject *parent)
+    : QObject(parent), m_scope(scope), m_timing(std::move(timing)), m_clock(std::move(clock))
+{
+}
+
+SyncEngine::~SyncEngine() = default;
+
+void SyncEngine::pause()
+{
+    m_paused = true;
+    qInfo().noquote() << "SyncEngine: PAUSED (checkout active)";
+}
+
+void SyncEngine::resume()
+{
+    m_paused = false;
+    qInfo().noquote() << "SyncEngine: RESUMED (checkout done)";
+}
+
+void SyncEngine::notifyRateLimited()
+{
+    const int n = m_rateLimitCount++;
+    const qint64 seconds =
+        std::clamp<qint64>(qint64(rateLimitMinSeconds) << std::min(n, 8), rateLimitMinSeconds, rateLimitMaxSeconds);
+    m_rateLimitedUntil = m_clock().addSecs(seconds);
+    qInfo().noquote() << u"SyncEngine: rate limited — pausing all sync for %1s (consecutive: %2)"_qs.arg(seconds).arg(
+        m_rateLimitCount);
+}
+
+bool SyncEngine::isRateLimited() const
+{
+    return m_rateLimitedUntil && m_clock() < *m_rateLimitedUntil;
+}
+
+void SyncEngine::clearRateLimit()
+{
+    m_rateLimitCount = 0;
+    m_rateLimitedUntil.reset();
+}
+
+void SyncEngine::onEnqueued()
+{
+    if (m_pushing || m_paused || isRateLimited())
+        return;
+    QTimer::singleShot(m_timing.afterEnqueue, this, [this] {
+        if (m_pushing || m_paused || isRateLimited())
+            return;
+        [](QPointer<SyncEngine> self) -> QCoro::Task<void> {
+            try {
+                QCoro::Task<void> pass = self->pushPending();
+                co_await pass;
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "SyncEngine: onEnqueued push error:" << e.what();
+            }
+        }(QPointer<SyncEngine>(this));
+    });
+}
 
 void SyncEngine::requestFullSync()
 {
@@ -19,4 +162,421 @@ void SyncEngine::stopPeriodicSync()
 {
     m_periodic = false;
     qInfo() << "SyncEngine: periodic sync stopped (not built yet)";
+}
+
+QCoro::Task<void> SyncEngine::wait(std::chrono::milliseconds ms)
+{
+    if (m_timing.wait) {
+        auto t1 = m_timing.wait(ms);
+        co_await t1;
+        co_return;
+    }
+    auto t2 = QCoro::sleepFor(ms);
+    co_await t2;
+}
+
+qint64 SyncEngine::ageSeconds(const SyncQueueData &row) const
+{
+    return m_clock().toUnixSeconds() - row.createdAt.toUnixSeconds();
+}
+
+QCoro::Task<void> SyncEngine::pushPending()
+{
+    if (m_pushing || m_paused)
+        co_return;
+    m_pushing = true;
+    const auto done = qScopeGuard([this] {
+        m_pushing = false;
+        emit pushFinished();
+    });
+    auto t3 = runPass();
+    co_await t3;
+}
+
+QCoro::Task<void> SyncEngine::runPass()
+{
+    SyncQueueDao &queue = m_scope.syncQueueDao();
+    AppDatabase &db = m_scope.appDatabase();
+    // The client and the tenant are read together: the rows claimed below are this tenant's
+    // and go to this tenant's server, whatever happens to the sign-in meanwhile.
+    const QString tenant = queue.currentTenant();
+    PushContext ctx{db,        queue,      m_scope.tenantHttpClient(), m_scope.dataSyncService(), m_scope.syncTrace(),
+                    m_cycleId, m_batchPush};
+
+    auto t4 = queue.resetOrphanedInProgress();
+    const int orphans = co_await t4;
+    if (orphans > 0) {
+        qInfo().noquote() << u"SyncEngine: reset %1 orphaned in_progress items"_qs.arg(orphans);
+        SyncTraceEvent event;
+        event.event = u"push.orphan_reset"_qs;
+        event.cycleId = m_cycleId;
+        event.itemCount = orphans;
+        ctx.trace.log(std::move(event));
+    }
+    auto t5 = PushFailures::rollbackDeletionsBeforeArchive(db, queue);
+    co_await t5;
+    auto t6 = PushFailures::reviveResolvableFailedItems(db, queue);
+    const int revived = co_await t6;
+    if (revived > 0)
+        qInfo().noquote() << u"SyncEngine: revived %1 failed item(s) whose FK now resolves"_qs.arg(revived);
+    auto t7 = queue.archiveExhausted();
+    const int archived = co_await t7;
+    if (archived > 0)
+        qInfo().noquote() << u"SyncEngine: auto-archived %1 exhausted items"_qs.arg(archived);
+
+    auto t8 = queue.countWaitingForOtherTenants();
+    const int waiting = co_await t8;
+    if (waiting > 0)
+        qInfo().noquote() << u"SyncEngine: %1 queued change(s) belong to another tenant; they wait until that tenant "
+                             "signs in again"_qs.arg(waiting);
+
+    auto t9 = queue.claimPendingFor(tenant);
+    std::vector<SyncQueueData> rows = co_await t9;
+    if (rows.empty())
+        co_return;
+    qInfo().noquote() << u"SyncEngine: pushing %1 pending items"_qs.arg(rows.size());
+    {
+        SyncTraceEvent event;
+        event.event = u"push.claim"_qs;
+        event.cycleId = m_cycleId;
+        event.itemCount = qint64(rows.size());
+        ctx.trace.log(std::move(event));
+    }
+
+    if (m_batchPush && rows.size() >= 2 && std::count_if(rows.begin(), rows.end(), isBatchable) >= 2) {
+        std::vector<SyncQueueData> batchable, others;
+        for (SyncQueueData &row : rows)
+            (isBatchable(row) ? batchable : others).push_back(std::move(row));
+        auto t10 = BatchPusher::pushBatch(ctx, std::move(batchable));
+        std::vector<json> entries = co_await t10;
+        if (!others.empty()) {
+            auto t11 = BatchPusher::pushIndividual(ctx, std::move(others));
+            std::vector<json> single = co_await t11;
+            entries.insert(entries.end(), std::make_move_iterator(single.begin()),
+                           std::make_move_iterator(single.end()));
+        }
+        auto t12 = queue.clearCompleted();
+        co_await t12;
+        if (!entries.empty())
+            reportSyncResults(entries);
+        co_return;
+    }
+
+    std::vector<json> entries;
+    for (const SyncQueueData &row : rows) {
+        auto t13 = pushInline(ctx, row, entries);
+        const bool goOn = co_await t13;
+        if (!goOn)
+            break;
+    }
+    auto t14 = queue.clearCompleted();
+    co_await t14;
+    if (!entries.empty())
+        reportSyncResults(entries);
+}
+
+QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &row, std::vector<json> &entries)
+{
+    QElapsedTimer started;
+    started.start();
+    const QString tag = row.entityType + u'/' + row.entityId;
+    const auto minutes = [&] { return QString::number(ageSeconds(row) / 60); };
+
+    // A row that can never be sent must not come back at every pass: it is exhausted at once,
+    // so the next pass archives it.
+    json payload = json::parse(row.payload.toStdString(), nullptr, false);
+    if (payload.is_discarded()) {
+        qWarning().noquote() << u"SyncEngine: unreadable payload [%1] — not JSON"_qs.arg(tag);
+        auto t15 = ctx.queue.markStatus(row.id, SyncQueueDao::failed, u"Invalid payload: not JSON"_qs);
+        co_await t15;
+        auto t16 = ctx.queue.incrementRetry(row.id, SyncQueueDao::maxRetries);
+        co_await t16;
+        co_return true;
+    }
+
+    if (payload.is_object()) {
+        auto t17 = PayloadResolver::reResolvePayload(ctx.db, row.entityType, row.operation, row.entityId, payload);
+        const bool ready = co_await t17;
+        if (!ready) {
+            if (ageSeconds(row) <= referenceWaitSeconds) {
+                qInfo().noquote() << u"SyncEngine: skip [%1] — unresolved FK, leaving pending (age: %2m)"_qs.arg(
+                    tag, minutes());
+            } else {
+                qWarning().noquote()
+                    << u"SyncEngine: FK timeout [%1] — stuck >24h, marking as permanently failed"_qs.arg(tag);
+                auto t18 = ctx.queue.markStatus(row.id, SyncQueueDao::failed,
+                                                u"FK resolution timeout: dependency not synced within 24h"_qs);
+                co_await t18;
+                auto t19 = ctx.queue.incrementRetry(row.id, SyncQueueDao::maxRetries);
+                co_await t19;
+            }
+            co_return true;
+        }
+    }
+
+    QString path = row.endpoint;
+    if (path.contains(u"%LOCAL_")) {
+        auto t20 = PayloadResolver::resolveLocalPlaceholder(ctx.db, path, row.entityType);
+        const std::optional<QString> resolved = co_await t20;
+        if (!resolved) {
+            qInfo().noquote()
+                << u"SyncEngine: skip [%1] — LOCAL placeholder unresolved, waiting for parent create (age: %2m)"_qs.arg(
+                       tag, minutes());
+            co_return true;
+        }
+        path = *resolved;
+    }
+
+    HttpRequest request = PushRequest::make(row, path, payload);
+    std::optional<HttpResponse> reply;
+    std::optional<HttpError> failure;
+    try {
+        QCoro::Task<HttpResponse> sent = ctx.client->send(std::move(request));
+        reply = co_await sent;
+    } catch (const HttpError &e) {
+        failure = e;
+    }
+
+    const auto failedEntry = [&](const QString &status, int code, const QString &error) {
+        json entry = json::object();
+        entry["entity_type"] = str(row.entityType);
+        entry["local_entity_id"] = str(row.entityId);
+        entry["operation"] = str(row.operation);
+        entry["endpoint"] = str(row.endpoint);
+        entry["http_method"] = str(row.method);
+        entry["status"] = str(status);
+        entry["status_code"] = code;
+        entry["error_message"] = str(error);
+        entry["duration_ms"] = elapsedMs(started);
+        entries.push_back(std::move(entry));
+    };
+
+    if (reply && reply->status >= 200 && reply->status < 300) {
+        qInfo().noquote() << u"SyncEngine: push OK [%1] %2"_qs.arg(tag).arg(reply->status);
+        const json body = bodyJson(*reply);
+        if (row.method.toUpper() == u"POST" && row.operation == u"create") {
+            std::optional<ServerIdExtractionException> missing;
+            bool stored = true;
+            try {
+                QCoro::Task<void> written =
+                    ServerIdWriteBack::updateLocalServerId(ctx.db, row.entityType, row.entityId, body);
+                co_await written;
+            } catch (const ServerIdExtractionException &e) {
+                missing = e;
+            } catch (const ServerIdWriteBackException &) {
+                stored = false;
+            }
+            if (missing || !stored) {
+                QString error;
+                if (missing) {
+                    qWarning().noquote()
+                        << u"SyncEngine: %1 — keeping item %2 pending"_qs.arg(missing->text()).arg(row.id);
+                    error = u"server_id extraction failed: "_qs + missing->responsePreview().value_or(u"<null>"_qs);
+                } else {
+                    // The server has the record but we could not note its id: marking it
+                    // synced now would lose the link, so the change is sent again later and
+                    // the idempotency key keeps the server from making a second record.
+                    qWarning().noquote()
+                        << u"SyncEngine: server id of [%1] not stored — keeping item %2 pending"_qs.arg(tag).arg(
+                               row.id);
+                    error = u"server_id write-back failed"_qs;
+                }
+                auto t21 = ctx.queue.markStatus(row.id, SyncQueueDao::pending, error);
+                co_await t21;
+                auto t22 = ctx.queue.incrementRetry(row.id);
+                co_await t22;
+                json entry = json::object();
+                entry["entity_type"] = str(row.entityType);
+                entry["local_entity_id"] = str(row.entityId);
+                entry["status"] = "retry_pending_parse_failure";
+                entry["operation"] = str(row.operation);
+                entry["endpoint"] = str(row.endpoint);
+                entry["http_method"] = str(row.method);
+                entry["error_message"] = missing ? "server_id extraction failed" : "server_id write-back failed";
+                entries.push_back(std::move(entry));
+                co_return true;
+            }
+        }
+        auto t23 = SyncedMarks::markEntitySynced(ctx.db, row.entityType, row.entityId);
+        co_await t23;
+        if (row.entityType == u"stock_adjustment" && body.is_object()) {
+            auto t24 = correctStock(ctx, row, body);
+            co_await t24;
+        }
+        auto t25 = ctx.queue.markStatus(row.id, SyncQueueDao::completed);
+        co_await t25;
+
+        json entry = json::object();
+        entry["entity_type"] = str(row.entityType);
+        json serverId = nullptr;
+        if (body.is_object()) {
+            for (const char *key : {"order_id", "id"}) {
+                const auto it = body.find(key);
+                if (it != body.end() && !it->is_null()) {
+                    serverId = str(jsonText(*it));
+                    break;
+                }
+            }
+        }
+        entry["entity_id"] = serverId;
+        entry["local_entity_id"] = str(row.entityId);
+        entry["operation"] = str(row.operation);
+        entry["endpoint"] = str(row.endpoint);
+        entry["http_method"] = str(row.method);
+        entry["status"] = "success";
+        entry["status_code"] = reply->status;
+        entry["duration_ms"] = elapsedMs(started);
+        entries.push_back(std::move(entry));
+        co_return true;
+    }
+
+    if (reply) {
+        qWarning().noquote() << u"SyncEngine: push FAIL [%1] %2"_qs.arg(tag).arg(reply->status);
+        const QString error = u"HTTP "_qs + QString::number(reply->status);
+        auto t26 = ctx.queue.markStatus(row.id, SyncQueueDao::failed, error);
+        co_await t26;
+        auto t27 = ctx.queue.incrementRetry(row.id);
+        co_await t27;
+        failedEntry(u"failed"_qs, reply->status, error);
+        co_return true;
+    }
+
+    const HttpError &e = *failure;
+    if (e.kind() == HttpError::Kind::connectionError || e.kind() == HttpError::Kind::connectionTimeout) {
+        // Not the change's fault: no attempt counted, and the rest waits for the next pass.
+        auto t28 = ctx.queue.markStatus(row.id, SyncQueueDao::pending);
+        co_await t28;
+        co_return false;
+    }
+
+    const int status = e.statusCode();
+    const QString body = bodyText(e.response());
+    qWarning().noquote() << u"SyncEngine: push ERROR [%1] %2 %3\n  body: %4"_qs.arg(tag).arg(status).arg(
+        QString::fromUtf8(e.what()), body);
+
+    if (status == 409) {
+        const json reply409 = e.response() ? bodyJson(*e.response()) : json(nullptr);
+        std::optional<qint64> version;
+        if (reply409.is_object()) {
+            for (const char *key : {"server_version", "version"}) {
+                const auto it = reply409.find(key);
+                if (it != reply409.end() && it->is_number_integer()) {
+                    version = it->get<qint64>();
+                    break;
+                }
+            }
+        }
+        if (version) {
+            auto t29 = SyncedMarks::updateLocalVersion(ctx.db, row.entityType, row.entityId, *version);
+            co_await t29;
+            qInfo().noquote()
+                << u"SyncEngine: 409 conflict [%1] — updated local version to %2, will retry"_qs.arg(tag).arg(*version);
+        } else {
+            qInfo().noquote() << u"SyncEngine: 409 conflict [%1] — no version in response, scheduling pull"_qs.arg(tag);
+        }
+        auto t30 = ctx.queue.markStatus(row.id, SyncQueueDao::pending);
+        co_await t30;
+        pullInBackground();
+        failedEntry(u"conflict"_qs, 409, u"Version conflict — will retry after pull"_qs);
+        co_return true;
+    }
+    if (status == 429) {
+        qInfo().noquote() << u"SyncEngine: rate limited [%1], backing off 5s"_qs.arg(tag);
+        notifyRateLimited();
+        auto t31 = wait(m_timing.rateLimitBackoff);
+        co_await t31;
+        auto t32 = ctx.queue.markStatus(row.id, SyncQueueDao::pending, u"Rate limited, will retry"_qs);
+        co_await t32;
+        co_return true;
+    }
+    if (status == 403 && body.contains(u"Only draft")) {
+        qInfo().noquote() << u"SyncEngine: state conflict [%1] — already processed, marking done"_qs.arg(tag);
+        auto t33 = ctx.queue.markStatus(row.id, SyncQueueDao::completed);
+        co_await t33;
+        co_return true;
+    }
+
+    const QString error = u"Server error (%1): %2"_qs.arg(status).arg(body);
+    const bool permanent = status == 400 || status == 403 || status == 422 || status == 500;
+    auto t34 = ctx.queue.markStatus(row.id, SyncQueueDao::failed, error);
+    co_await t34;
+    auto t35 = ctx.queue.incrementRetry(row.id, permanent ? SyncQueueDao::maxRetries : 1);
+    co_await t35;
+    if (permanent)
+        qWarning().noquote() << u"SyncEngine: PERMANENT fail [%1] %2 — exhausted retries"_qs.arg(tag).arg(status);
+    failedEntry(permanent ? u"validation_error"_qs : u"server_error"_qs, status, error);
+    co_return true;
+}
+
+QCoro::Task<void> SyncEngine::correctStock(PushContext &ctx, const SyncQueueData &row, const json &reply)
+{
+    std::optional<double> quantity = jsonNumber(reply, "new_quantity");
+    if (!quantity)
+        quantity = jsonNumber(reply, "quantity");
+    if (!quantity) {
+        const auto product = reply.find("product");
+        if (product != reply.end() && product->is_object())
+            quantity = jsonNumber(*product, "quantity");
+    }
+    if (!quantity)
+        co_return;
+    const QString sql = u"UPDATE products SET quantity = ?, last_synced = ? WHERE id = ?"_qs;
+    SqlArgs args{*quantity, m_clock().toUnixSeconds(), row.entityId};
+    QStringList changed{u"products"_qs};
+    auto job = ctx.db.rawExecute(sql, std::move(args), std::move(changed));
+    co_await job;
+    qInfo().noquote() << u"SyncEngine: stock corrected to %1 for %2"_qs.arg(*quantity).arg(row.entityId);
+}
+
+QCoro::Task<void> SyncEngine::pullInBackground()
+{
+    // The pull of the server's data is not built yet; a version conflict is retried with the
+    // version the server named, or again at the next pass.
+    qInfo().noquote() << "SyncEngine: pull after a conflict requested (the pull is not built yet)";
+    co_return;
+}
+
+void SyncEngine::reportSyncResults(const std::vector<json> &entries)
+{
+    if (entries.empty())
+        return;
+    try {
+        SyncActivityNotifier &activity = m_scope.syncActivity();
+        for (const json &entry : entries) {
+            const auto text = [&](const char *key) -> std::optional<QString> {
+                const auto it = entry.find(key);
+                if (it == entry.end() || it->is_null())
+                    return std::nullopt;
+                return jsonText(*it);
+            };
+            SyncLogEntry log;
+            log.entityType = text("entity_type").value_or(u"unknown"_qs);
+            log.operation = text("operation").value_or(u"sync"_qs);
+            log.direction = u"push"_qs;
+            log.status = text("status") == u"success"_qs ? u"completed"_qs : u"failed"_qs;
+            log.timestamp = m_clock().toLocal();
+            log.errorMessage = text("error_message");
+            log.entityId = text("local_entity_id");
+            activity.add(std::move(log));
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "SyncEngine: activity log write failed:" << e.what();
+    }
+
+    try {
+        json body = json::object();
+        body["entries"] = entries;
+        ++*m_reportsInFlight;
+        [](std::shared_ptr<HttpClient> client, json body, std::shared_ptr<int> inFlight) -> QCoro::Task<void> {
+            try {
+                QCoro::Task<HttpResponse> sent = client->post(u"/sync/log"_qs, std::move(body));
+                co_await sent;
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "SyncEngine: sync report failed (non-critical):" << e.what();
+            }
+            --*inFlight;
+        }(m_scope.tenantHttpClient(), std::move(body), m_reportsInFlight);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "SyncEngine: sync report error (non-critical):" << e.what();
+    }
 }

@@ -1,41 +1,314 @@
 #include "core/sync/sync_queue_dao.h"
 
 #include "core/db/app_database.h"
+#include "core/sync/debug/sync_trace.h"
+#include "sync_archive_table.h"
+#include "sync_queue_table.h"
 
 #include <QDebug>
+#include <QUuid>
 
 namespace {
 
 const QString tableName = QStringLiteral("sync_queue");
-const QString pending = QStringLiteral("pending");
-const QString failed = QStringLiteral("failed");
 
-std::unique_ptr<QueryWatch> watchCount(AppDatabase &db, const QString &where, SqlArgs args,
-                                       std::function<void(int)> onCount)
+// Sendable: pending, or failed with retries left.
+const QString sendableWhere = QStringLiteral("(status = 'pending' OR (status = 'failed' AND retry_count < 10))");
+const QString exhaustedWhere = QStringLiteral("(status = 'failed' AND retry_count >= 10)");
+// The rows a tenant may send: its own, and those queued before tenants were kept.
+const QString tenantWhere = QStringLiteral("(tenant_domain = ? OR tenant_domain IS NULL)");
+
+static_assert(SyncQueueDao::maxRetries == 10, "the statements above spell the limit out");
+
+std::unique_ptr<QueryWatch> watchCount(AppDatabase &db, const QString &where, std::function<void(int)> onCount)
 {
     const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM sync_queue WHERE ") + where;
     return db.watch<int>(
         {tableName},
-        [sql, args = std::move(args)](SqlConnection &c) {
-            const auto row = c.selectFirst(sql, args);
+        [sql](SqlConnection &c) {
+            const auto row = c.selectFirst(sql);
             return row ? int(row->integer(u"n")) : 0;
         },
         [onCount = std::move(onCount)](const int &n) { onCount(n); },
         [](const QString &error) { qWarning().noquote() << "SyncQueueDao: counting the queue failed:" << error; });
 }
 
+std::vector<SyncQueueData> selectPending(SqlConnection &c, const QString &tenant)
+{
+    return c.select<SyncQueueTable>(sendableWhere + u" AND "_qs + tenantWhere, {tenant},
+                                    QStringLiteral("priority ASC, created_at ASC, id ASC"));
+}
+
+void setStatus(SqlConnection &c, qint64 id, const QString &status, std::optional<QString> error)
+{
+    SyncQueueCompanion change;
+    change.status = status;
+    change.errorMessage = std::move(error);
+    c.update(change, QStringLiteral("id = ?"), {id});
+}
+
+// Copies rows into the archive and deletes them from the queue; the caller holds the transaction.
+void archiveRows(SqlConnection &c, const std::vector<SyncQueueData> &rows)
+{
+    for (const SyncQueueData &row : rows) {
+        c.execute(
+            QStringLiteral("INSERT INTO sync_archive (entity_type, entity_id, operation, payload, endpoint, method, "
+                           "error_message, retry_count, original_created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {row.entityType, row.entityId, row.operation, row.payload, row.endpoint, row.method,
+             row.errorMessage ? SqlValue(*row.errorMessage) : SqlValue(), row.retryCount,
+             row.createdAt.toUnixSeconds()});
+        c.deleteWhere<SyncQueueTable>(QStringLiteral("id = ?"), {row.id});
+    }
+    c.markTablesChanged({QStringLiteral("sync_archive")});
+}
+
 } // namespace
 
-SyncQueueDao::SyncQueueDao(AppDatabase &db) : m_db(db) {}
+void SyncQueueDao::Writer::enqueue(QueuedChange change)
+{
+    if (!change.idempotencyKey || change.idempotencyKey->isEmpty())
+        change.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    SyncQueueCompanion row;
+    row.endpoint = change.endpoint;
+    row.entityId = change.entityId;
+    row.entityType = change.entityType;
+    row.method = change.method;
+    row.operation = change.operation;
+    row.payload = change.payload;
+    row.priority = change.priority;
+    row.idempotencyKey = *change.idempotencyKey;
+    row.tenantDomain = m_tenant.isEmpty() ? std::optional<QString>() : std::optional<QString>(m_tenant);
+    m_connection.insert(row);
+    m_written.push_back(std::move(change));
+}
+
+SyncQueueDao::SyncQueueDao(AppDatabase &db, std::function<DateTime()> clock) : m_db(db), m_clock(std::move(clock)) {}
+
+QString SyncQueueDao::currentTenant() const
+{
+    return m_tenantSource ? m_tenantSource().toLower() : QString();
+}
+
+QCoro::Task<void> SyncQueueDao::enqueue(QString endpoint, QString entityId, QString entityType, QString method,
+                                        QString operation, QString payload, int priority,
+                                        std::optional<QString> idempotencyKey)
+{
+    auto t1 = enqueue(QueuedChange{std::move(endpoint), std::move(entityId), std::move(entityType), std::move(method),
+                                   std::move(operation), std::move(payload), priority, std::move(idempotencyKey)});
+    co_await t1;
+}
+
+QCoro::Task<void> SyncQueueDao::enqueue(QueuedChange change)
+{
+    auto t2 =
+        transaction([change = std::move(change)](SqlConnection &, Writer &w) mutable { w.enqueue(std::move(change)); });
+    co_await t2;
+}
+
+void SyncQueueDao::announce(const std::vector<QueuedChange> &written)
+{
+    if (written.empty())
+        return;
+    for (const QueuedChange &change : written) {
+        if (m_trace) {
+            SyncTraceEvent event;
+            event.event = QStringLiteral("push.enqueue");
+            event.entity = change.entityType;
+            event.localId = change.entityId;
+            event.idempotencyKey = change.idempotencyKey;
+            event.extra["operation"] = change.operation.toStdString();
+            m_trace->log(std::move(event));
+        }
+    }
+    if (onEnqueued)
+        onEnqueued();
+}
+
+QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::getPending()
+{
+    const QString tenant = currentTenant();
+    auto job = m_db.run([tenant](SqlConnection &c) { return selectPending(c, tenant); });
+    co_return co_await job;
+}
+
+QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::claimPending()
+{
+    auto t3 = claimPendingFor(currentTenant());
+    co_return co_await t3;
+}
+
+QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::claimPendingFor(QString tenant)
+{
+    tenant = tenant.toLower();
+    if (tenant.isEmpty())
+        co_return {};
+    auto job = m_db.transaction([tenant](SqlConnection &c) {
+        std::vector<SyncQueueData> rows = selectPending(c, tenant);
+        for (const SyncQueueData &row : rows) {
+            SyncQueueCompanion change;
+            change.status = SyncQueueDao::inProgress;
+            change.errorMessage = std::nullopt;
+            change.tenantDomain = tenant; // a row without a tenant now belongs to this one
+            c.update(change, QStringLiteral("id = ?"), {row.id});
+        }
+        return rows;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<void> SyncQueueDao::markStatus(qint64 id, QString status, std::optional<QString> error)
+{
+    auto job = m_db.run([id, status, error](SqlConnection &c) { setStatus(c, id, status, error); });
+    co_await job;
+}
+
+QCoro::Task<void> SyncQueueDao::incrementRetry(qint64 id, int times)
+{
+    // Named arguments: GCC 12 mishandles braced temporaries in a co_await expression.
+    const QString sql = QStringLiteral("UPDATE sync_queue SET retry_count = retry_count + ? WHERE id = ?");
+    SqlArgs args{qint64(times), id};
+    QStringList changed{tableName};
+    auto job = m_db.rawExecute(sql, std::move(args), std::move(changed));
+    co_await job;
+}
+
+QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::getFailed()
+{
+    auto job = m_db.run([](SqlConnection &c) {
+        return c.select<SyncQueueTable>(QStringLiteral("status = 'failed'"), {},
+                                        QStringLiteral("created_at DESC, id DESC"));
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::getExhaustedFailed()
+{
+    auto job = m_db.run([](SqlConnection &c) { return c.select<SyncQueueTable>(exhaustedWhere); });
+    co_return co_await job;
+}
+
+QCoro::Task<int> SyncQueueDao::archiveFailed()
+{
+    auto job = m_db.run([](SqlConnection &c) {
+        const auto rows =
+            c.select<SyncQueueTable>(QStringLiteral("status = 'failed'"), {}, QStringLiteral("created_at DESC"));
+        if (rows.empty())
+            return 0;
+        c.transaction([&] { archiveRows(c, rows); });
+        return int(rows.size());
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<int> SyncQueueDao::archiveExhausted()
+{
+    auto job = m_db.run([](SqlConnection &c) {
+        const auto rows = c.select<SyncQueueTable>(exhaustedWhere);
+        if (rows.empty())
+            return 0;
+        c.transaction([&] { archiveRows(c, rows); });
+        return int(rows.size());
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<int> SyncQueueDao::resetOrphanedInProgress()
+{
+    const qint64 before = m_clock().toUnixSeconds() - orphanAgeSeconds;
+    auto job = m_db.run([before](SqlConnection &c) {
+        const auto rows =
+            c.select<SyncQueueTable>(QStringLiteral("status = 'in_progress' AND created_at < ?"), {before});
+        for (const SyncQueueData &row : rows)
+            setStatus(c, row.id, SyncQueueDao::pending, std::nullopt);
+        return int(rows.size());
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<int> SyncQueueDao::clearCompleted()
+{
+    const qint64 before = m_clock().toUnixSeconds() - completedKeepSeconds;
+    auto job = m_db.run([before](SqlConnection &c) {
+        return c.deleteWhere<SyncQueueTable>(QStringLiteral("status = 'completed' AND created_at < ?"), {before});
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::getAll()
+{
+    auto job = m_db.run(
+        [](SqlConnection &c) { return c.select<SyncQueueTable>({}, {}, QStringLiteral("created_at DESC, id DESC")); });
+    co_return co_await job;
+}
+
+std::unique_ptr<QueryWatch> SyncQueueDao::watchAll(std::function<void(const std::vector<SyncQueueData> &)> onRows)
+{
+    return m_db.watch<std::vector<SyncQueueData>>(
+        {tableName},
+        [](SqlConnection &c) { return c.select<SyncQueueTable>({}, {}, QStringLiteral("created_at DESC, id DESC")); },
+        std::move(onRows),
+        [](const QString &error) { qWarning().noquote() << "SyncQueueDao: reading the queue failed:" << error; });
+}
+
+QCoro::Task<int> SyncQueueDao::retryAllFailed()
+{
+    SyncQueueCompanion change;
+    change.status = pending;
+    change.retryCount = 0;
+    change.errorMessage = std::nullopt;
+    auto job = m_db.update(change, QStringLiteral("status = 'failed'"));
+    co_return co_await job;
+}
+
+QCoro::Task<int> SyncQueueDao::retryOne(qint64 id)
+{
+    SyncQueueCompanion change;
+    change.status = pending;
+    change.retryCount = 0;
+    change.errorMessage = std::nullopt;
+    auto job = m_db.run([change, id](SqlConnection &c) { return c.update(change, QStringLiteral("id = ?"), {id}); });
+    co_return co_await job;
+}
+
+QCoro::Task<int> SyncQueueDao::clearAllFailed()
+{
+    auto job = m_db.deleteWhere(SyncQueueTable(), QStringLiteral("status = 'failed'"));
+    co_return co_await job;
+}
+
+QCoro::Task<int> SyncQueueDao::updatePendingPayload(QString entityId, QString payload, QString operation)
+{
+    SyncQueueCompanion change;
+    change.payload = payload;
+    change.status = pending;
+    change.retryCount = 0;
+    change.errorMessage = std::nullopt;
+    auto job = m_db.run([change, entityId, operation](SqlConnection &c) {
+        return c.update(change,
+                        QStringLiteral("entity_type = 'purchase_order' AND entity_id = ? AND operation = ? "
+                                       "AND status IN ('pending', 'failed')"),
+                        {entityId, operation});
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<int> SyncQueueDao::countWaitingForOtherTenants()
+{
+    const QString tenant = currentTenant();
+    const QString sql = u"SELECT COUNT(*) AS n FROM sync_queue WHERE "_qs + sendableWhere +
+                        u" AND tenant_domain IS NOT NULL AND tenant_domain <> ?"_qs;
+    SqlArgs args{tenant};
+    auto job = m_db.rawSelect(sql, std::move(args));
+    const SqlRows rows = co_await job;
+    co_return rows.empty() ? 0 : int(rows.front().integer(u"n"));
+}
 
 std::unique_ptr<QueryWatch> SyncQueueDao::watchPendingCount(std::function<void(int)> onCount)
 {
-    return watchCount(m_db, QStringLiteral("status = ? OR (status = ? AND retry_count < ?)"),
-                      {pending, failed, qint64(maxRetries)}, std::move(onCount));
+    return watchCount(m_db, sendableWhere, std::move(onCount));
 }
 
 std::unique_ptr<QueryWatch> SyncQueueDao::watchGivenUpCount(std::function<void(int)> onCount)
 {
-    return watchCount(m_db, QStringLiteral("status = ? AND retry_count >= ?"), {failed, qint64(maxRetries)},
-                      std::move(onCount));
+    return watchCount(m_db, exhaustedWhere, std::move(onCount));
 }

@@ -1,27 +1,178 @@
 #pragma once
 
+#include "core/db/app_database.h"
+#include "core/db/date_time.h"
+
+#include <QCoroTask>
+#include <QString>
+
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
-class AppDatabase;
 class QueryWatch;
+class SqlConnection;
+class SyncTrace;
 
-// The outgoing change queue (`sync_queue`). For now it only counts: the shell shows how much
-// is waiting and how much has been given up.
+// One change to enqueue: what to call, with which body, for which local record.
+struct QueuedChange
+{
+    QueuedChange(QString endpoint, QString entityId, QString entityType, QString method, QString operation,
+                 QString payload, int priority = 1, std::optional<QString> idempotencyKey = {})
+        : endpoint(std::move(endpoint)), entityId(std::move(entityId)), entityType(std::move(entityType)),
+          method(std::move(method)), operation(std::move(operation)), payload(std::move(payload)), priority(priority),
+          idempotencyKey(std::move(idempotencyKey))
+    {
+    }
+
+    QString endpoint;
+    QString entityId;
+    QString entityType;
+    QString method;
+    QString operation;
+    QString payload;
+    int priority = 1;
+    // A fresh version 4 UUID when not given.
+    std::optional<QString> idempotencyKey;
+};
+
+// The outgoing change queue (`sync_queue`) and its archive (`sync_archive`).
+//
+// The local file is shared by every tenant signed in on this device, so each row remembers the
+// tenant it was queued for (`tenant_domain`). Rows are claimed only for the tenant signed in at
+// the time; rows of another tenant wait until that tenant signs in again. Rows written before
+// the column existed carry no tenant and go to the first tenant that claims them.
 class SyncQueueDao
 {
 public:
-    // A failed row is retried until it has failed this many times; then it is given up.
+    // A failed row is sent again while its retry count is below this; at or above, exhausted.
     static constexpr int maxRetries = 10;
+    // An "in_progress" row older than this is taken back by resetOrphanedInProgress.
+    static constexpr qint64 orphanAgeSeconds = 30;
+    // A "completed" row older than this is removed by clearCompleted.
+    static constexpr qint64 completedKeepSeconds = 3600;
 
-    explicit SyncQueueDao(AppDatabase &db);
+    inline static const QString pending = QStringLiteral("pending");
+    inline static const QString inProgress = QStringLiteral("in_progress");
+    inline static const QString completed = QStringLiteral("completed");
+    inline static const QString failed = QStringLiteral("failed");
 
-    // The rows still to send: "pending", or "failed" with retries left. onCount gets the count
-    // now and again after every change of the queue; destroying the handle stops it.
+    // Writes queue rows inside a caller's transaction (see transaction()).
+    class Writer
+    {
+    public:
+        // Inserts the row; it commits or rolls back with the caller's transaction.
+        void enqueue(QueuedChange change);
+
+    private:
+        friend class SyncQueueDao;
+        Writer(SqlConnection &connection, QString tenant) : m_connection(connection), m_tenant(std::move(tenant)) {}
+        SqlConnection &m_connection;
+        QString m_tenant;
+        std::vector<QueuedChange> m_written; // with their keys filled in
+    };
+
+    explicit SyncQueueDao(AppDatabase &db, std::function<DateTime()> clock = &DateTime::now);
+
+    AppDatabase &database() { return m_db; }
+
+    // Called once after each enqueue has committed; the sync engine sets it to ask for a push.
+    std::function<void()> onEnqueued;
+    // The tenant domain signed in now ("" when signed out); rows are stamped and claimed by it.
+    void setTenantSource(std::function<QString()> source) { m_tenantSource = std::move(source); }
+    QString currentTenant() const;
+    // Where "push.enqueue" is traced; none by default.
+    void setTrace(SyncTrace *trace) { m_trace = trace; }
+
+    // Inserts one "pending" row, then traces it and calls onEnqueued. A failing insert throws
+    // and neither happens.
+    QCoro::Task<void> enqueue(QString endpoint, QString entityId, QString entityType, QString method, QString operation,
+                              QString payload, int priority = 1, std::optional<QString> idempotencyKey = {});
+    QCoro::Task<void> enqueue(QueuedChange change);
+
+    // Runs fn(SqlConnection &, Writer &) in one transaction: the caller's local write and the
+    // rows it enqueues through the writer commit together or not at all. After the commit each
+    // row is traced and onEnqueued is called once.
+    template <class F> auto transaction(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlConnection &, Writer &>>;
+
+    // Sendable rows of the current tenant: "pending", or "failed" with retries left; priority
+    // ascending, then oldest first.
+    QCoro::Task<std::vector<SyncQueueData>> getPending();
+    // In one transaction: getPending, then each row set to "in_progress" (error cleared).
+    // Returns the rows as read. Nothing is claimed while no tenant is signed in.
+    QCoro::Task<std::vector<SyncQueueData>> claimPending();
+    // The same for the given tenant (the one whose client the caller holds).
+    QCoro::Task<std::vector<SyncQueueData>> claimPendingFor(QString tenant);
+    // Sets status and error_message (NULL without an error); nothing else changes.
+    QCoro::Task<void> markStatus(qint64 id, QString status, std::optional<QString> error = {});
+    // Adds times to the row's retry count (one statement) and announces the table.
+    QCoro::Task<void> incrementRetry(qint64 id, int times = 1);
+    // Every "failed" row, newest first.
+    QCoro::Task<std::vector<SyncQueueData>> getFailed();
+    // Every failed row with maxRetries or more failures.
+    QCoro::Task<std::vector<SyncQueueData>> getExhaustedFailed();
+    // Moves every failed row to the archive in one transaction; returns how many.
+    QCoro::Task<int> archiveFailed();
+    // Moves the exhausted rows to the archive in one transaction; returns how many.
+    QCoro::Task<int> archiveExhausted();
+    // Puts "in_progress" rows created more than orphanAgeSeconds ago back to "pending".
+    QCoro::Task<int> resetOrphanedInProgress();
+    // Deletes "completed" rows created more than completedKeepSeconds ago.
+    QCoro::Task<int> clearCompleted();
+    // Every row, newest first.
+    QCoro::Task<std::vector<SyncQueueData>> getAll();
+    std::unique_ptr<QueryWatch> watchAll(std::function<void(const std::vector<SyncQueueData> &)> onRows);
+    // Failed rows back to "pending" with no retries and no error; returns how many changed.
+    QCoro::Task<int> retryAllFailed();
+    QCoro::Task<int> retryOne(qint64 id);
+    // Deletes the failed rows without archiving them.
+    QCoro::Task<int> clearAllFailed();
+    // Replaces the payload of a purchase order's queued change that is still pending or failed.
+    QCoro::Task<int> updatePendingPayload(QString entityId, QString payload, QString operation);
+    // How many sendable rows wait for a tenant other than the current one.
+    QCoro::Task<int> countWaitingForOtherTenants();
+
+    // The rows still to send, of every tenant. onCount gets the count now and again after every
+    // change of the queue; destroying the handle stops it.
     std::unique_ptr<QueryWatch> watchPendingCount(std::function<void(int)> onCount);
     // The "failed" rows that have used up their retries.
     std::unique_ptr<QueryWatch> watchGivenUpCount(std::function<void(int)> onCount);
 
 private:
+    void announce(const std::vector<QueuedChange> &written);
+
     AppDatabase &m_db;
+    std::function<DateTime()> m_clock;
+    std::function<QString()> m_tenantSource;
+    SyncTrace *m_trace = nullptr;
 };
+
+template <class F>
+auto SyncQueueDao::transaction(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlConnection &, Writer &>>
+{
+    using R = std::invoke_result_t<F, SqlConnection &, Writer &>;
+    auto written = std::make_shared<std::vector<QueuedChange>>();
+    const QString tenant = currentTenant();
+    auto job = [fn = std::move(fn), written, tenant](SqlConnection &c) mutable -> R {
+        Writer writer(c, tenant);
+        if constexpr (std::is_void_v<R>) {
+            fn(c, writer);
+            *written = std::move(writer.m_written);
+        } else {
+            R result = fn(c, writer);
+            *written = std::move(writer.m_written);
+            return result;
+        }
+    };
+    if constexpr (std::is_void_v<R>) {
+        auto t1 = m_db.transaction(std::move(job));
+        co_await t1;
+        announce(*written);
+    } else {
+        auto t2 = m_db.transaction(std::move(job));
+        R result = co_await t2;
+        announce(*written);
+        co_return result;
+    }
+}

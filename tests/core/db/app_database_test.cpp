@@ -30,7 +30,7 @@ TEST(AppDatabase, firstQueryCreatesTheFileAtTheCurrentVersion)
     TestScope scope;
     AppDatabase &db = scope.database();
     EXPECT_FALSE(QFile::exists(scope.databasePath())) << "nothing is opened before the first query";
-    EXPECT_EQ(await(db.run([](SqlConnection &c) { return c.userVersion(); })), 45);
+    EXPECT_EQ(await(db.run([](SqlConnection &c) { return c.userVersion(); })), AppDatabase::schemaVersion);
     EXPECT_TRUE(QFile::exists(scope.databasePath()));
     EXPECT_EQ(QFileInfo(scope.databasePath()).fileName(), QStringLiteral("veltano_pos.db"));
 }

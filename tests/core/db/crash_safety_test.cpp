@@ -96,7 +96,7 @@ TEST(CrashSafety, aWriterKilledInsideALargeTransactionLeavesOnlyWhatItCommitted)
                                count(c, u"SELECT count(*) AS n FROM orders WHERE id LIKE 'open-%'"_qs));
     }));
     EXPECT_EQ(s(check), "ok");
-    EXPECT_EQ(version, 45);
+    EXPECT_EQ(version, AppDatabase::schemaVersion);
     EXPECT_EQ(orders, 100);
     EXPECT_EQ(open, 0);
     // And the file takes writes again.
@@ -158,7 +158,7 @@ TEST_P(CrashDuringUpgrade, leavesTheFileWholeAtTheLastFinishedStepAndTheNextOpen
         return std::make_tuple(integrity(c), c.userVersion(), count(c, QString::fromLatin1(k.rows)));
     }));
     EXPECT_EQ(s(check), "ok");
-    EXPECT_EQ(version, 45);
+    EXPECT_EQ(version, AppDatabase::schemaVersion);
     EXPECT_EQ(rows, kRows);
 }
 

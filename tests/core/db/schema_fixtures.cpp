@@ -1,11 +1,11 @@
 #include "schema_fixtures.h"
 
+#include "core/db/app_database.h"
 #include "declared_tables.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
-
 
 namespace schema_fixtures {
 
@@ -280,6 +280,7 @@ const std::vector<ColumnStep> &columnSteps()
             raw(t, "rejection_reason", 42, "TEXT");
         }
         add("stock_take_items", "counted_at", 43, "INTEGER");
+        add("sync_queue", "tenant_domain", 46, "TEXT");
         return s;
     }();
     return steps;
@@ -430,7 +431,7 @@ void buildExpectedNewFile(const QString &path)
         for (const IndexStep &i : indexSteps())
             if (i.onNewFile)
                 conn.executeScript(i.sql);
-        conn.setUserVersion(45);
+        conn.setUserVersion(AppDatabase::schemaVersion);
     });
 }
 

@@ -59,7 +59,7 @@ const std::vector<RawTable> &rawTables();
 // The indexes that an upgraded file has and a new one has not.
 QStringList upgradeOnlyIndexes();
 
-// Writes a file at the given version (1 to 44) with the tables, columns and indexes it had and
+// Writes a file at the given version (1 to 45) with the tables, columns and indexes it had and
 // no rows.
 void buildAtVersion(const QString &path, int version);
 // Creates one table as it was at the given version.

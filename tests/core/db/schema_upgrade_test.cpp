@@ -242,10 +242,10 @@ TEST_P(UpgradeLadder, endsWithTheSchemaOfANewFileAndKeepsEveryRow)
     EXPECT_EQ(s(products[0].name), "products.name");
     EXPECT_EQ(s(products[0].id), "products.id");
     EXPECT_EQ(products[0].sellingPrice, std::get<double>(seeded.at(u"products"_qs).at(u"selling_price"_qs)));
-    EXPECT_EQ(await(db.run([](SqlConnection &c) { return c.userVersion(); })), 45);
+    EXPECT_EQ(await(db.run([](SqlConnection &c) { return c.userVersion(); })), AppDatabase::schemaVersion);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOldVersion, UpgradeLadder, ::testing::Range(1, 45),
+INSTANTIATE_TEST_SUITE_P(EveryOldVersion, UpgradeLadder, ::testing::Range(1, AppDatabase::schemaVersion),
                          [](const auto &info) { return "fromVersion" + std::to_string(info.param); });
 
 // ---- Single steps and their edge cases ----
@@ -885,7 +885,7 @@ TEST_P(UpgradeFailure, leavesTheFileAtTheLastFinishedStepAndTheNextOpeningGoesOn
             c.executeScript(str(sql));
     }
     expectSameSchemaAsNewFile(shapeAfterOpening(f.path));
-    EXPECT_EQ(storedVersion(f.path), 45);
+    EXPECT_EQ(storedVersion(f.path), AppDatabase::schemaVersion);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -986,7 +986,7 @@ TEST(UpgradeFailure, aFullDiskStopsTheStepWithItsOwnError)
         EXPECT_EQ(s(c.select(u"PRAGMA integrity_check"_qs).at(0).text(u"integrity_check")), "ok");
     }
     expectSameSchemaAsNewFile(shapeAfterOpening(f.path));
-    EXPECT_EQ(storedVersion(f.path), 45);
+    EXPECT_EQ(storedVersion(f.path), AppDatabase::schemaVersion);
 }
 
 // ---- Files that are not opened ----
@@ -998,7 +998,7 @@ TEST(OpeningRefusal, aFileOfANewerVersionIsLeftUntouchedAndEveryOperationFails)
     {
         SqlConnection c(f.path);
         insertRow(c, u"orders"_qs, {{u"id"_qs, u"o1"_qs}});
-        c.setUserVersion(46);
+        c.setUserVersion(AppDatabase::schemaVersion + 1);
     }
     const QByteArray bytes = fileBytes(f.path);
     {
@@ -1017,7 +1017,7 @@ TEST(OpeningRefusal, aFileOfANewerVersionIsLeftUntouchedAndEveryOperationFails)
         EXPECT_THAT(s(openingError(again)), HasSubstr("newer version"));
     }
     EXPECT_EQ(fileBytes(f.path), bytes);
-    EXPECT_EQ(storedVersion(f.path), 46);
+    EXPECT_EQ(storedVersion(f.path), AppDatabase::schemaVersion + 1);
 }
 
 TEST(OpeningRefusal, aFileWithTablesButNoVersionIsLeftUntouched)

@@ -296,7 +296,8 @@ TEST(IntegrityCheck, messageShowsTheCompanionWithPresentAndAbsentSlotsAndRowidLa
     const QString text = q.toString();
     EXPECT_TRUE(text.startsWith("SyncQueueCompanion(id: Value.absent(), entityType: Value(t), ")) << text.toStdString();
     EXPECT_TRUE(text.contains(", status: Value(null), ")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(", createdAt: Value.absent())")) << "no rowid on an integer-keyed table";
+    EXPECT_TRUE(text.endsWith(", createdAt: Value.absent(), tenantDomain: Value.absent())"))
+        << "no rowid on an integer-keyed table";
 }
 
 // ---- the column map ----
@@ -648,7 +649,8 @@ TEST(TableDefinition, createTableSqlHasTheDeclaredForm)
               R"("endpoint" TEXT NOT NULL, "method" TEXT NOT NULL, "status" TEXT NOT NULL DEFAULT 'pending', )"
               R"("retry_count" INTEGER NOT NULL DEFAULT 0, "priority" INTEGER NOT NULL DEFAULT 1, )"
               R"("error_message" TEXT NULL, "idempotency_key" TEXT NOT NULL DEFAULT '', )"
-              R"("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))))");
+              R"("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )"
+              R"("tenant_domain" TEXT NULL))");
     EXPECT_EQ(AdminRolesTable::info().createTableSql().toStdString(),
               R"(CREATE TABLE IF NOT EXISTS "admin_roles" ("id" TEXT NOT NULL, "server_id" TEXT NULL, )"
               R"("name" TEXT NOT NULL, "modules" TEXT NOT NULL DEFAULT '[]', )"

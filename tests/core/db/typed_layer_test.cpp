@@ -123,7 +123,7 @@ TEST(TypedInsert, columnsLeftOutTakeTheirDefaultsInEveryTable)
              SyncQueueCompanion::insert("entityType", "entityId", "operation", "payload", "endpoint", "method")),
          R"({"id":1,"entityType":"entityType","entityId":"entityId","operation":"operation",)"
          R"("payload":"payload","endpoint":"endpoint","method":"method","status":"pending","retryCount":0,)"
-         R"("priority":1,"errorMessage":null,"idempotencyKey":"","createdAt":"now"})"},
+         R"("priority":1,"errorMessage":null,"idempotencyKey":"","createdAt":"now","tenantDomain":null})"},
         {"brands", insertThenRead<BrandsTable>(BrandsCompanion::insert("id", "name")),
          R"({"id":"id","serverId":null,"name":"name","nameAr":null,"active":true,"version":1,"synced":false,)"
          R"("createdAt":"now"})"},

@@ -1,0 +1,742 @@
+#include "core/sync/batch_pusher.h"
+
+#include "core/api/http_client.h"
+#include "core/sync/debug/sync_trace.h"
+#include "core/sync/payload_resolver.h"
+#include "core/sync/push_context.h"
+#include "core/sync/push_failures.h"
+#include "core/sync/push_request.h"
+#include "core/sync/server_id_extraction_exception.h"
+#include "core/sync/server_id_write_back.h"
+#include "core/sync/sync_queue_dao.h"
+#include "core/sync/synced_marks.h"
+#include "sync_queue_table.h"
+
+#include <QDebug>
+#include <QSet>
+
+#include <limits>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QString batchPath = QStringLiteral("/sync/batch");
+const QString batchMethod = QStringLiteral("POST");
+const QString localPlaceholder = QStringLiteral("%LOCAL_");
+const QString batchCleanupError = QStringLiteral("batch cleanup: HTTP or response failure");
+const QString extractionFailed = QStringLiteral("server_id extraction failed");
+// Attempts counted for a single push the server refused for good: the row is exhausted at once.
+constexpr int permanentAttempts = 99;
+
+void logInfo(const QString &text)
+{
+    qInfo().noquote() << text;
+}
+
+void logWarning(const QString &text)
+{
+    qWarning().noquote() << text;
+}
+
+std::string str(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString textOf(const json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *noId = dynamic_cast<const ServerIdExtractionException *>(&error))
+        return noId->text();
+    return QString::fromUtf8(error.what());
+}
+
+qint64 millisSince(const DateTime &start)
+{
+    return (DateTime::now().micros() - start.micros()) / 1000;
+}
+
+QString ageMinutes(const SyncQueueData &row)
+{
+    return QString::number((DateTime::now().micros() - row.createdAt.micros()) / 60'000'000);
+}
+
+QString rowTag(const SyncQueueData &row)
+{
+    return u"["_qs + row.entityType + u"/"_qs + row.entityId + u"]"_qs;
+}
+
+// A reply body as the pushes read it: its JSON when it parses, a JSON string of its text when
+// it does not, null when it is empty.
+json bodyOf(const HttpResponse &response)
+{
+    if (response.body.isEmpty())
+        return nullptr;
+    if (std::optional<json> parsed = response.json())
+        return std::move(*parsed);
+    return str(QString::fromUtf8(response.body));
+}
+
+json previewJson(const std::optional<QString> &preview)
+{
+    return preview ? json(str(*preview)) : json(nullptr);
+}
+
+// An integer when the value is a whole JSON number that fits, or a text of decimal digits; a
+// text that is no number gives nothing.
+std::optional<qint64> existingIdValue(const json &value, bool &wasText)
+{
+    wasText = false;
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        if (n > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(n);
+    }
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    if (value.is_string()) {
+        wasText = true;
+        bool ok = false;
+        const qint64 n = QString::fromStdString(value.get<std::string>()).toLongLong(&ok, 10);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool isPermanentStatus(int status)
+{
+    if (status < 400 || status > 499)
+        return false;
+    return status != 404 && status != 408 && status != 409 && status != 410 && status != 429;
+}
+
+bool isIdempotentStatus(int status)
+{
+    return status == 404 || status == 410;
+}
+
+SyncTraceEvent traceFor(const PushContext &ctx, const QString &event, const SyncQueueData &row)
+{
+    SyncTraceEvent e;
+    e.event = event;
+    e.cycleId = ctx.cycleId;
+    e.entity = row.entityType;
+    e.localId = row.entityId;
+    e.idempotencyKey = row.idempotencyKey;
+    return e;
+}
+
+// Push result entries, with their members in the order the sync log expects.
+json batchEntry(const SyncQueueData &row, const char *status)
+{
+    return json{{"entity_type", str(row.entityType)},
+                {"local_entity_id", str(row.entityId)},
+                {"status", status},
+                {"operation", str(row.operation)},
+                {"endpoint", str(batchPath)},
+                {"http_method", str(batchMethod)}};
+}
+
+json batchFailedEntry(const SyncQueueData &row, const std::optional<QString> &error)
+{
+    return json{{"entity_type", str(row.entityType)},
+                {"local_entity_id", str(row.entityId)},
+                {"status", "failed"},
+                {"error_message", error ? json(str(*error)) : json(nullptr)},
+                {"operation", str(row.operation)},
+                {"endpoint", str(batchPath)},
+                {"http_method", str(batchMethod)}};
+}
+
+json parseFailureEntry(const SyncQueueData &row, const QString &endpoint, const QString &method)
+{
+    return json{{"entity_type", str(row.entityType)},
+                {"local_entity_id", str(row.entityId)},
+                {"status", "retry_pending_parse_failure"},
+                {"operation", str(row.operation)},
+                {"endpoint", str(endpoint)},
+                {"http_method", str(method)},
+                {"error_message", str(extractionFailed)}};
+}
+
+json singleEntry(const SyncQueueData &row, const char *status, qint64 durationMs)
+{
+    return json{
+        {"entity_type", str(row.entityType)}, {"local_entity_id", str(row.entityId)}, {"status", status},
+        {"operation", str(row.operation)},    {"endpoint", str(row.endpoint)},        {"http_method", str(row.method)},
+        {"duration_ms", durationMs}};
+}
+
+// Writes a row's outcome: its status and error text, then the attempts to count.
+QCoro::Task<void> settle(PushContext &ctx, qint64 id, QString status, std::optional<QString> error = {},
+                         int attempts = 0)
+{
+    // Tasks are awaited by name: GCC 12 mishandles temporaries inside a co_await.
+    auto marked = ctx.queue.markStatus(id, std::move(status), std::move(error));
+    co_await marked;
+    if (attempts > 0) {
+        auto counted = ctx.queue.incrementRetry(id, attempts);
+        co_await counted;
+    }
+}
+
+// The payload as JSON. A payload that is not JSON can never be sent: rather than fail every
+// later pass on it, the row is given up at once so that the next pass archives it.
+QCoro::Task<std::optional<json>> decodePayload(PushContext &ctx, const SyncQueueData &row)
+{
+    QString problem;
+    try {
+        co_return json::parse(row.payload.toStdString());
+    } catch (const json::exception &e) {
+        problem = QString::fromUtf8(e.what());
+    }
+    logWarning(u"SyncEngine: unreadable payload "_qs + rowTag(row) + u" — "_qs + problem);
+    auto givenUp = settle(ctx, row.id, SyncQueueDao::failed, u"Invalid payload: not JSON"_qs, SyncQueueDao::maxRetries);
+    co_await givenUp;
+    co_return std::nullopt;
+}
+
+// The payload ready to send: decoded and re-resolved. Nothing while a reference has not reached
+// the server yet (the row stays "in_progress") or when the payload is unreadable.
+QCoro::Task<std::optional<json>> sendablePayload(PushContext &ctx, const SyncQueueData &row)
+{
+    auto decoding = decodePayload(ctx, row);
+    std::optional<json> payload = co_await decoding;
+    if (!payload || !payload->is_object())
+        co_return payload;
+    auto resolving = PayloadResolver::reResolvePayload(ctx.db, row.entityType, row.operation, row.entityId, *payload);
+    if (!co_await resolving)
+        co_return std::nullopt;
+    co_return payload;
+}
+
+// A created record whose server id is stored: marked synced, its row completed.
+QCoro::Task<void> completeBatchRow(PushContext &ctx, const SyncQueueData &row, const char *entryStatus,
+                                   QSet<qint64> &handled, std::vector<json> &entries)
+{
+    auto marked = SyncedMarks::markEntitySynced(ctx.db, row.entityType, row.entityId);
+    co_await marked;
+    auto done = settle(ctx, row.id, SyncQueueDao::completed);
+    co_await done;
+    handled.insert(row.id);
+    entries.push_back(batchEntry(row, entryStatus));
+}
+
+// Writes the outcome of each answered operation; results beyond the operations are ignored and
+// operations without a result stay out of the handled set. Throws for a result that is no
+// object, and for database failures; what was handled until then stays handled.
+QCoro::Task<void> applyBatchResults(PushContext &ctx, const std::vector<SyncQueueData> &noted, const json &results,
+                                    QSet<qint64> &handled, std::vector<json> &entries)
+{
+    const size_t answered = std::min(results.size(), noted.size());
+    for (size_t i = 0; i < answered; ++i) {
+        const SyncQueueData &row = noted[i];
+        const json &result = results[i];
+        if (!result.is_object())
+            throw std::runtime_error("batch result " + std::to_string(i) + " is not an object");
+
+        const auto success = result.find("success");
+        if (success != result.end() && success->is_boolean() && success->get<bool>()) {
+            std::optional<ServerIdExtractionException> noId;
+            try {
+                auto writeBack = ServerIdWriteBack::updateLocalServerId(ctx.db, row.entityType, row.entityId, result);
+                co_await writeBack;
+            } catch (const ServerIdExtractionException &e) {
+                noId = e;
+            }
+            if (noId) {
+                logWarning(u"SyncEngine batch: "_qs + noId->text() + u" — keeping item "_qs + QString::number(row.id) +
+                           u" pending"_qs);
+                SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
+                event.error = u"server_id extraction failed in batch"_qs;
+                event.extra = json{{"operation", str(row.operation)},
+                                   {"response_preview", previewJson(noId->responsePreview())},
+                                   {"kept_pending", true}};
+                ctx.trace.log(std::move(event));
+                auto kept = settle(ctx, row.id, SyncQueueDao::pending,
+                                   extractionFailed + u": "_qs + noId->responsePreview().value_or(u"null"_qs), 1);
+                co_await kept;
+                handled.insert(row.id);
+                entries.push_back(parseFailureEntry(row, batchPath, batchMethod));
+                continue;
+            }
+            auto done = completeBatchRow(ctx, row, "success", handled, entries);
+            co_await done;
+            continue;
+        }
+
+        if (BatchPusher::isConflictWithExistingId(result)) {
+            const std::optional<qint64> existing = BatchPusher::extractExistingId(result);
+            if (!existing) {
+                auto failed = settle(ctx, row.id, SyncQueueDao::failed, u"conflict without existing_id"_qs, 1);
+                co_await failed;
+                handled.insert(row.id);
+                continue;
+            }
+            bool unextractable = false;
+            try {
+                auto writeBack = ServerIdWriteBack::updateLocalServerId(ctx.db, row.entityType, row.entityId,
+                                                                        json{{"id", *existing}});
+                co_await writeBack;
+            } catch (const ServerIdExtractionException &) {
+                unextractable = true;
+            }
+            if (unextractable) {
+                auto kept = settle(ctx, row.id, SyncQueueDao::pending, u"conflict existing_id unextractable"_qs, 1);
+                co_await kept;
+                handled.insert(row.id);
+                continue;
+            }
+            auto done = completeBatchRow(ctx, row, "success_conflict_reclaimed", handled, entries);
+            co_await done;
+            continue;
+        }
+
+        const auto error = result.find("error");
+        const std::optional<QString> reason =
+            error != result.end() && !error->is_null() ? std::optional<QString>(textOf(*error)) : std::nullopt;
+        auto failed = settle(ctx, row.id, SyncQueueDao::failed, reason, 1);
+        co_await failed;
+        handled.insert(row.id);
+        entries.push_back(batchFailedEntry(row, reason));
+    }
+    logInfo(u"SyncEngine: batch pushed "_qs + QString::number(noted.size()) + u" items"_qs);
+}
+
+// The request of a single push: the row's own request, except that a method other than "PUT"
+// and "DELETE" goes as "POST" with the push headers.
+HttpRequest singleRequest(const SyncQueueData &row, const QString &path, const json &payload)
+{
+    const QString method = row.method.toUpper();
+    if (method == u"PUT" || method == u"DELETE")
+        return PushRequest::make(row, path, payload);
+    SyncQueueData asPost = row;
+    asPost.method = u"POST"_qs;
+    return PushRequest::make(asPost, path, payload);
+}
+
+// What one send ended with: a reply of any status, an error of the HTTP client, or another error.
+struct SendOutcome
+{
+    std::optional<HttpResponse> reply;
+    std::optional<HttpError> httpError;
+    QString otherError;
+
+    int status() const
+    {
+        if (reply)
+            return reply->status;
+        return httpError ? httpError->statusCode() : 0;
+    }
+    const HttpResponse *response() const
+    {
+        if (reply)
+            return &*reply;
+        return httpError && httpError->response() ? &*httpError->response() : nullptr;
+    }
+    json body() const
+    {
+        const HttpResponse *r = response();
+        return r ? bodyOf(*r) : json(nullptr);
+    }
+    QString errorText() const { return httpError ? QString::fromUtf8(httpError->what()) : otherError; }
+};
+
+QCoro::Task<SendOutcome> sendRequest(PushContext &ctx, HttpRequest request)
+{
+    SendOutcome outcome;
+    try {
+        auto sending = ctx.client->send(std::move(request));
+        outcome.reply = co_await sending;
+    } catch (const HttpError &e) {
+        outcome.httpError = e;
+    } catch (const std::exception &e) {
+        outcome.otherError = errorText(e);
+    } catch (...) {
+        outcome.otherError = u"unknown error"_qs;
+    }
+    co_return outcome;
+}
+
+// A single push that ended in an error: logged, traced and written to the row, permanent
+// refusals also to the record. Failures while writing these outcomes are ignored.
+// Takes its values by copy: the caller's temporaries end before this resumes.
+QCoro::Task<void> recordSingleError(PushContext &ctx, const SyncQueueData &row, DateTime start, int status,
+                                    const HttpResponse *response, json body, QString error, QString pendingPrefix = {})
+{
+    logWarning(u"SyncEngine: push failed for item "_qs + QString::number(row.id) + u" ("_qs + row.entityType + u"/"_qs +
+               row.entityId + u"): "_qs + error);
+    SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
+    if (response)
+        event.httpStatus = status;
+    event.durationMs = millisSince(start);
+    event.error = error;
+    event.extra = json{{"operation", str(row.operation)}, {"endpoint", str(row.endpoint)}, {"method", str(row.method)}};
+    if (response && !response->body.isEmpty())
+        event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
+    ctx.trace.log(std::move(event));
+
+    try {
+        if (!pendingPrefix.isEmpty()) {
+            // The server took the change but its id could not be stored: try again later.
+            auto kept = settle(ctx, row.id, SyncQueueDao::pending, pendingPrefix + error, 1);
+            co_await kept;
+        } else if (isPermanentStatus(status)) {
+            auto failed =
+                settle(ctx, row.id, SyncQueueDao::failed,
+                       u"HTTP "_qs + QString::number(status) + u" (permanent): "_qs + error, permanentAttempts);
+            co_await failed;
+            const std::optional<QString> message = BatchPusher::extractErrorMessage(body);
+            auto rejected = PushFailures::rejectEntityWithRollback(ctx.dataSync, row, status,
+                                                                   message.value_or(u"network error: "_qs + error));
+            co_await rejected;
+        } else {
+            auto failed = settle(ctx, row.id, SyncQueueDao::failed, error, 1);
+            co_await failed;
+        }
+    } catch (const std::exception &e) {
+        logWarning(u"SyncEngine: could not record the failure of item "_qs + QString::number(row.id) + u": "_qs +
+                   errorText(e));
+    }
+}
+
+} // namespace
+
+QCoro::Task<std::vector<json>> BatchPusher::pushBatch(PushContext &ctx, std::vector<SyncQueueData> rows)
+{
+    std::vector<json> entries;
+    if (rows.empty())
+        co_return entries;
+
+    std::vector<SyncQueueData> noted;
+    json operations = json::array();
+    for (const SyncQueueData &row : rows) {
+        auto preparing = sendablePayload(ctx, row);
+        std::optional<json> payload = co_await preparing;
+        if (!payload)
+            continue;
+        operations.push_back(json{{"entity_type", str(row.entityType)},
+                                  {"operation", str(row.operation)},
+                                  {"data", std::move(*payload)},
+                                  {"local_id", str(row.entityId)}});
+        noted.push_back(row);
+    }
+    if (noted.empty())
+        co_return entries;
+
+    std::optional<QString> claimError;
+    try {
+        for (const SyncQueueData &row : noted) {
+            auto claimed = settle(ctx, row.id, SyncQueueDao::inProgress);
+            co_await claimed;
+        }
+    } catch (const std::exception &e) {
+        claimError = errorText(e);
+    }
+    if (claimError) {
+        logWarning(u"SyncEngine: _pushBatch pre-claim DB error: "_qs + *claimError + u" — aborting batch"_qs);
+        co_return entries;
+    }
+
+    HttpRequest request = HttpRequest::post(batchPath, json{{"operations", std::move(operations)}});
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("X-Sync-Push", "true");
+    auto sending = sendRequest(ctx, std::move(request));
+    const SendOutcome sent = co_await sending;
+
+    QSet<qint64> handled;
+    std::optional<QString> unexpected = sent.reply || sent.httpError ? std::nullopt : std::optional(sent.otherError);
+    if (sent.reply && sent.reply->status > 0 && sent.reply->status < 300) {
+        try {
+            const json body = bodyOf(*sent.reply);
+            if (!body.is_object())
+                throw std::runtime_error("batch reply is not an object");
+            const auto results = body.find("results");
+            const json none = json::array();
+            const json &list = results == body.end() || results->is_null() ? none : *results;
+            if (!list.is_array())
+                throw std::runtime_error("batch reply's results is not a list");
+            auto applying = applyBatchResults(ctx, noted, list, handled, entries);
+            co_await applying;
+        } catch (const std::exception &e) {
+            unexpected = errorText(e);
+        }
+    } else if (sent.reply) {
+        ctx.batchPushEnabled = false;
+        logWarning(u"SyncEngine: batch endpoint returned "_qs + QString::number(sent.reply->status) +
+                   u", disabling batch"_qs);
+    } else if (sent.httpError) {
+        const int status = sent.httpError->statusCode();
+        const QString stranded = QString::number(noted.size() - size_t(handled.size()));
+        if (status == 404 || status == 405) {
+            ctx.batchPushEnabled = false;
+            logWarning(u"SyncEngine: batch API not available ("_qs + QString::number(status) +
+                       u"), falling back — "_qs + stranded + u" items reset to pending for individual retry"_qs);
+        } else {
+            logWarning(u"SyncEngine: batch DioException "_qs +
+                       QString::fromLatin1(HttpError::kindName(sent.httpError->kind())) + u" status="_qs +
+                       QString::number(status) + u" — "_qs + stranded + u" items reset to pending"_qs);
+        }
+    }
+    if (unexpected)
+        logWarning(u"SyncEngine: batch unexpected error: "_qs + *unexpected);
+
+    // Every claimed row the reply did not settle goes back to the queue, one attempt counted.
+    int reset = 0;
+    for (const SyncQueueData &row : noted) {
+        if (handled.contains(row.id))
+            continue;
+        ++reset;
+        std::optional<QString> resetError;
+        try {
+            auto back = settle(ctx, row.id, SyncQueueDao::pending, batchCleanupError, 1);
+            co_await back;
+        } catch (const std::exception &e) {
+            resetError = errorText(e);
+        }
+        if (resetError)
+            logWarning(u"SyncEngine: _pushBatch finally reset failed for "_qs + QString::number(row.id) + u": "_qs +
+                       *resetError);
+    }
+    if (reset > 0)
+        logWarning(u"SyncEngine: _pushBatch reset "_qs + QString::number(reset) + u" stranded items (of "_qs +
+                   QString::number(noted.size()) + u" claimed) to pending — will retry under same idempotency_key"_qs);
+    co_return entries;
+}
+
+QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std::vector<SyncQueueData> rows)
+{
+    std::vector<json> entries;
+    for (const SyncQueueData &row : rows) {
+        const DateTime start = DateTime::now();
+        auto preparing = sendablePayload(ctx, row);
+        std::optional<json> payload = co_await preparing;
+        if (!payload)
+            continue;
+
+        QString path = row.endpoint;
+        if (path.contains(localPlaceholder)) {
+            auto resolving = PayloadResolver::resolveLocalPlaceholder(ctx.db, row.endpoint, row.entityType);
+            std::optional<QString> resolved = co_await resolving;
+            if (!resolved) {
+                logInfo(u"SyncEngine: skip "_qs + rowTag(row) +
+                        u" — LOCAL placeholder unresolved, waiting for parent create (age: "_qs + ageMinutes(row) +
+                        u"m)"_qs);
+                continue;
+            }
+            path = *resolved;
+        }
+
+        auto claimed = settle(ctx, row.id, SyncQueueDao::inProgress);
+        co_await claimed;
+        auto sending = sendRequest(ctx, singleRequest(row, path, *payload));
+        const SendOutcome sent = co_await sending;
+        const int status = sent.status();
+        const json body = sent.body();
+        const bool isDelete = row.operation == u"delete";
+
+        if (sent.reply && status >= 200 && status <= 299) {
+            SyncTraceEvent event = traceFor(ctx, u"push.success"_qs, row);
+            event.httpStatus = status;
+            event.durationMs = millisSince(start);
+            event.extra = json{{"operation", str(row.operation)},
+                               {"endpoint", str(row.endpoint)},
+                               {"method", str(row.method)},
+                               {"response_preview", previewJson(ServerIdWriteBack::previewResponse(body))}};
+            ctx.trace.log(std::move(event));
+
+            std::optional<ServerIdExtractionException> noId;
+            std::optional<QString> writeBackError;
+            if (row.method.toUpper() == u"POST" && row.operation == u"create") {
+                try {
+                    auto writeBack = ServerIdWriteBack::updateLocalServerId(ctx.db, row.entityType, row.entityId, body);
+                    co_await writeBack;
+                } catch (const ServerIdExtractionException &e) {
+                    noId = e;
+                } catch (const std::exception &e) {
+                    writeBackError = errorText(e);
+                }
+            }
+            if (noId) {
+                const QString preview = noId->responsePreview().value_or(u"null"_qs);
+                logWarning(u"SyncEngine: "_qs + noId->text() + u" — keeping item "_qs + QString::number(row.id) +
+                           u" pending"_qs);
+                SyncTraceEvent fail = traceFor(ctx, u"push.fail"_qs, row);
+                fail.httpStatus = status;
+                fail.error = extractionFailed;
+                fail.extra = json{{"operation", str(row.operation)},
+                                  {"endpoint", str(row.endpoint)},
+                                  {"method", str(row.method)},
+                                  {"response_preview", previewJson(noId->responsePreview())},
+                                  {"kept_pending", true}};
+                ctx.trace.log(std::move(fail));
+                auto kept = settle(ctx, row.id, SyncQueueDao::pending, extractionFailed + u": "_qs + preview, 1);
+                co_await kept;
+                entries.push_back(parseFailureEntry(row, row.endpoint, row.method));
+                continue;
+            }
+            if (writeBackError) {
+                // Never marked synced nor completed without its server id.
+                auto recording = recordSingleError(ctx, row, start, status, &*sent.reply, body, *writeBackError,
+                                                   u"server_id write-back failed: "_qs);
+                co_await recording;
+                continue;
+            }
+
+            std::optional<QString> finishError;
+            try {
+                auto marked = SyncedMarks::markEntitySynced(ctx.db, row.entityType, row.entityId);
+                co_await marked;
+                if (isDelete) {
+                    auto finished = PushFailures::finalizeSafeDelete(ctx.db, row.entityType, row.entityId);
+                    co_await finished;
+                }
+                auto done = settle(ctx, row.id, SyncQueueDao::completed);
+                co_await done;
+            } catch (const std::exception &e) {
+                finishError = errorText(e);
+            }
+            if (finishError) {
+                auto recording = recordSingleError(ctx, row, start, 0, nullptr, nullptr, *finishError);
+                co_await recording;
+                continue;
+            }
+            entries.push_back(singleEntry(row, "success", millisSince(start)));
+            continue;
+        }
+
+        // The server no longer has what a deletion is about: the deletion is done. A creation or
+        // an update answered so never reached the server and fails like any other attempt.
+        if (isDelete && isIdempotentStatus(status) && sent.response()) {
+            SyncTraceEvent event = traceFor(ctx, u"push.success"_qs, row);
+            event.idempotencyKey.reset();
+            event.httpStatus = status;
+            event.durationMs = millisSince(start);
+            event.extra = json{{"operation", str(row.operation)},
+                               {"endpoint", str(row.endpoint)},
+                               {"method", str(row.method)},
+                               {"idempotent", true},
+                               {"response_preview", previewJson(ServerIdWriteBack::previewResponse(body))}};
+            ctx.trace.log(std::move(event));
+            auto finished = PushFailures::finalizeSafeDelete(ctx.db, row.entityType, row.entityId);
+            co_await finished;
+            auto done = settle(ctx, row.id, SyncQueueDao::completed);
+            co_await done;
+            entries.push_back(singleEntry(row, "success_idempotent", millisSince(start)));
+            continue;
+        }
+
+        if (sent.reply) {
+            const bool permanent = isPermanentStatus(status);
+            auto reporting = reportPushFailure(ctx, row, start, permanent, body, status);
+            co_await reporting;
+            if (permanent) {
+                const std::optional<QString> message = extractErrorMessage(body);
+                auto rejected = PushFailures::rejectEntityWithRollback(
+                    ctx.dataSync, row, status, message.value_or(u"HTTP "_qs + QString::number(status)));
+                co_await rejected;
+            }
+            continue;
+        }
+
+        auto recording = recordSingleError(ctx, row, start, status, sent.response(), body, sent.errorText());
+        co_await recording;
+    }
+    co_return entries;
+}
+
+bool BatchPusher::isConflictWithExistingId(const json &result)
+{
+    if (!result.is_object())
+        return false;
+    const auto conflict = result.find("conflict");
+    const auto existing = result.find("existing_id");
+    if (conflict != result.end() && conflict->is_boolean() && conflict->get<bool>() && existing != result.end() &&
+        !existing->is_null())
+        return true;
+    const auto statusCode = result.find("status_code");
+    if (statusCode != result.end() && statusCode->is_number() && statusCode->get<double>() == 409.0 &&
+        extractExistingId(result))
+        return true;
+    const auto error = result.find("error");
+    return error != result.end() && !error->is_null() && textOf(*error).contains(u"existing_id") &&
+           extractExistingId(result).has_value();
+}
+
+std::optional<qint64> BatchPusher::extractExistingId(const json &result)
+{
+    if (!result.is_object())
+        return std::nullopt;
+    bool wasText = false;
+    if (const auto existing = result.find("existing_id"); existing != result.end()) {
+        const std::optional<qint64> id = existingIdValue(*existing, wasText);
+        if (id || wasText)
+            return id;
+    }
+    const auto data = result.find("data");
+    if (data == result.end() || !data->is_object())
+        return std::nullopt;
+    const auto nested = data->find("existing_id");
+    if (nested == data->end())
+        return std::nullopt;
+    return existingIdValue(*nested, wasText);
+}
+
+std::optional<QString> BatchPusher::extractErrorMessage(const json &body)
+{
+    if (body.is_object()) {
+        for (const char *name : {"message", "error", "detail"}) {
+            const auto it = body.find(name);
+            if (it == body.end() || it->is_null())
+                continue;
+            if (it->is_string() && !it->get<std::string>().empty())
+                return QString::fromStdString(it->get<std::string>());
+            break;
+        }
+        const auto errors = body.find("errors");
+        if (errors != body.end() && errors->is_object()) {
+            for (const auto &value : *errors) {
+                if (value.is_string())
+                    return QString::fromStdString(value.get<std::string>());
+                if (value.is_array())
+                    return value.empty() ? std::nullopt : std::optional<QString>(textOf(value.front()));
+            }
+        }
+        return std::nullopt;
+    }
+    if (body.is_string()) {
+        const QString text = QString::fromStdString(body.get<std::string>());
+        if (!text.isEmpty() && text.size() < 200)
+            return text;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> BatchPusher::reportPushFailure(PushContext &ctx, SyncQueueData row, DateTime start, bool permanent,
+                                                 json body, int status)
+{
+    QString text = u"HTTP "_qs + QString::number(status);
+    if (permanent)
+        text += u" (permanent)"_qs;
+    SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
+    event.httpStatus = status;
+    event.durationMs = millisSince(start);
+    event.error = text;
+    event.extra = json{{"operation", str(row.operation)},
+                       {"endpoint", str(row.endpoint)},
+                       {"method", str(row.method)},
+                       {"response_preview", previewJson(ServerIdWriteBack::previewResponse(body))}};
+    if (permanent)
+        event.extra["permanent"] = true;
+    ctx.trace.log(std::move(event));
+    auto failed = settle(ctx, row.id, SyncQueueDao::failed, text, permanent ? permanentAttempts : 1);
+    co_await failed;
+}

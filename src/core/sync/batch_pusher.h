@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/db/date_time.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+struct PushContext;
+struct SyncQueueData;
+
+// Sends the batchable creations of a pass in one "/sync/batch" request and the other rows one
+// by one. Each returns the pass's push result entries; neither throws for anything the server
+// or the network does.
+class BatchPusher
+{
+public:
+    static QCoro::Task<std::vector<nlohmann::ordered_json>> pushBatch(PushContext &ctx,
+                                                                      std::vector<SyncQueueData> rows);
+    static QCoro::Task<std::vector<nlohmann::ordered_json>> pushIndividual(PushContext &ctx,
+                                                                           std::vector<SyncQueueData> rows);
+
+    static bool isConflictWithExistingId(const nlohmann::ordered_json &result);
+    static std::optional<qint64> extractExistingId(const nlohmann::ordered_json &result);
+    // A readable message from a reply body; body is JSON, or a JSON string holding a text body.
+    static std::optional<QString> extractErrorMessage(const nlohmann::ordered_json &body);
+    // Records a failed single push on the row: "HTTP <status>" (+ " (permanent)").
+    static QCoro::Task<void> reportPushFailure(PushContext &ctx, SyncQueueData row, DateTime start, bool permanent,
+                                               nlohmann::ordered_json body, int status);
+};

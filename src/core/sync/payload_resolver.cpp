@@ -1,0 +1,287 @@
+#include "core/sync/payload_resolver.h"
+
+#include "core/db/app_database.h"
+#include "core/db/entity_tables.h"
+#include "core/db/table_info.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+#include <array>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+struct Name
+{
+    const char *name;
+    const char *table;
+};
+
+// The names callers use for the tables a server id is looked up in. Nothing else reaches SQL.
+constexpr Name kLookupTables[] = {
+    {"contacts", "contacts"},
+    {"accounts", "accounts"},
+    {"products", "products"},
+    {"stockTakes", "stock_takes"},
+    {"purchaseOrders", "purchase_orders"},
+    {"productVariants", "product_variants"},
+    {"units", "units"},
+    {"categories", "categories"},
+    {"brands", "brands"},
+    {"orders", "orders"},
+    {"vouchers", "vouchers"},
+    {"purchaseInvoices", "purchase_invoices"},
+    {"salesReturns", "sales_returns"},
+    {"purchaseReturns", "purchase_returns"},
+    {"goodsReceivedNotes", "goods_received_notes"},
+    {"payrolls", "payrolls"},
+};
+
+// The documents whose actions may be queued before the server knows them, with a placeholder
+// for their id in the path.
+constexpr Name kPlaceholderTables[] = {
+    {"sales_return", "sales_returns"},
+    {"purchase_return", "purchase_returns"},
+    {"purchase_invoice", "purchase_invoices"},
+    {"supplier_payment", "supplier_payments"},
+    {"order", "orders"},
+    {"voucher", "vouchers"},
+};
+
+// Record kinds whose payload "id" always names the record itself, whatever the operation.
+constexpr Name kOwnIdLookups[] = {
+    {"stock_take", "stockTakes"},
+    {"purchase_order", "purchaseOrders"},
+    {"product_variant", "productVariants"},
+};
+
+struct Reference
+{
+    std::array<const char *, 5> members; // unused slots are null
+    const char *table;
+    // A parent category or a product's category that is not on the server yet is sent with
+    // its local id; the server files it without one rather than hold the change.
+    bool optional;
+};
+
+// The references a payload may carry, in the order they are treated.
+constexpr Reference kReferences[] = {
+    {{"contact_id", "supplier_id", "admin_id", "user_id", "customer_id"}, "contacts", false},
+    {{"account_id", "contra_account_id"}, "accounts", false},
+    {{"product_id"}, "products", false},
+    {{"from_unit_id", "to_unit_id", "unit_id", "primary_unit_id"}, "units", false},
+    {{"category_id", "parent_id"}, "categories", true},
+    {{"brand_id"}, "brands", false},
+    {{"purchase_invoice_id"}, "purchaseInvoices", false},
+    {{"purchase_order_id"}, "purchaseOrders", false},
+    {{"order_id"}, "orders", false},
+    {{"voucher_id"}, "vouchers", false},
+    {{"sales_return_id"}, "salesReturns", false},
+    {{"purchase_return_id"}, "purchaseReturns", false},
+    {{"goods_received_note_id"}, "goodsReceivedNotes", false},
+    {{"stock_take_id"}, "stockTakes", false},
+    {{"payroll_id"}, "payrolls", false},
+};
+
+template <std::size_t N> std::optional<QString> find(const Name (&map)[N], QStringView key)
+{
+    for (const Name &entry : map)
+        if (key == QLatin1String(entry.name))
+            return QString::fromLatin1(entry.table);
+    return std::nullopt;
+}
+
+// The stored server id of one row; throws when the query fails. sqlTable comes from a fixed map.
+QCoro::Task<std::optional<QString>> storedServerId(AppDatabase &db, QString sqlTable, QString localId)
+{
+    // Named first: GCC 12 mishandles temporaries in a co_await expression.
+    const QString sql = u"SELECT server_id FROM "_qs + sqlTable + u" WHERE id = ? LIMIT 1"_qs;
+    QCoro::Task<SqlRows> query = db.rawSelect(sql, SqlArgs{localId});
+    const SqlRows rows = co_await std::move(query);
+    if (rows.empty())
+        co_return std::nullopt;
+    const SqlValue &value = rows.front().value(u"server_id");
+    if (isNull(value))
+        co_return std::nullopt;
+    co_return sqlValueText(value);
+}
+
+// The local table of an entity type when it keeps a server id, for the record's own id.
+std::optional<QString> ownServerIdTable(const QString &entityType)
+{
+    const TableInfo *table = EntityTables::tableFor(entityType);
+    if (!table || !table->column(u"server_id"))
+        return std::nullopt;
+    return table->sqlName();
+}
+
+// Whether text is a plain run of decimal digits that fits a 64-bit integer.
+std::optional<qint64> decimalInteger(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+bool holdsLocalId(const json &object, const char *member)
+{
+    const auto it = object.find(member);
+    return it != object.end() && it->is_string() && PayloadResolver::looksLikeUuid(QString::fromStdString(*it));
+}
+
+// Puts the server id in place of member's local id. False when the server id is missing.
+QCoro::Task<bool> resolveMember(AppDatabase &db, json &object, const char *member, QString tableName)
+{
+    if (!holdsLocalId(object, member))
+        co_return true;
+    const QString localId = QString::fromStdString(object[member].get<std::string>());
+    QCoro::Task<std::optional<QString>> lookup = PayloadResolver::lookupServerId(db, tableName, localId);
+    const std::optional<QString> serverId = co_await std::move(lookup);
+    if (!serverId)
+        co_return false;
+    object[member] = PayloadResolver::serverIdJson(*serverId);
+    co_return true;
+}
+
+// storedServerId, with a failure logged under the caller's name for the table and taken as a
+// missing server id, so that the change waits.
+QCoro::Task<std::optional<QString>> loggedLookup(AppDatabase &db, QString tableName, QString sqlTable, QString localId)
+{
+    try {
+        QCoro::Task<std::optional<QString>> lookup = storedServerId(db, sqlTable, localId);
+        co_return co_await std::move(lookup);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << u"SyncEngine._lookupServerId ["_qs + tableName + u"/"_qs + localId + u"]: "_qs +
+                                    QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}
+
+// The record's own id in "id". Stock takes, purchase orders and product variants are looked up
+// by name whatever the operation; every other kind whose update or deletion carries the
+// queue row's own local id goes out with the record's server id, and waits for it.
+QCoro::Task<bool> resolveOwnId(AppDatabase &db, const QString &entityType, const QString &operation,
+                               const QString &entityId, json &payload)
+{
+    if (!holdsLocalId(payload, "id"))
+        co_return true;
+    // A variant change that carries "local_id" sends its "id" as written.
+    if (entityType == u"product_variant" && payload.contains("local_id"))
+        co_return true;
+    const QString localId = QString::fromStdString(payload["id"].get<std::string>());
+    std::optional<QString> serverId;
+    if (const std::optional<QString> name = find(kOwnIdLookups, entityType)) {
+        QCoro::Task<std::optional<QString>> lookup = PayloadResolver::lookupServerId(db, *name, localId);
+        serverId = co_await std::move(lookup);
+    } else {
+        if (operation == u"create" || localId != entityId)
+            co_return true;
+        const std::optional<QString> table = ownServerIdTable(entityType);
+        if (!table)
+            co_return true;
+        QCoro::Task<std::optional<QString>> lookup = loggedLookup(db, *table, *table, localId);
+        serverId = co_await std::move(lookup);
+    }
+    if (!serverId)
+        co_return false;
+    payload["id"] = PayloadResolver::serverIdJson(*serverId);
+    co_return true;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> PayloadResolver::resolveLocalPlaceholder(AppDatabase &db, QString endpoint,
+                                                                             QString entityType)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%LOCAL_([0-9a-f-]{36})%"));
+    const QRegularExpressionMatch match = placeholder.match(endpoint);
+    if (!match.hasMatch())
+        co_return endpoint;
+    const std::optional<QString> table = find(kPlaceholderTables, entityType);
+    if (!table)
+        co_return std::nullopt;
+    std::optional<QString> serverId;
+    try {
+        QCoro::Task<std::optional<QString>> lookup = storedServerId(db, *table, match.captured(1));
+        serverId = co_await std::move(lookup);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << u"_resolveLocalPlaceholder lookup failed: "_qs + QString::fromUtf8(e.what());
+        co_return std::nullopt;
+    }
+    if (!serverId || serverId->isEmpty())
+        co_return std::nullopt;
+    co_return endpoint.replace(match.captured(0), *serverId);
+}
+
+QCoro::Task<bool> PayloadResolver::reResolvePayload(AppDatabase &db, QString entityType, QString operation,
+                                                    QString entityId, nlohmann::ordered_json &payload)
+{
+    if (!payload.is_object())
+        co_return true;
+    QCoro::Task<bool> ownId = resolveOwnId(db, entityType, operation, entityId, payload);
+    if (!co_await std::move(ownId))
+        co_return false;
+
+    for (const Reference &reference : kReferences) {
+        const QString tableName = QString::fromLatin1(reference.table);
+        for (const char *member : reference.members) {
+            if (!member)
+                break;
+            QCoro::Task<bool> resolved = resolveMember(db, payload, member, tableName);
+            if (!co_await std::move(resolved) && !reference.optional)
+                co_return false;
+        }
+    }
+
+    const QString accountsTable = u"accounts"_qs;
+    const QString productsTable = u"products"_qs;
+    const auto items = payload.find("items");
+    if (items == payload.end() || !items->is_array())
+        co_return true;
+    for (json &item : *items) {
+        if (!item.is_object())
+            continue;
+        QCoro::Task<bool> account = resolveMember(db, item, "account_id", accountsTable);
+        if (!co_await std::move(account))
+            co_return false;
+        QCoro::Task<bool> product = resolveMember(db, item, "product_id", productsTable);
+        if (!co_await std::move(product))
+            co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> PayloadResolver::lookupServerId(AppDatabase &db, QString tableName, QString localId)
+{
+    const std::optional<QString> table = find(kLookupTables, tableName);
+    if (!table)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<QString>> lookup = loggedLookup(db, tableName, *table, localId);
+    co_return co_await std::move(lookup);
+}
+
+bool PayloadResolver::looksLikeUuid(const QString &text)
+{
+    return text.size() == 36 && text.contains(u'-');
+}
+
+SqlValue PayloadResolver::coerceLocalId(const QString &text)
+{
+    if (const std::optional<qint64> n = decimalInteger(text))
+        return *n;
+    return text;
+}
+
+nlohmann::ordered_json PayloadResolver::serverIdJson(const QString &serverId)
+{
+    if (const std::optional<qint64> n = decimalInteger(serverId))
+        return *n;
+    return serverId.toStdString();
+}

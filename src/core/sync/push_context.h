@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppDatabase;
+class DataSyncService;
+class HttpClient;
+class SyncQueueDao;
+class SyncTrace;
+
+// What one push pass works with: read once at the pass's start.
+struct PushContext
+{
+    AppDatabase &db;
+    SyncQueueDao &queue;
+    std::shared_ptr<HttpClient> client;
+    DataSyncService &dataSync;
+    SyncTrace &trace;
+    std::optional<QString> cycleId;
+    // The engine's batch-push flag: cleared for the life of the engine when "/sync/batch" is
+    // not available.
+    bool &batchPushEnabled;
+};

@@ -1,0 +1,197 @@
+#include "core/sync/push_failures.h"
+
+#include "core/db/app_database.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/payload_resolver.h"
+#include "core/sync/sync_queue_dao.h"
+
+#include <QDebug>
+
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+struct SafeDelete
+{
+    const char *entityType;
+    const char *table;
+};
+
+// Record kinds whose deletion keeps the local row (pending_deletion) until the server confirms.
+constexpr SafeDelete kSafeDeleteTables[] = {
+    {"unit_conversion", "unit_conversions"},
+    {"contact", "contacts"},
+    {"category", "categories"},
+    {"brand", "brands"},
+    {"account", "accounts"},
+    {"product", "products"},
+    {"product_variant", "product_variants"},
+    {"voucher", "vouchers"},
+    {"order", "orders"},
+    {"unit", "units"},
+    {"currency", "currencies"},
+};
+
+// An error text that names a refused field: sending the same change again will not help.
+const char16_t *const kValidationLike[] = {u"مطلوب",   u"required", u"validation", u"must be",
+                                           u"invalid", u"403",      u"422",        u"400"};
+// An error text that names a missing referenced record: it may go through once that arrived.
+const char16_t *const kReferenceLike[] = {u"foreign key", u"exists:", u"fk", u"parent"};
+
+const QString deleteOperation = QStringLiteral("delete");
+
+template <std::size_t N> bool containsAny(const QString &text, const char16_t *const (&words)[N])
+{
+    for (const char16_t *word : words)
+        if (text.contains(QStringView(word)))
+            return true;
+    return false;
+}
+
+// Whether a failure looks final (a validation refusal) rather than a reference not yet synced.
+bool refusedForGood(const std::optional<QString> &error)
+{
+    const QString text = error.value_or(QString()).toLower();
+    return containsAny(text, kValidationLike) && !containsAny(text, kReferenceLike);
+}
+
+// The table named by the query streams: every safe-delete table is a declared one.
+QStringList streamTables(const QString &table)
+{
+    return declaredTable(table) ? QStringList{table} : QStringList{};
+}
+
+void logWarning(const QString &text)
+{
+    qWarning().noquote() << text;
+}
+
+// The text of the exception being handled; called only inside a catch block.
+QString currentError()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"unknown error"_qs;
+    }
+}
+
+} // namespace
+
+std::optional<QString> PushFailures::safeDeleteTable(const QString &entityType)
+{
+    for (const SafeDelete &entry : kSafeDeleteTables)
+        if (entityType == QLatin1String(entry.entityType))
+            return QString::fromLatin1(entry.table);
+    return std::nullopt;
+}
+
+QCoro::Task<void> PushFailures::rollbackDeletionsBeforeArchive(AppDatabase &db, SyncQueueDao &queue)
+{
+    try {
+        QCoro::Task<std::vector<SyncQueueData>> read = queue.getExhaustedFailed();
+        const std::vector<SyncQueueData> rows = co_await std::move(read);
+        QStringList changed;
+        for (const SyncQueueData &row : rows) {
+            if (row.operation != deleteOperation)
+                continue;
+            const std::optional<QString> table = safeDeleteTable(row.entityType);
+            if (!table)
+                continue;
+            try {
+                const QString sql =
+                    u"UPDATE "_qs + *table + u" SET pending_deletion = 0, deletion_enqueued_at = NULL WHERE id = ?"_qs;
+                QCoro::Task<int> update = db.rawExecute(sql, SqlArgs{PayloadResolver::coerceLocalId(row.entityId)});
+                co_await std::move(update);
+                for (const QString &name : streamTables(*table))
+                    if (!changed.contains(name))
+                        changed.append(name);
+                qInfo().noquote() << u"SyncEngine: ROLLBACK pending_deletion on "_qs + *table + u"/"_qs + row.entityId +
+                                         u" (push exhausted — server wins)"_qs;
+            } catch (...) {
+                logWarning(u"SyncEngine._rollbackDeletions["_qs + *table + u"/"_qs + row.entityId + u"]: "_qs +
+                           currentError());
+            }
+        }
+        db.markTablesChanged(changed);
+    } catch (...) {
+        logWarning(u"SyncEngine._rollbackDeletionsBeforeArchive: "_qs + currentError());
+    }
+}
+
+QCoro::Task<int> PushFailures::reviveResolvableFailedItems(AppDatabase &db, SyncQueueDao &queue)
+{
+    std::vector<SyncQueueData> rows;
+    try {
+        QCoro::Task<std::vector<SyncQueueData>> read = queue.getExhaustedFailed();
+        rows = co_await std::move(read);
+    } catch (...) {
+        logWarning(u"SyncEngine._reviveResolvableFailedItems: "_qs + currentError());
+        co_return 0;
+    }
+
+    int revived = 0;
+    for (const SyncQueueData &row : rows) {
+        if (row.operation == deleteOperation || refusedForGood(row.errorMessage))
+            continue;
+        const json stored = json::parse(row.payload.toStdString(), nullptr, false);
+        if (!stored.is_object())
+            continue;
+        try {
+            json payload = stored;
+            QCoro::Task<bool> resolved =
+                PayloadResolver::reResolvePayload(db, row.entityType, row.operation, row.entityId, payload);
+            if (!co_await std::move(resolved))
+                continue;
+            // Compared as values, not texts, so a payload stored with other spacing whose
+            // references are all as they were is not revived just to fail again.
+            if (payload == stored)
+                continue;
+            // Raw on purpose: the archive that follows in the same pass refreshes the queue's
+            // streams.
+            const QString sql = QStringLiteral(
+                "UPDATE sync_queue SET payload = ?, status = ?, retry_count = 0, error_message = NULL WHERE id = ?");
+            QCoro::Task<int> update =
+                db.rawExecute(sql, SqlArgs{QString::fromStdString(payload.dump()), SyncQueueDao::pending, row.id});
+            co_await std::move(update);
+            ++revived;
+            qInfo().noquote() << u"SyncEngine: revived "_qs + row.entityType + u"/"_qs + row.entityId +
+                                     u" — FKs now resolvable"_qs;
+        } catch (...) {
+            logWarning(u"SyncEngine._reviveResolvable["_qs + QString::number(row.id) + u"]: "_qs + currentError() +
+                       u" — will be archived"_qs);
+        }
+    }
+    co_return revived;
+}
+
+QCoro::Task<void> PushFailures::finalizeSafeDelete(AppDatabase &db, QString entityType, QString localId)
+{
+    const std::optional<QString> table = safeDeleteTable(entityType);
+    if (!table)
+        co_return;
+    try {
+        const QString sql = u"DELETE FROM "_qs + *table + u" WHERE id = ?"_qs;
+        QCoro::Task<int> removal =
+            db.rawExecute(sql, SqlArgs{PayloadResolver::coerceLocalId(localId)}, streamTables(*table));
+        co_await std::move(removal);
+    } catch (...) {
+        logWarning(u"SyncEngine._finalizeSafeDelete: "_qs + entityType + u"/"_qs + localId + u": "_qs + currentError());
+    }
+}
+
+QCoro::Task<void> PushFailures::rejectEntityWithRollback(DataSyncService &dataSync, SyncQueueData row, int httpStatus,
+                                                         QString message)
+{
+    try {
+        QCoro::Task<void> mark = dataSync.markEntityRejected(row.entityType, row.entityId, message, httpStatus);
+        co_await std::move(mark);
+    } catch (...) {
+        logWarning(u"SyncEngine: _rejectEntityWithRollback "_qs + row.entityType + u"/"_qs + row.entityId +
+                   u" failed: "_qs + currentError());
+    }
+}

@@ -1,0 +1,252 @@
+#include "core/sync/server_id_write_back.h"
+
+#include "core/db/app_database.h"
+#include "core/db/entity_tables.h"
+#include "core/db/schema_migrator.h"
+#include "core/sync/server_id_extraction_exception.h"
+
+#include <QDebug>
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// A member that is there and not null.
+const json *present(const json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+// The id of the body's member of that name, when that member is an object.
+const json *nestedId(const json &body, const char *key)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || !it->is_object())
+        return nullptr;
+    return present(*it, "id");
+}
+
+// Each endpoint answers in its own shape; the id is looked for in this order. The goods received
+// note endpoint nests its record under "grn", as it nests the note's number there.
+const json *findServerId(const json &body)
+{
+    for (const char *key :
+         {"id", "order_id", "purchase_order_id", "purchase_invoice_id", "voucher_id", "stock_take_id"})
+        if (const json *id = present(body, key))
+            return id;
+    for (const char *key :
+         {"stock_take", "conversion", "product", "contact", "account", "invoice", "payment", "grn", "data"})
+        if (const json *id = nestedId(body, key))
+            return id;
+    return nullptr;
+}
+
+// A text keeps its characters; any other value is stored in its JSON form (42 becomes "42").
+QString valueText(const json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get_ref<const std::string &>());
+    return QString::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+// A column that a document takes from the reply: the first of its keys found in the nested
+// object (the body itself when there is none), else the body's own key.
+struct DocumentColumn
+{
+    const char *column;
+    const char *nestedKeys[2];
+    const char *topKey;
+};
+
+struct DocumentShape
+{
+    const char *nestedObject;
+    DocumentColumn columns[2];
+};
+
+constexpr DocumentShape kPurchaseInvoice{
+    "invoice",
+    {{"invoice_number", {"invoice_number", nullptr}, "invoice_number"}, {"status", {"status", nullptr}, "status"}}};
+// "transection_id" is spelled so by the server.
+constexpr DocumentShape kSupplierPayment{"payment",
+                                         {{"voucher_id", {"voucher_id", "transection_id"}, "voucher_id"},
+                                          {"payment_number", {"payment_number", nullptr}, "payment_number"}}};
+constexpr DocumentShape kGoodsReceivedNote{
+    "grn", {{"grn_number", {"grn_number", "number"}, "grn_number"}, {"status", {"status", nullptr}, "status"}}};
+
+struct Target
+{
+    const char *entityType;
+    // The documents that also take their number and status and are marked synced here.
+    const DocumentShape *document = nullptr;
+};
+
+// The record kinds whose row takes the server id; the table is the entity type's own.
+constexpr Target kTargets[] = {
+    {"order"},
+    {"purchase_order"},
+    {"purchase_invoice", &kPurchaseInvoice},
+    {"supplier_payment", &kSupplierPayment},
+    {"goods_received_note", &kGoodsReceivedNote},
+    {"grn", &kGoodsReceivedNote},
+    {"voucher"},
+    {"product"},
+    {"contact"},
+    {"category"},
+    {"brand"},
+    {"unit"},
+    {"stock_take"},
+    {"attendance"},
+    {"payroll"},
+    {"employee_salary"},
+    {"payroll_item"},
+    {"account"},
+    {"fixed_asset"},
+    {"sales_return"},
+    {"purchase_return"},
+    {"currency"},
+    {"product_variant"},
+    {"unit_conversion"},
+};
+
+const Target *targetFor(const QString &entityType)
+{
+    for (const Target &t : kTargets)
+        if (entityType == QLatin1String(t.entityType))
+            return &t;
+    return nullptr;
+}
+
+ColumnValue columnValue(const TableInfo &table, const char *column, SqlValue value)
+{
+    const ColumnInfo *info = table.column(QString::fromLatin1(column));
+    if (!info)
+        throw DatabaseException(table.sqlName() + u" has no column "_qs + QString::fromLatin1(column));
+    return ColumnValue{info, std::move(value), {}};
+}
+
+void addDocumentColumns(const TableInfo &table, const DocumentShape &shape, const json &body, ColumnMap &columns)
+{
+    const auto nestedIt = body.find(shape.nestedObject);
+    const json &nested = nestedIt != body.end() && nestedIt->is_object() ? *nestedIt : body;
+    for (const DocumentColumn &c : shape.columns) {
+        const json *found = nullptr;
+        for (const char *key : c.nestedKeys)
+            if (!found && key)
+                found = present(nested, key);
+        if (!found)
+            found = present(body, c.topKey);
+        if (found)
+            columns.push_back(columnValue(table, c.column, valueText(*found)));
+    }
+    columns.push_back(columnValue(table, "synced", qint64(1)));
+}
+
+// A conversion is queued under "<from unit id>-<to unit id>", two local ids of 36 characters.
+constexpr qsizetype kLocalIdLength = 36;
+
+std::optional<std::pair<QString, QString>> conversionUnits(const QString &entityId)
+{
+    if (entityId.size() != 2 * kLocalIdLength + 1 || entityId.at(kLocalIdLength) != u'-')
+        return std::nullopt;
+    return std::pair{entityId.left(kLocalIdLength), entityId.mid(kLocalIdLength + 1)};
+}
+
+// The conversion this queued change created: still without a server id, between the two units
+// it names. Only the oldest such row takes the id, so one reply never stamps two conversions.
+void writeConversion(SqlConnection &c, const QString &entityId, const QString &serverId)
+{
+    const auto units = conversionUnits(entityId);
+    if (!units)
+        throw DatabaseException(u"the entity id does not name a from-unit and a to-unit"_qs);
+    const TableInfo &table = EntityTables::requireTable(u"unit_conversion");
+    c.updateColumns(table, {columnValue(table, "server_id", serverId), columnValue(table, "synced", qint64(1))},
+                    u"id = (SELECT MIN(id) FROM unit_conversions WHERE server_id IS NULL AND from_unit_id = ? "
+                    u"AND to_unit_id = ?)"_qs,
+                    {units->first, units->second});
+}
+
+void writeRow(SqlConnection &c, const Target &target, const QString &localId, const QString &serverId, const json &body)
+{
+    const TableInfo &table = EntityTables::requireTable(QString::fromLatin1(target.entityType));
+    ColumnMap columns{columnValue(table, "server_id", serverId)};
+    if (target.document)
+        addDocumentColumns(table, *target.document, body, columns);
+    c.updateColumns(table, columns, u"id = ?"_qs, {localId});
+}
+
+} // namespace
+
+QCoro::Task<void> ServerIdWriteBack::updateLocalServerId(AppDatabase &db, QString entityType, QString localId,
+                                                         nlohmann::ordered_json body)
+{
+    const json *id = body.is_object() ? findServerId(body) : nullptr;
+    if (!id)
+        throw ServerIdExtractionException(entityType, localId, previewResponse(body));
+    const QString serverId = valueText(*id);
+
+    std::optional<QString> failure;
+    if (const Target *target = targetFor(entityType)) {
+        try {
+            const bool conversion = entityType == u"unit_conversion";
+            auto job = [target, conversion, localId, serverId, body = std::move(body)](SqlConnection &c) {
+                if (conversion)
+                    writeConversion(c, localId, serverId);
+                else
+                    writeRow(c, *target, localId, serverId, body);
+            };
+            // Named: GCC 12 destroys a temporary of a co_await expression twice.
+            QCoro::Task<void> write = db.run(std::move(job));
+            co_await std::move(write);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = u"unknown error"_qs;
+        }
+    }
+    if (failure) {
+        qWarning().noquote() << u"SyncEngine._updateLocalServerId ["_qs + entityType + u"/"_qs + localId + u"]: "_qs +
+                                    *failure;
+        // The caller must not mark the record synced: without its server id the record could
+        // never be named on the server again.
+        throw ServerIdWriteBackException(entityType + u'/' + localId + u": "_qs + *failure);
+    }
+    qInfo().noquote() << u"SyncEngine: saved serverId="_qs + serverId + u" for "_qs + entityType + u"/"_qs + localId;
+}
+
+std::optional<QString> ServerIdWriteBack::previewResponse(const nlohmann::ordered_json &body)
+{
+    if (body.is_null())
+        return std::nullopt;
+    if (body.is_string())
+        return previewResponse(QString::fromStdString(body.get_ref<const std::string &>()));
+    try {
+        return previewResponse(QString::fromStdString(body.dump()));
+    } catch (const json::exception &) {
+        // A text member that is no valid UTF-8 cannot be encoded.
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> ServerIdWriteBack::previewResponse(const QString &text)
+{
+    if (text.isNull())
+        return std::nullopt;
+    if (text.size() <= previewLimit)
+        return text;
+    return text.left(previewLimit) + u"\u2026[truncated]"_qs;
+}
+
+std::optional<QString> ServerIdWriteBack::driftTableFor(const QString &tableName)
+{
+    if (SchemaMigrator::safeDeleteTables().contains(tableName))
+        return tableName;
+    return std::nullopt;
+}

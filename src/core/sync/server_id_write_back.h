@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+
+class AppDatabase;
+
+// Stores the id the server gave a record that a queued creation made.
+// The server id was found but could not be stored.
+class ServerIdWriteBackException : public std::runtime_error
+{
+public:
+    explicit ServerIdWriteBackException(const QString &what) : std::runtime_error(what.toStdString()) {}
+};
+
+class ServerIdWriteBack
+{
+public:
+    // Longest reply text kept in logs, traces and error texts.
+    static constexpr int previewLimit = 800;
+
+    // Finds the server id in the reply body and writes it (and, for a few documents, their
+    // number and status) into the record's row. Throws ServerIdExtractionException, before
+    // writing anything, when the body is not an object or holds no id. A failed write is logged
+    // and throws ServerIdWriteBackException, so the caller keeps the change to send again.
+    static QCoro::Task<void> updateLocalServerId(AppDatabase &db, QString entityType, QString localId,
+                                                 nlohmann::ordered_json body);
+    // The body as text, cut after previewLimit characters with "…[truncated]"; nothing for a
+    // null body or a null text, and nothing when the body cannot be encoded.
+    static std::optional<QString> previewResponse(const nlohmann::ordered_json &body);
+    static std::optional<QString> previewResponse(const QString &text);
+    // The table name when it is one of the tables that safe deletion works on, else nothing;
+    // the callers announce it as changed after a raw write.
+    static std::optional<QString> driftTableFor(const QString &tableName);
+};

@@ -1,0 +1,153 @@
+#include "core/db/app_database.h"
+#include "loopback_server.h"
+#include "sync_queue_table.h"
+#include "test_scope.h"
+#include "wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+namespace {
+
+// The push client process: the application's push side, killed or left to finish by the test.
+class PushClient
+{
+public:
+    PushClient(const QString &dataDir, LoopbackServer &server, const QString &token, int enqueue)
+    {
+        QStringList args{dataDir, server.server().baseDomain(), server.demoDomain(), token};
+        if (enqueue > 0)
+            args << u"--enqueue"_qs << QString::number(enqueue);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        // The kill leaves the killed run no chance to report; the second run's exit code is
+        // what the test reads, so the leak report of coroutine frames still awaiting at exit
+        // is kept out of it.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"ASAN_OPTIONS"_qs, env.value(u"ASAN_OPTIONS"_qs) + u":detect_leaks=0"_qs);
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(VELTANO_PUSH_CLIENT), args);
+    }
+    ~PushClient()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+    // Runs this process's event loop (the server lives in it) until the client prints line.
+    bool waitForLine(const QByteArray &line)
+    {
+        bool seen = false;
+        const auto read = [&] {
+            while (m_process.canReadLine())
+                if (m_process.readLine().trimmed() == line)
+                    seen = true;
+        };
+        waitUntilLong([&] {
+            read();
+            return seen || m_process.state() == QProcess::NotRunning;
+        });
+        read();
+        return seen;
+    }
+    bool waitUntilLong(const std::function<bool()> &condition)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > 60000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+    // SIGKILL on Unix: no handler, no clean-up.
+    bool kill()
+    {
+        m_process.kill();
+        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::CrashExit;
+    }
+    bool finished()
+    {
+        return waitUntilLong([&] { return m_process.state() == QProcess::NotRunning; }) && m_process.exitCode() == 0;
+    }
+    QString diagnostics() { return QString::fromLocal8Bit(m_process.readAllStandardError()).right(4000); }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+TEST(PushKill, anApplicationKilledMidPushResendsUnderTheSameKeysAndTheServerHoldsEachChangeOnce)
+{
+    TestScope scope;
+    LoopbackServer server(scope);
+    ServerTenant *tenant = server.server().state().tenant(server.demo().subdomain);
+    const QString token = tenant->issueToken(tenant->users.front().id);
+    QTemporaryDir clientDir;
+    const QString storePath = u"/api/v1/contact/store"_qs;
+    constexpr int changes = 6;
+
+    // Every creation is made at once but answered late, so the kill finds one made on the
+    // server whose reply the client never read.
+    ScriptedReply slow = ScriptedReply::json(storePath, 200, nlohmann::ordered_json::object());
+    slow.afterHandling = true;
+    slow.delayMs = 400;
+    slow.times = -1;
+    server.server().script(slow);
+    {
+        PushClient client(clientDir.path(), server, token, changes);
+        ASSERT_TRUE(client.waitForLine("queued")) << client.diagnostics().toStdString();
+        ASSERT_TRUE(client.waitUntilLong([&] { return server.server().requestsTo(storePath).size() >= 3; }));
+        ASSERT_TRUE(client.kill());
+    }
+    EXPECT_EQ(server.server().pushStore().creations(u"contact"_qs), 3);
+
+    // Later: the rows the killed pass held are old enough to be taken back.
+    std::vector<SyncQueueData> before;
+    {
+        AppDatabase db(QDir(clientDir.path()).filePath(QString::fromLatin1(AppDatabase::fileName)));
+        await(db.rawExecute(u"UPDATE sync_queue SET created_at = created_at - 120"_qs));
+        before = await(db.run([](SqlConnection &c) { return c.select<SyncQueueTable>({}, {}, u"id"_qs); }));
+        db.close();
+    }
+    ASSERT_EQ(before.size(), size_t(changes));
+    EXPECT_EQ(before[2].status, u"in_progress") << "the kill came while the third was on its way";
+
+    server.server().clearScripts();
+    {
+        PushClient client(clientDir.path(), server, token, 0);
+        ASSERT_TRUE(client.waitForLine("pushed")) << client.diagnostics().toStdString();
+        ASSERT_TRUE(client.finished()) << client.diagnostics().toStdString();
+    }
+
+    PushStore &store = server.server().pushStore();
+    EXPECT_EQ(store.creations(u"contact"_qs), changes);
+    EXPECT_GE(store.idempotentReplays(), 1) << "the change made before the kill was answered from its key";
+    QSet<QString> names;
+    for (const auto &record : store.records(u"contact"_qs))
+        names.insert(QString::fromStdString(record["name"].get<std::string>()));
+    EXPECT_EQ(names.size(), changes);
+
+    // Every key that reached the server twice is one that had been sent before the kill.
+    QHash<QByteArray, int> sentPerKey;
+    for (const RecordedRequest &r : server.server().requestsTo(storePath))
+        ++sentPerKey[r.header("Idempotency-Key")];
+    for (const SyncQueueData &row : before)
+        EXPECT_TRUE(sentPerKey.contains(row.idempotencyKey.toUtf8())) << row.entityId.toStdString();
+
+    AppDatabase db(QDir(clientDir.path()).filePath(QString::fromLatin1(AppDatabase::fileName)));
+    const auto after = await(db.run([](SqlConnection &c) { return c.select<SyncQueueTable>({}, {}, u"id"_qs); }));
+    for (const SyncQueueData &row : after)
+        EXPECT_EQ(row.status, u"completed") << row.entityId.toStdString();
+    const SqlRows unsynced = await(db.rawSelect(u"SELECT id FROM contacts WHERE server_id IS NULL OR synced = 0"_qs));
+    EXPECT_TRUE(unsynced.empty());
+    db.close();
+}

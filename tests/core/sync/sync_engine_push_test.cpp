@@ -1,0 +1,463 @@
+#include "core/sync/sync_engine.h"
+
+#include "core/auth/auth_notifier.h"
+#include "core/db/app_database.h"
+#include "core/sync/debug/sync_activity_notifier.h"
+#include "core/sync/sync_error_classifier.h"
+#include "core/sync/sync_queue_dao.h"
+#include "loopback_server.h"
+#include "sync_archive_table.h"
+#include "sync_queue_table.h"
+#include "test_scope.h"
+#include "wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QUuid>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::string s(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// A signed-in scope on the loopback server, and an engine whose waits are recorded, not spent.
+struct Push
+{
+    TestScope scope;
+    LoopbackServer server{scope};
+    std::vector<std::chrono::milliseconds> waits;
+    std::unique_ptr<SyncEngine> engine;
+
+    Push()
+    {
+        server.signInDemo(scope);
+        SyncEngine::Timing timing;
+        timing.afterEnqueue = std::chrono::milliseconds(20);
+        timing.wait = [this](std::chrono::milliseconds ms) -> QCoro::Task<void> {
+            waits.push_back(ms);
+            co_return;
+        };
+        // Rows are stamped with the database's own time, so the engine reads the real clock; tests age rows instead.
+        engine = std::make_unique<SyncEngine>(scope.appScope(), timing, &DateTime::now);
+    }
+
+    ~Push()
+    {
+        // The reports to the server are not awaited by the pass; let them end with the test.
+        waitUntil([this] { return engine->reportsInFlight() == 0; });
+    }
+
+    AppDatabase &db() { return scope.database(); }
+    SyncQueueDao &queue() { return scope.appScope().syncQueueDao(); }
+    PushStore &store() { return server.server().pushStore(); }
+    QString apiPath(const QString &endpoint) const { return u"/api/v1"_qs + endpoint; }
+
+    // A local contact and its queued creation, in one transaction.
+    QString addContact(const QString &name, int priority = 1)
+    {
+        const QString id = newId();
+        await(queue().transaction([&](SqlConnection &c, SyncQueueDao::Writer &q) {
+            c.execute(u"INSERT INTO contacts (id, name, is_customer) VALUES (?, ?, 1)"_qs, {id, name});
+            q.enqueue({u"/contact/store"_qs, id, u"contact"_qs, u"POST"_qs, u"create"_qs,
+                       QString::fromStdString(json{{"id", s(id)}, {"name", s(name)}}.dump()), priority});
+        }));
+        return id;
+    }
+    void enqueue(const QString &endpoint, const QString &entityId, const QString &type, const QString &method,
+                 const QString &operation, const json &payload, int priority = 1)
+    {
+        await(queue().enqueue(endpoint, entityId, type, method, operation, QString::fromStdString(payload.dump()),
+                              priority));
+    }
+    std::vector<SyncQueueData> rows()
+    {
+        return await(db().run([](SqlConnection &c) { return c.select<SyncQueueTable>({}, {}, u"id"_qs); }));
+    }
+    SyncQueueData onlyRow()
+    {
+        auto all = rows();
+        EXPECT_EQ(all.size(), 1u);
+        return all.empty() ? SyncQueueData{} : all.front();
+    }
+    QString text(const QString &sql, const SqlArgs &args = {})
+    {
+        const SqlRows r = await(db().rawSelect(sql, args));
+        return r.empty() ? u"<no row>"_qs : sqlValueText(r.front().values().front());
+    }
+    // Makes every queued row older, as if the pass had ended that long ago.
+    void age(qint64 seconds)
+    {
+        await(db().rawExecute(u"UPDATE sync_queue SET created_at = created_at - ?"_qs, {seconds}, {u"sync_queue"_qs}));
+    }
+    void pass() { await(engine->pushPending()); }
+};
+
+} // namespace
+
+TEST(SyncEnginePush, aQueuedCreationReachesTheServerOnceAndItsIdComesBack)
+{
+    Push p;
+    const QString id = p.addContact(u"Amal"_qs);
+    p.pass();
+
+    const auto records = p.store().records(u"contact"_qs);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["name"], "Amal");
+    const QString serverId = QString::number(records[0]["id"].get<qint64>());
+    EXPECT_EQ(p.text(u"SELECT server_id FROM contacts WHERE id = ?"_qs, {id}), serverId);
+    EXPECT_EQ(p.text(u"SELECT synced FROM contacts WHERE id = ?"_qs, {id}), u"1");
+    EXPECT_EQ(p.onlyRow().status, u"completed");
+
+    const auto sent = p.server.server().requestsTo(p.apiPath(u"/contact/store"_qs));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].header("X-Sync-Push"), "true");
+    EXPECT_EQ(sent[0].header("Idempotency-Key"), p.onlyRow().idempotencyKey.toUtf8());
+
+    // The pass reports to the activity log and, without waiting, to the server.
+    const auto &activity = p.scope.appScope().syncActivity().entries();
+    ASSERT_EQ(activity.size(), 1);
+    EXPECT_EQ(activity[0].status, u"completed");
+    EXPECT_EQ(activity[0].entityId, std::optional<QString>(id));
+    ASSERT_TRUE(waitUntil([&] { return !p.store().syncLog().empty(); }));
+    const json &entry = p.store().syncLog().front();
+    EXPECT_EQ(entry["status"], "success");
+    EXPECT_EQ(entry["entity_id"], s(serverId));
+    EXPECT_EQ(entry["local_entity_id"], s(id));
+
+    p.pass();
+    EXPECT_EQ(p.store().creations(u"contact"_qs), 1) << "a completed row is not sent again";
+}
+
+TEST(SyncEnginePush, aSecondPassWhileOneRunsAndAPausedEngineSendNothing)
+{
+    Push p;
+    p.addContact(u"Amal"_qs);
+    p.server.server().script([&] {
+        auto r = ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 200, json{{"id", 5}});
+        r.delayMs = 100;
+        return r;
+    }());
+    QCoro::Task<void> first = p.engine->pushPending();
+    EXPECT_TRUE(p.engine->isBusy());
+    p.pass();
+    await(std::move(first));
+    EXPECT_FALSE(p.engine->isBusy());
+    EXPECT_EQ(p.server.server().requestsTo(p.apiPath(u"/contact/store"_qs)).size(), 1);
+
+    p.addContact(u"Badr"_qs);
+    p.engine->pause();
+    p.pass();
+    EXPECT_EQ(p.server.server().requestsTo(p.apiPath(u"/contact/store"_qs)).size(), 1);
+    p.engine->resume();
+    p.pass();
+    EXPECT_EQ(p.server.server().requestsTo(p.apiPath(u"/contact/store"_qs)).size(), 2);
+}
+
+TEST(SyncEnginePush, theServersAnswerDecidesWhatBecomesOfTheRow)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        json body;
+        const char *rowStatus;
+        qint64 retries;
+        const char *error; // prefix of the stored error; nullptr for none
+        const char *entry; // the reported status; nullptr for no entry
+    };
+    const Case cases[] = {
+        {"invalid", 422, json{{"message", "The name field is required."}}, "failed", 10,
+         "Server error (422): ", "validation_error"},
+        {"server fault", 500, json{{"message", "boom"}}, "failed", 10, "Server error (500): ", "validation_error"},
+        {"bad gateway", 502, json{{"message", "upstream"}}, "failed", 1, "Server error (502): ", "server_error"},
+        {"not found", 404, json{{"message", "gone"}}, "failed", 1, "Server error (404): ", "server_error"},
+        {"already done", 403, json{{"message", "Only draft purchase returns can be approved"}}, "completed", 0, nullptr,
+         nullptr},
+        {"forbidden", 403, json{{"message", "No"}}, "failed", 10, "Server error (403): ", "validation_error"},
+        {"version conflict", 409, json{{"server_version", 7}}, "pending", 0, nullptr, "conflict"},
+        {"rate limited", 429, json{{"message", "slow down"}}, "pending", 0, "Rate limited, will retry", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Push p;
+        const QString id = p.addContact(u"Amal"_qs);
+        // The tenant client replays a 429 once by itself; the push sees the second.
+        auto reply = ScriptedReply::json(p.apiPath(u"/contact/store"_qs), c.status, c.body);
+        reply.times = -1;
+        p.server.server().script(reply);
+        p.pass();
+
+        const SyncQueueData row = p.onlyRow();
+        EXPECT_EQ(s(row.status), c.rowStatus);
+        EXPECT_EQ(row.retryCount, c.retries);
+        if (c.error)
+            EXPECT_TRUE(row.errorMessage && row.errorMessage->startsWith(QString::fromUtf8(c.error)))
+                << s(row.errorMessage.value_or(u"<none>"_qs));
+        else
+            EXPECT_FALSE(row.errorMessage);
+        const auto &activity = p.scope.appScope().syncActivity().entries();
+        if (c.entry) {
+            ASSERT_EQ(activity.size(), 1);
+            EXPECT_EQ(activity[0].status, u"failed");
+        } else {
+            EXPECT_TRUE(activity.empty());
+        }
+        if (c.status == 409) {
+            EXPECT_EQ(p.text(u"SELECT version FROM contacts WHERE id = ?"_qs, {id}), u"7");
+        }
+        if (c.status == 429) {
+            EXPECT_TRUE(p.engine->isRateLimited()) << "the engine holds back after the server asked it to";
+            EXPECT_EQ(p.waits, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(5000)}));
+        }
+    }
+}
+
+TEST(SyncEnginePush, aLostConnectionKeepsTheRowUnpunishedAndLeavesTheRestForLater)
+{
+    Push p;
+    std::vector<QString> ids;
+    for (int i = 0; i < 5; ++i)
+        ids.push_back(p.addContact(u"Customer %1"_qs.arg(i)));
+    // Qt sends a request again once when a kept-alive connection drops, so every attempt at
+    // the third row is dropped.
+    for (int i = 0; i < 2; ++i)
+        p.server.server().script(ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 200, json{{"id", 100 + i}}));
+    auto drop = ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 200, json::object());
+    drop.kind = ScriptedReply::Kind::closeConnection;
+    drop.times = -1;
+    p.server.server().script(drop);
+    p.pass();
+
+    const auto rows = p.rows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].status, u"completed");
+    EXPECT_EQ(rows[1].status, u"completed");
+    EXPECT_EQ(rows[2].status, u"pending");
+    EXPECT_EQ(rows[2].retryCount, 0);
+    EXPECT_EQ(rows[3].status, u"in_progress");
+    EXPECT_EQ(rows[4].status, u"in_progress");
+    EXPECT_EQ(p.scope.appScope().syncActivity().entries().size(), 2);
+
+    // The server is back; the next pass after the orphan age sends the rest, once each.
+    p.server.server().clearScripts();
+    p.age(60);
+    p.pass();
+    for (const SyncQueueData &row : p.rows())
+        EXPECT_EQ(row.status, u"completed");
+    EXPECT_EQ(p.store().creations(u"contact"_qs), 3);
+}
+
+TEST(SyncEnginePush, aReplyLostAfterTheServerActedIsResentUnderTheSameKeyAndCreatesNothingNew)
+{
+    Push p;
+    const QString id = p.addContact(u"Amal"_qs);
+    // The reply is cut short after the server made the record.
+    ScriptedReply cut = ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 200, json::object());
+    cut.afterHandling = true;
+    cut.kind = ScriptedReply::Kind::truncated;
+    cut.times = -1;
+    p.server.server().script(cut);
+    p.pass();
+    SyncQueueData row = p.onlyRow();
+    EXPECT_EQ(row.status, u"failed");
+    EXPECT_EQ(row.retryCount, 1);
+    EXPECT_EQ(p.store().creations(u"contact"_qs), 1);
+
+    p.server.server().clearScripts();
+    p.pass();
+    row = p.onlyRow();
+    EXPECT_EQ(row.status, u"completed");
+    EXPECT_EQ(p.store().creations(u"contact"_qs), 1) << "the second attempt was answered from its key";
+    EXPECT_GE(p.store().idempotentReplays(), 1);
+    EXPECT_EQ(p.text(u"SELECT server_id FROM contacts WHERE id = ?"_qs, {id}),
+              QString::number(p.store().records(u"contact"_qs).at(0)["id"].get<qint64>()));
+}
+
+TEST(SyncEnginePush, aChangeThatKeepsFailingIsArchivedWithAMessageStaffCanRead)
+{
+    Push p;
+    p.addContact(u"Amal"_qs);
+    auto down = ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 503, json{{"message", "maintenance"}});
+    down.times = -1;
+    p.server.server().script(down);
+    for (int attempt = 1; attempt <= SyncQueueDao::maxRetries; ++attempt) {
+        p.pass();
+        EXPECT_EQ(p.onlyRow().retryCount, attempt);
+    }
+    p.pass();
+    EXPECT_TRUE(p.rows().empty());
+    const auto archived = await(p.db().run([](SqlConnection &c) { return c.select<SyncArchiveTable>(); }));
+    ASSERT_EQ(archived.size(), 1u);
+    EXPECT_EQ(archived[0].retryCount, SyncQueueDao::maxRetries);
+    ASSERT_TRUE(archived[0].errorMessage);
+    const SyncErrorInfo info = SyncErrorClassifier::classify(503, *archived[0].errorMessage);
+    EXPECT_EQ(info.messageEn(), u"Server temporarily unavailable");
+    EXPECT_EQ(info.messageAr(), u"السيرفر غير متاح مؤقتاً");
+    EXPECT_EQ(p.server.server().requestsTo(p.apiPath(u"/contact/store"_qs)).size(), SyncQueueDao::maxRetries)
+        << "an exhausted row is not sent again";
+}
+
+TEST(SyncEnginePush, aChildQueuedBeforeItsParentGoesOutAfterItWithTheParentsServerId)
+{
+    Push p;
+    // The product names a brand that is queued after it, and so is its approval of a return
+    // whose creation comes later.
+    const QString brand = newId(), product = newId(), ret = newId();
+    await(p.db().rawExecute(u"INSERT INTO brands (id, name) VALUES (?, 'Acme')"_qs, {brand}));
+    await(p.db().rawExecute(u"INSERT INTO products (id, name, selling_price, brand_id) VALUES (?, 'Tea', 1.5, ?)"_qs,
+                            {product, brand}));
+    await(p.db().rawExecute(u"INSERT INTO purchase_returns (id, return_number, return_date) VALUES (?, 'PR-1', 0)"_qs,
+                            {ret}));
+    p.enqueue(u"/purchase-returns/%LOCAL_"_qs + ret + u"%/approve"_qs, ret, u"purchase_return"_qs, u"POST"_qs,
+              u"approve"_qs, json{{"note", "ok"}});
+    p.enqueue(u"/product/store"_qs, product, u"product"_qs, u"POST"_qs, u"create"_qs,
+              json{{"id", s(product)}, {"name", "Tea"}, {"brand_id", s(brand)}});
+    p.enqueue(u"/purchase-returns/store"_qs, ret, u"purchase_return"_qs, u"POST"_qs, u"create"_qs,
+              json{{"id", s(ret)}, {"reason", "damaged"}});
+    p.enqueue(u"/brand/store"_qs, brand, u"brand"_qs, u"POST"_qs, u"create"_qs,
+              json{{"id", s(brand)}, {"name", "Acme"}});
+
+    p.pass();
+    EXPECT_EQ(p.store().creations(u"product"_qs), 0) << "the product waits for its brand";
+    EXPECT_EQ(p.store().creations(u"brand"_qs), 1);
+    EXPECT_EQ(p.store().creations(u"purchase-returns"_qs), 1);
+    EXPECT_TRUE(p.server.server().requestsTo(u"/api/v1/purchase-returns/1/approve"_qs).isEmpty());
+
+    p.age(60);
+    p.pass();
+    const auto products = p.store().records(u"product"_qs);
+    ASSERT_EQ(products.size(), 1u);
+    const qint64 brandServerId = p.store().records(u"brand"_qs).at(0)["id"].get<qint64>();
+    EXPECT_EQ(products[0]["brand_id"], brandServerId) << "the brand's server id, as a number";
+    const QString approvePath = u"/api/v1/purchase-returns/%1/approve"_qs.arg(
+        p.store().records(u"purchase-returns"_qs).at(0)["id"].get<qint64>());
+    EXPECT_EQ(p.server.server().requestsTo(approvePath).size(), 1);
+    for (const SyncQueueData &row : p.rows())
+        EXPECT_EQ(row.status, u"completed") << s(row.entityType) << " " << s(row.operation);
+    EXPECT_EQ(p.text(u"SELECT payload FROM sync_queue WHERE entity_id = ? AND operation = 'create'"_qs, {product}),
+              QString::fromStdString(json{{"id", s(product)}, {"name", "Tea"}, {"brand_id", s(brand)}}.dump()))
+        << "the queued row keeps its local ids";
+}
+
+TEST(SyncEnginePush, aReferenceStillMissingAfterADayFailsTheChangeForGood)
+{
+    Push p;
+    const QString customer = newId();
+    await(p.db().rawExecute(u"INSERT INTO contacts (id, name) VALUES (?, 'Amal')"_qs, {customer}));
+    p.enqueue(u"/order/store"_qs, newId(), u"order"_qs, u"POST"_qs, u"create"_qs, json{{"customer_id", s(customer)}},
+              0);
+    p.age(23 * 3600);
+    p.pass();
+    EXPECT_EQ(p.onlyRow().status, u"in_progress") << "waits without an entry";
+    EXPECT_TRUE(p.scope.appScope().syncActivity().entries().empty());
+
+    p.age(2 * 3600);
+    p.pass();
+    const SyncQueueData row = p.onlyRow();
+    EXPECT_EQ(row.status, u"failed");
+    EXPECT_EQ(row.retryCount, 10);
+    EXPECT_EQ(row.errorMessage, std::optional<QString>(u"FK resolution timeout: dependency not synced within 24h"_qs));
+    EXPECT_TRUE(p.server.server().requestsTo(u"/api/v1/order/store"_qs).isEmpty());
+}
+
+TEST(SyncEnginePush, anUpdateGoesOutUnderTheRecordsServerIdAndWaitsWhileItHasNone)
+{
+    Push p;
+    const QString id = p.addContact(u"Amal"_qs);
+    p.enqueue(u"/contact/update"_qs, id, u"contact"_qs, u"PUT"_qs, u"update"_qs,
+              json{{"id", s(id)}, {"name", "Amal B"}});
+    p.pass();
+    // Both went in one pass: the creation first, so the update found the server id it gave.
+    const auto records = p.store().records(u"contact"_qs);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["name"], "Amal B");
+    const auto updates = p.server.server().requestsTo(p.apiPath(u"/contact/update"_qs));
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates[0].json()["id"], records[0]["id"]);
+}
+
+TEST(SyncEnginePush, changesOfAnotherTenantAreNeverSentToThisOne)
+{
+    Push p;
+    p.addContact(u"Amal"_qs);
+    await(p.db().rawExecute(u"UPDATE sync_queue SET tenant_domain = 'other.localhost:1'"_qs, {}, {u"sync_queue"_qs}));
+    p.pass();
+    EXPECT_TRUE(p.server.server().requestsTo(p.apiPath(u"/contact/store"_qs)).isEmpty());
+    EXPECT_EQ(p.onlyRow().status, u"pending");
+}
+
+TEST(SyncEnginePush, aPayloadThatIsNotJsonIsGivenUpInsteadOfBlockingEveryPass)
+{
+    Push p;
+    await(p.queue().enqueue(u"/contact/store"_qs, newId(), u"contact"_qs, u"POST"_qs, u"create"_qs, u"{not json"_qs));
+    const QString good = p.addContact(u"Badr"_qs);
+    p.pass();
+    const auto rows = p.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].status, u"failed");
+    EXPECT_GE(rows[0].retryCount, SyncQueueDao::maxRetries);
+    EXPECT_EQ(rows[1].status, u"completed") << "the next row still goes";
+}
+
+TEST(SyncEnginePush, twoNewCatalogueRecordsGoInOneBatchAndTheOtherRowsAlone)
+{
+    Push p;
+    const QString a = newId(), b = newId();
+    for (const QString &id : {a, b}) {
+        await(p.db().rawExecute(u"INSERT INTO categories (id, name) VALUES (?, 'Drinks')"_qs, {id}));
+        p.enqueue(u"/category/store"_qs, id, u"category"_qs, u"POST"_qs, u"create"_qs,
+                  json{{"id", s(id)}, {"name", "Drinks"}});
+    }
+    p.addContact(u"Amal"_qs);
+    p.pass();
+    EXPECT_EQ(p.server.server().requestsTo(p.apiPath(u"/sync/batch"_qs)).size(), 1);
+    EXPECT_TRUE(p.server.server().requestsTo(p.apiPath(u"/category/store"_qs)).isEmpty());
+    EXPECT_EQ(p.server.server().requestsTo(p.apiPath(u"/contact/store"_qs)).size(), 1);
+    for (const SyncQueueData &row : p.rows())
+        EXPECT_EQ(row.status, u"completed") << s(row.entityType);
+    EXPECT_NE(p.text(u"SELECT server_id FROM categories WHERE id = ?"_qs, {a}), u"");
+}
+
+TEST(SyncEnginePush, aQueuedChangeAsksForAPushShortlyAfter)
+{
+    Push p;
+    p.queue().onEnqueued = [&] { p.engine->onEnqueued(); };
+    p.addContact(u"Amal"_qs);
+    EXPECT_TRUE(waitUntil([&] { return p.store().creations(u"contact"_qs) == 1; }));
+
+    p.engine->notifyRateLimited();
+    p.addContact(u"Badr"_qs);
+    QTest::qWait(100);
+    EXPECT_EQ(p.store().creations(u"contact"_qs), 1) << "no push is asked for while rate-limited";
+}
+
+TEST(SyncEnginePush, aServerIdThatCannotBeStoredKeepsTheChangeAndTheRecordUnsynced)
+{
+    Push p;
+    const QString id = p.addContact(u"Amal"_qs);
+    await(p.db().rawExecute(u"CREATE TRIGGER refuse BEFORE UPDATE OF server_id ON contacts "
+                            "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"_qs));
+    p.pass();
+    SyncQueueData row = p.onlyRow();
+    EXPECT_EQ(row.status, u"pending");
+    EXPECT_EQ(row.retryCount, 1);
+    EXPECT_EQ(p.text(u"SELECT synced FROM contacts WHERE id = ?"_qs, {id}), u"0");
+
+    // Once it can be stored, the change goes again under its key and nothing new is made.
+    await(p.db().rawExecute(u"DROP TRIGGER refuse"_qs));
+    p.pass();
+    EXPECT_EQ(p.onlyRow().status, u"completed");
+    EXPECT_EQ(p.text(u"SELECT synced FROM contacts WHERE id = ?"_qs, {id}), u"1");
+    EXPECT_EQ(p.store().creations(u"contact"_qs), 1);
+    EXPECT_NE(p.text(u"SELECT server_id FROM contacts WHERE id = ?"_qs, {id}), u"");
+}

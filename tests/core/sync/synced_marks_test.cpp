@@ -1,0 +1,215 @@
+#include "core/sync/synced_marks.h"
+
+#include "core/auth/log_capture.h"
+#include "core/db/app_database.h"
+#include "test_scope.h"
+#include "wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+void exec(AppDatabase &db, const QString &sql, SqlArgs args = {})
+{
+    await(db.rawExecute(sql, std::move(args)));
+}
+
+QString text(AppDatabase &db, const QString &sql, SqlArgs args = {})
+{
+    const SqlRows rows = await(db.rawSelect(sql, std::move(args)));
+    if (rows.empty() || isNull(rows.front().at(0)))
+        return u"<NULL>"_qs;
+    return sqlValueText(rows.front().at(0));
+}
+
+// One row with its required columns, unsynced; the table name is the test's own.
+void addRow(AppDatabase &db, const QString &table, const QString &id)
+{
+    static const std::map<QString, QString> kColumns = {
+        {u"orders"_qs, u"(id, order_amount) VALUES (?, 10)"_qs},
+        {u"products"_qs, u"(id, name, selling_price) VALUES (?, 'Tea', 5)"_qs},
+        {u"vouchers"_qs, u"(id, voucher_number, type, voucher_date, version) VALUES (?, 'V-1', 'journal', 0, 9)"_qs},
+        {u"contacts"_qs, u"(id, name) VALUES (?, 'Ali')"_qs},
+        {u"units"_qs, u"(id, name) VALUES (?, 'Box')"_qs},
+        {u"product_variants"_qs, u"(id, product_id, name) VALUES (?, 'p', 'Large')"_qs},
+        {u"purchase_orders"_qs, u"(id, po_number, supplier_id, date) VALUES (?, 'PO-1', 's', 0)"_qs},
+        {u"purchase_invoices"_qs, u"(id, invoice_number) VALUES (?, 'PI-1')"_qs},
+        {u"supplier_payments"_qs, u"(id, supplier_id, payment_account_id, amount) VALUES (?, 's', 'a', 10)"_qs},
+        {u"goods_received_notes"_qs,
+         u"(id, grn_number, purchase_order_id, supplier_id, received_date) VALUES (?, 'G-1', 'po', 's', 0)"_qs},
+        {u"stock_takes"_qs, u"(id, reference, date) VALUES (?, 'ST-1', 0)"_qs},
+        {u"stock_take_items"_qs,
+         u"(id, stock_take_id, product_id, product_name, system_quantity) VALUES (?, 'st', 'p', 'Tea', 3)"_qs},
+    };
+    exec(db, u"INSERT INTO "_qs + table + u" "_qs + kColumns.at(table), {id});
+}
+
+void addOrderLine(AppDatabase &db, const QString &id, const QString &orderId)
+{
+    exec(db,
+         u"INSERT INTO purchase_order_items (id, purchase_order_id, product_id, quantity, unit_price, total) "
+         u"VALUES (?, ?, 'p', 1, 2, 2)"_qs,
+         {id, orderId});
+}
+
+QString synced(AppDatabase &db, const QString &table, const QString &id)
+{
+    return text(db, u"SELECT synced FROM "_qs + table + u" WHERE id = ?"_qs, {id});
+}
+
+} // namespace
+
+TEST(SyncedMarks, marksTheRowThatTheTypeNames)
+{
+    struct Case
+    {
+        const char *type;
+        const char *table;
+    };
+    const Case cases[] = {
+        {"order", "orders"},
+        {"product", "products"},
+        {"voucher", "vouchers"},
+        {"unit", "units"},
+        {"product_variant", "product_variants"},
+        {"purchase_invoice", "purchase_invoices"},
+        {"supplier_payment", "supplier_payments"},
+        {"grn", "goods_received_notes"},
+        {"goods_received_note", "goods_received_notes"},
+        {"stock_take", "stock_takes"},
+        // A stock adjustment is queued under its product; a count under its counted line.
+        {"stock_adjustment", "products"},
+        {"stock_take_count", "stock_take_items"},
+    };
+    for (const Case &c : cases) {
+        TestScope scope;
+        AppDatabase &db = scope.database();
+        const QString table = QString::fromLatin1(c.table);
+        addRow(db, table, u"mine"_qs);
+        addRow(db, table, u"other"_qs);
+        await(SyncedMarks::markEntitySynced(db, QString::fromLatin1(c.type), u"mine"_qs));
+        EXPECT_EQ(synced(db, table, u"mine"_qs), u"1"_qs) << c.type;
+        EXPECT_EQ(synced(db, table, u"other"_qs), u"0"_qs) << c.type;
+    }
+}
+
+TEST(SyncedMarks, aStockTakeCountMarksOnlyItsLine)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    addRow(db, u"stock_takes"_qs, u"st"_qs);
+    addRow(db, u"stock_take_items"_qs, u"line"_qs);
+    await(SyncedMarks::markEntitySynced(db, u"stock_take_count"_qs, u"line"_qs));
+    EXPECT_EQ(synced(db, u"stock_take_items"_qs, u"line"_qs), u"1"_qs);
+    EXPECT_EQ(synced(db, u"stock_takes"_qs, u"st"_qs), u"0"_qs);
+}
+
+TEST(SyncedMarks, aPurchaseOrderMarksItsLinesAndNoOtherOrders)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    addRow(db, u"purchase_orders"_qs, u"X"_qs);
+    addRow(db, u"purchase_orders"_qs, u"Y"_qs);
+    addOrderLine(db, u"x1"_qs, u"X"_qs);
+    addOrderLine(db, u"x2"_qs, u"X"_qs);
+    addOrderLine(db, u"y1"_qs, u"Y"_qs);
+    await(SyncedMarks::markEntitySynced(db, u"purchase_order"_qs, u"X"_qs));
+    EXPECT_EQ(synced(db, u"purchase_orders"_qs, u"X"_qs), u"1"_qs);
+    EXPECT_EQ(
+        text(db, u"SELECT GROUP_CONCAT(id || '=' || synced) FROM (SELECT * FROM purchase_order_items ORDER BY id)"_qs),
+        u"x1=1,x2=1,y1=0"_qs);
+    EXPECT_EQ(synced(db, u"purchase_orders"_qs, u"Y"_qs), u"0"_qs);
+}
+
+TEST(SyncedMarks, typesWithoutARowToMarkOnlyLog)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    addRow(db, u"products"_qs, u"r1"_qs);
+    for (const QString &type : {u"refund"_qs, u"unit_conversion"_qs, u"cost_center"_qs, u"transfer"_qs}) {
+        LogCapture log;
+        await(SyncedMarks::markEntitySynced(db, type, u"r1"_qs));
+        EXPECT_EQ(log.lines(), QStringList{u"SyncEngine._markEntitySynced: "_qs + type +
+                                           u"/r1 marked (no local table update needed)"_qs});
+    }
+    {
+        LogCapture log;
+        await(SyncedMarks::markEntitySynced(db, u"gizmo"_qs, u"r1"_qs));
+        EXPECT_EQ(log.lines(), QStringList{u"SyncEngine._markEntitySynced: unknown type gizmo"_qs});
+    }
+    EXPECT_EQ(synced(db, u"products"_qs, u"r1"_qs), u"0"_qs);
+}
+
+TEST(SyncedMarks, aFailedMarkIsLoggedAndSwallowed)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    exec(db, u"DROP TABLE orders"_qs);
+    {
+        LogCapture log;
+        await(SyncedMarks::markEntitySynced(db, u"order"_qs, u"o1"_qs));
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().front().startsWith(u"SyncEngine._markEntitySynced [order/o1]: "_qs))
+            << log.lines().front().toStdString();
+    }
+    // The order and its lines are two statements: the order stays marked when the lines fail.
+    addRow(db, u"purchase_orders"_qs, u"X"_qs);
+    exec(db, u"DROP TABLE purchase_order_items"_qs);
+    {
+        LogCapture log;
+        await(SyncedMarks::markEntitySynced(db, u"purchase_order"_qs, u"X"_qs));
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().front().startsWith(u"SyncEngine._markEntitySynced [purchase_order/X]: "_qs));
+    }
+    EXPECT_EQ(synced(db, u"purchase_orders"_qs, u"X"_qs), u"1"_qs);
+}
+
+TEST(SyncedMarks, aMarkIsAnnouncedToTheTablesWatchers)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    addRow(db, u"products"_qs, u"p1"_qs);
+    std::optional<qint64> unsynced;
+    auto watch = db.watch<qint64>(
+        {u"products"_qs},
+        [](SqlConnection &c) {
+            return c.selectFirst(u"SELECT COUNT(*) AS n FROM products WHERE synced = 0"_qs)->integer(u"n");
+        },
+        [&](const qint64 &n) { unsynced = n; });
+    ASSERT_TRUE(waitUntil([&] { return unsynced == 1; }));
+    await(SyncedMarks::markEntitySynced(db, u"product"_qs, u"p1"_qs));
+    EXPECT_TRUE(waitUntil([&] { return unsynced == 0; }));
+}
+
+TEST(SyncedMarks, versionsReplaceTheLocalOneForVersionedRecords)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    addRow(db, u"vouchers"_qs, u"v1"_qs); // local version 9
+    addRow(db, u"products"_qs, u"p1"_qs);
+    addRow(db, u"purchase_orders"_qs, u"po1"_qs);
+    addRow(db, u"product_variants"_qs, u"pv1"_qs);
+    const auto version = [&](const QString &table, const QString &id) {
+        return text(db, u"SELECT version || '/' || synced FROM "_qs + table + u" WHERE id = ?"_qs, {id});
+    };
+    {
+        LogCapture log;
+        await(SyncedMarks::updateLocalVersion(db, u"voucher"_qs, u"v1"_qs, 7));
+        await(SyncedMarks::updateLocalVersion(db, u"product"_qs, u"p1"_qs, 12));
+        await(SyncedMarks::updateLocalVersion(db, u"purchase_order"_qs, u"po1"_qs, 5));
+        await(SyncedMarks::updateLocalVersion(db, u"product_variant"_qs, u"pv1"_qs, 5));
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(version(u"vouchers"_qs, u"v1"_qs), u"7/0"_qs) << "a lower server version still wins";
+    EXPECT_EQ(version(u"products"_qs, u"p1"_qs), u"12/0"_qs);
+    EXPECT_EQ(version(u"purchase_orders"_qs, u"po1"_qs), u"1/0"_qs);
+    EXPECT_EQ(version(u"product_variants"_qs, u"pv1"_qs), u"1/0"_qs);
+
+    exec(db, u"DROP TABLE products"_qs);
+    LogCapture failed;
+    await(SyncedMarks::updateLocalVersion(db, u"product"_qs, u"p1"_qs, 13));
+    ASSERT_EQ(failed.lines().size(), 1);
+    EXPECT_TRUE(failed.lines().front().startsWith(u"SyncEngine._updateLocalVersion [product/p1]: "_qs));
+}

@@ -1,0 +1,93 @@
+// The application's push side as a separate process, for the tests that kill it with SIGKILL in
+// the middle of a push.
+//
+//   push_client DATA_DIR BASE_DOMAIN TENANT TOKEN [--enqueue N]
+//       Opens the database in DATA_DIR signed in to TENANT (reached through BASE_DOMAIN) with
+//       TOKEN. With --enqueue it first writes N contacts, each with its queued creation, and
+//       prints "queued". Then it runs one push pass and prints "pushed".
+//
+// It gives up after a minute (exit code 3), so a test that fails to kill it leaves nothing
+// running.
+
+#include "core/api/service_settings.h"
+#include "core/app_scope.h"
+#include "core/auth/auth_notifier.h"
+#include "core/db/app_database.h"
+#include "core/storage/preferences.h"
+#include "core/storage/secure_store.h"
+#include "core/sync/sync_engine.h"
+#include "core/sync/sync_queue_dao.h"
+#include "core/utils/device_info.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+void say(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+QCoro::Task<int> run(AppScope &scope, QString tenant, QString token, int enqueue)
+{
+    auto t1 = scope.authNotifier().setAuth(tenant, token);
+    co_await t1;
+    if (enqueue > 0) {
+        auto t2 = scope.syncQueueDao().transaction([enqueue](SqlConnection &c, SyncQueueDao::Writer &queue) {
+            for (int i = 0; i < enqueue; ++i) {
+                const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                const QString name = u"Customer %1"_qs.arg(i + 1);
+                c.execute(u"INSERT INTO contacts (id, name, is_customer, synced) VALUES (?, ?, 1, 0)"_qs, {id, name});
+                queue.enqueue({u"/contact/store"_qs, id, u"contact"_qs, u"POST"_qs, u"create"_qs,
+                               QString::fromStdString(nlohmann::ordered_json{
+                                   {"id", id.toStdString()},
+                                   {"name", name.toStdString()},
+                                   {"is_customer", true}}.dump())});
+            }
+        });
+        co_await t2;
+        say("queued");
+    }
+    auto t3 = scope.syncEngine().pushPending();
+    co_await t3;
+    say("pushed");
+    co_return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 5) {
+        std::fprintf(stderr, "usage: push_client DATA_DIR BASE_DOMAIN TENANT TOKEN [--enqueue N]\n");
+        return 2;
+    }
+    const QString dataDir = args[1];
+    const int enqueue = args.size() >= 7 && args[5] == u"--enqueue" ? args[6].toInt() : 0;
+    auto preferences = std::make_unique<SettingsPreferences>(QDir(dataDir).filePath(u"prefs.ini"_qs));
+    preferences->setString(QString::fromLatin1(ServiceSettings::baseDomainKey), args[2]);
+    DeviceInfo::init(*preferences);
+    AppScope scope(dataDir, std::move(preferences), std::make_unique<MemorySecureStore>());
+    QTimer::singleShot(60000, &app, [] { std::_Exit(3); });
+
+    int code = 1;
+    [](AppScope &scope, QString tenant, QString token, int enqueue, int &code) -> QCoro::Task<void> {
+        try {
+            QCoro::Task<int> pass = run(scope, tenant, token, enqueue);
+            code = co_await pass;
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "push_client: %s\n", e.what());
+        }
+        QCoreApplication::exit(code);
+    }(scope, args[3], args[4], enqueue, code);
+    return app.exec();
+}

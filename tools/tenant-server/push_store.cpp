@@ -1,0 +1,353 @@
+#include "push_store.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// Members that name a record of another resource by its server id. A device that has not
+// heard back about the referenced record yet would put its own local id here, which this
+// server never gave out.
+constexpr const char *referenceMembers[] = {
+    "category_id", "brand_id", "unit_id", "customer_id", "contact_id", "supplier_id", "product_id", "account_id",
+};
+constexpr const char *itemReferenceMembers[] = {"product_id", "account_id"};
+
+json message(const std::string &text)
+{
+    return json{{"message", text}};
+}
+
+ServerReply notFound()
+{
+    return {404, message("Record not found")};
+}
+
+ServerReply fieldRequired(const std::string &field)
+{
+    const std::string text = "The " + field + " field is required.";
+    return {422, json{{"message", text}, {"errors", {{field, {text}}}}}};
+}
+
+ServerReply invalidData()
+{
+    return {422, message("The given data was invalid.")};
+}
+
+// A local id as devices make them: a text of 36 characters with a hyphen in it.
+bool isLocalId(const json &value)
+{
+    if (!value.is_string())
+        return false;
+    const QString text = QString::fromStdString(value.get<std::string>());
+    return text.size() == 36 && text.contains(u'-');
+}
+
+// A server id given as an integer or as a text of decimal digits.
+std::optional<qint64> serverId(const json &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_string()) {
+        static const QRegularExpression digits(u"^[0-9]{1,18}$"_qs);
+        const QString text = QString::fromStdString(value.get<std::string>());
+        if (digits.match(text).hasMatch())
+            return text.toLongLong();
+    }
+    return std::nullopt;
+}
+
+// The members of a record body that hold a local id; empty when all references are valid.
+// A category names its parent by the device's local id until the parent is known, and the
+// server takes that as it is.
+std::vector<std::string> invalidReferences(const QString &resource, const json &body)
+{
+    std::vector<std::string> invalid;
+    const bool category = resource == u"category";
+    for (const char *member : referenceMembers) {
+        if (category && std::string_view(member) == "category_id")
+            continue;
+        const auto it = body.find(member);
+        if (it != body.end() && isLocalId(*it))
+            invalid.emplace_back(member);
+    }
+    const auto items = body.find("items");
+    if (items != body.end() && items->is_array()) {
+        for (std::size_t i = 0; i < items->size(); ++i) {
+            const json &item = (*items)[i];
+            if (!item.is_object())
+                continue;
+            for (const char *member : itemReferenceMembers) {
+                const auto it = item.find(member);
+                if (it != item.end() && isLocalId(*it))
+                    invalid.push_back("items." + std::to_string(i) + "." + member);
+            }
+        }
+    }
+    return invalid;
+}
+
+std::string invalidMessage(const std::string &member)
+{
+    return "The selected " + member + " is invalid.";
+}
+
+ServerReply invalidReply(const std::vector<std::string> &members)
+{
+    json errors = json::object();
+    for (const auto &m : members)
+        errors[m] = {invalidMessage(m)};
+    return {422, json{{"message", invalidMessage(members.front())}, {"errors", errors}}};
+}
+
+bool oneOf(const QByteArray &method, std::initializer_list<const char *> allowed)
+{
+    for (const char *m : allowed) {
+        if (method == m)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QString &path, const json &body)
+{
+    static const QRegularExpression recordRoute(
+        u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/(store|update|delete)(?:/([^/]+))?$"_qs);
+    static const QRegularExpression actionRoute(u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/([0-9]+)/([a-z0-9_-]+)$"_qs);
+    const ServerReply wrongMethod{405, message("Method not allowed")};
+
+    if (path == u"/sync/batch")
+        return method == "POST" ? batch(body) : wrongMethod;
+    if (path == u"/sync/log")
+        return method == "POST" ? syncLogEntries(body) : wrongMethod;
+
+    if (const auto m = recordRoute.match(path); m.hasMatch()) {
+        const QString resource = m.captured(1);
+        const QString verb = m.captured(2);
+        const bool pathId = m.hasCaptured(3);
+        if (verb == u"delete") {
+            if (!oneOf(method, {"DELETE", "POST"}))
+                return wrongMethod;
+            if (pathId)
+                return remove(resource, json(m.captured(3).toStdString()));
+            if (!body.is_object() || !body.contains("id") || body.at("id").is_null())
+                return fieldRequired("id");
+            return remove(resource, body.at("id"));
+        }
+        if (pathId)
+            return std::nullopt;
+        if (verb == u"store")
+            return method == "POST" ? store(resource, body) : wrongMethod;
+        return oneOf(method, {"PUT", "POST"}) ? update(resource, body) : wrongMethod;
+    }
+    if (const auto m = actionRoute.match(path); m.hasMatch() && method == "POST")
+        return act(m.captured(1), m.captured(2).toLongLong());
+    return std::nullopt;
+}
+
+const ServerReply *PushStore::replay(const QString &key)
+{
+    const auto it = m_replies.constFind(key);
+    if (it == m_replies.cend())
+        return nullptr;
+    ++m_replays;
+    return &it.value();
+}
+
+void PushStore::remember(const QString &key, const ServerReply &reply)
+{
+    if (reply.status < 500 && !m_replies.contains(key))
+        m_replies.insert(key, reply);
+}
+
+std::vector<nlohmann::ordered_json> PushStore::records(const QString &resource) const
+{
+    std::vector<json> found;
+    const auto it = m_resources.constFind(resource);
+    if (it == m_resources.cend())
+        return found;
+    for (const auto &[id, rec] : it->records)
+        found.push_back(rec);
+    return found;
+}
+
+std::optional<nlohmann::ordered_json> PushStore::record(const QString &resource, qint64 id) const
+{
+    const auto it = m_resources.constFind(resource);
+    if (it == m_resources.cend())
+        return std::nullopt;
+    const auto rec = it->records.find(id);
+    return rec == it->records.end() ? std::nullopt : std::optional<json>(rec->second);
+}
+
+qint64 PushStore::insert(const QString &resource, json record)
+{
+    const qint64 id = create(resource, record).at("id").get<qint64>();
+    --m_resources[resource].creations;
+    return id;
+}
+
+void PushStore::setNextId(const QString &resource, qint64 id)
+{
+    m_resources[resource].nextId = id;
+}
+
+qint64 PushStore::creations() const
+{
+    qint64 total = 0;
+    for (const auto &r : m_resources)
+        total += r.creations;
+    return total;
+}
+
+qint64 PushStore::creations(const QString &resource) const
+{
+    return m_resources.value(resource).creations;
+}
+
+QString PushStore::batchResource(const QString &entityType)
+{
+    static const QHash<QString, QString> resources = {
+        {u"product"_qs, u"product"_qs},   {u"product_variant"_qs, u"product-variant"_qs},
+        {u"category"_qs, u"category"_qs}, {u"brand"_qs, u"brand"_qs},
+        {u"unit"_qs, u"unit"_qs},         {u"refund"_qs, u"refund"_qs},
+        {u"grn"_qs, u"grn"_qs},
+    };
+    return resources.value(entityType);
+}
+
+const nlohmann::ordered_json &PushStore::create(const QString &resource, const json &data)
+{
+    Resource &r = m_resources[resource];
+    const qint64 id = r.nextId++;
+    json rec = {{"id", id}};
+    if (data.is_object()) {
+        for (auto it = data.begin(); it != data.end(); ++it) {
+            if (it.key() != "id")
+                rec[it.key()] = it.value();
+        }
+    }
+    ++r.creations;
+    return r.records[id] = std::move(rec);
+}
+
+ServerReply PushStore::store(const QString &resource, const json &body)
+{
+    if (!body.is_object())
+        return invalidData();
+    if (const auto invalid = invalidReferences(resource, body); !invalid.empty())
+        return invalidReply(invalid);
+    const json &rec = create(resource, body);
+    return {201, json{{"success", true}, {"id", rec.at("id")}, {"data", rec}}};
+}
+
+ServerReply PushStore::update(const QString &resource, const json &body)
+{
+    if (!body.is_object())
+        return invalidData();
+    if (!body.contains("id") || body.at("id").is_null())
+        return fieldRequired("id");
+    if (const auto invalid = invalidReferences(resource, body); !invalid.empty())
+        return invalidReply(invalid);
+    const std::optional<qint64> id = serverId(body.at("id"));
+    if (!id || !m_resources.contains(resource))
+        return notFound();
+    auto &records = m_resources[resource].records;
+    const auto found = records.find(*id);
+    if (found == records.end())
+        return notFound();
+    json &rec = found->second;
+
+    const auto version = [](const json &object) -> std::optional<qint64> {
+        const auto it = object.find("version");
+        return it != object.end() && it->is_number_integer() ? std::optional(it->get<qint64>()) : std::nullopt;
+    };
+    const std::optional<qint64> stored = version(rec);
+    const std::optional<qint64> sent = version(body);
+    if (stored && sent && *sent < *stored)
+        return {409, json{{"message", "Version conflict"}, {"server_version", *stored}}};
+
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (it.key() != "id")
+            rec[it.key()] = it.value();
+    }
+    rec["version"] = stored.value_or(sent.value_or(0)) + 1;
+    return {200, json{{"success", true}, {"id", *id}}};
+}
+
+ServerReply PushStore::remove(const QString &resource, const json &idValue)
+{
+    const std::optional<qint64> id = serverId(idValue);
+    if (!id || !m_resources.contains(resource) || m_resources[resource].records.erase(*id) == 0)
+        return notFound();
+    return {200, json{{"success", true}, {"id", *id}}};
+}
+
+ServerReply PushStore::act(const QString &resource, qint64 id)
+{
+    if (!record(resource, id))
+        return notFound();
+    return {200, json{{"success", true}, {"id", id}}};
+}
+
+ServerReply PushStore::batch(const json &body)
+{
+    if (!body.is_object() || !body.contains("operations") || !body.at("operations").is_array())
+        return fieldRequired("operations");
+    json results = json::array();
+    for (const json &operation : body.at("operations"))
+        results.push_back(batchOperation(operation));
+    return {200, json{{"results", results}}};
+}
+
+nlohmann::ordered_json PushStore::batchOperation(const json &operation)
+{
+    const auto failure = [](const std::string &error) { return json{{"success", false}, {"error", error}}; };
+    if (!operation.is_object())
+        return failure("The operation must be an object.");
+    const auto text = [&operation](const char *member) {
+        const auto it = operation.find(member);
+        return it != operation.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const std::string entityType = text("entity_type");
+    const QString resource = batchResource(QString::fromStdString(entityType));
+    if (resource.isEmpty())
+        return failure("Unsupported entity type: " + entityType);
+    if (text("operation") != "create")
+        return failure("Unsupported operation: " + text("operation"));
+    const auto data = operation.find("data");
+    if (data == operation.end() || !data->is_object())
+        return failure("The data must be an object.");
+    if (const auto invalid = invalidReferences(resource, *data); !invalid.empty())
+        return failure(invalidMessage(invalid.front()));
+
+    const json localId = operation.contains("local_id") ? operation.at("local_id") : json();
+    const QString createdKey = QString::fromStdString(entityType) + u'\n' + QString::fromStdString(localId.dump());
+    if (!localId.is_null()) {
+        const auto earlier = m_batchCreated.constFind(createdKey);
+        if (earlier != m_batchCreated.cend() && record(resource, earlier.value())) {
+            const qint64 existing = earlier.value();
+            return json{{"success", false},
+                        {"conflict", true},
+                        {"status_code", 409},
+                        {"existing_id", existing},
+                        {"error", "Record already exists (existing_id: " + std::to_string(existing) + ")"}};
+        }
+    }
+    const qint64 id = create(resource, *data).at("id").get<qint64>();
+    if (!localId.is_null())
+        m_batchCreated.insert(createdKey, id);
+    return json{{"success", true}, {"id", id}, {"local_id", localId}, {"entity_type", entityType}};
+}
+
+ServerReply PushStore::syncLogEntries(const json &body)
+{
+    if (!body.is_object() || !body.contains("entries") || !body.at("entries").is_array())
+        return fieldRequired("entries");
+    for (const json &entry : body.at("entries"))
+        m_syncLog.push_back(entry);
+    return {200, json{{"success", true}}};
+}
