@@ -5,8 +5,10 @@
 #include "core/app_scope.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_store.h"
+#include "core/sync/debug/sync_trace.h"
 #include "core/utils/device_info.h"
 
+#include <QCoroTask>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -74,8 +76,8 @@ QWidget *AppStartup::start()
         return m_window.get();
     }
 
-    // The sync trace log is not built yet; this is where it learns the device.
-    qInfo().noquote() << QStringLiteral("SyncTrace: init (device %1, tenant none)").arg(DeviceInfo::deviceId());
+    // The trace log learns the device before anything can write to it.
+    QCoro::waitFor(m_scope->syncTrace().init(DeviceInfo::deviceId(), std::nullopt));
     initializePushMessaging();
     initializeNotifications();
 

@@ -6,6 +6,7 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/router/app_routes.h"
 #include "core/router/router.h"
+#include "core/sync/debug/sync_trace.h"
 #include "core/sync/sync_engine.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_cross_fade.h"
@@ -88,8 +89,8 @@ void VeltanoApp::startListeners()
         if (tenant == m_tracedTenant)
             return;
         m_tracedTenant = tenant;
-        qInfo().noquote() << QStringLiteral("SyncTrace: init (device %1, tenant %2)")
-                                 .arg(DeviceInfo::deviceId(), tenant.value_or(QStringLiteral("none")));
+        // Not awaited: the trace never holds anything up, and it ignores its own failures.
+        m_scope.syncTrace().init(DeviceInfo::deviceId(), tenant);
     };
     traceTenant();
     connect(&m_scope.authNotifier(), &AuthNotifier::changed, this, traceTenant);

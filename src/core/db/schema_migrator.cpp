@@ -164,17 +164,21 @@ void SchemaMigrator::upgradeFrom(int fromVersion)
                                      .arg(done),
                                  e.sqliteCode());
     };
-    for (int v = fromVersion + 1; v <= 43; ++v) {
-        try {
-            m_conn.transaction([&] {
-                step(v);
-                m_conn.setUserVersion(v);
-            });
-        } catch (const DatabaseException &e) {
-            throw failed(v, e);
+    // Each step commits with its version, so a failure leaves the file at the last one done.
+    const auto stepsUpTo = [&](int first, int last) {
+        for (int v = first; v <= last; ++v) {
+            try {
+                m_conn.transaction([&] {
+                    step(v);
+                    m_conn.setUserVersion(v);
+                });
+            } catch (const DatabaseException &e) {
+                throw failed(v, e);
+            }
+            done = v;
         }
-        done = v;
-    }
+    };
+    stepsUpTo(fromVersion + 1, 43);
     // Step 45 runs before step 44; both commit together with version 45. Later steps follow
     // one by one.
     int at = 45;
@@ -192,17 +196,7 @@ void SchemaMigrator::upgradeFrom(int fromVersion)
         throw failed(at, e);
     }
     done = std::max(fromVersion, 45);
-    for (int v = done + 1; v <= AppDatabase::schemaVersion; ++v) {
-        try {
-            m_conn.transaction([&] {
-                step(v);
-                m_conn.setUserVersion(v);
-            });
-        } catch (const DatabaseException &e) {
-            throw failed(v, e);
-        }
-        done = v;
-    }
+    stepsUpTo(done + 1, AppDatabase::schemaVersion);
 }
 
 void SchemaMigrator::step(int version)

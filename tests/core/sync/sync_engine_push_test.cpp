@@ -461,3 +461,44 @@ TEST(SyncEnginePush, aServerIdThatCannotBeStoredKeepsTheChangeAndTheRecordUnsync
     EXPECT_EQ(p.store().creations(u"contact"_qs), 1);
     EXPECT_NE(p.text(u"SELECT server_id FROM contacts WHERE id = ?"_qs, {id}), u"");
 }
+
+TEST(SyncEnginePush, aSlowOrUnreadableReplyCostsOneAttemptAndTheRetryMakesNothingTwice)
+{
+    struct Case
+    {
+        const char *name;
+        bool slow; // answered after the client stopped waiting; else a page that is not JSON
+        const char *status;
+        qint64 retries;
+    };
+    const Case cases[] = {{"too slow", true, "failed", 1}, {"not JSON", false, "pending", 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Push p;
+        TenantHttpClient::Timing timing = p.scope.appScope().httpTiming();
+        timing.receiveTimeout = std::chrono::milliseconds(300);
+        p.scope.appScope().setHttpTiming(timing);
+        p.server.signInDemo(p.scope); // a new sign-in state: the next client takes the timing
+        const QString id = p.addContact(u"Amal"_qs);
+        ScriptedReply reply = ScriptedReply::raw(p.apiPath(u"/contact/store"_qs), 200, "<html>busy</html>");
+        if (c.slow) {
+            reply = ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 200, json::object());
+            reply.afterHandling = true;
+            reply.delayMs = 900;
+        }
+        reply.times = -1;
+        p.server.server().script(reply);
+        p.pass();
+        SyncQueueData row = p.onlyRow();
+        EXPECT_EQ(s(row.status), c.status);
+        EXPECT_EQ(row.retryCount, c.retries);
+        EXPECT_EQ(p.text(u"SELECT synced FROM contacts WHERE id = ?"_qs, {id}), u"0");
+
+        p.server.server().clearScripts();
+        QTest::qWait(c.slow ? 1000 : 0); // the late reply of the first attempt goes nowhere
+        p.pass();
+        EXPECT_EQ(p.onlyRow().status, u"completed");
+        EXPECT_EQ(p.store().creations(u"contact"_qs), 1);
+        EXPECT_EQ(p.text(u"SELECT synced FROM contacts WHERE id = ?"_qs, {id}), u"1");
+    }
+}

@@ -4,6 +4,7 @@
 #include "core/utils/data_paths.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +87,8 @@ QCoro::Task<void> SyncTrace::init(std::optional<QString> deviceId, std::optional
 {
     m_deviceId = std::move(deviceId);
     m_tenant = std::move(tenant);
+    qInfo().noquote() << u"SyncTrace: init (device %1, tenant %2)"_qs.arg(m_deviceId.value_or(u"none"_qs),
+                                                                          m_tenant.value_or(u"none"_qs));
     refreshEnabled();
     if (m_enabled)
         deleteOldFiles();
