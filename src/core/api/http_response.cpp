@@ -9,3 +9,12 @@ std::optional<nlohmann::ordered_json> HttpResponse::json() const
         return std::nullopt;
     return parsed;
 }
+
+nlohmann::ordered_json HttpResponse::jsonOrText() const
+{
+    if (body.isEmpty())
+        return nullptr;
+    if (std::optional<nlohmann::ordered_json> parsed = json())
+        return std::move(*parsed);
+    return body.toStdString();
+}

@@ -73,17 +73,6 @@ QString rowTag(const SyncQueueData &row)
     return u"["_qs + row.entityType + u"/"_qs + row.entityId + u"]"_qs;
 }
 
-// A reply body as the pushes read it: its JSON when it parses, a JSON string of its text when
-// it does not, null when it is empty.
-json bodyOf(const HttpResponse &response)
-{
-    if (response.body.isEmpty())
-        return nullptr;
-    if (std::optional<json> parsed = response.json())
-        return std::move(*parsed);
-    return str(QString::fromUtf8(response.body));
-}
-
 json previewJson(const std::optional<QString> &preview)
 {
     return preview ? json(str(*preview)) : json(nullptr);
@@ -345,7 +334,7 @@ struct SendOutcome
     json body() const
     {
         const HttpResponse *r = response();
-        return r ? bodyOf(*r) : json(nullptr);
+        return r ? r->jsonOrText() : json(nullptr);
     }
     QString errorText() const { return httpError ? QString::fromUtf8(httpError->what()) : otherError; }
 };
@@ -456,7 +445,7 @@ QCoro::Task<std::vector<json>> BatchPusher::pushBatch(PushContext &ctx, std::vec
     std::optional<QString> unexpected = sent.reply || sent.httpError ? std::nullopt : std::optional(sent.otherError);
     if (sent.reply && sent.reply->status > 0 && sent.reply->status < 300) {
         try {
-            const json body = bodyOf(*sent.reply);
+            const json body = sent.reply->jsonOrText();
             if (!body.is_object())
                 throw std::runtime_error("batch reply is not an object");
             const auto results = body.find("results");

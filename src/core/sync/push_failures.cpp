@@ -1,6 +1,9 @@
 #include "core/sync/push_failures.h"
 
 #include "core/db/app_database.h"
+#include "core/db/entity_tables.h"
+#include "core/db/schema_migrator.h"
+#include "core/db/table_info.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/sync_queue_dao.h"
@@ -12,27 +15,6 @@
 using json = nlohmann::ordered_json;
 
 namespace {
-
-struct SafeDelete
-{
-    const char *entityType;
-    const char *table;
-};
-
-// Record kinds whose deletion keeps the local row (pending_deletion) until the server confirms.
-constexpr SafeDelete kSafeDeleteTables[] = {
-    {"unit_conversion", "unit_conversions"},
-    {"contact", "contacts"},
-    {"category", "categories"},
-    {"brand", "brands"},
-    {"account", "accounts"},
-    {"product", "products"},
-    {"product_variant", "product_variants"},
-    {"voucher", "vouchers"},
-    {"order", "orders"},
-    {"unit", "units"},
-    {"currency", "currencies"},
-};
 
 // An error text that names a refused field: sending the same change again will not help.
 const char16_t *const kValidationLike[] = {u"مطلوب",   u"required", u"validation", u"must be",
@@ -84,9 +66,10 @@ QString currentError()
 
 std::optional<QString> PushFailures::safeDeleteTable(const QString &entityType)
 {
-    for (const SafeDelete &entry : kSafeDeleteTables)
-        if (entityType == QLatin1String(entry.entityType))
-            return QString::fromLatin1(entry.table);
+    // The record's own table, when it is one whose deletions stay soft until the server confirms.
+    const TableInfo *table = EntityTables::tableFor(entityType);
+    if (table && SchemaMigrator::safeDeleteTables().contains(table->sqlName()))
+        return table->sqlName();
     return std::nullopt;
 }
 

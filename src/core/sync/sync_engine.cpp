@@ -48,17 +48,6 @@ std::string str(const QString &s)
     return s.toStdString();
 }
 
-// The reply body as JSON; a body that is not JSON becomes a JSON string of its text, an empty
-// one null.
-json bodyJson(const HttpResponse &response)
-{
-    if (response.body.isEmpty())
-        return nullptr;
-    if (auto parsed = response.json())
-        return *parsed;
-    return json(response.body.toStdString());
-}
-
 QString bodyText(const std::optional<HttpResponse> &response)
 {
     if (!response || response->body.isEmpty())
@@ -353,7 +342,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
 
     if (reply && reply->status >= 200 && reply->status < 300) {
         qInfo().noquote() << u"SyncEngine: push OK [%1] %2"_qs.arg(tag).arg(reply->status);
-        const json body = bodyJson(*reply);
+        const json body = reply->jsonOrText();
         if (row.method.toUpper() == u"POST" && row.operation == u"create") {
             std::optional<ServerIdExtractionException> missing;
             bool stored = true;
@@ -455,7 +444,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
         QString::fromUtf8(e.what()), body);
 
     if (status == 409) {
-        const json reply409 = e.response() ? bodyJson(*e.response()) : json(nullptr);
+        const json reply409 = e.response() ? e.response()->jsonOrText() : json(nullptr);
         std::optional<qint64> version;
         if (reply409.is_object()) {
             for (const char *key : {"server_version", "version"}) {
@@ -528,12 +517,11 @@ QCoro::Task<void> SyncEngine::correctStock(PushContext &ctx, const SyncQueueData
     qInfo().noquote() << u"SyncEngine: stock corrected to %1 for %2"_qs.arg(*quantity).arg(row.entityId);
 }
 
-QCoro::Task<void> SyncEngine::pullInBackground()
+void SyncEngine::pullInBackground()
 {
     // The pull of the server's data is not built yet; a version conflict is retried with the
     // version the server named, or again at the next pass.
     qInfo().noquote() << "SyncEngine: pull after a conflict requested (the pull is not built yet)";
-    co_return;
 }
 
 void SyncEngine::reportSyncResults(const std::vector<json> &entries)

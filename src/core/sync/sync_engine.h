@@ -87,8 +87,7 @@ private:
     QCoro::Task<bool> pushInline(PushContext &ctx, const SyncQueueData &row,
                                  std::vector<nlohmann::ordered_json> &entries);
     QCoro::Task<void> correctStock(PushContext &ctx, const SyncQueueData &row, const nlohmann::ordered_json &reply);
-    QCoro::Task<void> pullInBackground();
-    QCoro::Task<void> delayedPush();
+    void pullInBackground();
     QCoro::Task<void> wait(std::chrono::milliseconds ms);
     qint64 ageSeconds(const SyncQueueData &row) const;
 

@@ -47,6 +47,16 @@ void setStatus(SqlConnection &c, qint64 id, const QString &status, std::optional
     c.update(change, QStringLiteral("id = ?"), {id});
 }
 
+// A row sent again as if new: pending, no failures counted, no error.
+SyncQueueCompanion freshStart()
+{
+    SyncQueueCompanion change;
+    change.status = SyncQueueDao::pending;
+    change.retryCount = 0;
+    change.errorMessage = std::nullopt;
+    return change;
+}
+
 // Copies rows into the archive and deletes them from the queue; the caller holds the transaction.
 void archiveRows(SqlConnection &c, const std::vector<SyncQueueData> &rows)
 {
@@ -252,20 +262,14 @@ std::unique_ptr<QueryWatch> SyncQueueDao::watchAll(std::function<void(const std:
 
 QCoro::Task<int> SyncQueueDao::retryAllFailed()
 {
-    SyncQueueCompanion change;
-    change.status = pending;
-    change.retryCount = 0;
-    change.errorMessage = std::nullopt;
+    const SyncQueueCompanion change = freshStart();
     auto job = m_db.update(change, QStringLiteral("status = 'failed'"));
     co_return co_await job;
 }
 
 QCoro::Task<int> SyncQueueDao::retryOne(qint64 id)
 {
-    SyncQueueCompanion change;
-    change.status = pending;
-    change.retryCount = 0;
-    change.errorMessage = std::nullopt;
+    const SyncQueueCompanion change = freshStart();
     auto job = m_db.run([change, id](SqlConnection &c) { return c.update(change, QStringLiteral("id = ?"), {id}); });
     co_return co_await job;
 }
@@ -278,11 +282,8 @@ QCoro::Task<int> SyncQueueDao::clearAllFailed()
 
 QCoro::Task<int> SyncQueueDao::updatePendingPayload(QString entityId, QString payload, QString operation)
 {
-    SyncQueueCompanion change;
+    SyncQueueCompanion change = freshStart();
     change.payload = payload;
-    change.status = pending;
-    change.retryCount = 0;
-    change.errorMessage = std::nullopt;
     auto job = m_db.run([change, entityId, operation](SqlConnection &c) {
         return c.update(change,
                         QStringLiteral("entity_type = 'purchase_order' AND entity_id = ? AND operation = ? "
