@@ -12,17 +12,22 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/storage/keychain_secure_store.h"
 #include "core/storage/preferences.h"
+#include "core/supplier_balances.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/debug/sync_activity_notifier.h"
 #include "core/sync/debug/sync_trace.h"
 #include "core/sync/number_pool_service.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/sync/sync_state.h"
+#include "core/sync/web_socket_service.h"
+#include "core/utils/connectivity_monitor.h"
 #include "core/utils/device_info.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 AppScope::AppScope(QString dataDir, std::unique_ptr<Preferences> preferences, std::unique_ptr<SecureStore> secureStore)
     : m_dataDir(std::move(dataDir)), m_preferences(std::move(preferences)), m_secureStore(std::move(secureStore))
@@ -31,6 +36,19 @@ AppScope::AppScope(QString dataDir, std::unique_ptr<Preferences> preferences, st
 
 AppScope::~AppScope()
 {
+    // The poll and the channel stop first, and requests still under way end now (as
+    // cancelled), so the passes and cycles waiting on them finish while every service they
+    // touch still exists.
+    if (m_webSocketService)
+        m_webSocketService->close();
+    if (m_syncEngine)
+        m_syncEngine->stopPeriodicSync();
+    if (m_network) {
+        for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>())
+            reply->abort();
+        for (int round = 0; round < 8; ++round)
+            QCoreApplication::sendPostedEvents();
+    }
     // Calls to the database that are still under way end now, while the services waiting for
     // them still exist; otherwise their answers would be dropped with the database and the
     // waiting code would never finish.
@@ -80,11 +98,25 @@ AuthNotifier &AppScope::authNotifier()
             // Clients carry the state they were made with; the next call gets one made anew.
             m_tenantClient.reset();
             m_authenticatedCentralClient.reset();
+            // The pull's id maps belong to the sign-in they were filled under.
+            m_dataSyncService.reset();
             // Whatever road led out of the sign-in, the next user must not inherit this one's
             // modules.
             const AuthState &state = m_authNotifier->state();
             if (!state.loading && !state.isSignedIn() && m_currentUserProfile)
                 m_currentUserProfile->setProfile(CurrentUserProfile{});
+            if (state.loading)
+                return;
+            // Signed out, or signed in to another tenant: the old tenant's channel and poll
+            // end now, so nothing of it reaches the next sign-in.
+            const std::optional<QString> tenant = state.isSignedIn() ? state.tenantDomain : std::nullopt;
+            if (tenant != m_signedInTenant && m_signedInTenant) {
+                if (m_webSocketService)
+                    m_webSocketService->close();
+                if (m_syncEngine)
+                    m_syncEngine->stopPeriodicSync();
+            }
+            m_signedInTenant = tenant;
         });
     }
     return *m_authNotifier;
@@ -184,11 +216,59 @@ SyncQueueDao &AppScope::syncQueueDao()
     return *m_syncQueueDao;
 }
 
-DataSyncService &AppScope::dataSyncService()
+std::shared_ptr<DataSyncService> AppScope::dataSyncService()
 {
     if (!m_dataSyncService)
-        m_dataSyncService = std::make_unique<DataSyncService>(appDatabase());
-    return *m_dataSyncService;
+        m_dataSyncService = m_dataSyncServiceFactory ? m_dataSyncServiceFactory(appDatabase())
+                                                     : std::make_shared<DataSyncService>(appDatabase());
+    return m_dataSyncService;
+}
+
+void AppScope::setDataSyncServiceFactory(DataSyncServiceFactory factory)
+{
+    m_dataSyncServiceFactory = std::move(factory);
+    m_dataSyncService.reset();
+}
+
+SyncStateNotifier &AppScope::syncState()
+{
+    if (!m_syncState)
+        m_syncState = std::make_unique<SyncStateNotifier>();
+    return *m_syncState;
+}
+
+ConnectivityMonitor &AppScope::connectivityMonitor()
+{
+    if (!m_connectivityMonitor) {
+        if (!m_connectivitySource)
+            m_connectivitySource = makePlatformConnectivitySource();
+        m_connectivityMonitor = std::make_unique<ConnectivityMonitor>(std::move(m_connectivitySource));
+    }
+    return *m_connectivityMonitor;
+}
+
+void AppScope::setConnectivitySource(std::unique_ptr<ConnectivitySource> source)
+{
+    m_connectivitySource = std::move(source);
+}
+
+WebSocketService &AppScope::webSocketService()
+{
+    if (!m_webSocketService)
+        m_webSocketService = std::make_unique<WebSocketService>(*this, m_webSocketTiming.value_or(WebSocketTiming()));
+    return *m_webSocketService;
+}
+
+void AppScope::setWebSocketTiming(WebSocketTiming timing)
+{
+    m_webSocketTiming = timing;
+}
+
+SupplierBalances &AppScope::supplierBalances()
+{
+    if (!m_supplierBalances)
+        m_supplierBalances = std::make_unique<SupplierBalances>();
+    return *m_supplierBalances;
 }
 
 SyncTrace &AppScope::syncTrace()

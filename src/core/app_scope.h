@@ -1,13 +1,18 @@
 #pragma once
 
 #include "core/api/tenant_http_client.h"
+#include "core/sync/web_socket_timing.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class AppDatabase;
 class AuthNotifier;
+class ConnectivityMonitor;
+class ConnectivitySource;
 class AuthRepository;
 class CurrentUserProfileNotifier;
 class DataSyncService;
@@ -20,12 +25,15 @@ class QNetworkAccessManager;
 class QObject;
 class RegisterRepository;
 class SecureStore;
+class SupplierBalances;
 class SyncActivityNotifier;
 class SyncEngine;
 class SyncQueueDao;
+class SyncStateNotifier;
 class SyncTrace;
 class TenantResolver;
 class UserRepository;
+class WebSocketService;
 
 // The composition root: every service is made on first use and kept for the life of the scope
 // (the process, or one test). Tests build a scope on a temporary data folder and may hand it
@@ -72,8 +80,25 @@ public:
     NumberPoolService &numberPoolService();
     // On the open database; made again after closeDatabase().
     SyncQueueDao &syncQueueDao();
-    // The pull of the server's data (for now, the rejection marks), on the open database.
-    DataSyncService &dataSyncService();
+    // The pull of the server's data, on the open database: made again after every change of
+    // the sign-in state, so read it at the moment of each call and hold the pointer while
+    // waiting on it.
+    std::shared_ptr<DataSyncService> dataSyncService();
+    using DataSyncServiceFactory = std::function<std::shared_ptr<DataSyncService>(AppDatabase &)>;
+    // Tests watch what the engine asks of the pull through a service of their own.
+    void setDataSyncServiceFactory(DataSyncServiceFactory factory);
+    // The pull's progress, kept for the scope.
+    SyncStateNotifier &syncState();
+    // Whether the device has a network link; kept for the scope.
+    ConnectivityMonitor &connectivityMonitor();
+    // The platform source the monitor is made with; tests give theirs before its first use.
+    void setConnectivitySource(std::unique_ptr<ConnectivitySource> source);
+    // The tenant's real-time channel, kept for the scope.
+    WebSocketService &webSocketService();
+    // The channel's delays; tests shorten them before its first use.
+    void setWebSocketTiming(WebSocketTiming timing);
+    // Suppliers' payable balances as the views show them.
+    SupplierBalances &supplierBalances();
     // The sync trace log, its files in the data folder's "sync_trace"; kept for the scope.
     SyncTrace &syncTrace();
     // The in-memory log of recent pushes and pulls; kept for the scope.
@@ -110,7 +135,16 @@ private:
     std::unique_ptr<SyncEngine> m_syncEngine;
     std::unique_ptr<NumberPoolService> m_numberPoolService;
     std::unique_ptr<SyncQueueDao> m_syncQueueDao;
-    std::unique_ptr<DataSyncService> m_dataSyncService;
+    std::shared_ptr<DataSyncService> m_dataSyncService;
+    DataSyncServiceFactory m_dataSyncServiceFactory;
+    std::unique_ptr<SyncStateNotifier> m_syncState;
+    std::unique_ptr<ConnectivitySource> m_connectivitySource;
+    std::unique_ptr<ConnectivityMonitor> m_connectivityMonitor;
+    std::unique_ptr<SupplierBalances> m_supplierBalances;
+    std::unique_ptr<WebSocketService> m_webSocketService;
+    std::optional<WebSocketTiming> m_webSocketTiming;
+    // The tenant the last sign-in state named; a change closes what belonged to the old one.
+    std::optional<QString> m_signedInTenant;
     std::unique_ptr<UserRepository> m_userRepository;
     std::unique_ptr<TenantResolver> m_tenantResolver;
     std::unique_ptr<AuthRepository> m_authRepository;

@@ -1,6 +1,8 @@
 #include "test_scope.h"
 
+#include "core/utils/connectivity_monitor.h"
 #include "core/utils/data_paths.h"
+#include "fake_connectivity_source.h"
 
 #include <QDir>
 
@@ -13,6 +15,25 @@ TestScope::TestScope()
     m_scope = std::make_unique<AppScope>(
         m_dir.path(), std::make_unique<SettingsPreferences>(QDir(m_dir.path()).filePath(QStringLiteral("preferences.ini"))),
         std::move(secure));
+    // The machine's own links never decide a test: the device is online on a wire until the
+    // test says otherwise.
+    auto source = std::make_unique<FakeConnectivitySource>(m_links);
+    m_connectivity = source.get();
+    m_scope->setConnectivitySource(std::move(source));
+}
+
+void TestScope::reportLinks(ConnectivityReport links)
+{
+    m_links->now = links;
+    // The monitor hands its report callback to the source when it is made.
+    m_scope->connectivityMonitor();
+    if (m_connectivity->onReport)
+        m_connectivity->onReport(links);
+}
+
+void TestScope::setOnline(bool online)
+{
+    reportLinks(online ? ConnectivityReport{LinkKind::ethernet} : ConnectivityReport{LinkKind::none});
 }
 
 TestScope::~TestScope()

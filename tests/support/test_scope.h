@@ -4,6 +4,7 @@
 #include "core/db/app_database.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_store.h"
+#include "fake_connectivity_source.h"
 #include "test_clock.h"
 
 #include <QCoroTask>
@@ -35,10 +36,20 @@ public:
     MemorySecureStore &secureStore() { return *m_secure; }
     TestClock &clock() { return m_clock; }
 
+    // The links the device has: what the monitor's next check answers, announced as a change
+    // report the way the platform would.
+    void reportLinks(ConnectivityReport links);
+    // One wired link, or none.
+    void setOnline(bool online);
+    // How often the monitor asked the platform.
+    int connectivityChecks() const { return m_links->checks; }
+
 private:
     QTemporaryDir m_dir;
     QByteArray m_previousDataDir;
     MemorySecureStore *m_secure = nullptr;
+    std::shared_ptr<FakeConnectivitySource::Links> m_links = std::make_shared<FakeConnectivitySource::Links>();
+    FakeConnectivitySource *m_connectivity = nullptr;
     std::unique_ptr<AppScope> m_scope;
     TestClock m_clock;
 };

@@ -31,6 +31,8 @@ int main(int argc, char **argv)
 
     TenantServer server;
     const DemoSignIn demo = server.state().seedDemo();
+    // The demo tenant has the real-time channel, as a tenant with it enabled would.
+    server.state().tenant(demo.subdomain)->websocketEnabled = true;
     if (server.start(quint16(port)) == 0) {
         err << "veltano-tenant-server: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;

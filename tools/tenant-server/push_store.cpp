@@ -1,5 +1,7 @@
 #include "push_store.h"
 
+#include "change_log.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -112,7 +114,8 @@ bool oneOf(const QByteArray &method, std::initializer_list<const char *> allowed
 
 } // namespace
 
-std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QString &path, const json &body)
+std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QString &path, const json &body,
+                                             ChangeLog &changes)
 {
     static const QRegularExpression recordRoute(
         u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/(store|update|delete)(?:/([^/]+))?$"_qs);
@@ -120,7 +123,7 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
     const ServerReply wrongMethod{405, message("Method not allowed")};
 
     if (path == u"/sync/batch")
-        return method == "POST" ? batch(body) : wrongMethod;
+        return method == "POST" ? batch(body, changes) : wrongMethod;
     if (path == u"/sync/log")
         return method == "POST" ? syncLogEntries(body) : wrongMethod;
 
@@ -132,19 +135,19 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
             if (!oneOf(method, {"DELETE", "POST"}))
                 return wrongMethod;
             if (pathId)
-                return remove(resource, json(m.captured(3).toStdString()));
+                return remove(resource, json(m.captured(3).toStdString()), changes);
             if (!body.is_object() || !body.contains("id") || body.at("id").is_null())
                 return fieldRequired("id");
-            return remove(resource, body.at("id"));
+            return remove(resource, body.at("id"), changes);
         }
         if (pathId)
             return std::nullopt;
         if (verb == u"store")
-            return method == "POST" ? store(resource, body) : wrongMethod;
-        return oneOf(method, {"PUT", "POST"}) ? update(resource, body) : wrongMethod;
+            return method == "POST" ? store(resource, body, changes) : wrongMethod;
+        return oneOf(method, {"PUT", "POST"}) ? update(resource, body, changes) : wrongMethod;
     }
     if (const auto m = actionRoute.match(path); m.hasMatch() && method == "POST")
-        return act(m.captured(1), m.captured(2).toLongLong());
+        return act(m.captured(1), m.captured(2).toLongLong(), changes);
     return std::nullopt;
 }
 
@@ -234,17 +237,18 @@ const nlohmann::ordered_json &PushStore::create(const QString &resource, const j
     return r.records[id] = std::move(rec);
 }
 
-ServerReply PushStore::store(const QString &resource, const json &body)
+ServerReply PushStore::store(const QString &resource, const json &body, ChangeLog &changes)
 {
     if (!body.is_object())
         return invalidData();
     if (const auto invalid = invalidReferences(resource, body); !invalid.empty())
         return invalidReply(invalid);
     const json &rec = create(resource, body);
+    changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, rec.at("id"));
     return {201, json{{"success", true}, {"id", rec.at("id")}, {"data", rec}}};
 }
 
-ServerReply PushStore::update(const QString &resource, const json &body)
+ServerReply PushStore::update(const QString &resource, const json &body, ChangeLog &changes)
 {
     if (!body.is_object())
         return invalidData();
@@ -275,35 +279,38 @@ ServerReply PushStore::update(const QString &resource, const json &body)
             rec[it.key()] = it.value();
     }
     rec["version"] = stored.value_or(sent.value_or(0)) + 1;
+    changes.record(ChangeLog::entityTypeOf(resource), u"updated"_qs, *id);
     return {200, json{{"success", true}, {"id", *id}}};
 }
 
-ServerReply PushStore::remove(const QString &resource, const json &idValue)
+ServerReply PushStore::remove(const QString &resource, const json &idValue, ChangeLog &changes)
 {
     const std::optional<qint64> id = serverId(idValue);
     if (!id || !m_resources.contains(resource) || m_resources[resource].records.erase(*id) == 0)
         return notFound();
+    changes.record(ChangeLog::entityTypeOf(resource), u"deleted"_qs, *id);
     return {200, json{{"success", true}, {"id", *id}}};
 }
 
-ServerReply PushStore::act(const QString &resource, qint64 id)
+ServerReply PushStore::act(const QString &resource, qint64 id, ChangeLog &changes)
 {
     if (!record(resource, id))
         return notFound();
+    changes.record(ChangeLog::entityTypeOf(resource), u"updated"_qs, id);
     return {200, json{{"success", true}, {"id", id}}};
 }
 
-ServerReply PushStore::batch(const json &body)
+ServerReply PushStore::batch(const json &body, ChangeLog &changes)
 {
     if (!body.is_object() || !body.contains("operations") || !body.at("operations").is_array())
         return fieldRequired("operations");
     json results = json::array();
     for (const json &operation : body.at("operations"))
-        results.push_back(batchOperation(operation));
+        results.push_back(batchOperation(operation, changes));
     return {200, json{{"results", results}}};
 }
 
-nlohmann::ordered_json PushStore::batchOperation(const json &operation)
+nlohmann::ordered_json PushStore::batchOperation(const json &operation, ChangeLog &changes)
 {
     const auto failure = [](const std::string &error) { return json{{"success", false}, {"error", error}}; };
     if (!operation.is_object())
@@ -338,6 +345,7 @@ nlohmann::ordered_json PushStore::batchOperation(const json &operation)
         }
     }
     const qint64 id = create(resource, *data).at("id").get<qint64>();
+    changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, id);
     if (!localId.is_null())
         m_batchCreated.insert(createdKey, id);
     return json{{"success", true}, {"id", id}, {"local_id", localId}, {"entity_type", entityType}};

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -10,11 +13,21 @@
 #include <optional>
 #include <vector>
 
+class ChangeLog;
+
 // A reply of the tenant API before it is written out: a status and a JSON body (null: none).
 struct ServerReply
 {
+    ServerReply() = default;
+    ServerReply(int status, nlohmann::ordered_json body, QList<QPair<QByteArray, QByteArray>> headers = {})
+        : status(status), body(std::move(body)), headers(std::move(headers))
+    {
+    }
+
     int status = 200;
     nlohmann::ordered_json body;
+    // Further reply headers ("ETag").
+    QList<QPair<QByteArray, QByteArray>> headers;
 };
 
 // What one tenant's server keeps of the changes devices push: records by resource with ids
@@ -31,13 +44,18 @@ struct ServerReply
 //   "/sync/log"                      POST          keeps the entries
 // A resource is one or more path segments of lower-case letters, digits, "_" and "-"
 // ("product", "product-variant", "unit/conversions").
+//
+// Every record a request creates, updates, acts on or deletes is noted in the tenant's change
+// log; a request that changes nothing notes nothing.
 class PushStore
 {
 public:
     using json = nlohmann::ordered_json;
 
-    // The answer to a request, or nothing when the path is none of the routes above.
-    std::optional<ServerReply> answer(const QByteArray &method, const QString &path, const json &body);
+    // The answer to a request, or nothing when the path is none of the routes above; the
+    // changes it made go to changes.
+    std::optional<ServerReply> answer(const QByteArray &method, const QString &path, const json &body,
+                                      ChangeLog &changes);
 
     // The reply given the first time a key came, or nullptr; a hit counts as a replay.
     const ServerReply *replay(const QString &key);
@@ -72,13 +90,13 @@ private:
         std::map<qint64, json> records;
     };
 
-    ServerReply store(const QString &resource, const json &body);
-    ServerReply update(const QString &resource, const json &body);
-    ServerReply remove(const QString &resource, const json &id);
-    ServerReply act(const QString &resource, qint64 id);
-    ServerReply batch(const json &body);
+    ServerReply store(const QString &resource, const json &body, ChangeLog &changes);
+    ServerReply update(const QString &resource, const json &body, ChangeLog &changes);
+    ServerReply remove(const QString &resource, const json &id, ChangeLog &changes);
+    ServerReply act(const QString &resource, qint64 id, ChangeLog &changes);
+    ServerReply batch(const json &body, ChangeLog &changes);
     ServerReply syncLogEntries(const json &body);
-    json batchOperation(const json &operation);
+    json batchOperation(const json &operation, ChangeLog &changes);
     // Stores data as a new record of the resource; returns the record with its id.
     const json &create(const QString &resource, const json &data);
 

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebSocket>
 
 namespace {
 
@@ -88,6 +89,14 @@ QString str(const json &body, const char *key)
 void writeReply(QHttpServerResponder &responder, const ScriptedReply &reply)
 {
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    if (reply.status == 304) {
+        // Not modified: the headers, and no body at all.
+        for (const auto &h : reply.headers)
+            responder.writeHeader(h.first, h.second);
+        responder.writeHeader("Content-Length", "0");
+        responder.writeBody(QByteArray());
+        return;
+    }
     bool typed = false;
     for (const auto &h : reply.headers) {
         typed = typed || h.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
@@ -130,7 +139,14 @@ ScriptedReply ScriptedReply::raw(QString path, int status, QByteArray body)
     return r;
 }
 
-TenantServer::TenantServer(QObject *parent) : QAbstractHttpServer(parent) {}
+TenantServer::TenantServer(QObject *parent) : QAbstractHttpServer(parent)
+{
+    // Upgraded connections on "/app/<key>" are the real-time channel's.
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (hasPendingWebSocketConnections())
+            m_realtime.accept(nextPendingWebSocketConnection());
+    });
+}
 
 TenantServer::~TenantServer() = default;
 
@@ -148,6 +164,28 @@ QString TenantServer::baseDomain() const
 QString TenantServer::tenantDomain(const QString &subdomain) const
 {
     return subdomain + u".localhost:"_qs + QString::number(m_port);
+}
+
+const ServerChange &TenantServer::recordChange(const QString &subdomain, const QString &entityType,
+                                              const QString &action, const nlohmann::ordered_json &entityId)
+{
+    ServerTenant *tenant = m_state.tenant(subdomain);
+    if (!tenant)
+        throw std::out_of_range("no such tenant");
+    const ServerChange &change = tenant->changes.record(entityType, action, entityId);
+    m_realtime.broadcastChange(subdomain, change);
+    return change;
+}
+
+void TenantServer::announceChanges(const QString &subdomain, qint64 sequenceBefore)
+{
+    ServerTenant *tenant = m_state.tenant(subdomain);
+    if (!tenant)
+        return;
+    for (const ServerChange &change : tenant->changes.changes()) {
+        if (change.sequence > sequenceBefore)
+            m_realtime.broadcastChange(subdomain, change);
+    }
 }
 
 void TenantServer::script(ScriptedReply reply)
@@ -192,6 +230,13 @@ ServerTenant *TenantServer::tenantFor(const QString &host)
 
 bool TenantServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    // Qt (6.4) hands a web-socket request to newWebSocketConnection only after this returns
+    // true, and nothing may have been written to it: the real-time channel on "/app/<key>"
+    // takes it from there (and checks the key itself).
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
+        request.url().path().startsWith(u"/app/"_qs))
+        return true;
+
     RecordedRequest recorded;
     recorded.method = methodName(request.method());
     recorded.path = request.url().path();
@@ -208,6 +253,7 @@ bool TenantServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     if (!scripted || scripted->afterHandling) {
         const Reply r = answer(recorded);
         reply.status = r.status;
+        reply.headers += r.headers;
         reply.body = r.body.is_null() ? QByteArray() : QByteArray::fromStdString(r.body.dump());
         // Only the first half of the real reply gets through a cut.
         if (scripted && reply.kind == ScriptedReply::Kind::truncated)
@@ -363,7 +409,14 @@ TenantServer::Reply TenantServer::answerTenantCall(const RecordedRequest &reques
         }
         return {200, json{{"role", roles}}};
     }
-    if (auto pushed = tenant.push.answer(request.method, path, request.json()))
+    if (path == u"/broadcasting/auth" && request.method == "POST")
+        return m_realtime.authorise(tenant, request.json());
+    if (auto reported = tenant.changes.answer(request.method, path, request.query, request.header("If-None-Match")))
+        return std::move(*reported);
+    const qint64 before = tenant.changes.lastSequence();
+    auto pushed = tenant.push.answer(request.method, path, request.json(), tenant.changes);
+    announceChanges(tenant.subdomain, before);
+    if (pushed)
         return std::move(*pushed);
     return {404, message("Not found")};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "realtime_server.h"
 #include "tenant_state.h"
 
 #include <QAbstractHttpServer>
@@ -87,6 +88,13 @@ public:
     // The pushed changes of a tenant (the default one when no subdomain is given).
     PushStore &pushStore(const QString &subdomain = {}) { return m_state.pushStore(subdomain); }
 
+    // The real-time channel.
+    RealtimeServer &realtime() { return m_realtime; }
+    // Notes a change of the tenant's records as the server's own writes do, and announces it
+    // on the tenant's channel.
+    const ServerChange &recordChange(const QString &subdomain, const QString &entityType, const QString &action,
+                                     const nlohmann::ordered_json &entityId);
+
     void script(ScriptedReply reply);
     void clearScripts() { m_scripts.clear(); }
 
@@ -112,7 +120,11 @@ private:
     ServerTenant *tenantFor(const QString &host);
     void send(QTcpSocket *socket, const QHttpServerRequest &request, const ScriptedReply &reply);
 
+    // Announces on the channel the changes a request made.
+    void announceChanges(const QString &subdomain, qint64 sequenceBefore);
+
     TenantState m_state;
+    RealtimeServer m_realtime;
     quint16 m_port = 0;
     QList<ScriptedReply> m_scripts;
     QList<RecordedRequest> m_requests;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "change_log.h"
 #include "push_store.h"
 
 #include <QDateTime>
@@ -61,6 +62,8 @@ struct ServerTenant
     static constexpr int numberReservationDays = 30;
     // Records, idempotent replies, batch creations and the sync log.
     PushStore push;
+    // Every change made to the tenant's records, for the poll, the catch-up and the channel.
+    ChangeLog changes;
 
     const ServerUser *user(qint64 id) const;
     const ServerRole *role(qint64 id) const;

@@ -26,6 +26,33 @@ std::optional<QString> rejectionTableFor(const QString &entityType)
 
 DataSyncService::DataSyncService(AppDatabase &db) : m_db(db) {}
 
+DataSyncService::~DataSyncService() = default;
+
+QCoro::Task<bool> DataSyncService::syncAll(std::optional<QString>, SyncStateNotifier &, QString)
+{
+    qInfo().noquote() << "DataSyncService: the pull is not built yet";
+    co_return false;
+}
+
+QCoro::Task<void> DataSyncService::syncEntityByName(QString entity)
+{
+    qInfo().noquote() << u"DataSyncService: the pull of "_qs + entity + u" is not built yet"_qs;
+    co_return;
+}
+
+QCoro::Task<void> DataSyncService::syncDeletions()
+{
+    qInfo().noquote() << "DataSyncService: the pull of deletions is not built yet";
+    co_return;
+}
+
+QCoro::Task<void> DataSyncService::deleteLocalByServerId(QString entityType, QString serverId)
+{
+    qInfo().noquote() << u"DataSyncService: deleting "_qs + entityType + u"/"_qs + serverId +
+                             u" is not built yet"_qs;
+    co_return;
+}
+
 QCoro::Task<void> DataSyncService::markEntityRejected(QString entityType, QString localId, QString reason,
                                                       int httpStatus)
 {

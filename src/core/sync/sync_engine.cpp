@@ -4,7 +4,9 @@
 #include "core/api/http_error.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/auth/auth_notifier.h"
 #include "core/sync/batch_pusher.h"
+#include "core/sync/data_integrity_sweep.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/debug/sync_activity_notifier.h"
 #include "core/sync/debug/sync_trace.h"
@@ -15,7 +17,11 @@
 #include "core/sync/server_id_extraction_exception.h"
 #include "core/sync/server_id_write_back.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/sync/sync_state.h"
+#include "core/sync/sync_timestamps.h"
 #include "core/sync/synced_marks.h"
+#include "core/sync/web_socket_service.h"
+#include "core/utils/connectivity_monitor.h"
 #include "sync_queue_table.h"
 
 #include <QDebug>
@@ -23,6 +29,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QUuid>
 #include <qcorotimer.h>
 
 #include <algorithm>
@@ -61,6 +68,15 @@ QString jsonText(const json &v)
     return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
 }
 
+// A member as text (strings without their quotes); nothing when it is missing or null.
+std::optional<QString> textOf(const json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    return jsonText(*it);
+}
+
 std::optional<double> jsonNumber(const json &object, const char *key)
 {
     const auto it = object.find(key);
@@ -81,6 +97,16 @@ SyncEngine::SyncEngine(AppScope &scope, QObject *parent) : SyncEngine(scope, Tim
 SyncEngine::SyncEngine(AppScope &scope, Timing timing, std::function<DateTime()> clock, QObject *parent)
     : QObject(parent), m_scope(scope), m_timing(std::move(timing)), m_clock(std::move(clock))
 {
+    m_pollTimer = new QTimer(this);
+    m_pollTimer->setSingleShot(true);
+    connect(m_pollTimer, &QTimer::timeout, this, [this] {
+        [](QPointer<SyncEngine> self) -> QCoro::Task<void> {
+            auto step = self->pollStep();
+            co_await step;
+        }(QPointer<SyncEngine>(this));
+    });
+    // For the life of the engine: coming back online starts a cycle.
+    connect(&m_scope.connectivityMonitor(), &ConnectivityMonitor::changed, this, &SyncEngine::onConnectivity);
 }
 
 SyncEngine::~SyncEngine() = default;
@@ -120,37 +146,425 @@ void SyncEngine::clearRateLimit()
 
 void SyncEngine::onEnqueued()
 {
-    if (m_pushing || m_paused || isRateLimited())
+    [](QPointer<SyncEngine> self, ConnectivityMonitor &monitor) -> QCoro::Task<void> {
+        auto asked = monitor.isOnline();
+        const bool online = co_await asked;
+        if (!self || !online || self->m_pushing || self->m_paused || self->isRateLimited())
+            co_return;
+        QTimer::singleShot(self->m_timing.afterEnqueue, self.data(), [self] {
+            if (self->m_pushing || self->m_paused || self->isRateLimited())
+                return;
+            [](QPointer<SyncEngine> engine) -> QCoro::Task<void> {
+                try {
+                    QCoro::Task<void> pass = engine->pushPending();
+                    co_await pass;
+                } catch (const std::exception &e) {
+                    qWarning().noquote() << u"SyncEngine: onEnqueued push error: "_qs + QString::fromUtf8(e.what());
+                }
+            }(self);
+        });
+    }(QPointer<SyncEngine>(this), m_scope.connectivityMonitor());
+}
+
+void SyncEngine::onConnectivity(bool online)
+{
+    if (!online) {
+        m_wasOffline = true;
         return;
-    QTimer::singleShot(m_timing.afterEnqueue, this, [this] {
-        if (m_pushing || m_paused || isRateLimited())
+    }
+    // A report that finds a cycle running leaves the flag set: the next online report tries again.
+    if (!m_wasOffline || m_cycleRunning)
+        return;
+    m_wasOffline = false;
+    QTimer::singleShot(m_timing.afterOnline, this, [this] {
+        if (m_cycleRunning || isRateLimited() || !cooldownOver())
             return;
-        [](QPointer<SyncEngine> self) -> QCoro::Task<void> {
-            try {
-                QCoro::Task<void> pass = self->pushPending();
-                co_await pass;
-            } catch (const std::exception &e) {
-                qWarning().noquote() << "SyncEngine: onEnqueued push error:" << e.what();
-            }
-        }(QPointer<SyncEngine>(this));
+        requestFullSync();
     });
+}
+
+qint64 SyncEngine::secondsSinceLastCycle() const
+{
+    if (!m_lastCycleEnd)
+        return 0;
+    return (m_clock().micros() - m_lastCycleEnd->micros()) / 1000000;
+}
+
+bool SyncEngine::cooldownOver() const
+{
+    return !m_lastCycleEnd || secondsSinceLastCycle() >= cooldownSeconds;
+}
+
+void SyncEngine::traceSkipped(const QString &reason, json extra)
+{
+    SyncTraceEvent event;
+    event.event = u"cycle.skipped"_qs;
+    event.cycleId = m_cycleId;
+    json fields = json::object();
+    fields["reason"] = str(reason);
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        fields[it.key()] = it.value();
+    event.extra = std::move(fields);
+    m_scope.syncTrace().log(std::move(event));
 }
 
 void SyncEngine::requestFullSync()
 {
-    qInfo() << "SyncEngine: full sync requested (not built yet)";
+    qInfo().noquote() << "SyncEngine: full sync requested";
+    [](QPointer<SyncEngine> self) -> QCoro::Task<void> {
+        try {
+            auto cycle = self->fullSync();
+            co_await cycle;
+        } catch (const std::exception &e) {
+            qWarning().noquote() << u"SyncEngine: fullSync error: "_qs + QString::fromUtf8(e.what());
+        }
+    }(QPointer<SyncEngine>(this));
 }
 
-void SyncEngine::startPeriodicSync()
+QCoro::Task<void> SyncEngine::fullSync()
 {
-    m_periodic = true;
-    qInfo() << "SyncEngine: periodic sync started (not built yet)";
+    if (m_cycleRunning) {
+        traceSkipped(u"already_running"_qs);
+        emit fullSyncFinished();
+        co_return;
+    }
+    if (m_paused) {
+        qInfo().noquote() << "SyncEngine: fullSync skipped — paused (checkout active)";
+        traceSkipped(u"paused"_qs);
+        emit fullSyncFinished();
+        co_return;
+    }
+    if (isRateLimited()) {
+        const QString until = m_rateLimitedUntil->toString();
+        qInfo().noquote() << u"SyncEngine: fullSync skipped — rate limited until "_qs + until;
+        traceSkipped(u"rate_limited"_qs, json{{"until", str(until)}});
+        emit fullSyncFinished();
+        co_return;
+    }
+    if (!cooldownOver()) {
+        const qint64 since = secondsSinceLastCycle();
+        qInfo().noquote() << u"SyncEngine: fullSync skipped — cooldown active (last sync %1s ago)"_qs.arg(since);
+        traceSkipped(u"cooldown"_qs, json{{"since_last_s", since}});
+        emit fullSyncFinished();
+        co_return;
+    }
+
+    m_cycleRunning = true;
+    m_pollEtag.reset();
+    m_cycleId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QElapsedTimer started;
+    started.start();
+    {
+        SyncTraceEvent event;
+        event.event = u"cycle.start"_qs;
+        event.cycleId = m_cycleId;
+        m_scope.syncTrace().log(std::move(event));
+    }
+
+    std::exception_ptr failure;
+    try {
+        const AuthState auth = m_scope.authNotifier().state();
+        if (auth.isSignedIn()) {
+            auto first = pushPending();
+            co_await first;
+            auto pull = pullFromServer();
+            co_await pull;
+            auto second = pushPending();
+            co_await second;
+            auto snapshot = readLastChange();
+            co_await snapshot;
+            clearRateLimit();
+            // After this task, on its own: the channel never holds the cycle up.
+            QTimer::singleShot(0, this, [this] {
+                [](QPointer<SyncEngine> self) -> QCoro::Task<void> {
+                    auto attempt = self->tryWebSocketConnection();
+                    co_await attempt;
+                }(QPointer<SyncEngine>(this));
+            });
+        } else {
+            traceSkipped(u"unauthenticated"_qs);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    m_cycleRunning = false;
+    // An unauthenticated or failed cycle starts the cooldown too.
+    m_lastCycleEnd = m_clock();
+    {
+        SyncTraceEvent event;
+        event.event = u"cycle.end"_qs;
+        event.cycleId = m_cycleId;
+        event.durationMs = started.elapsed();
+        m_scope.syncTrace().log(std::move(event));
+    }
+    m_cycleId.reset();
+    emit fullSyncFinished();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> SyncEngine::readLastChange()
+{
+    try {
+        const std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();
+        auto sent = client->get(u"/sync/last-change"_qs);
+        const HttpResponse reply = co_await sent;
+        const std::optional<json> body = reply.json();
+        if (reply.status == 200 && body && body->is_object())
+            m_lastChange = textOf(*body, "last_change");
+    } catch (const std::exception &e) {
+        qWarning().noquote() << u"SyncEngine: last-change snapshot failed: "_qs + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<void> SyncEngine::tryWebSocketConnection()
+{
+    try {
+        const AuthState auth = m_scope.authNotifier().state();
+        if (!auth.isSignedIn())
+            co_return;
+        const QString domain = *auth.tenantDomain;
+        WebSocketService &channel = m_scope.webSocketService();
+        auto checked = channel.checkFeatureFlag(domain);
+        const bool enabled = co_await checked;
+        if (!enabled) {
+            qInfo().noquote() << "SyncEngine: WebSocket not enabled for this tenant";
+            co_return;
+        }
+        // The sign-in may have moved on while the server was asked; the old tenant's channel
+        // must not open for the new one.
+        if (m_scope.authNotifier().state().tenantDomain != domain || !m_scope.authNotifier().state().isSignedIn())
+            co_return;
+        channel.connect(domain, domain.section(u'.', 0, 0));
+        qInfo().noquote() << "SyncEngine: WebSocket connection initiated";
+    } catch (const std::exception &e) {
+        qWarning().noquote() << u"SyncEngine: WebSocket setup failed (non-fatal): "_qs + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<void> SyncEngine::pullFromServer()
+{
+    if (m_pulling)
+        co_return;
+    m_pulling = true;
+    QElapsedTimer started;
+    started.start();
+    {
+        SyncTraceEvent event;
+        event.event = u"pull.start"_qs;
+        event.cycleId = m_cycleId;
+        m_scope.syncTrace().log(std::move(event));
+    }
+    std::optional<QString> error;
+    try {
+        const AuthState auth = m_scope.authNotifier().state();
+        if (auth.isSignedIn()) {
+            const std::shared_ptr<DataSyncService> pull = m_scope.dataSyncService();
+            auto all = pull->syncAll(m_cycleId, m_scope.syncState(), *auth.tenantDomain);
+            co_await all;
+        }
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = u"unknown error"_qs;
+    }
+    if (error) {
+        qWarning().noquote() << u"SyncEngine.pullFromServer error: "_qs + *error;
+        SyncTraceEvent event;
+        event.event = u"pull.done"_qs;
+        event.cycleId = m_cycleId;
+        event.error = error;
+        m_scope.syncTrace().log(std::move(event));
+    }
+    m_pulling = false;
+    SyncTraceEvent done;
+    done.event = u"pull.done"_qs;
+    done.cycleId = m_cycleId;
+    done.durationMs = started.elapsed();
+    m_scope.syncTrace().log(std::move(done));
+}
+
+QCoro::Task<void> SyncEngine::syncEntityByName(QString entity)
+{
+    if (m_paused || isRateLimited())
+        co_return;
+    std::optional<QString> error;
+    try {
+        const std::shared_ptr<DataSyncService> pull = m_scope.dataSyncService();
+        auto one = pull->syncEntityByName(entity);
+        co_await one;
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (error)
+        qWarning().noquote() << u"SyncEngine: WebSocket entity sync error for "_qs + entity + u": "_qs + *error;
+}
+
+void SyncEngine::startPeriodicSync(int initialIntervalSeconds)
+{
+    m_pollTimer->stop();
+    m_pollActive = true;
+    const quint64 generation = ++m_pollGeneration;
+    m_pollInterval = std::clamp(initialIntervalSeconds, minPollSeconds, maxPollSeconds);
+    [](QPointer<SyncEngine> self, quint64 generation) -> QCoro::Task<void> {
+        auto sweep = self->dataIntegritySweep();
+        co_await sweep;
+        // Stopped or started again meanwhile: that call decides.
+        if (!self || !self->m_pollActive || self->m_pollGeneration != generation)
+            co_return;
+        self->scheduleNextPoll();
+        qInfo().noquote() << u"SyncEngine: adaptive change detection started (%1s)"_qs.arg(self->m_pollInterval);
+    }(QPointer<SyncEngine>(this), generation);
 }
 
 void SyncEngine::stopPeriodicSync()
 {
-    m_periodic = false;
-    qInfo() << "SyncEngine: periodic sync stopped (not built yet)";
+    m_pollTimer->stop();
+    m_pollActive = false;
+    ++m_pollGeneration;
+    qInfo().noquote() << "SyncEngine: change detection stopped";
+}
+
+QCoro::Task<void> SyncEngine::dataIntegritySweep()
+{
+    auto sweep = DataIntegritySweep::run(m_scope.appDatabase());
+    co_await sweep;
+}
+
+void SyncEngine::scheduleNextPoll()
+{
+    m_pollTimer->start(m_timing.pollSecond * m_pollInterval);
+    emit nextPollScheduled(m_pollInterval);
+}
+
+void SyncEngine::backOffPoll()
+{
+    m_pollInterval = std::clamp(m_pollInterval * 2, minPollSeconds, maxPollSeconds);
+}
+
+QCoro::Task<void> SyncEngine::pollStep()
+{
+    const quint64 generation = m_pollGeneration;
+    const auto finished = qScopeGuard([this] { emit pollStepFinished(); });
+    if (m_paused) {
+        if (m_pollActive)
+            scheduleNextPoll();
+        co_return;
+    }
+    auto asked = m_scope.connectivityMonitor().isOnline();
+    const bool online = co_await asked;
+    if (online && !m_cycleRunning && !isRateLimited() && cooldownOver()) {
+        try {
+            auto ask = askServerForChanges();
+            co_await ask;
+        } catch (const std::exception &e) {
+            // The interval stays; the next question tries again.
+            qDebug().noquote() << u"SyncEngine: change poll failed: "_qs + QString::fromUtf8(e.what());
+        }
+    }
+    if (m_pollActive && m_pollGeneration == generation)
+        scheduleNextPoll();
+}
+
+QCoro::Task<void> SyncEngine::askServerForChanges()
+{
+    HttpRequest request = HttpRequest::get(u"/sync/last-change"_qs);
+    if (m_pollEtag)
+        request.setHeader("If-None-Match", *m_pollEtag);
+    const std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();
+    std::optional<HttpResponse> reply;
+    try {
+        auto sent = client->send(std::move(request));
+        reply = co_await sent;
+    } catch (const HttpError &e) {
+        // Every status below 400 is an answer here; 304 above all.
+        if (!e.response() || e.response()->status >= 400)
+            throw;
+        reply = e.response();
+    }
+    if (reply->status == 304) {
+        backOffPoll();
+        co_return;
+    }
+    const std::optional<json> body = reply->json();
+    if (reply->status != 200 || !body || !body->is_object())
+        co_return;
+    const QByteArray etag = reply->header("etag");
+    m_pollEtag = etag.isEmpty() ? std::nullopt : std::optional<QByteArray>(etag);
+    const std::optional<QString> marker = textOf(*body, "last_change");
+    if (!marker || marker == m_lastChange) {
+        backOffPoll();
+        co_return;
+    }
+    qInfo().noquote() << "SyncEngine: server changed → targeted sync (interval reset to 30s)";
+    m_lastChange = marker;
+    m_pollInterval = minPollSeconds;
+    const auto changes = body->find("changes");
+    if (changes != body->end() && changes->is_object()) {
+        auto targeted = targetedSync(*changes);
+        co_await targeted;
+    } else {
+        auto cycle = fullSync();
+        co_await cycle;
+    }
+}
+
+QCoro::Task<void> SyncEngine::targetedSync(json changes)
+{
+    if (m_cycleRunning)
+        co_return;
+    m_cycleRunning = true;
+    const auto done = qScopeGuard([this] { m_cycleRunning = false; });
+    if (!m_scope.authNotifier().state().isSignedIn())
+        co_return;
+
+    auto first = pushPending();
+    co_await first;
+    SyncStateNotifier &progress = m_scope.syncState();
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        const std::optional<QString> changedAt = textOf(changes, it.key().c_str());
+        if (!changedAt)
+            continue;
+        const QString name = QString::fromStdString(it.key());
+        const std::optional<QString> cursor = SyncTimestamps::get(m_scope.preferences(), name);
+        // Texts of one format order like their times.
+        if (cursor && !(*changedAt > *cursor))
+            continue;
+        qInfo().noquote() << u"SyncEngine: entity \"%1\" changed → syncing"_qs.arg(name);
+        SyncState running = progress.state();
+        running.isSyncing = true;
+        running.currentPhase = name;
+        running.progress = 0;
+        progress.set(std::move(running));
+        std::optional<QString> error;
+        try {
+            const std::shared_ptr<DataSyncService> pull = m_scope.dataSyncService();
+            auto one = pull->syncEntityByName(name);
+            co_await one;
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (error)
+            qWarning().noquote() << u"SyncEngine: targeted sync error for "_qs + name + u": "_qs + *error;
+    }
+    std::optional<QString> deletionError;
+    try {
+        const std::shared_ptr<DataSyncService> pull = m_scope.dataSyncService();
+        auto deletions = pull->syncDeletions();
+        co_await deletions;
+    } catch (const std::exception &e) {
+        deletionError = QString::fromUtf8(e.what());
+    }
+    if (deletionError)
+        qWarning().noquote() << u"SyncEngine: deletion sync error: "_qs + *deletionError;
+    auto second = pushPending();
+    co_await second;
+    SyncState ended = progress.state();
+    ended.isSyncing = false;
+    ended.progress = 100;
+    ended.lastSyncTime = m_clock();
+    progress.set(std::move(ended));
 }
 
 QCoro::Task<void> SyncEngine::wait(std::chrono::milliseconds ms)
@@ -189,7 +603,9 @@ QCoro::Task<void> SyncEngine::runPass()
     // The client and the tenant are read together: the rows claimed below are this tenant's
     // and go to this tenant's server, whatever happens to the sign-in meanwhile.
     const QString tenant = queue.currentTenant();
-    PushContext ctx{db,        queue,      m_scope.tenantHttpClient(), m_scope.dataSyncService(), m_scope.syncTrace(),
+    // Held for the pass: a change of sign-in makes a new one meanwhile.
+    const std::shared_ptr<DataSyncService> pull = m_scope.dataSyncService();
+    PushContext ctx{db,        queue,      m_scope.tenantHttpClient(), *pull, m_scope.syncTrace(),
                     m_cycleId, m_batchPush};
 
     auto t4 = queue.resetOrphanedInProgress();

@@ -15,12 +15,16 @@
 #include <vector>
 
 class AppScope;
+class QTimer;
 struct PushContext;
 struct SyncQueueData;
 
-// Decides when queued changes leave the device and sends them. The push pass is built; the full
-// cycle and the change poll stand in until they are: the shell can already ask for a cycle and
-// start or stop the poll.
+// Decides when the client synchronises with its tenant server and sends the queued changes. A
+// full cycle pushes, pulls, pushes again, reads the server's last-change marker and then opens
+// the real-time channel when the tenant has it. While the channel rests, a change poll asks the
+// server every 30 to 300 seconds whether anything changed and pulls only what did. Nothing new
+// starts while a cycle runs, while checkout has paused the engine, while the server has
+// rate-limited it, or within 30 seconds of the last full cycle.
 class SyncEngine : public QObject
 {
     Q_OBJECT
@@ -33,6 +37,10 @@ public:
         std::chrono::milliseconds afterEnqueue{5000};
         // After a 429 on one row of the inline loop.
         std::chrono::milliseconds rateLimitBackoff{5000};
+        // After the device comes back online, before the cycle it starts.
+        std::chrono::milliseconds afterOnline{5000};
+        // One second of the poll interval (which is counted in seconds).
+        std::chrono::milliseconds pollSecond{1000};
         // Waits that long; a test may record the wait instead of spending it.
         std::function<QCoro::Task<void>(std::chrono::milliseconds)> wait;
     };
@@ -41,6 +49,10 @@ public:
     static constexpr qint64 referenceWaitSeconds = 24 * 3600;
     static constexpr int rateLimitMinSeconds = 10;
     static constexpr int rateLimitMaxSeconds = 60;
+    static constexpr qint64 cooldownSeconds = 30;
+    static constexpr int minPollSeconds = 30;
+    static constexpr int maxPollSeconds = 300;
+    static constexpr int defaultPollStartSeconds = 15;
 
     explicit SyncEngine(AppScope &scope, QObject *parent = nullptr);
     SyncEngine(AppScope &scope, Timing timing, std::function<DateTime()> clock = &DateTime::now,
@@ -51,7 +63,31 @@ public:
     // an error that is none of the server's or the network's (a database error).
     QCoro::Task<void> pushPending();
 
-    bool isBusy() const { return m_pushing; }
+    // One full cycle, unless a cycle runs, the engine is paused or rate-limited, or the last
+    // one ended less than 30 s ago (each refusal is traced). An error of the push or the pull
+    // ends the cycle and reaches the caller after the cycle's bookkeeping.
+    QCoro::Task<void> fullSync();
+    // Starts fullSync() without waiting for it; its error is logged.
+    void requestFullSync();
+    // One whole pull; returns at once while one runs. Its errors are logged, not passed on.
+    QCoro::Task<void> pullFromServer();
+    // Pulls one entity, unless paused or rate-limited; errors are logged.
+    QCoro::Task<void> syncEntityByName(QString entity);
+
+    // (Re)starts the change poll: the integrity sweep first, then the first question after
+    // initialIntervalSeconds clamped to 30..300.
+    void startPeriodicSync(int initialIntervalSeconds = defaultPollStartSeconds);
+    void stopPeriodicSync();
+    bool isPeriodicSyncRunning() const { return m_pollActive; }
+    int pollIntervalSeconds() const { return m_pollInterval; }
+    std::optional<QString> knownLastChange() const { return m_lastChange; }
+
+    // The local repairs that precede each start of the poll; never fails.
+    QCoro::Task<void> dataIntegritySweep();
+
+    // Pushing, pulling, or a full or targeted cycle running.
+    bool isBusy() const { return m_pushing || m_pulling || m_cycleRunning; }
+    bool isCycleRunning() const { return m_cycleRunning; }
     bool isPaused() const { return m_paused; }
     void pause();
     void resume();
@@ -62,14 +98,9 @@ public:
     std::optional<DateTime> rateLimitedUntil() const { return m_rateLimitedUntil; }
     void clearRateLimit();
 
-    // Called after each queued change: a push follows afterEnqueue later when nothing stops it.
+    // Called after each queued change: a push follows afterEnqueue later when the device is
+    // online and nothing stops it.
     void onEnqueued();
-
-    // Asks for one full cycle; the caller does not wait for it.
-    void requestFullSync();
-    void startPeriodicSync();
-    void stopPeriodicSync();
-    bool isPeriodicSyncRunning() const { return m_periodic; }
 
     // Writes the pass's results to the activity log and sends them to "/sync/log" without
     // waiting for it.
@@ -80,6 +111,12 @@ public:
 signals:
     // A push pass has ended (also one that failed).
     void pushFinished();
+    // A full cycle has ended, also one refused or failed.
+    void fullSyncFinished();
+    // The next poll question is due in this many seconds.
+    void nextPollScheduled(int seconds);
+    // A poll step has ended (asked or not).
+    void pollStepFinished();
 
 private:
     QCoro::Task<void> runPass();
@@ -88,6 +125,17 @@ private:
                                  std::vector<nlohmann::ordered_json> &entries);
     QCoro::Task<void> correctStock(PushContext &ctx, const SyncQueueData &row, const nlohmann::ordered_json &reply);
     void pullInBackground();
+    void onConnectivity(bool online);
+    bool cooldownOver() const;
+    qint64 secondsSinceLastCycle() const;
+    void scheduleNextPoll();
+    QCoro::Task<void> pollStep();
+    QCoro::Task<void> askServerForChanges();
+    QCoro::Task<void> readLastChange();
+    void backOffPoll();
+    QCoro::Task<void> targetedSync(nlohmann::ordered_json changes);
+    QCoro::Task<void> tryWebSocketConnection();
+    void traceSkipped(const QString &reason, nlohmann::ordered_json extra = nlohmann::ordered_json::object());
     QCoro::Task<void> wait(std::chrono::milliseconds ms);
     qint64 ageSeconds(const SyncQueueData &row) const;
 
@@ -97,8 +145,19 @@ private:
     bool m_pushing = false;
     bool m_paused = false;
     bool m_batchPush = true;
-    bool m_periodic = false;
+    bool m_pulling = false;
+    bool m_cycleRunning = false;
+    bool m_wasOffline = false;
     std::optional<QString> m_cycleId;
+    std::optional<DateTime> m_lastCycleEnd;
+    std::optional<QString> m_lastChange;
+    std::optional<QByteArray> m_pollEtag;
+    int m_pollInterval = minPollSeconds;
+    // The poll runs from startPeriodicSync until stopPeriodicSync; each of them moves the
+    // generation on, so a sweep or a question under way knows it was overtaken.
+    bool m_pollActive = false;
+    quint64 m_pollGeneration = 0;
+    QTimer *m_pollTimer = nullptr;
     std::optional<DateTime> m_rateLimitedUntil;
     int m_rateLimitCount = 0;
     // Shared with the reports, which may end after the engine.

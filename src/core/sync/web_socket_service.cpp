@@ -1,0 +1,583 @@
+#include "core/sync/web_socket_service.h"
+
+#include "core/api/host_names.h"
+#include "core/api/http_client.h"
+#include "core/app_scope.h"
+#include "core/supplier_balances.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/debug/sync_trace.h"
+#include "core/sync/sync_engine.h"
+
+#include <QDebug>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+
+#include <algorithm>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QString channelPrefix = QStringLiteral("private-tenant.");
+
+// A member that must be text; anything else counts as absent.
+std::optional<QString> stringOf(const json &object, const char *key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+// An id the server may send as a number or as text; empty text counts as absent.
+std::optional<QString> idOf(const json &object, const char *key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end())
+        return std::nullopt;
+    if (it->is_string()) {
+        const QString id = QString::fromStdString(it->get<std::string>());
+        return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    }
+    if (it->is_number_integer())
+        return QString::number(it->get<qint64>());
+    if (it->is_number())
+        return QString::fromStdString(it->dump());
+    return std::nullopt;
+}
+
+qint64 sequenceOf(const json &object, const char *key)
+{
+    if (!object.is_object())
+        return 0;
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number_integer() ? it->get<qint64>() : 0;
+}
+
+// A value as a log line shows it: text without quotes, anything else as JSON.
+QString shown(const json &object, const char *key)
+{
+    if (!object.is_object() || !object.contains(key))
+        return QStringLiteral("null");
+    const json &value = object.at(key);
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+}
+
+// Event data arrives as a JSON text or as an object; a text is decoded (and may throw).
+json decoded(const json &data)
+{
+    if (data.is_string())
+        return json::parse(data.get<std::string>());
+    return data;
+}
+
+void trace(AppScope &scope, const char *event, json extra)
+{
+    SyncTraceEvent e;
+    e.event = QString::fromLatin1(event);
+    e.extra = std::move(extra);
+    scope.syncTrace().log(std::move(e));
+}
+
+} // namespace
+
+WebSocketService::WebSocketService(AppScope &scope, QObject *parent) : WebSocketService(scope, Timing(), parent) {}
+
+WebSocketService::WebSocketService(AppScope &scope, Timing timing, QObject *parent)
+    : QObject(parent), m_scope(scope), m_timing(timing), m_pingTimer(new QTimer(this)),
+      m_reconnectTimer(new QTimer(this))
+{
+    m_pingTimer->setInterval(m_timing.ping);
+    QObject::connect(m_pingTimer, &QTimer::timeout, this, &WebSocketService::sendPing);
+    m_reconnectTimer->setSingleShot(true);
+    // A coarse timer may fire early; the growing delays are what keeps an unreachable server
+    // from being hammered.
+    m_reconnectTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
+        if (m_tenantName && m_domain)
+            openConnection();
+    });
+}
+
+WebSocketService::~WebSocketService()
+{
+    // The socket is deleted with the other children; its last reports must not reach us.
+    if (m_socket)
+        m_socket->disconnect(this);
+}
+
+QCoro::Task<bool> WebSocketService::checkFeatureFlag(QString tenantDomain)
+{
+    if (m_featureHeld && m_featureDomain && !tenantDomain.isEmpty() && *m_featureDomain != tenantDomain) {
+        qInfo().noquote() << u"WebSocket: tenant changed (%1 → %2), invalidating feature cache"_qs.arg(*m_featureDomain,
+                                                                                                       tenantDomain);
+        resetFeatureCache();
+    }
+    if (m_featureHeld)
+        co_return m_enabled;
+
+    QPointer<WebSocketService> self(this);
+    std::optional<json> body;
+    std::optional<QString> failure;
+    try {
+        std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();
+        auto request = client->get(QStringLiteral("/tenant/features"));
+        const HttpResponse reply = co_await request;
+        body = reply.json();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return false;
+    if (failure) {
+        qWarning().noquote() << u"WebSocket: feature check failed: "_qs + *failure;
+        co_return m_enabled;
+    }
+    if (body && body->is_object()) {
+        const auto enabled = body->find("websocket_enabled");
+        m_enabled = enabled != body->end() && enabled->is_boolean() && enabled->get<bool>();
+        m_appKey = idOf(*body, "reverb_key");
+        m_host = idOf(*body, "reverb_host");
+    }
+    m_featureHeld = true;
+    m_featureDomain = tenantDomain;
+    qInfo().noquote() << u"WebSocket: feature=%1, host=%2, tenant=%3"_qs.arg(m_enabled ? u"true"_qs : u"false"_qs,
+                                                                             m_host.value_or(u"null"_qs), tenantDomain);
+    co_return m_enabled;
+}
+
+void WebSocketService::resetFeatureCache()
+{
+    m_featureHeld = false;
+    m_enabled = false;
+    m_appKey.reset();
+    m_host.reset();
+    m_featureDomain.reset();
+}
+
+void WebSocketService::connect(const QString &tenantDomain, const QString &tenantName)
+{
+    if (m_connected || !m_appKey || !m_host)
+        return;
+    m_tenantName = tenantName;
+    m_domain = tenantDomain;
+    m_channel = channelPrefix + tenantName;
+    m_reconnectAttempts = 0;
+    // A new start: a failure of this connection is its own, however soon it follows the last.
+    m_lastDisconnect.invalidate();
+    m_reconnectTimer->stop();
+    openConnection();
+}
+
+void WebSocketService::close()
+{
+    ++m_session;
+    m_reconnectTimer->stop();
+    m_pingTimer->stop();
+    const bool hadChannel = m_socket != nullptr || m_tenantName.has_value();
+    dropSocket();
+    setConnected(false);
+    setSubscribed(false);
+    m_tenantName.reset();
+    m_domain.reset();
+    m_channel.clear();
+    m_reconnectAttempts = 0;
+    m_lastDisconnect.invalidate();
+    // The sequence counts the events of the tenant that is gone.
+    m_lastSequence = 0;
+    if (hadChannel)
+        qInfo().noquote() << "WebSocket: closed";
+}
+
+bool WebSocketService::isConnected() const
+{
+    return m_connected;
+}
+
+bool WebSocketService::isSubscribed() const
+{
+    return m_subscribed;
+}
+
+qint64 WebSocketService::lastEventSequence() const
+{
+    return m_lastSequence;
+}
+
+int WebSocketService::reconnectAttempts() const
+{
+    return m_reconnectAttempts;
+}
+
+QString WebSocketService::channelName() const
+{
+    return m_channel;
+}
+
+void WebSocketService::openConnection()
+{
+    dropSocket();
+    const QString domain = *m_domain;
+    // The key comes from the server; it may only ever be one segment of the path.
+    const QString key = QString::fromLatin1(QUrl::toPercentEncoding(*m_appKey));
+    const QString scheme = HostNames::isLoopback(domain) ? u"ws"_qs : u"wss"_qs;
+    const QString address =
+        scheme + u"://"_qs + domain + u"/app/"_qs + key + u"?protocol=7&client=veltano&version=1.0"_qs;
+    qInfo().noquote() << u"WebSocket: connecting to "_qs + address;
+
+    QUrl target(address, QUrl::StrictMode);
+    if (!target.isValid() || target.host().isEmpty() || !target.userInfo().isEmpty() ||
+        target.path(QUrl::FullyEncoded) != u"/app/"_qs + key) {
+        qWarning().noquote() << u"WebSocket: connect failed: not a usable address: "_qs + address;
+        onDisconnected();
+        return;
+    }
+    // Names under "localhost" are loopback by definition and this machine's resolver need not
+    // know them. QWebSocket writes its own Host line, and a second one would make a request
+    // HTTP forbids, so the handshake names 127.0.0.1.
+    if (target.host().toLower().endsWith(u".localhost"_qs))
+        target.setHost(QStringLiteral("127.0.0.1"));
+
+    ++m_connection;
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket = socket;
+    QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &frame) {
+        if (socket == m_socket)
+            onMessage(frame);
+    });
+    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+                     [this, socket](QAbstractSocket::SocketError) {
+                         onSocketGone(socket, u"WebSocket: error: "_qs + socket->errorString());
+                     });
+    QObject::connect(socket, &QWebSocket::disconnected, this,
+                     [this, socket] { onSocketGone(socket, QStringLiteral("WebSocket: connection closed")); });
+    socket->open(QNetworkRequest(target));
+}
+
+void WebSocketService::dropSocket()
+{
+    if (!m_socket)
+        return;
+    QWebSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    // Possibly still inside one of its own signals: it goes when the event loop comes back.
+    socket->abort();
+    socket->deleteLater();
+}
+
+void WebSocketService::onSocketGone(QWebSocket *socket, const QString &why)
+{
+    // One socket reports its end once: an error is followed by the end of the same socket.
+    if (socket != m_socket)
+        return;
+    qInfo().noquote() << why;
+    dropSocket();
+    onDisconnected();
+}
+
+void WebSocketService::onDisconnected()
+{
+    if (m_lastDisconnect.isValid() && m_lastDisconnect.elapsed() < m_timing.disconnectDebounce.count())
+        return;
+    m_lastDisconnect.start();
+    const bool wasConnected = m_connected;
+    setConnected(false);
+    setSubscribed(false);
+    m_pingTimer->stop();
+    trace(m_scope, "ws.disconnect", json{{"was_connected", wasConnected}});
+
+    if (wasConnected) {
+        qInfo().noquote() << "WebSocket: disconnected — resuming polling";
+        m_scope.syncEngine().startPeriodicSync();
+    }
+    if (m_reconnectAttempts >= maxReconnectAttempts) {
+        qInfo().noquote() << "WebSocket: max reconnect attempts reached — staying on polling";
+        return;
+    }
+    ++m_reconnectAttempts;
+    const std::chrono::milliseconds delay = reconnectDelay(m_reconnectAttempts);
+    qInfo().noquote() << u"WebSocket: reconnecting in %1s (attempt %2)"_qs.arg(delay / m_timing.reconnectUnit)
+                             .arg(m_reconnectAttempts);
+    m_reconnectTimer->start(delay);
+}
+
+std::chrono::milliseconds WebSocketService::reconnectDelay(int attempt) const
+{
+    const qint64 units = std::min<qint64>(qint64(1) << std::clamp(attempt, 0, 30), m_timing.maxReconnectUnits);
+    return m_timing.reconnectUnit * units;
+}
+
+void WebSocketService::onMessage(const QString &frame)
+{
+    try {
+        const json message = json::parse(frame.toStdString());
+        const QString event = stringOf(message, "event").value_or(QString());
+        trace(m_scope, "ws.message", json{{"pusher_event", event.toStdString()}});
+        const json data = message.is_object() ? message.value("data", json()) : json();
+
+        if (event == u"pusher:connection_established")
+            onConnectionEstablished(data);
+        else if (event == u"pusher:error")
+            qWarning().noquote() << u"WebSocket: server error: "_qs + QString::fromStdString(data.dump());
+        else if (event == u"pusher_internal:subscription_succeeded")
+            onSubscriptionSucceeded(message);
+        else if (!onOurChannel(message))
+            // Another channel's news, or news before our subscription held: not ours to act on.
+            return;
+        else if (event == u"entity.changed")
+            handleEntityChanged(data);
+        else if (event == u"entities.refreshed")
+            handleEntitiesRefreshed(data);
+        else if (event == u"contact.balance_changed")
+            handleContactBalanceChanged(data);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << u"WebSocket: parse error: "_qs + QString::fromUtf8(e.what());
+    }
+}
+
+void WebSocketService::onConnectionEstablished(const json &data)
+{
+    setConnected(true);
+    m_reconnectAttempts = 0;
+    m_lastDisconnect.invalidate();
+
+    const json details = data.is_null() ? json::object() : decoded(data);
+    const QString socketId = stringOf(details, "socket_id").value_or(QString());
+    qInfo().noquote() << u"WebSocket: connected ✅ (socket=%1)"_qs.arg(socketId);
+    trace(m_scope, "ws.connect", json{{"socket_id", socketId.toStdString()}});
+
+    m_pingTimer->start();
+    subscribe(socketId, m_connection);
+    m_scope.syncEngine().stopPeriodicSync();
+    catchUpMissedEvents(m_session);
+}
+
+void WebSocketService::onSubscriptionSucceeded(const json &frame)
+{
+    const std::optional<QString> channel = stringOf(frame, "channel");
+    if (m_channel.isEmpty() || channel != m_channel)
+        return;
+    qInfo().noquote() << u"WebSocket: subscribed to %1 ✅"_qs.arg(*channel);
+    setSubscribed(true);
+}
+
+bool WebSocketService::onOurChannel(const json &frame) const
+{
+    return m_subscribed && stringOf(frame, "channel") == m_channel;
+}
+
+void WebSocketService::sendPing()
+{
+    if (m_socket && m_connected)
+        send(json{{"event", "pusher:ping"}, {"data", json::object()}});
+}
+
+void WebSocketService::send(const json &frame)
+{
+    if (m_socket)
+        m_socket->sendTextMessage(QString::fromStdString(frame.dump()));
+}
+
+QCoro::Task<void> WebSocketService::subscribe(QString socketId, quint64 connection)
+{
+    if (!m_tenantName || m_channel.isEmpty())
+        co_return;
+    QPointer<WebSocketService> self(this);
+    const QString channel = m_channel;
+    std::optional<QString> auth;
+    std::optional<QString> failure;
+    try {
+        std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();
+        auto request =
+            client->post(QStringLiteral("/broadcasting/auth"),
+                         json{{"socket_id", socketId.toStdString()}, {"channel_name", channel.toStdString()}});
+        const HttpResponse reply = co_await request;
+        const std::optional<json> body = reply.json();
+        if (body)
+            auth = stringOf(*body, "auth");
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    // The socket the signature was asked for is gone: a new one asks for its own.
+    if (!self || connection != m_connection || !m_socket)
+        co_return;
+    if (failure) {
+        qWarning().noquote() << u"WebSocket: auth failed: "_qs + *failure;
+        co_return;
+    }
+    send(json{{"event", "pusher:subscribe"},
+              {"data", {{"auth", auth.value_or(QString()).toStdString()}, {"channel", channel.toStdString()}}}});
+    qInfo().noquote() << u"WebSocket: subscribing to "_qs + channel;
+}
+
+QCoro::Task<void> WebSocketService::catchUpMissedEvents(quint64 session)
+{
+    if (m_lastSequence == 0)
+        co_return;
+    QPointer<WebSocketService> self(this);
+    try {
+        std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();
+        auto request = client->get(u"/sync/events-since/"_qs + QString::number(m_lastSequence));
+        const HttpResponse reply = co_await request;
+        if (!self || session != m_session)
+            co_return;
+        const std::optional<json> body = reply.json();
+        if (!body || !body->is_object())
+            co_return;
+        const auto events = body->find("events");
+        if (events == body->end() || !events->is_array() || events->empty())
+            co_return;
+        qInfo().noquote() << u"WebSocket: catch-up %1 missed events"_qs.arg(events->size());
+        QStringList entities;
+        for (const json &event : *events) {
+            raiseSequence(sequenceOf(event, "sequence"));
+            const std::optional<QString> entity = stringOf(event, "entity_type");
+            if (entity && !entity->isEmpty() && !entities.contains(*entity))
+                entities.append(*entity);
+        }
+        for (const QString &entity : entities) {
+            if (!self || session != m_session)
+                co_return;
+            auto pull = m_scope.syncEngine().syncEntityByName(entity);
+            co_await pull;
+        }
+    } catch (const std::exception &e) {
+        if (self)
+            qWarning().noquote() << u"WebSocket: catch-up failed: "_qs + QString::fromUtf8(e.what());
+    }
+}
+
+void WebSocketService::raiseSequence(qint64 sequence)
+{
+    m_lastSequence = std::max(m_lastSequence, sequence);
+}
+
+void WebSocketService::handleEntityChanged(const json &data)
+{
+    try {
+        const json change = decoded(data);
+        const std::optional<QString> type = stringOf(change, "entityType");
+        const QString action = stringOf(change, "action").value_or(QString());
+        const std::optional<QString> id = idOf(change, "entityId");
+        const qint64 sequence = sequenceOf(change, "sequence");
+        raiseSequence(sequence);
+        if (!type || type->isEmpty())
+            return;
+        if (action == u"deleted" && id) {
+            qInfo().noquote() << u"WebSocket: immediate delete %1/%2 (seq=%3)"_qs.arg(*type, *id).arg(sequence);
+            startLocalDelete(*type, *id);
+            return;
+        }
+        // Spread out, so a burst of announcements does not send every device at once.
+        const int jitter = int(std::max<qint64>(m_timing.pullJitter.count(), 0));
+        const std::chrono::milliseconds wait =
+            m_timing.pickPullDelay
+                ? m_timing.pickPullDelay()
+                : std::chrono::milliseconds(jitter > 0 ? QRandomGenerator::global()->bounded(jitter) : 0);
+        QTimer::singleShot(wait, this, [this, session = m_session, entity = *type, sequence] {
+            if (session != m_session)
+                return;
+            qInfo().noquote() << u"WebSocket: sync %1 (seq=%2)"_qs.arg(entity).arg(sequence);
+            startEntityPull(entity);
+        });
+    } catch (const std::exception &e) {
+        qWarning().noquote() << u"WebSocket: entity event parse error: "_qs + QString::fromUtf8(e.what());
+    }
+}
+
+void WebSocketService::handleEntitiesRefreshed(const json &data)
+{
+    try {
+        const std::optional<QString> type = stringOf(decoded(data), "entityType");
+        if (!type || type->isEmpty())
+            return;
+        qInfo().noquote() << u"WebSocket: bulk refresh "_qs + *type;
+        startEntityPull(*type);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << u"WebSocket.entitiesRefreshed: decode/dispatch failed: "_qs +
+                                    QString::fromUtf8(e.what());
+    }
+}
+
+void WebSocketService::handleContactBalanceChanged(const json &data)
+{
+    json change;
+    try {
+        change = decoded(data);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << u"WebSocket: contact.balance_changed parse error: "_qs + QString::fromUtf8(e.what());
+        return;
+    }
+    const std::optional<QString> contactId = idOf(change, "contact_id");
+    if (!contactId)
+        return;
+    qInfo().noquote() << u"WebSocket: contact.balance_changed for %1 (ap=%2, reason=%3)"_qs.arg(
+        *contactId, shown(change, "ap_balance"), shown(change, "reason"));
+    try {
+        m_scope.supplierBalances().invalidate(*contactId);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << u"WebSocket: balance refresh failed: "_qs + QString::fromUtf8(e.what());
+    }
+    try {
+        m_scope.syncEngine().requestFullSync();
+    } catch (const std::exception &) {
+        // The cycle's own guards and its log speak for it.
+    }
+}
+
+void WebSocketService::startEntityPull(const QString &entity)
+{
+    [](QPointer<WebSocketService> self, QString entity) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        try {
+            auto pull = self->m_scope.syncEngine().syncEntityByName(entity);
+            co_await pull;
+        } catch (const std::exception &e) {
+            qWarning().noquote() << u"WebSocket: entity sync failed for %1: %2"_qs.arg(entity,
+                                                                                       QString::fromUtf8(e.what()));
+        }
+    }(QPointer<WebSocketService>(this), entity);
+}
+
+void WebSocketService::startLocalDelete(const QString &entityType, const QString &serverId)
+{
+    [](QPointer<WebSocketService> self, QString entityType, QString serverId) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        // Held while it works: a change of the sign-in state makes the scope a new one.
+        std::shared_ptr<DataSyncService> pull = self->m_scope.dataSyncService();
+        try {
+            auto removal = pull->deleteLocalByServerId(entityType, serverId);
+            co_await removal;
+        } catch (const std::exception &e) {
+            qWarning().noquote() << u"WebSocket: real-time delete failed: "_qs + QString::fromUtf8(e.what());
+        }
+    }(QPointer<WebSocketService>(this), entityType, serverId);
+}
+
+void WebSocketService::setConnected(bool connected)
+{
+    if (m_connected == connected)
+        return;
+    m_connected = connected;
+    emit connectionChanged(connected);
+}
+
+void WebSocketService::setSubscribed(bool subscribed)
+{
+    if (m_subscribed == subscribed)
+        return;
+    m_subscribed = subscribed;
+    emit subscribedChanged(subscribed);
+}

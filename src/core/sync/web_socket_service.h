@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/sync/web_socket_timing.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppScope;
+class QTimer;
+class QWebSocket;
+
+// The tenant's real-time channel: a web socket to the tenant's host speaking the Pusher
+// Channels protocol (version 7), subscribed to the tenant's private channel. Changed entities
+// it announces are pulled alone, deletions are applied at once, and a supplier's balance is
+// refreshed when the server says it moved. While it is connected the change poll rests; when a
+// connected channel drops, the poll starts again and the channel reconnects with growing delays.
+class WebSocketService : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Timing = WebSocketTiming;
+
+    static constexpr int maxReconnectAttempts = 10;
+
+    explicit WebSocketService(AppScope &scope, QObject *parent = nullptr);
+    WebSocketService(AppScope &scope, Timing timing, QObject *parent = nullptr);
+    ~WebSocketService() override;
+
+    // Whether the tenant has the channel; asks the server at most once per tenant domain.
+    QCoro::Task<bool> checkFeatureFlag(QString tenantDomain);
+    void resetFeatureCache();
+    // Opens the channel unless it is connected or the feature reply gave no key or host.
+    void connect(const QString &tenantDomain, const QString &tenantName);
+    // Closes the channel for good (sign-out, another tenant): no reconnect, no poll restart,
+    // the tenant forgotten. The next connect() starts afresh.
+    void close();
+
+    bool isConnected() const;
+    // The private channel confirmed our subscription.
+    bool isSubscribed() const;
+    qint64 lastEventSequence() const;
+    int reconnectAttempts() const;
+    // "private-tenant." + the tenant name; empty before the first connect().
+    QString channelName() const;
+
+signals:
+    // For the tests and the status views: the channel's state moved.
+    void connectionChanged(bool connected);
+    void subscribedChanged(bool subscribed);
+
+private:
+    using json = nlohmann::ordered_json;
+
+    void openConnection();
+    // Detaches the channel's socket from the service and lets it go; no disconnect steps.
+    void dropSocket();
+    void onSocketGone(QWebSocket *socket, const QString &why);
+    void onDisconnected();
+    void onMessage(const QString &frame);
+    void onConnectionEstablished(const json &data);
+    void onSubscriptionSucceeded(const json &frame);
+    void sendPing();
+    void send(const json &frame);
+    // Whether a frame names the channel we are subscribed to.
+    bool onOurChannel(const json &frame) const;
+    void handleEntityChanged(const json &data);
+    void handleEntitiesRefreshed(const json &data);
+    void handleContactBalanceChanged(const json &data);
+    void setConnected(bool connected);
+    void setSubscribed(bool subscribed);
+    void raiseSequence(qint64 sequence);
+    std::chrono::milliseconds reconnectDelay(int attempt) const;
+
+    QCoro::Task<void> subscribe(QString socketId, quint64 connection);
+    QCoro::Task<void> catchUpMissedEvents(quint64 session);
+    // Each starts the work without waiting for it; their errors are logged.
+    void startEntityPull(const QString &entity);
+    void startLocalDelete(const QString &entityType, const QString &serverId);
+
+    AppScope &m_scope;
+    Timing m_timing;
+
+    // The channel; a child of the service, null while there is none.
+    QWebSocket *m_socket = nullptr;
+    bool m_connected = false;
+    bool m_subscribed = false;
+    qint64 m_lastSequence = 0;
+    std::optional<QString> m_tenantName;
+    std::optional<QString> m_domain;
+    QString m_channel;
+    QTimer *m_pingTimer = nullptr;
+    QTimer *m_reconnectTimer = nullptr;
+    int m_reconnectAttempts = 0;
+    // Started at each handled disconnect, invalid while none is to be remembered.
+    QElapsedTimer m_lastDisconnect;
+
+    bool m_featureHeld = false;
+    bool m_enabled = false;
+    std::optional<QString> m_appKey;
+    std::optional<QString> m_host;
+    std::optional<QString> m_featureDomain;
+
+    // One more for every socket opened: work for an older socket finds it gone.
+    quint64 m_connection = 0;
+    // One more for every close(): work started before it finds the tenant gone.
+    quint64 m_session = 0;
+};

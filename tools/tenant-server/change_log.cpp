@@ -1,0 +1,160 @@
+#include "change_log.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const QString eventsPrefix = u"/sync/events-since/"_qs;
+
+std::string text(const QString &s)
+{
+    return s.toStdString();
+}
+
+ServerReply invalidField(const std::string &field, const std::string &message)
+{
+    return {422, json{{"message", message}, {"errors", {{field, {message}}}}}};
+}
+
+} // namespace
+
+const ServerChange &ChangeLog::record(const QString &entityType, const QString &action, const json &entityId)
+{
+    return record(entityType, action, entityId, QDateTime::currentDateTimeUtc());
+}
+
+const ServerChange &ChangeLog::record(const QString &entityType, const QString &action, const json &entityId,
+                                      const QDateTime &at)
+{
+    QDateTime time = at.toUTC();
+    const auto after = [&time](const QDateTime &earlier) {
+        if (earlier.isValid() && time <= earlier)
+            time = earlier.addMSecs(1);
+    };
+    if (!m_changes.empty())
+        after(m_changes.back().at);
+    after(m_handedOut);
+
+    ServerChange change;
+    change.sequence = lastSequence() + 1;
+    change.entityType = entityType;
+    change.action = action;
+    change.entityId = entityId;
+    change.at = time;
+    m_changes.push_back(std::move(change));
+    return m_changes.back();
+}
+
+std::optional<ServerReply> ChangeLog::answer(const QByteArray &method, const QString &path, const QString &query,
+                                             const QByteArray &ifNoneMatch) const
+{
+    const bool lastChangeRoute = path == u"/sync/last-change";
+    const bool deletionsRoute = path == u"/sync/deletions";
+    if (!lastChangeRoute && !deletionsRoute && !path.startsWith(eventsPrefix))
+        return std::nullopt;
+    if (method != "GET")
+        return ServerReply{405, json{{"message", "Method not allowed"}}};
+    if (lastChangeRoute)
+        return lastChange(ifNoneMatch);
+    if (deletionsRoute)
+        return deletions(query);
+    return eventsSince(path.mid(eventsPrefix.size()));
+}
+
+ServerReply ChangeLog::lastChange(const QByteArray &ifNoneMatch) const
+{
+    const QByteArray tag = entityTag();
+    QList<QPair<QByteArray, QByteArray>> headers{{"ETag", tag}};
+    if (ifNoneMatch.trimmed() == tag)
+        return {304, json(), headers};
+
+    // Each entity keeps the place of its first change and the time of its newest.
+    json entities = json::object();
+    for (const ServerChange &c : m_changes)
+        entities[text(c.entityType)] = text(timeText(c.at));
+    const json newest = m_changes.empty() ? json() : json(text(timeText(m_changes.back().at)));
+    return {200, json{{"last_change", newest}, {"changes", entities}}, headers};
+}
+
+ServerReply ChangeLog::deletions(const QString &query) const
+{
+    const QString since = QUrlQuery(query).queryItemValue(u"since"_qs, QUrl::FullyDecoded);
+    QDateTime from;
+    if (!since.isEmpty()) {
+        from = QDateTime::fromString(since, Qt::ISODateWithMs);
+        if (!from.isValid())
+            return invalidField("since", "The since must be a valid date.");
+        from = from.toUTC();
+    }
+    json deleted = json::array();
+    for (const ServerChange &c : m_changes) {
+        if (c.action == u"deleted" && (!from.isValid() || c.at > from))
+            deleted.push_back({{"entity_type", text(c.entityType)}, {"entity_id", c.entityId}});
+    }
+    // Never behind a change already listed, nor behind a time given out before.
+    QDateTime serverTime = QDateTime::currentDateTimeUtc();
+    if (!m_changes.empty() && m_changes.back().at > serverTime)
+        serverTime = m_changes.back().at;
+    if (m_handedOut.isValid() && m_handedOut > serverTime)
+        serverTime = m_handedOut;
+    m_handedOut = serverTime;
+    return {200, json{{"deletions", deleted}, {"server_time", text(timeText(serverTime))}}};
+}
+
+ServerReply ChangeLog::eventsSince(const QString &sequence) const
+{
+    static const QRegularExpression number(u"^[0-9]{1,18}$"_qs);
+    if (!number.match(sequence).hasMatch())
+        return invalidField("sequence", "The sequence must be a number.");
+    const qint64 after = sequence.toLongLong();
+    json events = json::array();
+    for (const ServerChange &c : m_changes) {
+        if (c.sequence > after)
+            events.push_back({{"sequence", c.sequence},
+                              {"entity_type", text(c.entityType)},
+                              {"action", text(c.action)},
+                              {"entity_id", c.entityId}});
+    }
+    return {200, json{{"events", events}}};
+}
+
+QByteArray ChangeLog::entityTag() const
+{
+    return '"' + QByteArray::number(lastSequence()) + '"';
+}
+
+QString ChangeLog::timeText(const QDateTime &at)
+{
+    return at.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QString ChangeLog::entityTypeOf(const QString &resource)
+{
+    // Resources whose records the pull knows by another name than their path gives.
+    static const QHash<QString, QString> renamed = {
+        {u"asset"_qs, u"fixed_assets"_qs},
+        {u"grn"_qs, u"goods_received_notes"_qs},
+        {u"purchase/grn"_qs, u"goods_received_notes"_qs},
+        {u"purchase/payment"_qs, u"supplier_payments"_qs},
+        {u"hr/salary"_qs, u"employee_salaries"_qs},
+        {u"hr/attendance"_qs, u"attendances"_qs},
+    };
+    if (const auto it = renamed.constFind(resource); it != renamed.cend())
+        return it.value();
+
+    QString name = resource;
+    name.replace(u'/', u'_').replace(u'-', u'_');
+    if (name.endsWith(u's'))
+        return name;
+    static const QString vowels = u"aeiou"_qs;
+    if (name.size() > 1 && name.endsWith(u'y') && !vowels.contains(name.at(name.size() - 2))) {
+        name.chop(1);
+        return name + u"ies"_qs;
+    }
+    return name + u's';
+}
