@@ -1,6 +1,7 @@
 #include "core/sync/data_integrity_sweep.h"
 
 #include "core/db/app_database.h"
+#include "core/utils/current_error.h"
 
 #include <QDebug>
 
@@ -38,18 +39,6 @@ void logInfo(const QString &text)
 void logWarning(const QString &text)
 {
     qWarning().noquote() << kLog + text;
-}
-
-// The text of the exception being handled; called only inside a catch block.
-QString currentError()
-{
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 // Steps 1 and 2. False when they failed, which ends the sweep.

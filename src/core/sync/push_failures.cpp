@@ -7,6 +7,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/current_error.h"
 
 #include <QDebug>
 
@@ -48,18 +49,6 @@ QStringList streamTables(const QString &table)
 void logWarning(const QString &text)
 {
     qWarning().noquote() << text;
-}
-
-// The text of the exception being handled; called only inside a catch block.
-QString currentError()
-{
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_qs;
-    }
 }
 
 } // namespace
