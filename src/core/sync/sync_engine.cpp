@@ -254,12 +254,7 @@ QCoro::Task<void> SyncEngine::fullSync()
     m_cycleId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QElapsedTimer started;
     started.start();
-    {
-        SyncTraceEvent event;
-        event.event = u"cycle.start"_qs;
-        event.cycleId = m_cycleId;
-        m_scope.syncTrace().log(std::move(event));
-    }
+    traceCycleEvent(u"cycle.start"_qs);
 
     std::exception_ptr failure;
     try {
@@ -291,13 +286,7 @@ QCoro::Task<void> SyncEngine::fullSync()
     m_cycleRunning = false;
     // An unauthenticated or failed cycle starts the cooldown too.
     m_lastCycleEnd = m_clock();
-    {
-        SyncTraceEvent event;
-        event.event = u"cycle.end"_qs;
-        event.cycleId = m_cycleId;
-        event.durationMs = started.elapsed();
-        m_scope.syncTrace().log(std::move(event));
-    }
+    traceCycleEvent(u"cycle.end"_qs, started.elapsed());
     m_cycleId.reset();
     emit fullSyncFinished();
     if (failure)
@@ -350,12 +339,7 @@ QCoro::Task<void> SyncEngine::pullFromServer()
     m_pulling = true;
     QElapsedTimer started;
     started.start();
-    {
-        SyncTraceEvent event;
-        event.event = u"pull.start"_qs;
-        event.cycleId = m_cycleId;
-        m_scope.syncTrace().log(std::move(event));
-    }
+    traceCycleEvent(u"pull.start"_qs);
     std::optional<QString> error;
     try {
         const AuthState auth = m_scope.authNotifier().state();
@@ -371,24 +355,25 @@ QCoro::Task<void> SyncEngine::pullFromServer()
     }
     if (error) {
         qWarning().noquote() << u"SyncEngine.pullFromServer error: "_qs + *error;
-        SyncTraceEvent event;
-        event.event = u"pull.done"_qs;
-        event.cycleId = m_cycleId;
-        event.error = error;
-        m_scope.syncTrace().log(std::move(event));
+        traceCycleEvent(u"pull.done"_qs, std::nullopt, error);
     }
     m_pulling = false;
-    SyncTraceEvent done;
-    done.event = u"pull.done"_qs;
-    done.cycleId = m_cycleId;
-    done.durationMs = started.elapsed();
-    m_scope.syncTrace().log(std::move(done));
+    traceCycleEvent(u"pull.done"_qs, started.elapsed());
 }
 
-QCoro::Task<void> SyncEngine::syncEntityByName(QString entity)
+void SyncEngine::traceCycleEvent(const QString &name, std::optional<qint64> durationMs,
+                                 std::optional<QString> error)
 {
-    if (m_paused || isRateLimited())
-        co_return;
+    SyncTraceEvent event;
+    event.event = name;
+    event.cycleId = m_cycleId;
+    event.durationMs = durationMs;
+    event.error = std::move(error);
+    m_scope.syncTrace().log(std::move(event));
+}
+
+QCoro::Task<void> SyncEngine::pullEntity(QString entity, QString errorPrefix)
+{
     std::optional<QString> error;
     try {
         const std::shared_ptr<DataSyncService> pull = m_scope.dataSyncService();
@@ -398,7 +383,15 @@ QCoro::Task<void> SyncEngine::syncEntityByName(QString entity)
         error = QString::fromUtf8(e.what());
     }
     if (error)
-        qWarning().noquote() << u"SyncEngine: WebSocket entity sync error for "_qs + entity + u": "_qs + *error;
+        qWarning().noquote() << errorPrefix + entity + u": "_qs + *error;
+}
+
+QCoro::Task<void> SyncEngine::syncEntityByName(QString entity)
+{
+    if (m_paused || isRateLimited())
+        co_return;
+    auto one = pullEntity(entity, u"SyncEngine: WebSocket entity sync error for "_qs);
+    co_await one;
 }
 
 void SyncEngine::startPeriodicSync(int initialIntervalSeconds)
@@ -446,7 +439,6 @@ void SyncEngine::backOffPoll()
 QCoro::Task<void> SyncEngine::pollStep()
 {
     const quint64 generation = m_pollGeneration;
-    const auto finished = qScopeGuard([this] { emit pollStepFinished(); });
     if (m_paused) {
         if (m_pollActive)
             scheduleNextPoll();
@@ -537,16 +529,8 @@ QCoro::Task<void> SyncEngine::targetedSync(json changes)
         running.currentPhase = name;
         running.progress = 0;
         progress.set(std::move(running));
-        std::optional<QString> error;
-        try {
-            const std::shared_ptr<DataSyncService> pull = m_scope.dataSyncService();
-            auto one = pull->syncEntityByName(name);
-            co_await one;
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
-        }
-        if (error)
-            qWarning().noquote() << u"SyncEngine: targeted sync error for "_qs + name + u": "_qs + *error;
+        auto one = pullEntity(name, u"SyncEngine: targeted sync error for "_qs);
+        co_await one;
     }
     std::optional<QString> deletionError;
     try {

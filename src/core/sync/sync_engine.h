@@ -115,8 +115,6 @@ signals:
     void fullSyncFinished();
     // The next poll question is due in this many seconds.
     void nextPollScheduled(int seconds);
-    // A poll step has ended (asked or not).
-    void pollStepFinished();
 
 private:
     QCoro::Task<void> runPass();
@@ -135,6 +133,11 @@ private:
     void backOffPoll();
     QCoro::Task<void> targetedSync(nlohmann::ordered_json changes);
     QCoro::Task<void> tryWebSocketConnection();
+    // A cycle or pull event of the trace, under the current cycle id.
+    void traceCycleEvent(const QString &name, std::optional<qint64> durationMs = std::nullopt,
+                         std::optional<QString> error = std::nullopt);
+    // Pulls one entity; an error is logged after errorPrefix and the entity's name.
+    QCoro::Task<void> pullEntity(QString entity, QString errorPrefix);
     void traceSkipped(const QString &reason, nlohmann::ordered_json extra = nlohmann::ordered_json::object());
     QCoro::Task<void> wait(std::chrono::milliseconds ms);
     qint64 ageSeconds(const SyncQueueData &row) const;

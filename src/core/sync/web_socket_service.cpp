@@ -185,8 +185,8 @@ void WebSocketService::close()
     m_pingTimer->stop();
     const bool hadChannel = m_socket != nullptr || m_tenantName.has_value();
     dropSocket();
-    setConnected(false);
-    setSubscribed(false);
+    m_connected = false;
+    m_subscribed = false;
     m_tenantName.reset();
     m_domain.reset();
     m_channel.clear();
@@ -291,8 +291,8 @@ void WebSocketService::onDisconnected()
         return;
     m_lastDisconnect.start();
     const bool wasConnected = m_connected;
-    setConnected(false);
-    setSubscribed(false);
+    m_connected = false;
+    m_subscribed = false;
     m_pingTimer->stop();
     trace(m_scope, "ws.disconnect", json{{"was_connected", wasConnected}});
 
@@ -347,7 +347,7 @@ void WebSocketService::onMessage(const QString &frame)
 
 void WebSocketService::onConnectionEstablished(const json &data)
 {
-    setConnected(true);
+    m_connected = true;
     m_reconnectAttempts = 0;
     m_lastDisconnect.invalidate();
 
@@ -368,7 +368,7 @@ void WebSocketService::onSubscriptionSucceeded(const json &frame)
     if (m_channel.isEmpty() || channel != m_channel)
         return;
     qInfo().noquote() << u"WebSocket: subscribed to %1 ✅"_qs.arg(*channel);
-    setSubscribed(true);
+    m_subscribed = true;
 }
 
 bool WebSocketService::onOurChannel(const json &frame) const
@@ -564,20 +564,4 @@ void WebSocketService::startLocalDelete(const QString &entityType, const QString
             qWarning().noquote() << u"WebSocket: real-time delete failed: "_qs + QString::fromUtf8(e.what());
         }
     }(QPointer<WebSocketService>(this), entityType, serverId);
-}
-
-void WebSocketService::setConnected(bool connected)
-{
-    if (m_connected == connected)
-        return;
-    m_connected = connected;
-    emit connectionChanged(connected);
-}
-
-void WebSocketService::setSubscribed(bool subscribed)
-{
-    if (m_subscribed == subscribed)
-        return;
-    m_subscribed = subscribed;
-    emit subscribedChanged(subscribed);
 }

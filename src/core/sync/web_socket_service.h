@@ -53,11 +53,6 @@ public:
     // "private-tenant." + the tenant name; empty before the first connect().
     QString channelName() const;
 
-signals:
-    // For the tests and the status views: the channel's state moved.
-    void connectionChanged(bool connected);
-    void subscribedChanged(bool subscribed);
-
 private:
     using json = nlohmann::ordered_json;
 
@@ -76,8 +71,6 @@ private:
     void handleEntityChanged(const json &data);
     void handleEntitiesRefreshed(const json &data);
     void handleContactBalanceChanged(const json &data);
-    void setConnected(bool connected);
-    void setSubscribed(bool subscribed);
     void raiseSequence(qint64 sequence);
     std::chrono::milliseconds reconnectDelay(int attempt) const;
 
