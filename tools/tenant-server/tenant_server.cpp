@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -182,10 +184,12 @@ void TenantServer::announceChanges(const QString &subdomain, qint64 sequenceBefo
     ServerTenant *tenant = m_state.tenant(subdomain);
     if (!tenant)
         return;
-    for (const ServerChange &change : tenant->changes.changes()) {
-        if (change.sequence > sequenceBefore)
-            m_realtime.broadcastChange(subdomain, change);
-    }
+    // Sequences only grow, so the new changes are the log's tail; the rest is not read again.
+    const std::vector<ServerChange> &all = tenant->changes.changes();
+    auto it = std::upper_bound(all.begin(), all.end(), sequenceBefore,
+                               [](qint64 sequence, const ServerChange &change) { return sequence < change.sequence; });
+    for (; it != all.end(); ++it)
+        m_realtime.broadcastChange(subdomain, *it);
 }
 
 void TenantServer::script(ScriptedReply reply)
