@@ -36,26 +36,30 @@ AppScope::AppScope(QString dataDir, std::unique_ptr<Preferences> preferences, st
 
 AppScope::~AppScope()
 {
-    // The poll and the channel stop first, and requests still under way end now (as
-    // cancelled), so the passes and cycles waiting on them finish while every service they
-    // touch still exists.
+    // The poll and the channel stop first. Requests still under way then end (as cancelled)
+    // and the database closes (later calls fail at once), so the passes and cycles waiting on
+    // either finish while every service they touch still exists.
     if (m_webSocketService)
         m_webSocketService->close();
     if (m_syncEngine)
         m_syncEngine->stopPeriodicSync();
-    if (m_network) {
+    const auto endRequests = [this] {
+        if (!m_network)
+            return;
         for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>())
-            reply->abort();
-        for (int round = 0; round < 8; ++round)
-            QCoreApplication::sendPostedEvents();
-    }
-    // Calls to the database that are still under way end now, while the services waiting for
-    // them still exist; otherwise their answers would be dropped with the database and the
-    // waiting code would never finish.
-    if (m_database) {
+            if (reply->isRunning())
+                reply->abort();
+    };
+    endRequests();
+    for (int round = 0; round < 8; ++round)
+        QCoreApplication::sendPostedEvents();
+    if (m_database)
         m_database->close();
-        for (int round = 0; round < 8; ++round)
-            QCoreApplication::sendPostedEvents(m_database.get());
+    // An answer can let its caller go on to a next call: a database call now fails on the next
+    // round, a new request is ended on it. A cycle takes a handful of steps, so this ends them.
+    for (int round = 0; round < 32; ++round) {
+        QCoreApplication::sendPostedEvents();
+        endRequests();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/sync/sync_engine.h"
 
 #include "core/auth/auth_notifier.h"
+#include "core/auth/log_capture.h"
 #include "core/storage/preferences.h"
 #include "core/sync/debug/sync_trace.h"
 #include "core/sync/sync_queue_dao.h"
@@ -369,4 +370,41 @@ TEST(SyncEngineCycle, signingOutStopsThePollOfTheScopesEngine)
     EXPECT_TRUE(engine.isPeriodicSyncRunning());
     await(scope.appScope().authNotifier().logout());
     EXPECT_FALSE(engine.isPeriodicSyncRunning());
+}
+
+TEST(SyncEngineCycle, aCycleStillUnderWayWhenTheApplicationClosesEndsWithIt)
+{
+    // Each end lets the cycle go on to its next step (the database's to the server, the marker's
+    // to the channel's feature check): that step must end too, or it would wait for ever on a
+    // network that is gone.
+    enum class Moment { waitingForTheDatabase, waitingForTheServer };
+    for (Moment moment : {Moment::waitingForTheDatabase, Moment::waitingForTheServer}) {
+        SCOPED_TRACE(moment == Moment::waitingForTheDatabase ? "database" : "server");
+        auto scope = std::make_unique<TestScope>();
+        LoopbackServer server(*scope);
+        scope->appScope().setDataSyncServiceFactory(RecordingPull::factory(std::make_shared<RecordingPull::Calls>()));
+        server.signInDemo(*scope);
+        ScriptedReply never = ScriptedReply::json(u"/api/v1/sync/last-change"_qs, 200, json::object());
+        never.delayMs = 60'000;
+        server.server().script(never);
+
+        LogCapture log;
+        bool ended = false;
+        auto cycle = [](SyncEngine &engine, bool &done) -> QCoro::Task<void> {
+            try {
+                auto running = engine.fullSync();
+                co_await running;
+            } catch (const std::exception &) {
+            }
+            done = true;
+        }(scope->appScope().syncEngine(), ended);
+        if (moment == Moment::waitingForTheServer) {
+            ASSERT_TRUE(waitUntil([&] { return !server.server().requestsTo(never.path).isEmpty(); }));
+        }
+        scope.reset();
+        EXPECT_TRUE(ended);
+        if (moment == Moment::waitingForTheServer) {
+            EXPECT_TRUE(log.contains(u"WebSocket: feature check failed"_qs)) << log.lines().join(u'\n').toStdString();
+        }
+    }
 }
