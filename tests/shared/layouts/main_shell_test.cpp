@@ -4,6 +4,7 @@
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/router/app_routes.h"
 #include "core/router/router.h"
+#include "core/sync/sync_engine.h"
 #include "profiles.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
@@ -30,6 +31,9 @@ class ShellWindow
 public:
     explicit ShellWindow(TestScope &scope, CurrentUserProfile profile = profileWith(1, {}), int width = 1280)
     {
+        // These tests set the queue's rows themselves: a cycle the window's activation starts
+        // would claim, revive or send them meanwhile (to a shop that does not exist).
+        scope.appScope().syncEngine().pause();
         await(scope.appScope().authNotifier().setAuth(QStringLiteral("shop.example"), QStringLiteral("token")));
         scope.appScope().currentUserProfile().setProfile(std::move(profile));
         router = AppRoutes::makeRouter(scope.appScope());
