@@ -227,14 +227,15 @@ TEST(WebSocketService, pingsAtItsIntervalWhileConnectedAndNotAfterClose)
     WebSocketTiming timing = fastTiming();
     timing.ping = 15ms;
     Channel c(timing);
-    c.open();
-
+    // Started before the connection, so no ping can come before it. A loaded machine can delay
+    // pings and deliver several at once, but never send more than their interval allows.
     QElapsedTimer t;
     t.start();
+    c.open();
+
     ASSERT_TRUE(waitUntil([&] { return c.realtime().pingsReceived() >= 4; }));
-    // The first ping may fall just after the connection, before the clock started; the three
-    // after it cannot.
-    EXPECT_GE(t.elapsed(), 2 * 15) << "pings come at their interval, not in a flood";
+    const int seen = c.realtime().pingsReceived();
+    EXPECT_LE(seen, t.elapsed() / 15 + 1) << "pings come at their interval, not in a flood";
 
     c.ws().close();
     settle(10ms);
