@@ -62,6 +62,17 @@ HttpError failureOf(QCoro::Task<HttpResponse> &&task)
     return HttpError(HttpError::Kind::unknown, {}, std::nullopt, {});
 }
 
+HttpResponse replyOf(QCoro::Task<HttpResponse> &&task)
+{
+    try {
+        return await(std::move(task));
+    } catch (const HttpError &error) {
+        if (!error.response())
+            throw;
+        return *error.response();
+    }
+}
+
 quint16 LoopbackServer::refusedPort()
 {
     QTcpServer probe;

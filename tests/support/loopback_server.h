@@ -42,3 +42,5 @@ private:
 
 // The error a request ends with; fails the test when the request succeeds.
 HttpError failureOf(QCoro::Task<HttpResponse> &&task);
+// The server's reply, whatever its status; a request that got none throws its error.
+HttpResponse replyOf(QCoro::Task<HttpResponse> &&task);

@@ -2,14 +2,13 @@
 
 #include "core/auth/log_capture.h"
 #include "core/db/app_database.h"
+#include "minimal_rows.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-
-#include <map>
 
 namespace {
 
@@ -28,33 +27,14 @@ QString mark(AppDatabase &db, const QString &table, const QString &id)
     return rows.empty() ? u"<no row>"_qs : sqlValueText(rows.front().at(0));
 }
 
-// One row with its required columns; the table name is the test's own.
-void addRow(AppDatabase &db, const QString &table, const QString &id)
-{
-    static const std::map<QString, QString> kColumns = {
-        {u"orders"_qs, u"(id, order_amount) VALUES (?, 10)"_qs},
-        {u"vouchers"_qs, u"(id, voucher_number, type, voucher_date) VALUES (?, 'V-1', 'journal', 0)"_qs},
-        {u"purchase_invoices"_qs, u"(id, invoice_number) VALUES (?, 'PI-1')"_qs},
-        {u"purchase_orders"_qs, u"(id, po_number, supplier_id, date) VALUES (?, 'PO-1', 's', 0)"_qs},
-        {u"supplier_payments"_qs, u"(id, supplier_id, payment_account_id, amount) VALUES (?, 's', 'a', 10)"_qs},
-        {u"sales_returns"_qs, u"(id, return_number, return_date) VALUES (?, 'SR-1', 0)"_qs},
-        {u"purchase_returns"_qs, u"(id, return_number, return_date) VALUES (?, 'PR-1', 0)"_qs},
-        {u"stock_takes"_qs, u"(id, reference, date) VALUES (?, 'ST-1', 0)"_qs},
-        {u"goods_received_notes"_qs,
-         u"(id, grn_number, purchase_order_id, supplier_id, received_date) VALUES (?, 'G-1', 'po', 's', 0)"_qs},
-        {u"products"_qs, u"(id, name, selling_price) VALUES (?, 'Tea', 5)"_qs},
-    };
-    exec(db, u"INSERT INTO "_qs + table + u" "_qs + kColumns.at(table), {id});
-}
-
 } // namespace
 
 TEST(DataSyncService, aRejectedOrderKeepsTheTimeAndTheStatusWithTheReason)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    addRow(db, u"orders"_qs, u"o1"_qs);
-    addRow(db, u"orders"_qs, u"o2"_qs);
+    MinimalRows::insert(db, u"orders"_qs, u"o1"_qs);
+    MinimalRows::insert(db, u"orders"_qs, u"o2"_qs);
     DataSyncService service(db);
 
     LogCapture log;
@@ -76,7 +56,7 @@ TEST(DataSyncService, withoutAStatusTheReasonStandsAloneAndALaterMarkReplacesThe
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    addRow(db, u"vouchers"_qs, u"v1"_qs);
+    MinimalRows::insert(db, u"vouchers"_qs, u"v1"_qs);
     DataSyncService service(db);
     await(service.markEntityRejected(u"voucher"_qs, u"v1"_qs, u"first"_qs, 409));
     await(service.markEntityRejected(u"voucher"_qs, u"v1"_qs, u"network error: timed out"_qs, 0));
@@ -109,7 +89,7 @@ TEST(DataSyncService, eachDocumentTypeMarksItsOwnTable)
     for (const Case &c : cases) {
         const QString table = QString::fromLatin1(c.table);
         const QString id = QString::fromLatin1(c.type);
-        addRow(db, table, id);
+        MinimalRows::insert(db, table, id);
         await(service.markEntityRejected(id, id, u"refused"_qs, 400));
         EXPECT_TRUE(mark(db, table, id).endsWith(u"|HTTP 400: refused"_qs)) << c.type;
     }
@@ -119,7 +99,7 @@ TEST(DataSyncService, aTypeWithoutRejectionColumnsIsOnlyLogged)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    addRow(db, u"products"_qs, u"p1"_qs);
+    MinimalRows::insert(db, u"products"_qs, u"p1"_qs);
     DataSyncService service(db);
     for (const QString &type : {u"product"_qs, u"refund"_qs, u"orders"_qs}) {
         LogCapture log;
@@ -145,7 +125,7 @@ TEST(DataSyncService, aMarkRefreshesTheListsThatReadTheTable)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    addRow(db, u"orders"_qs, u"o1"_qs);
+    MinimalRows::insert(db, u"orders"_qs, u"o1"_qs);
     std::optional<qint64> rejected;
     auto watch = db.watch<qint64>(
         {u"orders"_qs},

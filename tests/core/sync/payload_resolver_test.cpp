@@ -2,6 +2,7 @@
 
 #include "core/auth/log_capture.h"
 #include "core/db/app_database.h"
+#include "minimal_rows.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
-#include <map>
 
 using json = nlohmann::ordered_json;
 
@@ -33,25 +33,10 @@ const QString variantId = u"90000000-0000-4000-8000-000000000007"_qs;
 const QString returnId = u"8a000000-0000-4000-8000-0000000000be"_qs;
 const QString stockTakeId = u"70000000-0000-4000-8000-000000000009"_qs;
 
-// The columns each table needs besides id and server_id.
-const std::map<QString, QString> requiredColumns = {
-    {u"contacts"_qs, u"name) VALUES (?, ?, 'Customer'"_qs},
-    {u"products"_qs, u"name, selling_price) VALUES (?, ?, 'Tea', 1.5"_qs},
-    {u"accounts"_qs, u"code, name, type, nature) VALUES (?, ?, '1100', 'Cash', 'asset', 'debit'"_qs},
-    {u"categories"_qs, u"name) VALUES (?, ?, 'Drinks'"_qs},
-    {u"brands"_qs, u"name) VALUES (?, ?, 'House'"_qs},
-    {u"units"_qs, u"name) VALUES (?, ?, 'Box'"_qs},
-    {u"product_variants"_qs, u"product_id, name) VALUES (?, ?, 'p', 'Large'"_qs},
-    {u"purchase_returns"_qs, u"return_number, return_date) VALUES (?, ?, 'PR-1', 0"_qs},
-    {u"stock_takes"_qs, u"reference, date) VALUES (?, ?, 'ST-1', 0"_qs},
-};
-
 // A row of table with the given server id (NULL when none).
 void seed(AppDatabase &db, const QString &table, const QString &id, std::optional<QString> serverId)
 {
-    const SqlValue server = serverId ? SqlValue(*serverId) : SqlValue();
-    await(db.rawExecute(u"INSERT INTO "_qs + table + u" (id, server_id, "_qs + requiredColumns.at(table) + u")"_qs,
-                        {id, server}));
+    MinimalRows::insert(db, table, id, {{u"server_id"_qs, serverId ? SqlValue(*serverId) : SqlValue()}});
 }
 
 // The JSON text with the $NAME tokens replaced by the local ids.

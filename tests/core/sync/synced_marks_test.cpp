@@ -2,12 +2,11 @@
 
 #include "core/auth/log_capture.h"
 #include "core/db/app_database.h"
+#include "minimal_rows.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
 
 namespace {
 
@@ -22,28 +21,6 @@ QString text(AppDatabase &db, const QString &sql, SqlArgs args = {})
     if (rows.empty() || isNull(rows.front().at(0)))
         return u"<NULL>"_qs;
     return sqlValueText(rows.front().at(0));
-}
-
-// One row with its required columns, unsynced; the table name is the test's own.
-void addRow(AppDatabase &db, const QString &table, const QString &id)
-{
-    static const std::map<QString, QString> kColumns = {
-        {u"orders"_qs, u"(id, order_amount) VALUES (?, 10)"_qs},
-        {u"products"_qs, u"(id, name, selling_price) VALUES (?, 'Tea', 5)"_qs},
-        {u"vouchers"_qs, u"(id, voucher_number, type, voucher_date, version) VALUES (?, 'V-1', 'journal', 0, 9)"_qs},
-        {u"contacts"_qs, u"(id, name) VALUES (?, 'Ali')"_qs},
-        {u"units"_qs, u"(id, name) VALUES (?, 'Box')"_qs},
-        {u"product_variants"_qs, u"(id, product_id, name) VALUES (?, 'p', 'Large')"_qs},
-        {u"purchase_orders"_qs, u"(id, po_number, supplier_id, date) VALUES (?, 'PO-1', 's', 0)"_qs},
-        {u"purchase_invoices"_qs, u"(id, invoice_number) VALUES (?, 'PI-1')"_qs},
-        {u"supplier_payments"_qs, u"(id, supplier_id, payment_account_id, amount) VALUES (?, 's', 'a', 10)"_qs},
-        {u"goods_received_notes"_qs,
-         u"(id, grn_number, purchase_order_id, supplier_id, received_date) VALUES (?, 'G-1', 'po', 's', 0)"_qs},
-        {u"stock_takes"_qs, u"(id, reference, date) VALUES (?, 'ST-1', 0)"_qs},
-        {u"stock_take_items"_qs,
-         u"(id, stock_take_id, product_id, product_name, system_quantity) VALUES (?, 'st', 'p', 'Tea', 3)"_qs},
-    };
-    exec(db, u"INSERT INTO "_qs + table + u" "_qs + kColumns.at(table), {id});
 }
 
 void addOrderLine(AppDatabase &db, const QString &id, const QString &orderId)
@@ -87,8 +64,8 @@ TEST(SyncedMarks, marksTheRowThatTheTypeNames)
         TestScope scope;
         AppDatabase &db = scope.database();
         const QString table = QString::fromLatin1(c.table);
-        addRow(db, table, u"mine"_qs);
-        addRow(db, table, u"other"_qs);
+        MinimalRows::insert(db, table, u"mine"_qs);
+        MinimalRows::insert(db, table, u"other"_qs);
         await(SyncedMarks::markEntitySynced(db, QString::fromLatin1(c.type), u"mine"_qs));
         EXPECT_EQ(synced(db, table, u"mine"_qs), u"1"_qs) << c.type;
         EXPECT_EQ(synced(db, table, u"other"_qs), u"0"_qs) << c.type;
@@ -99,8 +76,8 @@ TEST(SyncedMarks, aStockTakeCountMarksOnlyItsLine)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    addRow(db, u"stock_takes"_qs, u"st"_qs);
-    addRow(db, u"stock_take_items"_qs, u"line"_qs);
+    MinimalRows::insert(db, u"stock_takes"_qs, u"st"_qs);
+    MinimalRows::insert(db, u"stock_take_items"_qs, u"line"_qs);
     await(SyncedMarks::markEntitySynced(db, u"stock_take_count"_qs, u"line"_qs));
     EXPECT_EQ(synced(db, u"stock_take_items"_qs, u"line"_qs), u"1"_qs);
     EXPECT_EQ(synced(db, u"stock_takes"_qs, u"st"_qs), u"0"_qs);
@@ -110,8 +87,8 @@ TEST(SyncedMarks, aPurchaseOrderMarksItsLinesAndNoOtherOrders)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    addRow(db, u"purchase_orders"_qs, u"X"_qs);
-    addRow(db, u"purchase_orders"_qs, u"Y"_qs);
+    MinimalRows::insert(db, u"purchase_orders"_qs, u"X"_qs);
+    MinimalRows::insert(db, u"purchase_orders"_qs, u"Y"_qs);
     addOrderLine(db, u"x1"_qs, u"X"_qs);
     addOrderLine(db, u"x2"_qs, u"X"_qs);
     addOrderLine(db, u"y1"_qs, u"Y"_qs);
@@ -127,7 +104,7 @@ TEST(SyncedMarks, typesWithoutARowToMarkOnlyLog)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    addRow(db, u"products"_qs, u"r1"_qs);
+    MinimalRows::insert(db, u"products"_qs, u"r1"_qs);
     for (const QString &type : {u"refund"_qs, u"unit_conversion"_qs, u"cost_center"_qs, u"transfer"_qs}) {
         LogCapture log;
         await(SyncedMarks::markEntitySynced(db, type, u"r1"_qs));
@@ -155,7 +132,7 @@ TEST(SyncedMarks, aFailedMarkIsLoggedAndSwallowed)
             << log.lines().front().toStdString();
     }
     // The order and its lines are two statements: the order stays marked when the lines fail.
-    addRow(db, u"purchase_orders"_qs, u"X"_qs);
+    MinimalRows::insert(db, u"purchase_orders"_qs, u"X"_qs);
     exec(db, u"DROP TABLE purchase_order_items"_qs);
     {
         LogCapture log;
@@ -170,7 +147,7 @@ TEST(SyncedMarks, aMarkIsAnnouncedToTheTablesWatchers)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    addRow(db, u"products"_qs, u"p1"_qs);
+    MinimalRows::insert(db, u"products"_qs, u"p1"_qs);
     std::optional<qint64> unsynced;
     auto watch = db.watch<qint64>(
         {u"products"_qs},
@@ -187,10 +164,10 @@ TEST(SyncedMarks, versionsReplaceTheLocalOneForVersionedRecords)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    addRow(db, u"vouchers"_qs, u"v1"_qs); // local version 9
-    addRow(db, u"products"_qs, u"p1"_qs);
-    addRow(db, u"purchase_orders"_qs, u"po1"_qs);
-    addRow(db, u"product_variants"_qs, u"pv1"_qs);
+    MinimalRows::insert(db, u"vouchers"_qs, u"v1"_qs, {{u"version"_qs, qint64(9)}});
+    MinimalRows::insert(db, u"products"_qs, u"p1"_qs);
+    MinimalRows::insert(db, u"purchase_orders"_qs, u"po1"_qs);
+    MinimalRows::insert(db, u"product_variants"_qs, u"pv1"_qs);
     const auto version = [&](const QString &table, const QString &id) {
         return text(db, u"SELECT version || '/' || synced FROM "_qs + table + u" WHERE id = ?"_qs, {id});
     };

@@ -39,14 +39,7 @@ protected:
             r.body = QByteArray::fromStdString(body.dump());
         for (const auto &[name, value] : headers)
             r.setHeader(name, value);
-        HttpResponse reply;
-        try {
-            reply = await(scope.appScope().tenantHttpClient()->send(std::move(r)));
-        } catch (const HttpError &error) {
-            if (!error.response())
-                throw;
-            reply = *error.response();
-        }
+        const HttpResponse reply = replyOf(scope.appScope().tenantHttpClient()->send(std::move(r)));
         return {reply.status, reply.body, reply.json().value_or(json()), reply.header("ETag")};
     }
     Answer get(const QString &path, const QByteArray &ifNoneMatch = {})

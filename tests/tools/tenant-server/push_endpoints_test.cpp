@@ -45,14 +45,7 @@ HttpRequest request(const QByteArray &method, const QString &path, const json &b
 
 Answer answerOf(const std::shared_ptr<HttpClient> &client, HttpRequest r)
 {
-    HttpResponse reply;
-    try {
-        reply = await(client->send(std::move(r)));
-    } catch (const HttpError &error) {
-        if (!error.response())
-            throw;
-        reply = *error.response();
-    }
+    const HttpResponse reply = replyOf(client->send(std::move(r)));
     return {reply.status, reply.body, reply.json().value_or(json())};
 }
 
