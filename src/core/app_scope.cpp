@@ -38,29 +38,32 @@ AppScope::~AppScope()
 {
     // The poll and the channel stop first. Requests still under way then end (as cancelled)
     // and the database closes (later calls fail at once), so the passes and cycles waiting on
-    // either finish while every service they touch still exists.
+    // either finish while every service they touch still exists. An answer can let its caller
+    // go on to a next call; each round ends the requests begun meanwhile, and a cycle takes a
+    // handful of steps, so the rounds end them all.
+    endTenantSync();
+    const auto settle = [this](int rounds) {
+        for (int round = 0; round < rounds; ++round) {
+            if (m_network)
+                for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>())
+                    if (reply->isRunning())
+                        reply->abort();
+            QCoreApplication::sendPostedEvents();
+        }
+    };
+    // While the database still takes the outcomes of the cancelled requests.
+    settle(8);
+    if (m_database)
+        m_database->close();
+    settle(32);
+}
+
+void AppScope::endTenantSync()
+{
     if (m_webSocketService)
         m_webSocketService->close();
     if (m_syncEngine)
         m_syncEngine->stopPeriodicSync();
-    const auto endRequests = [this] {
-        if (!m_network)
-            return;
-        for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>())
-            if (reply->isRunning())
-                reply->abort();
-    };
-    endRequests();
-    for (int round = 0; round < 8; ++round)
-        QCoreApplication::sendPostedEvents();
-    if (m_database)
-        m_database->close();
-    // An answer can let its caller go on to a next call: a database call now fails on the next
-    // round, a new request is ended on it. A cycle takes a handful of steps, so this ends them.
-    for (int round = 0; round < 32; ++round) {
-        QCoreApplication::sendPostedEvents();
-        endRequests();
-    }
 }
 
 AppDatabase &AppScope::appDatabase()
@@ -114,12 +117,8 @@ AuthNotifier &AppScope::authNotifier()
             // Signed out, or signed in to another tenant: the old tenant's channel and poll
             // end now, so nothing of it reaches the next sign-in.
             const std::optional<QString> tenant = state.isSignedIn() ? state.tenantDomain : std::nullopt;
-            if (tenant != m_signedInTenant && m_signedInTenant) {
-                if (m_webSocketService)
-                    m_webSocketService->close();
-                if (m_syncEngine)
-                    m_syncEngine->stopPeriodicSync();
-            }
+            if (tenant != m_signedInTenant && m_signedInTenant)
+                endTenantSync();
             m_signedInTenant = tenant;
         });
     }

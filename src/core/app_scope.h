@@ -116,6 +116,9 @@ public:
     ListViewModeStore &listViewModeStore();
 
 private:
+    // Closes the real-time channel and stops the change poll, if they were ever made.
+    void endTenantSync();
+
     QString m_dataDir;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<SecureStore> m_secureStore;

@@ -3,6 +3,7 @@
 #include "core/api/endpoints.h"
 #include "core/api/http_client.h"
 #include "core/app_scope.h"
+#include "core/utils/json_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,11 +30,6 @@ bool isRegistrationReply(const std::optional<json> &body)
     return domain == data->end() || domain->is_null() || domain->is_string();
 }
 
-QString textOf(const json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
-}
-
 QString failureMessage(const HttpError &error)
 {
     if (error.kind() == HttpError::Kind::connectionError)
@@ -48,10 +44,10 @@ QString failureMessage(const HttpError &error)
         const json &first = errors->begin().value();
         if (!first.is_array() || first.empty() || first.front().is_null())
             return registrationFailed;
-        return textOf(first.front());
+        return jsonText(first.front());
     }
     if (const auto message = body->find("message"); message != body->end() && message->is_string())
-        return textOf(*message);
+        return jsonText(*message);
     return registrationFailed;
 }
 

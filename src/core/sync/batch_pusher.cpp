@@ -10,6 +10,7 @@
 #include "core/sync/server_id_write_back.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/sync/synced_marks.h"
+#include "core/utils/json_text.h"
 #include "sync_queue_table.h"
 
 #include <QDebug>
@@ -42,13 +43,6 @@ void logWarning(const QString &text)
 std::string str(const QString &text)
 {
     return text.toStdString();
-}
-
-QString textOf(const json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
 }
 
 QString errorText(const std::exception &error)
@@ -289,9 +283,7 @@ QCoro::Task<void> applyBatchResults(PushContext &ctx, const std::vector<SyncQueu
             continue;
         }
 
-        const auto error = result.find("error");
-        const std::optional<QString> reason =
-            error != result.end() && !error->is_null() ? std::optional<QString>(textOf(*error)) : std::nullopt;
+        const std::optional<QString> reason = jsonMemberText(result, "error");
         auto failed = settle(ctx, row.id, SyncQueueDao::failed, reason, 1);
         co_await failed;
         handled.insert(row.id);
@@ -655,8 +647,7 @@ bool BatchPusher::isConflictWithExistingId(const json &result)
     if (statusCode != result.end() && statusCode->is_number() && statusCode->get<double>() == 409.0 &&
         extractExistingId(result))
         return true;
-    const auto error = result.find("error");
-    return error != result.end() && !error->is_null() && textOf(*error).contains(u"existing_id") &&
+    return jsonMemberText(result, "error").value_or(QString()).contains(u"existing_id") &&
            extractExistingId(result).has_value();
 }
 
@@ -696,7 +687,7 @@ std::optional<QString> BatchPusher::extractErrorMessage(const json &body)
                 if (value.is_string())
                     return QString::fromStdString(value.get<std::string>());
                 if (value.is_array())
-                    return value.empty() ? std::nullopt : std::optional<QString>(textOf(value.front()));
+                    return value.empty() ? std::nullopt : std::optional<QString>(jsonText(value.front()));
             }
         }
         return std::nullopt;

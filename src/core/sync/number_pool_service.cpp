@@ -4,6 +4,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/number_format.h"
+#include "core/utils/json_text.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
@@ -59,20 +60,9 @@ std::optional<qint64> wholeNumber(const json &object, const char *name)
     return std::nullopt;
 }
 
-// "any, read as text": a text as it is, another value as its JSON form, nothing when absent.
-std::optional<QString> textMember(const json &object, const char *name)
-{
-    const auto it = object.find(name);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
 qint64 expiryOf(const json &body, qint64 now)
 {
-    const std::optional<QString> text = textMember(body, "expires_at");
+    const std::optional<QString> text = jsonMemberText(body, "expires_at");
     if (text && !text->isEmpty()) {
         const QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
         if (parsed.isValid())
@@ -246,8 +236,8 @@ QCoro::Task<void> NumberPoolService::refill(QString entity)
         throw NumberPoolCorruptedException(entity, *start, *highest);
 
     const qint64 now = m_clock().toMSecs();
-    const std::optional<QString> format = textMember(*body, "format");
-    const std::optional<QString> reservationId = textMember(*body, "reservation_id");
+    const std::optional<QString> format = jsonMemberText(*body, "format");
+    const std::optional<QString> reservationId = jsonMemberText(*body, "reservation_id");
     try {
         QCoro::Task<int> stored = db.rawExecute(
             QStringLiteral("INSERT INTO number_pools (id, entity, range_start, range_end, next_unused, format, "

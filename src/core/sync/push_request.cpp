@@ -1,4 +1,5 @@
 #include "core/sync/push_request.h"
+#include "core/utils/json_text.h"
 
 #include "sync_queue_table.h"
 
@@ -8,11 +9,7 @@ namespace {
 
 QString queryValue(const nlohmann::ordered_json &v)
 {
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_null())
-        return {};
-    return QString::fromStdString(v.dump());
+    return v.is_null() ? QString() : jsonText(v);
 }
 
 } // namespace

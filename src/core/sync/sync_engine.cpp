@@ -22,6 +22,7 @@
 #include "core/sync/synced_marks.h"
 #include "core/sync/web_socket_service.h"
 #include "core/utils/connectivity_monitor.h"
+#include "core/utils/json_text.h"
 #include "sync_queue_table.h"
 
 #include <QDebug>
@@ -62,32 +63,12 @@ QString bodyText(const std::optional<HttpResponse> &response)
     return QString::fromUtf8(response->body);
 }
 
-// A JSON value as text: strings without their quotes.
-QString jsonText(const json &v)
-{
-    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
-}
-
-// A member as text (strings without their quotes); nothing when it is missing or null.
-std::optional<QString> textOf(const json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    return jsonText(*it);
-}
-
 std::optional<double> jsonNumber(const json &object, const char *key)
 {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_number())
         return std::nullopt;
     return it->get<double>();
-}
-
-qint64 elapsedMs(const QElapsedTimer &t)
-{
-    return t.elapsed();
 }
 
 } // namespace
@@ -301,7 +282,7 @@ QCoro::Task<void> SyncEngine::readLastChange()
         const HttpResponse reply = co_await sent;
         const std::optional<json> body = reply.json();
         if (reply.status == 200 && body && body->is_object())
-            m_lastChange = textOf(*body, "last_change");
+            m_lastChange = jsonMemberText(*body, "last_change");
     } catch (const std::exception &e) {
         qWarning().noquote() << u"SyncEngine: last-change snapshot failed: "_qs + QString::fromUtf8(e.what());
     }
@@ -484,7 +465,7 @@ QCoro::Task<void> SyncEngine::askServerForChanges()
         co_return;
     const QByteArray etag = reply->header("etag");
     m_pollEtag = etag.isEmpty() ? std::nullopt : std::optional<QByteArray>(etag);
-    const std::optional<QString> marker = textOf(*body, "last_change");
+    const std::optional<QString> marker = jsonMemberText(*body, "last_change");
     if (!marker || marker == m_lastChange) {
         backOffPoll();
         co_return;
@@ -515,7 +496,7 @@ QCoro::Task<void> SyncEngine::targetedSync(json changes)
     co_await first;
     SyncStateNotifier &progress = m_scope.syncState();
     for (auto it = changes.begin(); it != changes.end(); ++it) {
-        const std::optional<QString> changedAt = textOf(changes, it.key().c_str());
+        const std::optional<QString> changedAt = jsonMemberText(changes, it.key().c_str());
         if (!changedAt)
             continue;
         const QString name = QString::fromStdString(it.key());
@@ -632,36 +613,30 @@ QCoro::Task<void> SyncEngine::runPass()
         ctx.trace.log(std::move(event));
     }
 
+    std::vector<json> entries;
     if (m_batchPush && rows.size() >= 2 && std::count_if(rows.begin(), rows.end(), isBatchable) >= 2) {
         std::vector<SyncQueueData> batchable, others;
         for (SyncQueueData &row : rows)
             (isBatchable(row) ? batchable : others).push_back(std::move(row));
         auto t10 = BatchPusher::pushBatch(ctx, std::move(batchable));
-        std::vector<json> entries = co_await t10;
+        entries = co_await t10;
         if (!others.empty()) {
             auto t11 = BatchPusher::pushIndividual(ctx, std::move(others));
             std::vector<json> single = co_await t11;
             entries.insert(entries.end(), std::make_move_iterator(single.begin()),
                            std::make_move_iterator(single.end()));
         }
-        auto t12 = queue.clearCompleted();
-        co_await t12;
-        if (!entries.empty())
-            reportSyncResults(entries);
-        co_return;
-    }
-
-    std::vector<json> entries;
-    for (const SyncQueueData &row : rows) {
-        auto t13 = pushInline(ctx, row, entries);
-        const bool goOn = co_await t13;
-        if (!goOn)
-            break;
+    } else {
+        for (const SyncQueueData &row : rows) {
+            auto t13 = pushInline(ctx, row, entries);
+            const bool goOn = co_await t13;
+            if (!goOn)
+                break;
+        }
     }
     auto t14 = queue.clearCompleted();
     co_await t14;
-    if (!entries.empty())
-        reportSyncResults(entries);
+    reportSyncResults(entries);
 }
 
 QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &row, std::vector<json> &entries)
@@ -736,7 +711,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
         entry["status"] = str(status);
         entry["status_code"] = code;
         entry["error_message"] = str(error);
-        entry["duration_ms"] = elapsedMs(started);
+        entry["duration_ms"] = started.elapsed();
         entries.push_back(std::move(entry));
     };
 
@@ -814,7 +789,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
         entry["http_method"] = str(row.method);
         entry["status"] = "success";
         entry["status_code"] = reply->status;
-        entry["duration_ms"] = elapsedMs(started);
+        entry["duration_ms"] = started.elapsed();
         entries.push_back(std::move(entry));
         co_return true;
     }
@@ -931,12 +906,7 @@ void SyncEngine::reportSyncResults(const std::vector<json> &entries)
     try {
         SyncActivityNotifier &activity = m_scope.syncActivity();
         for (const json &entry : entries) {
-            const auto text = [&](const char *key) -> std::optional<QString> {
-                const auto it = entry.find(key);
-                if (it == entry.end() || it->is_null())
-                    return std::nullopt;
-                return jsonText(*it);
-            };
+            const auto text = [&](const char *key) { return jsonMemberText(entry, key); };
             SyncLogEntry log;
             log.entityType = text("entity_type").value_or(u"unknown"_qs);
             log.operation = text("operation").value_or(u"sync"_qs);

@@ -182,6 +182,21 @@ QCoro::Task<void> SyncQueueDao::incrementRetry(qint64 id, int times)
     co_await job;
 }
 
+QCoro::Task<void> SyncQueueDao::settle(qint64 id, QString status, std::optional<QString> error, int attempts)
+{
+    auto job = m_db.run([id, status, error, attempts](SqlConnection &c) {
+        c.transaction([&] {
+            setStatus(c, id, status, error);
+            if (attempts > 0) {
+                c.execute(QStringLiteral("UPDATE sync_queue SET retry_count = retry_count + ? WHERE id = ?"),
+                          {qint64(attempts), id});
+                c.markTablesChanged({tableName});
+            }
+        });
+    });
+    co_await job;
+}
+
 QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::getFailed()
 {
     auto job = m_db.run([](SqlConnection &c) {

@@ -108,6 +108,8 @@ public:
     QCoro::Task<void> markStatus(qint64 id, QString status, std::optional<QString> error = {});
     // Adds times to the row's retry count (one statement) and announces the table.
     QCoro::Task<void> incrementRetry(qint64 id, int times = 1);
+    // A row's outcome as one write: markStatus, then attempts added to the retry count.
+    QCoro::Task<void> settle(qint64 id, QString status, std::optional<QString> error = {}, int attempts = 0);
     // Every "failed" row, newest first.
     QCoro::Task<std::vector<SyncQueueData>> getFailed();
     // Every failed row with maxRetries or more failures.

@@ -7,6 +7,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/debug/sync_trace.h"
 #include "core/sync/sync_engine.h"
+#include "core/utils/json_text.h"
 
 #include <QDebug>
 #include <QNetworkRequest>
@@ -68,8 +69,7 @@ QString shown(const json &object, const char *key)
 {
     if (!object.is_object() || !object.contains(key))
         return QStringLiteral("null");
-    const json &value = object.at(key);
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+    return jsonText(object.at(key));
 }
 
 // Event data arrives as a JSON text or as an object; a text is decoded (and may throw).
