@@ -8,7 +8,6 @@
 #include "core/sync/debug/sync_trace.h"
 #include "core/utils/device_info.h"
 
-#include <QCoroTask>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -77,7 +76,7 @@ QWidget *AppStartup::start()
     }
 
     // The trace log learns the device before anything can write to it.
-    QCoro::waitFor(m_scope->syncTrace().init(DeviceInfo::deviceId(), std::nullopt));
+    m_scope->syncTrace().init(DeviceInfo::deviceId(), std::nullopt);
     initializePushMessaging();
     initializeNotifications();
 

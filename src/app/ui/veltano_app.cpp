@@ -89,7 +89,6 @@ void VeltanoApp::startListeners()
         if (tenant == m_tracedTenant)
             return;
         m_tracedTenant = tenant;
-        // Not awaited: the trace never holds anything up, and it ignores its own failures.
         m_scope.syncTrace().init(DeviceInfo::deviceId(), tenant);
     };
     traceTenant();

@@ -185,8 +185,7 @@ void SchemaMigrator::upgradeFrom(int fromVersion)
     try {
         if (fromVersion < 45)
             m_conn.transaction([&] {
-                if (fromVersion < 45)
-                    step(45);
+                step(45);
                 at = 44;
                 if (fromVersion < 44)
                     step(44);

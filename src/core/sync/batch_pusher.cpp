@@ -10,6 +10,7 @@
 #include "core/sync/server_id_write_back.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/sync/synced_marks.h"
+#include "core/utils/current_error.h"
 #include "core/utils/json_text.h"
 #include "sync_queue_table.h"
 
@@ -43,13 +44,6 @@ void logWarning(const QString &text)
 std::string str(const QString &text)
 {
     return text.toStdString();
-}
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *noId = dynamic_cast<const ServerIdExtractionException *>(&error))
-        return noId->text();
-    return QString::fromUtf8(error.what());
 }
 
 qint64 millisSince(const DateTime &start)
@@ -117,15 +111,27 @@ SyncTraceEvent traceFor(const PushContext &ctx, const QString &event, const Sync
     return e;
 }
 
-// Push result entries, with their members in the order the sync log expects.
-json batchEntry(const SyncQueueData &row, const char *status)
+// The trace members naming a single push's request; others are appended after them.
+json requestExtra(const SyncQueueData &row)
+{
+    return json{{"operation", str(row.operation)}, {"endpoint", str(row.endpoint)}, {"method", str(row.method)}};
+}
+
+// Push result entries, with their members in the order the sync log expects: most are these
+// first members with others appended.
+json resultEntry(const SyncQueueData &row, const char *status, const QString &endpoint, const QString &method)
 {
     return json{{"entity_type", str(row.entityType)},
                 {"local_entity_id", str(row.entityId)},
                 {"status", status},
                 {"operation", str(row.operation)},
-                {"endpoint", str(batchPath)},
-                {"http_method", str(batchMethod)}};
+                {"endpoint", str(endpoint)},
+                {"http_method", str(method)}};
+}
+
+json batchEntry(const SyncQueueData &row, const char *status)
+{
+    return resultEntry(row, status, batchPath, batchMethod);
 }
 
 json batchFailedEntry(const SyncQueueData &row, const std::optional<QString> &error)
@@ -141,34 +147,16 @@ json batchFailedEntry(const SyncQueueData &row, const std::optional<QString> &er
 
 json parseFailureEntry(const SyncQueueData &row, const QString &endpoint, const QString &method)
 {
-    return json{{"entity_type", str(row.entityType)},
-                {"local_entity_id", str(row.entityId)},
-                {"status", "retry_pending_parse_failure"},
-                {"operation", str(row.operation)},
-                {"endpoint", str(endpoint)},
-                {"http_method", str(method)},
-                {"error_message", str(extractionFailed)}};
+    json entry = resultEntry(row, "retry_pending_parse_failure", endpoint, method);
+    entry["error_message"] = str(extractionFailed);
+    return entry;
 }
 
 json singleEntry(const SyncQueueData &row, const char *status, qint64 durationMs)
 {
-    return json{
-        {"entity_type", str(row.entityType)}, {"local_entity_id", str(row.entityId)}, {"status", status},
-        {"operation", str(row.operation)},    {"endpoint", str(row.endpoint)},        {"http_method", str(row.method)},
-        {"duration_ms", durationMs}};
-}
-
-// Writes a row's outcome: its status and error text, then the attempts to count.
-QCoro::Task<void> settle(PushContext &ctx, qint64 id, QString status, std::optional<QString> error = {},
-                         int attempts = 0)
-{
-    // Tasks are awaited by name: GCC 12 mishandles temporaries inside a co_await.
-    auto marked = ctx.queue.markStatus(id, std::move(status), std::move(error));
-    co_await marked;
-    if (attempts > 0) {
-        auto counted = ctx.queue.incrementRetry(id, attempts);
-        co_await counted;
-    }
+    json entry = resultEntry(row, status, row.endpoint, row.method);
+    entry["duration_ms"] = durationMs;
+    return entry;
 }
 
 // The payload as JSON. A payload that is not JSON can never be sent: rather than fail every
@@ -182,7 +170,8 @@ QCoro::Task<std::optional<json>> decodePayload(PushContext &ctx, const SyncQueue
         problem = QString::fromUtf8(e.what());
     }
     logWarning(u"SyncEngine: unreadable payload "_qs + rowTag(row) + u" — "_qs + problem);
-    auto givenUp = settle(ctx, row.id, SyncQueueDao::failed, u"Invalid payload: not JSON"_qs, SyncQueueDao::maxRetries);
+    auto givenUp =
+        ctx.queue.settle(row.id, SyncQueueDao::failed, u"Invalid payload: not JSON"_qs, SyncQueueDao::maxRetries);
     co_await givenUp;
     co_return std::nullopt;
 }
@@ -207,7 +196,7 @@ QCoro::Task<void> completeBatchRow(PushContext &ctx, const SyncQueueData &row, c
 {
     auto marked = SyncedMarks::markEntitySynced(ctx.db, row.entityType, row.entityId);
     co_await marked;
-    auto done = settle(ctx, row.id, SyncQueueDao::completed);
+    auto done = ctx.queue.settle(row.id, SyncQueueDao::completed);
     co_await done;
     handled.insert(row.id);
     entries.push_back(batchEntry(row, entryStatus));
@@ -238,14 +227,17 @@ QCoro::Task<void> applyBatchResults(PushContext &ctx, const std::vector<SyncQueu
             if (noId) {
                 logWarning(u"SyncEngine batch: "_qs + noId->text() + u" — keeping item "_qs + QString::number(row.id) +
                            u" pending"_qs);
-                SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
-                event.error = u"server_id extraction failed in batch"_qs;
-                event.extra = json{{"operation", str(row.operation)},
-                                   {"response_preview", previewJson(noId->responsePreview())},
-                                   {"kept_pending", true}};
-                ctx.trace.log(std::move(event));
-                auto kept = settle(ctx, row.id, SyncQueueDao::pending,
-                                   extractionFailed + u": "_qs + noId->responsePreview().value_or(u"null"_qs), 1);
+                if (ctx.trace.isEnabled()) {
+                    SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
+                    event.error = u"server_id extraction failed in batch"_qs;
+                    event.extra = json{{"operation", str(row.operation)},
+                                       {"response_preview", previewJson(noId->responsePreview())},
+                                       {"kept_pending", true}};
+                    ctx.trace.log(std::move(event));
+                }
+                auto kept =
+                    ctx.queue.settle(row.id, SyncQueueDao::pending,
+                                     extractionFailed + u": "_qs + noId->responsePreview().value_or(u"null"_qs), 1);
                 co_await kept;
                 handled.insert(row.id);
                 entries.push_back(parseFailureEntry(row, batchPath, batchMethod));
@@ -259,7 +251,7 @@ QCoro::Task<void> applyBatchResults(PushContext &ctx, const std::vector<SyncQueu
         if (BatchPusher::isConflictWithExistingId(result)) {
             const std::optional<qint64> existing = BatchPusher::extractExistingId(result);
             if (!existing) {
-                auto failed = settle(ctx, row.id, SyncQueueDao::failed, u"conflict without existing_id"_qs, 1);
+                auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed, u"conflict without existing_id"_qs, 1);
                 co_await failed;
                 handled.insert(row.id);
                 continue;
@@ -273,7 +265,8 @@ QCoro::Task<void> applyBatchResults(PushContext &ctx, const std::vector<SyncQueu
                 unextractable = true;
             }
             if (unextractable) {
-                auto kept = settle(ctx, row.id, SyncQueueDao::pending, u"conflict existing_id unextractable"_qs, 1);
+                auto kept =
+                    ctx.queue.settle(row.id, SyncQueueDao::pending, u"conflict existing_id unextractable"_qs, 1);
                 co_await kept;
                 handled.insert(row.id);
                 continue;
@@ -284,7 +277,7 @@ QCoro::Task<void> applyBatchResults(PushContext &ctx, const std::vector<SyncQueu
         }
 
         const std::optional<QString> reason = jsonMemberText(result, "error");
-        auto failed = settle(ctx, row.id, SyncQueueDao::failed, reason, 1);
+        auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed, reason, 1);
         co_await failed;
         handled.insert(row.id);
         entries.push_back(batchFailedEntry(row, reason));
@@ -339,10 +332,8 @@ QCoro::Task<SendOutcome> sendRequest(PushContext &ctx, HttpRequest request)
         outcome.reply = co_await sending;
     } catch (const HttpError &e) {
         outcome.httpError = e;
-    } catch (const std::exception &e) {
-        outcome.otherError = errorText(e);
     } catch (...) {
-        outcome.otherError = u"unknown error"_qs;
+        outcome.otherError = currentError();
     }
     co_return outcome;
 }
@@ -355,38 +346,62 @@ QCoro::Task<void> recordSingleError(PushContext &ctx, const SyncQueueData &row, 
 {
     logWarning(u"SyncEngine: push failed for item "_qs + QString::number(row.id) + u" ("_qs + row.entityType + u"/"_qs +
                row.entityId + u"): "_qs + error);
-    SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
-    if (response)
-        event.httpStatus = status;
-    event.durationMs = millisSince(start);
-    event.error = error;
-    event.extra = json{{"operation", str(row.operation)}, {"endpoint", str(row.endpoint)}, {"method", str(row.method)}};
-    if (response && !response->body.isEmpty())
-        event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
-    ctx.trace.log(std::move(event));
+    if (ctx.trace.isEnabled()) {
+        SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
+        if (response)
+            event.httpStatus = status;
+        event.durationMs = millisSince(start);
+        event.error = error;
+        event.extra = requestExtra(row);
+        if (response && !response->body.isEmpty())
+            event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
+        ctx.trace.log(std::move(event));
+    }
 
     try {
         if (!pendingPrefix.isEmpty()) {
             // The server took the change but its id could not be stored: try again later.
-            auto kept = settle(ctx, row.id, SyncQueueDao::pending, pendingPrefix + error, 1);
+            auto kept = ctx.queue.settle(row.id, SyncQueueDao::pending, pendingPrefix + error, 1);
             co_await kept;
         } else if (isPermanentStatus(status)) {
-            auto failed =
-                settle(ctx, row.id, SyncQueueDao::failed,
-                       u"HTTP "_qs + QString::number(status) + u" (permanent): "_qs + error, permanentAttempts);
+            auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed,
+                                           u"HTTP "_qs + QString::number(status) + u" (permanent): "_qs + error,
+                                           permanentAttempts);
             co_await failed;
             const std::optional<QString> message = BatchPusher::extractErrorMessage(body);
             auto rejected = PushFailures::rejectEntityWithRollback(ctx.dataSync, row, status,
                                                                    message.value_or(u"network error: "_qs + error));
             co_await rejected;
         } else {
-            auto failed = settle(ctx, row.id, SyncQueueDao::failed, error, 1);
+            auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed, error, 1);
             co_await failed;
         }
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         logWarning(u"SyncEngine: could not record the failure of item "_qs + QString::number(row.id) + u": "_qs +
-                   errorText(e));
+                   currentError());
     }
+}
+
+// Records a failed single push on the row: "HTTP <status>" (+ " (permanent)").
+QCoro::Task<void> reportPushFailure(PushContext &ctx, SyncQueueData row, DateTime start, bool permanent, json body,
+                                    int status)
+{
+    QString text = u"HTTP "_qs + QString::number(status);
+    if (permanent)
+        text += u" (permanent)"_qs;
+    if (ctx.trace.isEnabled()) {
+        SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
+        event.httpStatus = status;
+        event.durationMs = millisSince(start);
+        event.error = text;
+        event.extra = requestExtra(row);
+        event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
+        if (permanent)
+            event.extra["permanent"] = true;
+        ctx.trace.log(std::move(event));
+    }
+    auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed, text, permanent ? permanentAttempts : 1);
+    co_await failed;
 }
 
 } // namespace
@@ -413,20 +428,6 @@ QCoro::Task<std::vector<json>> BatchPusher::pushBatch(PushContext &ctx, std::vec
     if (noted.empty())
         co_return entries;
 
-    std::optional<QString> claimError;
-    try {
-        for (const SyncQueueData &row : noted) {
-            auto claimed = settle(ctx, row.id, SyncQueueDao::inProgress);
-            co_await claimed;
-        }
-    } catch (const std::exception &e) {
-        claimError = errorText(e);
-    }
-    if (claimError) {
-        logWarning(u"SyncEngine: _pushBatch pre-claim DB error: "_qs + *claimError + u" — aborting batch"_qs);
-        co_return entries;
-    }
-
     HttpRequest request = HttpRequest::post(batchPath, json{{"operations", std::move(operations)}});
     request.setHeader("Content-Type", "application/json");
     request.setHeader("X-Sync-Push", "true");
@@ -447,8 +448,8 @@ QCoro::Task<std::vector<json>> BatchPusher::pushBatch(PushContext &ctx, std::vec
                 throw std::runtime_error("batch reply's results is not a list");
             auto applying = applyBatchResults(ctx, noted, list, handled, entries);
             co_await applying;
-        } catch (const std::exception &e) {
-            unexpected = errorText(e);
+        } catch (const std::exception &) {
+            unexpected = currentError();
         }
     } else if (sent.reply) {
         ctx.batchPushEnabled = false;
@@ -476,16 +477,13 @@ QCoro::Task<std::vector<json>> BatchPusher::pushBatch(PushContext &ctx, std::vec
         if (handled.contains(row.id))
             continue;
         ++reset;
-        std::optional<QString> resetError;
         try {
-            auto back = settle(ctx, row.id, SyncQueueDao::pending, batchCleanupError, 1);
+            auto back = ctx.queue.settle(row.id, SyncQueueDao::pending, batchCleanupError, 1);
             co_await back;
-        } catch (const std::exception &e) {
-            resetError = errorText(e);
-        }
-        if (resetError)
+        } catch (const std::exception &) {
             logWarning(u"SyncEngine: _pushBatch finally reset failed for "_qs + QString::number(row.id) + u": "_qs +
-                       *resetError);
+                       currentError());
+        }
     }
     if (reset > 0)
         logWarning(u"SyncEngine: _pushBatch reset "_qs + QString::number(reset) + u" stranded items (of "_qs +
@@ -516,8 +514,6 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
             path = *resolved;
         }
 
-        auto claimed = settle(ctx, row.id, SyncQueueDao::inProgress);
-        co_await claimed;
         auto sending = sendRequest(ctx, singleRequest(row, path, *payload));
         const SendOutcome sent = co_await sending;
         const int status = sent.status();
@@ -525,14 +521,14 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
         const bool isDelete = row.operation == u"delete";
 
         if (sent.reply && status >= 200 && status <= 299) {
-            SyncTraceEvent event = traceFor(ctx, u"push.success"_qs, row);
-            event.httpStatus = status;
-            event.durationMs = millisSince(start);
-            event.extra = json{{"operation", str(row.operation)},
-                               {"endpoint", str(row.endpoint)},
-                               {"method", str(row.method)},
-                               {"response_preview", previewJson(ServerIdWriteBack::previewResponse(body))}};
-            ctx.trace.log(std::move(event));
+            if (ctx.trace.isEnabled()) {
+                SyncTraceEvent event = traceFor(ctx, u"push.success"_qs, row);
+                event.httpStatus = status;
+                event.durationMs = millisSince(start);
+                event.extra = requestExtra(row);
+                event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
+                ctx.trace.log(std::move(event));
+            }
 
             std::optional<ServerIdExtractionException> noId;
             std::optional<QString> writeBackError;
@@ -542,24 +538,24 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                     co_await writeBack;
                 } catch (const ServerIdExtractionException &e) {
                     noId = e;
-                } catch (const std::exception &e) {
-                    writeBackError = errorText(e);
+                } catch (const std::exception &) {
+                    writeBackError = currentError();
                 }
             }
             if (noId) {
                 const QString preview = noId->responsePreview().value_or(u"null"_qs);
                 logWarning(u"SyncEngine: "_qs + noId->text() + u" — keeping item "_qs + QString::number(row.id) +
                            u" pending"_qs);
-                SyncTraceEvent fail = traceFor(ctx, u"push.fail"_qs, row);
-                fail.httpStatus = status;
-                fail.error = extractionFailed;
-                fail.extra = json{{"operation", str(row.operation)},
-                                  {"endpoint", str(row.endpoint)},
-                                  {"method", str(row.method)},
-                                  {"response_preview", previewJson(noId->responsePreview())},
-                                  {"kept_pending", true}};
-                ctx.trace.log(std::move(fail));
-                auto kept = settle(ctx, row.id, SyncQueueDao::pending, extractionFailed + u": "_qs + preview, 1);
+                if (ctx.trace.isEnabled()) {
+                    SyncTraceEvent fail = traceFor(ctx, u"push.fail"_qs, row);
+                    fail.httpStatus = status;
+                    fail.error = extractionFailed;
+                    fail.extra = requestExtra(row);
+                    fail.extra["response_preview"] = previewJson(noId->responsePreview());
+                    fail.extra["kept_pending"] = true;
+                    ctx.trace.log(std::move(fail));
+                }
+                auto kept = ctx.queue.settle(row.id, SyncQueueDao::pending, extractionFailed + u": "_qs + preview, 1);
                 co_await kept;
                 entries.push_back(parseFailureEntry(row, row.endpoint, row.method));
                 continue;
@@ -580,10 +576,10 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                     auto finished = PushFailures::finalizeSafeDelete(ctx.db, row.entityType, row.entityId);
                     co_await finished;
                 }
-                auto done = settle(ctx, row.id, SyncQueueDao::completed);
+                auto done = ctx.queue.settle(row.id, SyncQueueDao::completed);
                 co_await done;
-            } catch (const std::exception &e) {
-                finishError = errorText(e);
+            } catch (const std::exception &) {
+                finishError = currentError();
             }
             if (finishError) {
                 auto recording = recordSingleError(ctx, row, start, 0, nullptr, nullptr, *finishError);
@@ -597,19 +593,19 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
         // The server no longer has what a deletion is about: the deletion is done. A creation or
         // an update answered so never reached the server and fails like any other attempt.
         if (isDelete && isIdempotentStatus(status) && sent.response()) {
-            SyncTraceEvent event = traceFor(ctx, u"push.success"_qs, row);
-            event.idempotencyKey.reset();
-            event.httpStatus = status;
-            event.durationMs = millisSince(start);
-            event.extra = json{{"operation", str(row.operation)},
-                               {"endpoint", str(row.endpoint)},
-                               {"method", str(row.method)},
-                               {"idempotent", true},
-                               {"response_preview", previewJson(ServerIdWriteBack::previewResponse(body))}};
-            ctx.trace.log(std::move(event));
+            if (ctx.trace.isEnabled()) {
+                SyncTraceEvent event = traceFor(ctx, u"push.success"_qs, row);
+                event.idempotencyKey.reset();
+                event.httpStatus = status;
+                event.durationMs = millisSince(start);
+                event.extra = requestExtra(row);
+                event.extra["idempotent"] = true;
+                event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
+                ctx.trace.log(std::move(event));
+            }
             auto finished = PushFailures::finalizeSafeDelete(ctx.db, row.entityType, row.entityId);
             co_await finished;
-            auto done = settle(ctx, row.id, SyncQueueDao::completed);
+            auto done = ctx.queue.settle(row.id, SyncQueueDao::completed);
             co_await done;
             entries.push_back(singleEntry(row, "success_idempotent", millisSince(start)));
             continue;
@@ -698,25 +694,4 @@ std::optional<QString> BatchPusher::extractErrorMessage(const json &body)
             return text;
     }
     return std::nullopt;
-}
-
-QCoro::Task<void> BatchPusher::reportPushFailure(PushContext &ctx, SyncQueueData row, DateTime start, bool permanent,
-                                                 json body, int status)
-{
-    QString text = u"HTTP "_qs + QString::number(status);
-    if (permanent)
-        text += u" (permanent)"_qs;
-    SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
-    event.httpStatus = status;
-    event.durationMs = millisSince(start);
-    event.error = text;
-    event.extra = json{{"operation", str(row.operation)},
-                       {"endpoint", str(row.endpoint)},
-                       {"method", str(row.method)},
-                       {"response_preview", previewJson(ServerIdWriteBack::previewResponse(body))}};
-    if (permanent)
-        event.extra["permanent"] = true;
-    ctx.trace.log(std::move(event));
-    auto failed = settle(ctx, row.id, SyncQueueDao::failed, text, permanent ? permanentAttempts : 1);
-    co_await failed;
 }

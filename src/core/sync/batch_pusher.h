@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/db/date_time.h"
-
 #include <QCoroTask>
 #include <QString>
 
@@ -28,7 +26,4 @@ public:
     static std::optional<qint64> extractExistingId(const nlohmann::ordered_json &result);
     // A readable message from a reply body; body is JSON, or a JSON string holding a text body.
     static std::optional<QString> extractErrorMessage(const nlohmann::ordered_json &body);
-    // Records a failed single push on the row: "HTTP <status>" (+ " (permanent)").
-    static QCoro::Task<void> reportPushFailure(PushContext &ctx, SyncQueueData row, DateTime start, bool permanent,
-                                               nlohmann::ordered_json body, int status);
 };

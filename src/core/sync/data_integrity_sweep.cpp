@@ -129,16 +129,13 @@ QCoro::Task<std::optional<QString>> mergeProduct(AppDatabase &db, SqlValue dupli
 
 QCoro::Task<void> createProductServerIdIndex(AppDatabase &db)
 {
-    std::optional<QString> error;
-    try {
-        auto creating = db.rawExecute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS uq_products_server_id "
-                                                     "ON products(server_id) WHERE server_id IS NOT NULL"));
-        co_await creating;
-    } catch (...) {
-        error = currentError();
-    }
-    if (error)
-        logWarning(QStringLiteral("uq_products_server_id create failed: ") + *error);
+    // Counts nothing: a success logs nothing.
+    auto job = [](SqlConnection &c) {
+        c.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS uq_products_server_id "
+                                 "ON products(server_id) WHERE server_id IS NOT NULL"));
+        return 0;
+    };
+    return guardedStep(db, job, {}, QStringLiteral("uq_products_server_id create failed: "));
 }
 
 // Step 8. The keeper is the row updated last; among rows updated at the same second, the first.

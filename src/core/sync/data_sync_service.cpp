@@ -3,11 +3,11 @@
 #include "core/db/app_database.h"
 #include "core/db/entity_tables.h"
 #include "core/db/schema_migrator.h"
+#include "core/utils/current_error.h"
 
 #include <QDateTime>
 #include <QDebug>
 
-#include <exception>
 #include <optional>
 
 namespace {
@@ -74,10 +74,8 @@ QCoro::Task<void> DataSyncService::markEntityRejected(QString entityType, QStrin
             m_db.rawExecute(u"UPDATE "_qs + *table + u" SET rejected_at = ?, rejection_reason = ? WHERE id = ?"_qs,
                             SqlArgs{rejectedAt, storedReason, localId}, QStringList{*table});
         co_await std::move(update);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
     } catch (...) {
-        failure = u"unknown error"_qs;
+        failure = currentError();
     }
     if (failure) {
         qWarning().noquote() << u"DataSyncService: markEntityRejected "_qs + entityType + u"/"_qs + localId +

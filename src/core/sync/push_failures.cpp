@@ -40,27 +40,22 @@ bool refusedForGood(const std::optional<QString> &error)
     return containsAny(text, kValidationLike) && !containsAny(text, kReferenceLike);
 }
 
-// The table named by the query streams: every safe-delete table is a declared one.
-QStringList streamTables(const QString &table)
-{
-    return declaredTable(table) ? QStringList{table} : QStringList{};
-}
-
 void logWarning(const QString &text)
 {
     qWarning().noquote() << text;
 }
 
-} // namespace
-
-std::optional<QString> PushFailures::safeDeleteTable(const QString &entityType)
+// The local table of an entity type whose deletions are soft until the server confirms them;
+// nothing for other types. Always a declared table, so its name is the one to announce.
+std::optional<QString> safeDeleteTable(const QString &entityType)
 {
-    // The record's own table, when it is one whose deletions stay soft until the server confirms.
     const TableInfo *table = EntityTables::tableFor(entityType);
     if (table && SchemaMigrator::safeDeleteTables().contains(table->sqlName()))
         return table->sqlName();
     return std::nullopt;
 }
+
+} // namespace
 
 QCoro::Task<void> PushFailures::rollbackDeletionsBeforeArchive(AppDatabase &db, SyncQueueDao &queue)
 {
@@ -79,9 +74,8 @@ QCoro::Task<void> PushFailures::rollbackDeletionsBeforeArchive(AppDatabase &db, 
                     u"UPDATE "_qs + *table + u" SET pending_deletion = 0, deletion_enqueued_at = NULL WHERE id = ?"_qs;
                 QCoro::Task<int> update = db.rawExecute(sql, SqlArgs{PayloadResolver::coerceLocalId(row.entityId)});
                 co_await std::move(update);
-                for (const QString &name : streamTables(*table))
-                    if (!changed.contains(name))
-                        changed.append(name);
+                if (!changed.contains(*table))
+                    changed.append(*table);
                 qInfo().noquote() << u"SyncEngine: ROLLBACK pending_deletion on "_qs + *table + u"/"_qs + row.entityId +
                                          u" (push exhausted — server wins)"_qs;
             } catch (...) {
@@ -149,7 +143,7 @@ QCoro::Task<void> PushFailures::finalizeSafeDelete(AppDatabase &db, QString enti
     try {
         const QString sql = u"DELETE FROM "_qs + *table + u" WHERE id = ?"_qs;
         QCoro::Task<int> removal =
-            db.rawExecute(sql, SqlArgs{PayloadResolver::coerceLocalId(localId)}, streamTables(*table));
+            db.rawExecute(sql, SqlArgs{PayloadResolver::coerceLocalId(localId)}, QStringList{*table});
         co_await std::move(removal);
     } catch (...) {
         logWarning(u"SyncEngine._finalizeSafeDelete: "_qs + entityType + u"/"_qs + localId + u": "_qs + currentError());

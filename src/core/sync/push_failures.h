@@ -3,8 +3,6 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <optional>
-
 class AppDatabase;
 class DataSyncService;
 class SyncQueueDao;
@@ -25,7 +23,4 @@ public:
     // Marks the document rejected after a permanent refusal; rolls nothing back.
     static QCoro::Task<void> rejectEntityWithRollback(DataSyncService &dataSync, SyncQueueData row, int httpStatus,
                                                       QString message);
-    // The local table of an entity type whose deletions are soft until the server confirms
-    // them; nothing for other types.
-    static std::optional<QString> safeDeleteTable(const QString &entityType);
 };

@@ -4,10 +4,10 @@
 #include "core/db/entity_tables.h"
 #include "core/db/schema_migrator.h"
 #include "core/sync/server_id_extraction_exception.h"
+#include "core/utils/current_error.h"
 
 #include <QDebug>
 
-#include <exception>
 #include <optional>
 #include <utility>
 
@@ -192,7 +192,6 @@ QCoro::Task<void> ServerIdWriteBack::updateLocalServerId(AppDatabase &db, QStrin
         throw ServerIdExtractionException(entityType, localId, previewResponse(body));
     const QString serverId = valueText(*id);
 
-    std::optional<QString> failure;
     if (const Target *target = targetFor(entityType)) {
         try {
             const bool conversion = entityType == u"unit_conversion";
@@ -205,18 +204,14 @@ QCoro::Task<void> ServerIdWriteBack::updateLocalServerId(AppDatabase &db, QStrin
             // Named: GCC 12 destroys a temporary of a co_await expression twice.
             QCoro::Task<void> write = db.run(std::move(job));
             co_await std::move(write);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
         } catch (...) {
-            failure = u"unknown error"_qs;
+            const QString failure = currentError();
+            qWarning().noquote() << u"SyncEngine._updateLocalServerId ["_qs + entityType + u"/"_qs + localId +
+                                        u"]: "_qs + failure;
+            // The caller must not mark the record synced: without its server id the record could
+            // never be named on the server again.
+            throw ServerIdWriteBackException(entityType + u'/' + localId + u": "_qs + failure);
         }
-    }
-    if (failure) {
-        qWarning().noquote() << u"SyncEngine._updateLocalServerId ["_qs + entityType + u"/"_qs + localId + u"]: "_qs +
-                                    *failure;
-        // The caller must not mark the record synced: without its server id the record could
-        // never be named on the server again.
-        throw ServerIdWriteBackException(entityType + u'/' + localId + u": "_qs + *failure);
     }
     qInfo().noquote() << u"SyncEngine: saved serverId="_qs + serverId + u" for "_qs + entityType + u"/"_qs + localId;
 }

@@ -651,10 +651,9 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
     json payload = json::parse(row.payload.toStdString(), nullptr, false);
     if (payload.is_discarded()) {
         qWarning().noquote() << u"SyncEngine: unreadable payload [%1] — not JSON"_qs.arg(tag);
-        auto t15 = ctx.queue.markStatus(row.id, SyncQueueDao::failed, u"Invalid payload: not JSON"_qs);
+        auto t15 =
+            ctx.queue.settle(row.id, SyncQueueDao::failed, u"Invalid payload: not JSON"_qs, SyncQueueDao::maxRetries);
         co_await t15;
-        auto t16 = ctx.queue.incrementRetry(row.id, SyncQueueDao::maxRetries);
-        co_await t16;
         co_return true;
     }
 
@@ -668,11 +667,10 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
             } else {
                 qWarning().noquote()
                     << u"SyncEngine: FK timeout [%1] — stuck >24h, marking as permanently failed"_qs.arg(tag);
-                auto t18 = ctx.queue.markStatus(row.id, SyncQueueDao::failed,
-                                                u"FK resolution timeout: dependency not synced within 24h"_qs);
+                auto t18 = ctx.queue.settle(row.id, SyncQueueDao::failed,
+                                            u"FK resolution timeout: dependency not synced within 24h"_qs,
+                                            SyncQueueDao::maxRetries);
                 co_await t18;
-                auto t19 = ctx.queue.incrementRetry(row.id, SyncQueueDao::maxRetries);
-                co_await t19;
             }
             co_return true;
         }
@@ -745,10 +743,8 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
                                row.id);
                     error = u"server_id write-back failed"_qs;
                 }
-                auto t21 = ctx.queue.markStatus(row.id, SyncQueueDao::pending, error);
+                auto t21 = ctx.queue.settle(row.id, SyncQueueDao::pending, error, 1);
                 co_await t21;
-                auto t22 = ctx.queue.incrementRetry(row.id);
-                co_await t22;
                 json entry = json::object();
                 entry["entity_type"] = str(row.entityType);
                 entry["local_entity_id"] = str(row.entityId);
@@ -797,10 +793,8 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
     if (reply) {
         qWarning().noquote() << u"SyncEngine: push FAIL [%1] %2"_qs.arg(tag).arg(reply->status);
         const QString error = u"HTTP "_qs + QString::number(reply->status);
-        auto t26 = ctx.queue.markStatus(row.id, SyncQueueDao::failed, error);
+        auto t26 = ctx.queue.settle(row.id, SyncQueueDao::failed, error, 1);
         co_await t26;
-        auto t27 = ctx.queue.incrementRetry(row.id);
-        co_await t27;
         failedEntry(u"failed"_qs, reply->status, error);
         co_return true;
     }
@@ -862,10 +856,8 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
 
     const QString error = u"Server error (%1): %2"_qs.arg(status).arg(body);
     const bool permanent = status == 400 || status == 403 || status == 422 || status == 500;
-    auto t34 = ctx.queue.markStatus(row.id, SyncQueueDao::failed, error);
+    auto t34 = ctx.queue.settle(row.id, SyncQueueDao::failed, error, permanent ? SyncQueueDao::maxRetries : 1);
     co_await t34;
-    auto t35 = ctx.queue.incrementRetry(row.id, permanent ? SyncQueueDao::maxRetries : 1);
-    co_await t35;
     if (permanent)
         qWarning().noquote() << u"SyncEngine: PERMANENT fail [%1] %2 — exhausted retries"_qs.arg(tag).arg(status);
     failedEntry(permanent ? u"validation_error"_qs : u"server_error"_qs, status, error);

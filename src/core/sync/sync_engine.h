@@ -79,7 +79,6 @@ public:
     void startPeriodicSync(int initialIntervalSeconds = defaultPollStartSeconds);
     void stopPeriodicSync();
     bool isPeriodicSyncRunning() const { return m_pollActive; }
-    int pollIntervalSeconds() const { return m_pollInterval; }
     std::optional<QString> knownLastChange() const { return m_lastChange; }
 
     // The local repairs that precede each start of the poll; never fails.
@@ -87,11 +86,8 @@ public:
 
     // Pushing, pulling, or a full or targeted cycle running.
     bool isBusy() const { return m_pushing || m_pulling || m_cycleRunning; }
-    bool isCycleRunning() const { return m_cycleRunning; }
-    bool isPaused() const { return m_paused; }
     void pause();
     void resume();
-    bool isBatchPushEnabled() const { return m_batchPush; }
     // The server asked us to slow down: no push or cycle starts for 10 × 2^n seconds (10..60).
     void notifyRateLimited();
     bool isRateLimited() const;

@@ -15,6 +15,8 @@ const QString tableName = QStringLiteral("sync_queue");
 // Sendable: pending, or failed with retries left.
 const QString sendableWhere = QStringLiteral("(status = 'pending' OR (status = 'failed' AND retry_count < 10))");
 const QString exhaustedWhere = QStringLiteral("(status = 'failed' AND retry_count >= 10)");
+const QString failedWhere = QStringLiteral("status = 'failed'");
+const QString newestFirst = QStringLiteral("created_at DESC, id DESC");
 // The rows a tenant may send: its own, and those queued before tenants were kept.
 const QString tenantWhere = QStringLiteral("(tenant_domain = ? OR tenant_domain IS NULL)");
 
@@ -58,18 +60,33 @@ SyncQueueCompanion freshStart()
 }
 
 // Copies rows into the archive and deletes them from the queue; the caller holds the transaction.
+// error_code and archived_at keep their column defaults.
 void archiveRows(SqlConnection &c, const std::vector<SyncQueueData> &rows)
 {
     for (const SyncQueueData &row : rows) {
-        c.execute(
-            QStringLiteral("INSERT INTO sync_archive (entity_type, entity_id, operation, payload, endpoint, method, "
-                           "error_message, retry_count, original_created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {row.entityType, row.entityId, row.operation, row.payload, row.endpoint, row.method,
-             row.errorMessage ? SqlValue(*row.errorMessage) : SqlValue(), row.retryCount,
-             row.createdAt.toUnixSeconds()});
+        c.insert(SyncArchiveCompanion{.entityType = row.entityType,
+                                      .entityId = row.entityId,
+                                      .operation = row.operation,
+                                      .payload = row.payload,
+                                      .endpoint = row.endpoint,
+                                      .method = row.method,
+                                      .errorMessage = row.errorMessage,
+                                      .retryCount = row.retryCount,
+                                      .originalCreatedAt = row.createdAt});
         c.deleteWhere<SyncQueueTable>(QStringLiteral("id = ?"), {row.id});
     }
-    c.markTablesChanged({QStringLiteral("sync_archive")});
+}
+
+// Moves the rows matching where to the archive in one transaction, in the given order; returns how many.
+QCoro::Task<int> archiveWhere(AppDatabase &db, QString where, QString orderBy)
+{
+    return db.run([where, orderBy](SqlConnection &c) {
+        const auto rows = c.select<SyncQueueTable>(where, {}, orderBy);
+        if (rows.empty())
+            return 0;
+        c.transaction([&] { archiveRows(c, rows); });
+        return int(rows.size());
+    });
 }
 
 } // namespace
@@ -154,13 +171,14 @@ QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::claimPendingFor(QString te
         co_return {};
     auto job = m_db.transaction([tenant](SqlConnection &c) {
         std::vector<SyncQueueData> rows = selectPending(c, tenant);
-        for (const SyncQueueData &row : rows) {
-            SyncQueueCompanion change;
-            change.status = SyncQueueDao::inProgress;
-            change.errorMessage = std::nullopt;
-            change.tenantDomain = tenant; // a row without a tenant now belongs to this one
-            c.update(change, QStringLiteral("id = ?"), {row.id});
-        }
+        if (rows.empty())
+            return rows;
+        // The select has no limit, so inside this transaction its where matches exactly these rows.
+        SyncQueueCompanion change;
+        change.status = SyncQueueDao::inProgress;
+        change.errorMessage = std::nullopt;
+        change.tenantDomain = tenant; // a row without a tenant now belongs to this one
+        c.update(change, sendableWhere + u" AND "_qs + tenantWhere, {tenant});
         return rows;
     });
     co_return co_await job;
@@ -199,55 +217,32 @@ QCoro::Task<void> SyncQueueDao::settle(qint64 id, QString status, std::optional<
 
 QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::getFailed()
 {
-    auto job = m_db.run([](SqlConnection &c) {
-        return c.select<SyncQueueTable>(QStringLiteral("status = 'failed'"), {},
-                                        QStringLiteral("created_at DESC, id DESC"));
-    });
-    co_return co_await job;
+    return m_db.select(SyncQueueTable(), failedWhere, {}, newestFirst);
 }
 
 QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::getExhaustedFailed()
 {
-    auto job = m_db.run([](SqlConnection &c) { return c.select<SyncQueueTable>(exhaustedWhere); });
-    co_return co_await job;
+    return m_db.select(SyncQueueTable(), exhaustedWhere);
 }
 
 QCoro::Task<int> SyncQueueDao::archiveFailed()
 {
-    auto job = m_db.run([](SqlConnection &c) {
-        const auto rows =
-            c.select<SyncQueueTable>(QStringLiteral("status = 'failed'"), {}, QStringLiteral("created_at DESC"));
-        if (rows.empty())
-            return 0;
-        c.transaction([&] { archiveRows(c, rows); });
-        return int(rows.size());
-    });
-    co_return co_await job;
+    // Without getFailed's id tie-break: rows of one second keep the order they were archived in so far.
+    return archiveWhere(m_db, failedWhere, QStringLiteral("created_at DESC"));
 }
 
 QCoro::Task<int> SyncQueueDao::archiveExhausted()
 {
-    auto job = m_db.run([](SqlConnection &c) {
-        const auto rows = c.select<SyncQueueTable>(exhaustedWhere);
-        if (rows.empty())
-            return 0;
-        c.transaction([&] { archiveRows(c, rows); });
-        return int(rows.size());
-    });
-    co_return co_await job;
+    return archiveWhere(m_db, exhaustedWhere, {});
 }
 
 QCoro::Task<int> SyncQueueDao::resetOrphanedInProgress()
 {
     const qint64 before = m_clock().toUnixSeconds() - orphanAgeSeconds;
-    auto job = m_db.run([before](SqlConnection &c) {
-        const auto rows =
-            c.select<SyncQueueTable>(QStringLiteral("status = 'in_progress' AND created_at < ?"), {before});
-        for (const SyncQueueData &row : rows)
-            setStatus(c, row.id, SyncQueueDao::pending, std::nullopt);
-        return int(rows.size());
-    });
-    co_return co_await job;
+    SyncQueueCompanion change;
+    change.status = SyncQueueDao::pending;
+    change.errorMessage = std::nullopt;
+    return m_db.update(change, QStringLiteral("status = 'in_progress' AND created_at < ?"), {before});
 }
 
 QCoro::Task<int> SyncQueueDao::clearCompleted()
@@ -261,24 +256,20 @@ QCoro::Task<int> SyncQueueDao::clearCompleted()
 
 QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::getAll()
 {
-    auto job = m_db.run(
-        [](SqlConnection &c) { return c.select<SyncQueueTable>({}, {}, QStringLiteral("created_at DESC, id DESC")); });
-    co_return co_await job;
+    return m_db.select(SyncQueueTable(), {}, {}, newestFirst);
 }
 
 std::unique_ptr<QueryWatch> SyncQueueDao::watchAll(std::function<void(const std::vector<SyncQueueData> &)> onRows)
 {
     return m_db.watch<std::vector<SyncQueueData>>(
-        {tableName},
-        [](SqlConnection &c) { return c.select<SyncQueueTable>({}, {}, QStringLiteral("created_at DESC, id DESC")); },
-        std::move(onRows),
+        {tableName}, [](SqlConnection &c) { return c.select<SyncQueueTable>({}, {}, newestFirst); }, std::move(onRows),
         [](const QString &error) { qWarning().noquote() << "SyncQueueDao: reading the queue failed:" << error; });
 }
 
 QCoro::Task<int> SyncQueueDao::retryAllFailed()
 {
     const SyncQueueCompanion change = freshStart();
-    auto job = m_db.update(change, QStringLiteral("status = 'failed'"));
+    auto job = m_db.update(change, failedWhere);
     co_return co_await job;
 }
 
@@ -291,7 +282,7 @@ QCoro::Task<int> SyncQueueDao::retryOne(qint64 id)
 
 QCoro::Task<int> SyncQueueDao::clearAllFailed()
 {
-    auto job = m_db.deleteWhere(SyncQueueTable(), QStringLiteral("status = 'failed'"));
+    auto job = m_db.deleteWhere(SyncQueueTable(), failedWhere);
     co_return co_await job;
 }
 

@@ -67,15 +67,16 @@ public:
 
     private:
         friend class SyncQueueDao;
-        Writer(SqlConnection &connection, QString tenant) : m_connection(connection), m_tenant(std::move(tenant)) {}
+        Writer(SqlConnection &connection, QString tenant, std::vector<QueuedChange> &written)
+            : m_connection(connection), m_tenant(std::move(tenant)), m_written(written)
+        {
+        }
         SqlConnection &m_connection;
         QString m_tenant;
-        std::vector<QueuedChange> m_written; // with their keys filled in
+        std::vector<QueuedChange> &m_written; // with their keys filled in
     };
 
     explicit SyncQueueDao(AppDatabase &db, std::function<DateTime()> clock = &DateTime::now);
-
-    AppDatabase &database() { return m_db; }
 
     // Called once after each enqueue has committed; the sync engine sets it to ask for a push.
     std::function<void()> onEnqueued;
@@ -156,16 +157,11 @@ auto SyncQueueDao::transaction(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlC
     using R = std::invoke_result_t<F, SqlConnection &, Writer &>;
     auto written = std::make_shared<std::vector<QueuedChange>>();
     const QString tenant = currentTenant();
+    // Rows land in written as they are inserted; a failed transaction throws out of the await
+    // below, so they are never announced.
     auto job = [fn = std::move(fn), written, tenant](SqlConnection &c) mutable -> R {
-        Writer writer(c, tenant);
-        if constexpr (std::is_void_v<R>) {
-            fn(c, writer);
-            *written = std::move(writer.m_written);
-        } else {
-            R result = fn(c, writer);
-            *written = std::move(writer.m_written);
-            return result;
-        }
+        Writer writer(c, tenant, *written);
+        return fn(c, writer);
     };
     if constexpr (std::is_void_v<R>) {
         auto t1 = m_db.transaction(std::move(job));

@@ -2,11 +2,9 @@
 
 #include "core/db/app_database.h"
 #include "core/db/entity_tables.h"
+#include "core/utils/current_error.h"
 
 #include <QDebug>
-
-#include <exception>
-#include <optional>
 
 namespace {
 
@@ -104,7 +102,6 @@ QCoro::Task<void> SyncedMarks::markEntitySynced(AppDatabase &db, QString entityT
             qWarning().noquote() << u"SyncEngine._markEntitySynced: unknown type "_qs + entityType;
         co_return;
     }
-    std::optional<QString> failure;
     try {
         QCoro::Task<void> row = setColumn(db, *table, "synced", qint64(1), "id", localId);
         co_await std::move(row);
@@ -114,14 +111,10 @@ QCoro::Task<void> SyncedMarks::markEntitySynced(AppDatabase &db, QString entityT
                                                 "purchase_order_id", localId);
             co_await std::move(lines);
         }
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
     } catch (...) {
-        failure = u"unknown error"_qs;
-    }
-    if (failure)
         qWarning().noquote() << u"SyncEngine._markEntitySynced ["_qs + entityType + u"/"_qs + localId + u"]: "_qs +
-                                    *failure;
+                                    currentError();
+    }
 }
 
 QCoro::Task<void> SyncedMarks::updateLocalVersion(AppDatabase &db, QString entityType, QString localId, qint64 version)
@@ -129,16 +122,11 @@ QCoro::Task<void> SyncedMarks::updateLocalVersion(AppDatabase &db, QString entit
     const TableInfo *table = isOneOf(kVersionedTypes, entityType) ? EntityTables::tableFor(entityType) : nullptr;
     if (!table)
         co_return;
-    std::optional<QString> failure;
     try {
         QCoro::Task<void> row = setColumn(db, *table, "version", version, "id", localId);
         co_await std::move(row);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
     } catch (...) {
-        failure = u"unknown error"_qs;
-    }
-    if (failure)
         qWarning().noquote() << u"SyncEngine._updateLocalVersion ["_qs + entityType + u"/"_qs + localId + u"]: "_qs +
-                                    *failure;
+                                    currentError();
+    }
 }

@@ -32,6 +32,5 @@ void ConnectivityMonitor::report(const ConnectivityReport &report)
     if (m_lastReport == report)
         return;
     m_lastReport = report;
-    m_latest = isOnlineReport(report);
-    emit changed(*m_latest);
+    emit changed(isOnlineReport(report));
 }

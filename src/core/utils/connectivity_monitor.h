@@ -23,7 +23,7 @@ public:
     // Asks the platform afresh.
     QCoro::Task<bool> isOnline();
     // The latest reported value; true until the first report has arrived.
-    bool latestOnline() const { return m_latest.value_or(true); }
+    bool latestOnline() const { return !m_lastReport || isOnlineReport(*m_lastReport); }
 
 signals:
     // One value per change report of the platform; a report equal to the one before is
@@ -35,5 +35,4 @@ private:
 
     std::unique_ptr<ConnectivitySource> m_source;
     std::optional<ConnectivityReport> m_lastReport;
-    std::optional<bool> m_latest;
 };

@@ -1,22 +1,15 @@
 #include "core/sync/debug/sync_activity_notifier.h"
 
-#include <algorithm>
 #include <utility>
 
 SyncActivityNotifier::SyncActivityNotifier(QObject *parent) : QObject(parent) {}
 
 void SyncActivityNotifier::add(SyncLogEntry entry)
 {
-    // A new list every time, so whoever holds the previous one keeps seeing it unchanged.
-    QList<SyncLogEntry> next;
-    next.reserve(std::min<qsizetype>(m_entries.size() + 1, maxEntries));
-    next.append(std::move(entry));
-    for (const SyncLogEntry &older : std::as_const(m_entries)) {
-        if (next.size() >= maxEntries)
-            break;
-        next.append(older);
-    }
-    m_entries = std::move(next);
+    // QList shares its data until written, so a copy taken earlier keeps showing what it held.
+    m_entries.prepend(std::move(entry));
+    if (m_entries.size() > maxEntries)
+        m_entries.resize(maxEntries);
     emit changed();
 }
 

@@ -83,7 +83,7 @@ SyncTrace::SyncTrace(Preferences &preferences, QString documentsDir, Clock clock
 // The file's destructor hands what is still buffered to the disk.
 SyncTrace::~SyncTrace() = default;
 
-QCoro::Task<void> SyncTrace::init(std::optional<QString> deviceId, std::optional<QString> tenant)
+void SyncTrace::init(std::optional<QString> deviceId, std::optional<QString> tenant)
 {
     m_deviceId = std::move(deviceId);
     m_tenant = std::move(tenant);
@@ -92,7 +92,6 @@ QCoro::Task<void> SyncTrace::init(std::optional<QString> deviceId, std::optional
     refreshEnabled();
     if (m_enabled)
         deleteOldFiles();
-    co_return;
 }
 
 void SyncTrace::refreshEnabled()
@@ -105,12 +104,17 @@ void SyncTrace::refreshEnabled()
     }
 }
 
+bool SyncTrace::isEnabled()
+{
+    if (!m_enabledLoaded)
+        refreshEnabled();
+    return m_enabled;
+}
+
 void SyncTrace::log(SyncTraceEvent event)
 {
     try {
-        if (!m_enabledLoaded)
-            refreshEnabled();
-        if (!m_enabled)
+        if (!isEnabled())
             return;
         const DateTime now = m_clock();
         if (!chooseFile(now))

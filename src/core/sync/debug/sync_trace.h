@@ -2,7 +2,6 @@
 
 #include "core/db/date_time.h"
 
-#include <QCoroTask>
 #include <QDate>
 #include <QFileInfoList>
 #include <QString>
@@ -61,12 +60,13 @@ public:
 
     // Keeps the device id and tenant for every later line, reads the setting again and, when
     // tracing is on, deletes old files. The current file stays open.
-    QCoro::Task<void> init(std::optional<QString> deviceId, std::optional<QString> tenant);
+    void init(std::optional<QString> deviceId, std::optional<QString> tenant);
     // Appends one line when tracing is on; never throws.
     void log(SyncTraceEvent event);
     // Reads "debug.sync_trace_enabled" again (missing counts as off).
     void refreshEnabled();
-    bool isEnabled() const { return m_enabled; }
+    // Whether log() writes; the setting is read on first use, as log() reads it.
+    bool isEnabled();
 
     QString folderPath() const { return m_folder; }
     // The ".jsonl" files of the folder, by full path in descending order (newest day first);

@@ -115,7 +115,7 @@ protected:
     {
         QTemporaryDir other;
         auto probe = makeTrace(other.path());
-        await(probe->init(u"dev"_qs, std::nullopt));
+        probe->init(u"dev"_qs, std::nullopt);
         SyncTraceEvent e;
         e.event = u"push.enqueue"_qs;
         probe->log(std::move(e));
@@ -137,7 +137,7 @@ TEST_F(SyncTraceTest, WritesNothingAndMakesNoFolderWhileOff)
         if (setting)
             prefs.setString(enabledKey, *setting);
         restart();
-        await(trace->init(u"dev"_qs, u"shop"_qs));
+        trace->init(u"dev"_qs, u"shop"_qs);
         logEvent();
         trace->flush();
         EXPECT_FALSE(QFileInfo::exists(folder()));
@@ -182,7 +182,7 @@ TEST_F(SyncTraceTest, LinesAreCompactWithKeysInOrderAndNullsForMissingContext)
     bare.event = u"cycle.start"_qs;
     trace->log(bare);
 
-    await(trace->init(u"dev-1"_qs, u"shop"_qs));
+    trace->init(u"dev-1"_qs, u"shop"_qs);
     now = DateTime::fromMSecs(now.toMSecs());
     SyncTraceEvent full;
     full.event = u"push.fail"_qs;
@@ -252,7 +252,7 @@ TEST_F(SyncTraceTest, FileNameCarriesTheSanitisedDeviceAndTheLocalDate)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         restart();
-        await(trace->init(c.device, std::nullopt));
+        trace->init(c.device, std::nullopt);
         logEvent();
         EXPECT_EQ(lines(c.file).size(), 1);
     }
@@ -261,9 +261,9 @@ TEST_F(SyncTraceTest, FileNameCarriesTheSanitisedDeviceAndTheLocalDate)
 TEST_F(SyncTraceTest, InitKeepsTheOpenFileButLaterLinesCarryTheNewContext)
 {
     enable();
-    await(trace->init(u"dev"_qs, std::nullopt));
+    trace->init(u"dev"_qs, std::nullopt);
     logEvent(u"before"_qs);
-    await(trace->init(u"other"_qs, u"shop2"_qs));
+    trace->init(u"other"_qs, u"shop2"_qs);
     logEvent(u"after"_qs);
 
     EXPECT_EQ(fileNames(), QStringList{u"trace_dev_2026-05-01.jsonl"_qs});
@@ -298,7 +298,7 @@ TEST_F(SyncTraceTest, FileOfFiveMebibytesSendsTheNextLineToThePartFiles)
         if (c.part2)
             makeFile(path(u"trace_dev_2026-05-01_part2.jsonl"_qs), *c.part2);
         restart();
-        await(trace->init(u"dev"_qs, std::nullopt));
+        trace->init(u"dev"_qs, std::nullopt);
         logEvent();
         trace->flush();
         ASSERT_EQ(QFileInfo(path(u"trace_dev_2026-05-01.jsonl"_qs)).size(), c.baseAfterFirstLine);
@@ -316,7 +316,7 @@ TEST_F(SyncTraceTest, AfterARestartOnAFullBaseFileTheFirstLineStillGoesThere)
     const QString base = u"trace_dev_2026-05-01.jsonl"_qs;
     enable();
     makeFile(path(base), max + 10);
-    await(trace->init(u"dev"_qs, std::nullopt));
+    trace->init(u"dev"_qs, std::nullopt);
     logEvent(u"first"_qs);
     logEvent(u"second"_qs);
     trace->flush();
@@ -330,7 +330,7 @@ TEST_F(SyncTraceTest, AfterARestartOnAFullBaseFileTheFirstLineStillGoesThere)
 TEST_F(SyncTraceTest, FirstLineAfterMidnightGoesToTheNewDaysBaseFile)
 {
     enable();
-    await(trace->init(u"dev"_qs, std::nullopt));
+    trace->init(u"dev"_qs, std::nullopt);
     now = local(2026, 5, 1, 23, 59, 59, 900);
     logEvent(u"late"_qs);
     now = local(2026, 5, 2, 0, 0, 0, 100);
@@ -346,7 +346,7 @@ TEST_F(SyncTraceTest, FirstLineAfterMidnightGoesToTheNewDaysBaseFile)
 TEST_F(SyncTraceTest, LinesStayInTheBufferUntilFlushed)
 {
     enable();
-    await(trace->init(u"dev"_qs, std::nullopt));
+    trace->init(u"dev"_qs, std::nullopt);
     logEvent(u"one"_qs);
     logEvent(u"two"_qs);
     EXPECT_EQ(QFileInfo(path(u"trace_dev_2026-05-01.jsonl"_qs)).size(), 0);
@@ -360,7 +360,7 @@ TEST_F(SyncTraceTest, LinesStayInTheBufferUntilFlushed)
 TEST_F(SyncTraceTest, PurgeDeletesTheFolderAndTheNextLineMakesItAgain)
 {
     enable();
-    await(trace->init(u"dev"_qs, std::nullopt));
+    trace->init(u"dev"_qs, std::nullopt);
     logEvent(u"old"_qs);
     makeFile(path(u"trace_dev_2026-04-30.jsonl"_qs), 10);
     trace->purge();
@@ -388,7 +388,7 @@ TEST_F(SyncTraceTest, InitDeletesFilesOlderThanThreeDaysOnlyWhileEnabled)
         setModified(path(u"trace_c_2026-04-28.jsonl"_qs), recent);
 
         prefs.setBoolean(enabledKey, enabled);
-        await(trace->init(u"dev"_qs, std::nullopt));
+        trace->init(u"dev"_qs, std::nullopt);
 
         const QStringList expected =
             enabled ? QStringList{u"trace_c_2026-04-28.jsonl"_qs}
