@@ -1,25 +1,18 @@
 #include "change_log.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace {
 
 using json = nlohmann::ordered_json;
+using ServerApi::fieldError;
+using ServerApi::text;
 
 const QString eventsPrefix = u"/sync/events-since/"_qs;
-
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
-ServerReply invalidField(const std::string &field, const std::string &message)
-{
-    return {422, json{{"message", message}, {"errors", {{field, {message}}}}}};
-}
 
 } // namespace
 
@@ -58,7 +51,7 @@ std::optional<ServerReply> ChangeLog::answer(const QByteArray &method, const QSt
     if (!lastChangeRoute && !deletionsRoute && !path.startsWith(eventsPrefix))
         return std::nullopt;
     if (method != "GET")
-        return ServerReply{405, json{{"message", "Method not allowed"}}};
+        return ServerApi::methodNotAllowed();
     if (lastChangeRoute)
         return lastChange(ifNoneMatch);
     if (deletionsRoute)
@@ -88,7 +81,7 @@ ServerReply ChangeLog::deletions(const QString &query) const
     if (!since.isEmpty()) {
         from = QDateTime::fromString(since, Qt::ISODateWithMs);
         if (!from.isValid())
-            return invalidField("since", "The since must be a valid date.");
+            return fieldError("since", "The since must be a valid date.");
         from = from.toUTC();
     }
     json deleted = json::array();
@@ -108,19 +101,22 @@ ServerReply ChangeLog::deletions(const QString &query) const
 
 ServerReply ChangeLog::eventsSince(const QString &sequence) const
 {
-    static const QRegularExpression number(u"^[0-9]{1,18}$"_qs);
-    if (!number.match(sequence).hasMatch())
-        return invalidField("sequence", "The sequence must be a number.");
-    const qint64 after = sequence.toLongLong();
+    if (!ServerApi::isDecimalId(sequence))
+        return fieldError("sequence", "The sequence must be a number.");
     json events = json::array();
-    for (const ServerChange &c : m_changes) {
-        if (c.sequence > after)
-            events.push_back({{"sequence", c.sequence},
-                              {"entity_type", text(c.entityType)},
-                              {"action", text(c.action)},
-                              {"entity_id", c.entityId}});
-    }
+    for (const ServerChange &c : changesAfter(sequence.toLongLong()))
+        events.push_back({{"sequence", c.sequence},
+                          {"entity_type", text(c.entityType)},
+                          {"action", text(c.action)},
+                          {"entity_id", c.entityId}});
     return {200, json{{"events", events}}};
+}
+
+std::span<const ServerChange> ChangeLog::changesAfter(qint64 sequence) const
+{
+    // Sequences run from 1 without gaps, so change n sits at index n - 1.
+    const qint64 skipped = std::clamp<qint64>(sequence, 0, qint64(m_changes.size()));
+    return std::span<const ServerChange>(m_changes).subspan(std::size_t(skipped));
 }
 
 QByteArray ChangeLog::entityTag() const

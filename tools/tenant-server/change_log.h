@@ -1,6 +1,6 @@
 #pragma once
 
-#include "push_store.h"
+#include "server_reply.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 // One change the server made to a record, as the change poll, the deletions list, the
@@ -53,6 +54,8 @@ public:
                                       const QByteArray &ifNoneMatch) const;
 
     const std::vector<ServerChange> &changes() const { return m_changes; }
+    // The changes after sequence n, oldest first (none when n is the last or beyond).
+    std::span<const ServerChange> changesAfter(qint64 sequence) const;
     qint64 lastSequence() const { return m_changes.empty() ? 0 : m_changes.back().sequence; }
 
     // The plural entity name of a pushed resource ("product" -> "products",

@@ -7,6 +7,7 @@
 namespace {
 
 using json = nlohmann::ordered_json;
+using ServerApi::message;
 
 // Members that name a record of another resource by its server id. A device that has not
 // heard back about the referenced record yet would put its own local id here, which this
@@ -16,11 +17,6 @@ constexpr const char *referenceMembers[] = {
 };
 constexpr const char *itemReferenceMembers[] = {"product_id", "account_id"};
 
-json message(const std::string &text)
-{
-    return json{{"message", text}};
-}
-
 ServerReply notFound()
 {
     return {404, message("Record not found")};
@@ -28,8 +24,7 @@ ServerReply notFound()
 
 ServerReply fieldRequired(const std::string &field)
 {
-    const std::string text = "The " + field + " field is required.";
-    return {422, json{{"message", text}, {"errors", {{field, {text}}}}}};
+    return ServerApi::fieldError(field, "The " + field + " field is required.");
 }
 
 ServerReply invalidData()
@@ -52,9 +47,8 @@ std::optional<qint64> serverId(const json &value)
     if (value.is_number_integer())
         return value.get<qint64>();
     if (value.is_string()) {
-        static const QRegularExpression digits(u"^[0-9]{1,18}$"_qs);
         const QString text = QString::fromStdString(value.get<std::string>());
-        if (digits.match(text).hasMatch())
+        if (ServerApi::isDecimalId(text))
             return text.toLongLong();
     }
     return std::nullopt;
@@ -112,6 +106,18 @@ bool oneOf(const QByteArray &method, std::initializer_list<const char *> allowed
     return false;
 }
 
+// The resource a batch operation's entity type creates in; empty for an unknown type.
+QString batchResource(const QString &entityType)
+{
+    static const QHash<QString, QString> resources = {
+        {u"product"_qs, u"product"_qs},   {u"product_variant"_qs, u"product-variant"_qs},
+        {u"category"_qs, u"category"_qs}, {u"brand"_qs, u"brand"_qs},
+        {u"unit"_qs, u"unit"_qs},         {u"refund"_qs, u"refund"_qs},
+        {u"grn"_qs, u"grn"_qs},
+    };
+    return resources.value(entityType);
+}
+
 } // namespace
 
 std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QString &path, const json &body,
@@ -120,7 +126,7 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
     static const QRegularExpression recordRoute(
         u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/(store|update|delete)(?:/([^/]+))?$"_qs);
     static const QRegularExpression actionRoute(u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/([0-9]+)/([a-z0-9_-]+)$"_qs);
-    const ServerReply wrongMethod{405, message("Method not allowed")};
+    const ServerReply wrongMethod = ServerApi::methodNotAllowed();
 
     if (path == u"/sync/batch")
         return method == "POST" ? batch(body, changes) : wrongMethod;
@@ -188,9 +194,7 @@ std::optional<nlohmann::ordered_json> PushStore::record(const QString &resource,
 
 qint64 PushStore::insert(const QString &resource, json record)
 {
-    const qint64 id = create(resource, record).at("id").get<qint64>();
-    --m_resources[resource].creations;
-    return id;
+    return create(resource, record).at("id").get<qint64>();
 }
 
 void PushStore::setNextId(const QString &resource, qint64 id)
@@ -211,17 +215,6 @@ qint64 PushStore::creations(const QString &resource) const
     return m_resources.value(resource).creations;
 }
 
-QString PushStore::batchResource(const QString &entityType)
-{
-    static const QHash<QString, QString> resources = {
-        {u"product"_qs, u"product"_qs},   {u"product_variant"_qs, u"product-variant"_qs},
-        {u"category"_qs, u"category"_qs}, {u"brand"_qs, u"brand"_qs},
-        {u"unit"_qs, u"unit"_qs},         {u"refund"_qs, u"refund"_qs},
-        {u"grn"_qs, u"grn"_qs},
-    };
-    return resources.value(entityType);
-}
-
 const nlohmann::ordered_json &PushStore::create(const QString &resource, const json &data)
 {
     Resource &r = m_resources[resource];
@@ -233,7 +226,6 @@ const nlohmann::ordered_json &PushStore::create(const QString &resource, const j
                 rec[it.key()] = it.value();
         }
     }
-    ++r.creations;
     return r.records[id] = std::move(rec);
 }
 
@@ -243,6 +235,7 @@ ServerReply PushStore::store(const QString &resource, const json &body, ChangeLo
         return invalidData();
     if (const auto invalid = invalidReferences(resource, body); !invalid.empty())
         return invalidReply(invalid);
+    ++m_resources[resource].creations;
     const json &rec = create(resource, body);
     changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, rec.at("id"));
     return {201, json{{"success", true}, {"id", rec.at("id")}, {"data", rec}}};
@@ -344,6 +337,7 @@ nlohmann::ordered_json PushStore::batchOperation(const json &operation, ChangeLo
                         {"error", "Record already exists (existing_id: " + std::to_string(existing) + ")"}};
         }
     }
+    ++m_resources[resource].creations;
     const qint64 id = create(resource, *data).at("id").get<qint64>();
     changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, id);
     if (!localId.is_null())

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QList>
-#include <QPair>
+#include "server_reply.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,21 +13,6 @@
 #include <vector>
 
 class ChangeLog;
-
-// A reply of the tenant API before it is written out: a status and a JSON body (null: none).
-struct ServerReply
-{
-    ServerReply() = default;
-    ServerReply(int status, nlohmann::ordered_json body, QList<QPair<QByteArray, QByteArray>> headers = {})
-        : status(status), body(std::move(body)), headers(std::move(headers))
-    {
-    }
-
-    int status = 200;
-    nlohmann::ordered_json body;
-    // Further reply headers ("ETag").
-    QList<QPair<QByteArray, QByteArray>> headers;
-};
 
 // What one tenant's server keeps of the changes devices push: records by resource with ids
 // given out per resource, the replies given under each idempotency key, the records that
@@ -79,9 +63,6 @@ public:
     // The entries of every "/sync/log" request, in arrival order.
     const std::vector<json> &syncLog() const { return m_syncLog; }
 
-    // The resource a batch operation's entity type creates in; empty for an unknown type.
-    static QString batchResource(const QString &entityType);
-
 private:
     struct Resource
     {
@@ -97,7 +78,8 @@ private:
     ServerReply batch(const json &body, ChangeLog &changes);
     ServerReply syncLogEntries(const json &body);
     json batchOperation(const json &operation, ChangeLog &changes);
-    // Stores data as a new record of the resource; returns the record with its id.
+    // Stores data as a new record of the resource; returns the record with its id. Not counted
+    // as a creation: the routes count theirs, an insert by a test is not one.
     const json &create(const QString &resource, const json &data);
 
     QHash<QString, Resource> m_resources;

@@ -17,12 +17,11 @@ using json = nlohmann::ordered_json;
 const QString channelPrefix = QStringLiteral("private-tenant.");
 constexpr int activityTimeoutSeconds = 120;
 
-QString text(const json &object, const char *key)
+using ServerApi::stringMember;
+
+QString channelOf(const QString &subdomain)
 {
-    if (!object.is_object())
-        return {};
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return channelPrefix + subdomain;
 }
 
 // A comparison whose time does not tell how much of a forged signature was right.
@@ -50,11 +49,6 @@ RealtimeServer::~RealtimeServer()
     // The sockets go with the server; none of their last signals may reach it half destroyed.
     for (auto &[raw, client] : m_clients)
         raw->disconnect(this);
-}
-
-QString RealtimeServer::channelOf(const QString &subdomain)
-{
-    return channelPrefix + subdomain;
 }
 
 void RealtimeServer::accept(std::unique_ptr<QWebSocket> socket)
@@ -99,8 +93,8 @@ ServerReply RealtimeServer::authorise(const ServerTenant &tenant, const json &bo
     if (m_refuseAuthorisation)
         return {403, json{{"message", "This action is unauthorized."}}};
     static const QRegularExpression socketIdPattern(u"^\\d+\\.\\d+$"_qs);
-    const QString socketId = text(body, "socket_id");
-    const QString channel = text(body, "channel_name");
+    const QString socketId = stringMember(body, "socket_id");
+    const QString channel = stringMember(body, "channel_name");
     if (!socketIdPattern.match(socketId).hasMatch() || channel.isEmpty())
         return {422, json{{"message", "The socket id and channel name are required."}}};
     // A user signs only the channel of the tenant the token belongs to.
@@ -122,7 +116,7 @@ void RealtimeServer::onFrame(QWebSocket *socket, const QString &frame)
     if (found == m_clients.end())
         return;
     const json message = json::parse(frame.toStdString(), nullptr, false);
-    const QString event = text(message, "event");
+    const QString event = stringMember(message, "event");
     if (event == u"pusher:ping") {
         ++m_pings;
         emit pinged();
@@ -139,8 +133,8 @@ void RealtimeServer::onFrame(QWebSocket *socket, const QString &frame)
 
 void RealtimeServer::subscribe(Client &client, const json &data)
 {
-    const QString channel = text(data, "channel");
-    const QByteArray auth = text(data, "auth").toUtf8();
+    const QString channel = stringMember(data, "channel");
+    const QByteArray auth = stringMember(data, "auth").toUtf8();
     if (!channel.startsWith(channelPrefix) || channel.size() == channelPrefix.size() ||
         !sameBytes(auth, signature(client.socketId, channel))) {
         ++m_refusedSubscriptions;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "change_log.h"
-#include "push_store.h"
+#include "server_reply.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -62,9 +62,6 @@ public:
     int connectionsAccepted() const;
     int pingsReceived() const;
     int subscriptionsRefused() const;
-
-    // "private-tenant." + subdomain.
-    static QString channelOf(const QString &subdomain);
 
 signals:
     void connectionAccepted();

@@ -9,11 +9,11 @@
 #include <QTimer>
 #include <QWebSocket>
 
-#include <algorithm>
-
 namespace {
 
 using json = nlohmann::ordered_json;
+using ServerApi::message;
+using ServerApi::stringMember;
 
 const QString tenantPrefix = u"/api/v1"_qs;
 const QString centralPrefix = u"/api/central"_qs;
@@ -39,11 +39,6 @@ QByteArray methodName(QHttpServerRequest::Method m)
     default:
         return "UNKNOWN";
     }
-}
-
-json message(const char *text)
-{
-    return json{{"message", text}};
 }
 
 QByteArray reasonPhrase(int status)
@@ -80,34 +75,21 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-QString str(const json &body, const char *key)
-{
-    if (!body.is_object())
-        return {};
-    const auto it = body.find(key);
-    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 void writeReply(QHttpServerResponder &responder, const ScriptedReply &reply)
 {
+    // Not modified: the headers, and no body nor type at all.
+    const bool notModified = reply.status == 304;
+    const QByteArray body = notModified ? QByteArray() : reply.body;
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    if (reply.status == 304) {
-        // Not modified: the headers, and no body at all.
-        for (const auto &h : reply.headers)
-            responder.writeHeader(h.first, h.second);
-        responder.writeHeader("Content-Length", "0");
-        responder.writeBody(QByteArray());
-        return;
-    }
     bool typed = false;
     for (const auto &h : reply.headers) {
         typed = typed || h.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
         responder.writeHeader(h.first, h.second);
     }
-    if (!typed)
+    if (!typed && !notModified)
         responder.writeHeader("Content-Type", "application/json");
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder.writeBody(reply.body);
+    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+    responder.writeBody(body);
 }
 
 } // namespace
@@ -166,30 +148,6 @@ QString TenantServer::baseDomain() const
 QString TenantServer::tenantDomain(const QString &subdomain) const
 {
     return subdomain + u".localhost:"_qs + QString::number(m_port);
-}
-
-const ServerChange &TenantServer::recordChange(const QString &subdomain, const QString &entityType,
-                                              const QString &action, const nlohmann::ordered_json &entityId)
-{
-    ServerTenant *tenant = m_state.tenant(subdomain);
-    if (!tenant)
-        throw std::out_of_range("no such tenant");
-    const ServerChange &change = tenant->changes.record(entityType, action, entityId);
-    m_realtime.broadcastChange(subdomain, change);
-    return change;
-}
-
-void TenantServer::announceChanges(const QString &subdomain, qint64 sequenceBefore)
-{
-    ServerTenant *tenant = m_state.tenant(subdomain);
-    if (!tenant)
-        return;
-    // Sequences only grow, so the new changes are the log's tail; the rest is not read again.
-    const std::vector<ServerChange> &all = tenant->changes.changes();
-    auto it = std::upper_bound(all.begin(), all.end(), sequenceBefore,
-                               [](qint64 sequence, const ServerChange &change) { return sequence < change.sequence; });
-    for (; it != all.end(); ++it)
-        m_realtime.broadcastChange(subdomain, *it);
 }
 
 void TenantServer::script(ScriptedReply reply)
@@ -329,8 +287,8 @@ TenantServer::Reply TenantServer::answerTenant(const RecordedRequest &request, c
 
     if (path == u"/login" && request.method == "POST") {
         const json body = request.json();
-        const QString email = str(body, "email");
-        const QString password = str(body, "password");
+        const QString email = stringMember(body, "email");
+        const QString password = stringMember(body, "password");
         if (email.isEmpty() || password.isEmpty())
             return {422, json{{"message", "The email and password fields are required."},
                               {"errors", {{"email", {"The email field is required."}}}}}};
@@ -382,11 +340,11 @@ TenantServer::Reply TenantServer::answerTenantCall(const RecordedRequest &reques
 {
     if (path == u"/tenant/features" && request.method == "GET")
         return {200, json{{"websocket_enabled", tenant.websocketEnabled},
-                          {"reverb_key", "veltano-local"},
+                          {"reverb_key", RealtimeServer::appKey},
                           {"reverb_host", "127.0.0.1"}}};
     if (path == u"/number-pool/reserve" && request.method == "POST") {
         const json body = request.json();
-        const QString entity = str(body, "entity");
+        const QString entity = stringMember(body, "entity");
         const auto count = body.is_object() ? body.find("count") : body.end();
         json errors = json::object();
         if (entity.isEmpty())
@@ -417,9 +375,11 @@ TenantServer::Reply TenantServer::answerTenantCall(const RecordedRequest &reques
         return m_realtime.authorise(tenant, request.json());
     if (auto reported = tenant.changes.answer(request.method, path, request.query, request.header("If-None-Match")))
         return std::move(*reported);
+    // The changes the push makes go out on the tenant's channel.
     const qint64 before = tenant.changes.lastSequence();
     auto pushed = tenant.push.answer(request.method, path, request.json(), tenant.changes);
-    announceChanges(tenant.subdomain, before);
+    for (const ServerChange &change : tenant.changes.changesAfter(before))
+        m_realtime.broadcastChange(tenant.subdomain, change);
     if (pushed)
         return std::move(*pushed);
     return {404, message("Not found")};
@@ -430,18 +390,18 @@ TenantServer::Reply TenantServer::answerCentral(const RecordedRequest &request, 
     static const QRegularExpression subdomainPattern(u"^[a-z0-9][a-z0-9-]*[a-z0-9]$"_qs);
     const json body = request.json();
     if (path == u"/check-subdomain" && request.method == "POST") {
-        const QString subdomain = str(body, "subdomain");
+        const QString subdomain = stringMember(body, "subdomain");
         if (!subdomainPattern.match(subdomain).hasMatch())
             return {422, json{{"message", "The subdomain format is invalid."}}};
         return {200, json{{"available", !m_state.hasTenant(subdomain)}}};
     }
     if (path == u"/register" && request.method == "POST") {
         json errors = json::object();
-        const QString company = str(body, "company_name");
-        const QString subdomain = str(body, "subdomain");
-        const QString name = str(body, "name");
-        const QString email = str(body, "email");
-        const QString password = str(body, "password");
+        const QString company = stringMember(body, "company_name");
+        const QString subdomain = stringMember(body, "subdomain");
+        const QString name = stringMember(body, "name");
+        const QString email = stringMember(body, "email");
+        const QString password = stringMember(body, "password");
         if (company.isEmpty())
             errors["company_name"] = {"The company name field is required."};
         if (!subdomainPattern.match(subdomain).hasMatch())

@@ -90,10 +90,6 @@ public:
 
     // The real-time channel.
     RealtimeServer &realtime() { return m_realtime; }
-    // Notes a change of the tenant's records as the server's own writes do, and announces it
-    // on the tenant's channel.
-    const ServerChange &recordChange(const QString &subdomain, const QString &entityType, const QString &action,
-                                     const nlohmann::ordered_json &entityId);
 
     void script(ScriptedReply reply);
     void clearScripts() { m_scripts.clear(); }
@@ -119,9 +115,6 @@ private:
     // The tenant a Host header names; nullptr for an unknown one.
     ServerTenant *tenantFor(const QString &host);
     void send(QTcpSocket *socket, const QHttpServerRequest &request, const ScriptedReply &reply);
-
-    // Announces on the channel the changes a request made.
-    void announceChanges(const QString &subdomain, qint64 sequenceBefore);
 
     TenantState m_state;
     RealtimeServer m_realtime;

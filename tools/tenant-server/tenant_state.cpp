@@ -5,14 +5,7 @@
 
 #include <stdexcept>
 
-namespace {
-
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
-} // namespace
+using ServerApi::text;
 
 const ServerUser *ServerTenant::user(qint64 id) const
 {
