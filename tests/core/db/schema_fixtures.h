@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/sql_connection.h"
+#include "table_rows.h"
 
 #include <QString>
 #include <QStringList>
@@ -70,7 +71,7 @@ void buildExpectedNewFile(const QString &path);
 
 // Inserts a row, filling the required columns that the caller does not give with values of
 // their type.
-void insertRow(SqlConnection &conn, const QString &table, const std::vector<std::pair<QString, SqlValue>> &values);
+using TableRows::insertRow;
 
 // One row in every table of the file, each column holding a value of its own (a flag column the
 // opposite of its default): table -> column -> value.

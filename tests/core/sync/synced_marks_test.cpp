@@ -77,7 +77,7 @@ TEST(SyncedMarks, aStockTakeCountMarksOnlyItsLine)
     TestScope scope;
     AppDatabase &db = scope.database();
     MinimalRows::insert(db, u"stock_takes"_qs, u"st"_qs);
-    MinimalRows::insert(db, u"stock_take_items"_qs, u"line"_qs);
+    MinimalRows::insert(db, u"stock_take_items"_qs, u"line"_qs, {{u"stock_take_id"_qs, u"st"_qs}});
     await(SyncedMarks::markEntitySynced(db, u"stock_take_count"_qs, u"line"_qs));
     EXPECT_EQ(synced(db, u"stock_take_items"_qs, u"line"_qs), u"1"_qs);
     EXPECT_EQ(synced(db, u"stock_takes"_qs, u"st"_qs), u"0"_qs);
