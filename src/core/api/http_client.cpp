@@ -187,6 +187,10 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     // One timer, armed once: signs of life only note the time, and the timer, when it fires,
     // either ends the request or waits the rest of the receive time-out from the last of them.
     QElapsedTimer sinceActivity;
+    // The reply's signals reach this frame through `watch`, which ends with it: a signal still
+    // on its way when the request ends (an abort lands before the news that it was connecting)
+    // is dropped, not delivered to a frame that is gone.
+    QObject watch;
     QTimer timer;
     timer.setSingleShot(true);
     const auto receiving = [&] {
@@ -215,14 +219,14 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
         reply->abort();
     });
     const bool plain = target.scheme() == u"http"_qs;
-    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply, [&, plain] {
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &watch, [&, plain] {
         startedConnecting = true;
         if (plain)
             receiving();
     });
-    QObject::connect(reply, &QNetworkReply::encrypted, reply, receiving);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, receiving);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, receiving);
+    QObject::connect(reply, &QNetworkReply::encrypted, &watch, receiving);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, receiving);
+    QObject::connect(reply, &QNetworkReply::readyRead, &watch, receiving);
     timer.start(std::min(m_options.connectTimeout, m_options.receiveTimeout));
 
     if (!reply->isFinished()) {

@@ -3,10 +3,13 @@
 #include "core/auth/auth_notifier.h"
 #include "core/utils/device_info.h"
 #include "loopback_server.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 
 #include <zlib.h>
@@ -199,5 +202,38 @@ TEST(HttpClient, cancelAllEndsRequestsUnderWay)
     auto client = plainClient(server);
     QCoro::Task<HttpResponse> underWay = client->get(u"/config"_qs);
     QTimer::singleShot(50, client.get(), [client] { client->cancelAll(); });
+    EXPECT_EQ(failureOf(std::move(underWay)).kind(), HttpError::Kind::cancelled);
+}
+
+TEST(HttpClient, newsFromTheNetworkAfterARequestEndedDoesNotReachIt)
+{
+    // The network layer's thread posts what it does (here, opening a connection) to this one;
+    // a request cancelled before that news is read has ended by the time it arrives.
+    TestScope scope;
+    LoopbackServer server(scope);
+    ScriptedReply slow = ScriptedReply::json(u"/api/v1/config"_qs, 200, json::object());
+    slow.delayMs = 2000;
+    server.server().script(slow);
+    QNetworkAccessManager network;
+    HttpClientOptions options;
+    options.baseUrl = u"http://"_qs + server.demoDomain() + u"/api/v1"_qs;
+    options.network = &network;
+    options.connectTimeout = LoopbackServer::testTimeout;
+    options.receiveTimeout = LoopbackServer::testTimeout;
+    auto client = std::make_shared<HttpClient>(std::move(options));
+    QCoro::Task<HttpResponse> underWay = client->get(u"/config"_qs);
+    ASSERT_TRUE(waitUntil([&] { return !server.server().requestsTo(slow.path).isEmpty(); }));
+    const QList<QNetworkReply *> replies = network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(replies.size(), 1);
+    QPointer<QNetworkReply> reply(replies.front());
+    client->cancelAll();
+    // Events only: the reply is let go by a deferred delete, which this leaves waiting.
+    for (int round = 0; round < 100 && !underWay.isReady(); ++round)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(underWay.isReady());
+    ASSERT_TRUE(reply) << "the reply is let go later, so news posted before that still comes from it";
+    Q_EMIT reply->socketStartedConnecting();
+    Q_EMIT reply->metaDataChanged();
+    Q_EMIT reply->readyRead();
     EXPECT_EQ(failureOf(std::move(underWay)).kind(), HttpError::Kind::cancelled);
 }
