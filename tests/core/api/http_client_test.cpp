@@ -21,14 +21,24 @@ using json = nlohmann::ordered_json;
 const QString features = u"/api/v1/tenant/features"_qs;
 
 std::shared_ptr<HttpClient> plainClient(LoopbackServer &server,
-                                        std::chrono::milliseconds timeout = LoopbackServer::testTimeout)
+                                        std::chrono::milliseconds timeout = LoopbackServer::testTimeout,
+                                        QNetworkAccessManager *network = nullptr)
 {
     HttpClientOptions options;
+    options.network = network;
     options.baseUrl = u"http://"_qs + server.demoDomain() + u"/api/v1"_qs;
     options.connectTimeout = timeout;
     options.receiveTimeout = timeout;
     options.credentialHeaders = {{"Authorization", "Bearer secret-token"}};
     return std::make_shared<HttpClient>(std::move(options));
+}
+
+// "/config" answers only after two seconds.
+void scriptSlowConfig(LoopbackServer &server)
+{
+    ScriptedReply slow = ScriptedReply::json(u"/api/v1/config"_qs, 200, json::object());
+    slow.delayMs = 2000;
+    server.server().script(slow);
 }
 
 } // namespace
@@ -196,9 +206,7 @@ TEST(HttpClient, cancelAllEndsRequestsUnderWay)
 {
     TestScope scope;
     LoopbackServer server(scope);
-    ScriptedReply slow = ScriptedReply::json(u"/api/v1/config"_qs, 200, json::object());
-    slow.delayMs = 2000;
-    server.server().script(slow);
+    scriptSlowConfig(server);
     auto client = plainClient(server);
     QCoro::Task<HttpResponse> underWay = client->get(u"/config"_qs);
     QTimer::singleShot(50, client.get(), [client] { client->cancelAll(); });
@@ -211,18 +219,11 @@ TEST(HttpClient, newsFromTheNetworkAfterARequestEndedDoesNotReachIt)
     // a request cancelled before that news is read has ended by the time it arrives.
     TestScope scope;
     LoopbackServer server(scope);
-    ScriptedReply slow = ScriptedReply::json(u"/api/v1/config"_qs, 200, json::object());
-    slow.delayMs = 2000;
-    server.server().script(slow);
+    scriptSlowConfig(server);
     QNetworkAccessManager network;
-    HttpClientOptions options;
-    options.baseUrl = u"http://"_qs + server.demoDomain() + u"/api/v1"_qs;
-    options.network = &network;
-    options.connectTimeout = LoopbackServer::testTimeout;
-    options.receiveTimeout = LoopbackServer::testTimeout;
-    auto client = std::make_shared<HttpClient>(std::move(options));
+    auto client = plainClient(server, LoopbackServer::testTimeout, &network);
     QCoro::Task<HttpResponse> underWay = client->get(u"/config"_qs);
-    ASSERT_TRUE(waitUntil([&] { return !server.server().requestsTo(slow.path).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !server.server().requestsTo(u"/api/v1/config"_qs).isEmpty(); }));
     const QList<QNetworkReply *> replies = network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(replies.size(), 1);
     QPointer<QNetworkReply> reply(replies.front());
