@@ -6,10 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QHostAddress>
-#include <QTcpServer>
-
 #include <stdexcept>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 LoopbackServer::LoopbackServer(TestScope &scope)
 {
@@ -75,9 +76,19 @@ HttpResponse replyOf(QCoro::Task<HttpResponse> &&task)
 
 quint16 LoopbackServer::refusedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    // A port that was free a moment ago can be taken by a server of another test process at
+    // once. This one stays bound, by a socket that never listens, for the life of the process:
+    // no one else gets it, and connections to it are refused.
+    static const quint16 port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            throw std::runtime_error("no loopback port could be held for refused connections");
+        return ntohs(address.sin_port);
+    }();
     return port;
 }

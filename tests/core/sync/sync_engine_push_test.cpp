@@ -53,8 +53,9 @@ struct Push
 
     ~Push()
     {
-        // The reports to the server are not awaited by the pass; let them end with the test.
-        waitUntil([this] { return engine->reportsInFlight() == 0; });
+        // A pass a test no longer waits for (its rows are settled after the server has them)
+        // and the reports the pass does not await end with the test, before the engine goes.
+        waitUntil([this] { return engine->reportsInFlight() == 0 && !engine->isBusy(); });
     }
 
     AppDatabase &db() { return scope.database(); }

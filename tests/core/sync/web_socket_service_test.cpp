@@ -522,7 +522,7 @@ TEST(WebSocketService, anUnreachableHostIsNotHammered)
 
     // 2 + 4 + 8 + 16 + 6 × 30 units at the least.
     EXPECT_GE(t.elapsed(), 210 * fastTiming().reconnectUnit.count() - 5);
-    EXPECT_EQ(log.lines().filter(u"WebSocket: connecting to"_qs).size(), 11);
+    EXPECT_EQ(log.lines().filter(u"WebSocket: connecting to"_qs).size(), 11) << s(log.lines().join(u'\n'));
     EXPECT_EQ(c.ws().reconnectAttempts(), WebSocketService::maxReconnectAttempts);
 }
 
