@@ -34,22 +34,22 @@ LoopbackServer::LoopbackServer(TestScope &scope)
 
 void LoopbackServer::signInDemo(TestScope &scope)
 {
-    ServerTenant *tenant = m_server.state().tenant(m_demo.subdomain);
-    const QString token = tenant->issueToken(tenant->users.front().id);
+    ServerTenant &tenant = demoTenant();
+    const QString token = tenant.issueToken(tenant.users.front().id);
     await(scope.appScope().authNotifier().setAuth(demoDomain(), token));
 }
 
 ServerUser &LoopbackServer::addCashier(const QString &firstName, const QString &email, const QString &password)
 {
-    ServerTenant *tenant = m_server.state().tenant(m_demo.subdomain);
+    ServerTenant &tenant = demoTenant();
     ServerUser cashier;
-    cashier.id = qint64(tenant->users.size()) + 1;
+    cashier.id = qint64(tenant.users.size()) + 1;
     cashier.firstName = firstName;
     cashier.email = email;
     cashier.password = password;
     cashier.roleId = 2;
-    tenant->users.push_back(cashier);
-    return tenant->users.back();
+    tenant.users.push_back(cashier);
+    return tenant.users.back();
 }
 
 HttpError failureOf(QCoro::Task<HttpResponse> &&task)

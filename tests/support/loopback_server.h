@@ -20,6 +20,8 @@ public:
 
     TenantServer &server() { return m_server; }
     const DemoSignIn &demo() const { return m_demo; }
+    // The demo tenant's state on the server.
+    ServerTenant &demoTenant() { return *m_server.state().tenant(m_demo.subdomain); }
     // "demo.localhost:<port>".
     QString demoDomain() const { return m_server.tenantDomain(m_demo.subdomain); }
     // Seconds of every rate-limit wait the clients asked for.

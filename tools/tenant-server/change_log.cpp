@@ -44,7 +44,7 @@ const ServerChange &ChangeLog::record(const QString &entityType, const QString &
 }
 
 std::optional<ServerReply> ChangeLog::answer(const QByteArray &method, const QString &path, const QString &query,
-                                             const QByteArray &ifNoneMatch) const
+                                             const QByteArray &ifNoneMatch)
 {
     const bool lastChangeRoute = path == u"/sync/last-change";
     const bool deletionsRoute = path == u"/sync/deletions";
@@ -74,7 +74,7 @@ ServerReply ChangeLog::lastChange(const QByteArray &ifNoneMatch) const
     return {200, json{{"last_change", newest}, {"changes", entities}}, headers};
 }
 
-ServerReply ChangeLog::deletions(const QString &query) const
+ServerReply ChangeLog::deletions(const QString &query)
 {
     const QString since = QUrlQuery(query).queryItemValue(u"since"_qs, QUrl::FullyDecoded);
     QDateTime from;

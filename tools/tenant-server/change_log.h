@@ -51,7 +51,7 @@ public:
     // The answer to a request, or nothing when the path is none of the routes above.
     // ifNoneMatch is the request's "If-None-Match" header, empty when absent.
     std::optional<ServerReply> answer(const QByteArray &method, const QString &path, const QString &query,
-                                      const QByteArray &ifNoneMatch) const;
+                                      const QByteArray &ifNoneMatch);
 
     const std::vector<ServerChange> &changes() const { return m_changes; }
     // The changes after sequence n, oldest first (none when n is the last or beyond).
@@ -66,12 +66,12 @@ public:
 
 private:
     ServerReply lastChange(const QByteArray &ifNoneMatch) const;
-    ServerReply deletions(const QString &query) const;
+    ServerReply deletions(const QString &query);
     ServerReply eventsSince(const QString &sequence) const;
     QByteArray entityTag() const;
 
     std::vector<ServerChange> m_changes;
     // The latest "server_time" given out; a later change must land after it, or a client
     // that asks again from it would never hear of that change.
-    mutable QDateTime m_handedOut;
+    QDateTime m_handedOut;
 };

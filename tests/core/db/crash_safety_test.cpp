@@ -1,4 +1,5 @@
 #include "schema_fixtures.h"
+#include "std_text.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
@@ -60,11 +61,6 @@ public:
 private:
     QProcess m_process;
 };
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 QString integrity(SqlConnection &c)
 {

@@ -2,6 +2,7 @@
 
 #include "core/auth/log_capture.h"
 #include "core/db/app_database.h"
+#include "db_probe.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
@@ -11,26 +12,6 @@
 namespace {
 
 const QString kLog = u"SyncEngine._dataIntegritySweep: "_qs;
-
-void execute(AppDatabase &db, const QString &sql, SqlArgs args = {})
-{
-    await(db.rawExecute(sql, std::move(args)));
-}
-
-// The first column of every row, as text.
-QStringList texts(AppDatabase &db, const QString &sql, SqlArgs args = {})
-{
-    QStringList out;
-    for (const SqlRow &row : await(db.rawSelect(sql, std::move(args))))
-        out << sqlValueText(row.at(0));
-    return out;
-}
-
-qint64 count(AppDatabase &db, const QString &table, const QString &where = u"1"_qs, SqlArgs args = {})
-{
-    return await(db.rawSelect(u"SELECT COUNT(*) AS n FROM "_qs + table + u" WHERE "_qs + where, std::move(args)))[0]
-        .integer(u"n");
-}
 
 bool indexExists(AppDatabase &db, const QString &name)
 {
@@ -142,6 +123,8 @@ const QString p10 = u"p-10:00"_qs, p11 = u"p-11:00"_qs, p12 = u"p-12:00"_qs, pOt
 
 void seedDuplicateProducts(AppDatabase &db)
 {
+    // The unique index would refuse the duplicates; the sweep makes it again.
+    execute(db, u"DROP INDEX IF EXISTS uq_products_server_id"_qs);
     addInvoice(db, u"pi-1"_qs); // so its lines are not orphans
     addProduct(db, p11, u"900"_qs, kTen + 3600);
     addProduct(db, p12, u"900"_qs, kTen + 7200);
@@ -152,19 +135,6 @@ void seedDuplicateProducts(AppDatabase &db)
         for (const QString &product : {p10, p11, p12, pOther})
             execute(db, t.insert, {lineId(t.table, product), product, quantity++});
 }
-
-// Collects every table announced to the query streams.
-struct Announcements
-{
-    explicit Announcements(AppDatabase &db)
-        : connection(QObject::connect(&db, &AppDatabase::tablesChanged, &db,
-                                      [this](const QSet<QString> &t) { tables.unite(t); }))
-    {
-    }
-    ~Announcements() { QObject::disconnect(connection); }
-    QMetaObject::Connection connection;
-    QSet<QString> tables;
-};
 
 QStringList sweepLines(const LogCapture &log)
 {
@@ -356,7 +326,6 @@ TEST(DataIntegritySweep, mergesProductsStoredUnderOneServerIdIntoTheLatestUpdate
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    execute(db, u"DROP INDEX IF EXISTS uq_products_server_id"_qs);
     seedDuplicateProducts(db);
     Announcements announced(db);
     LogCapture log;
@@ -382,7 +351,6 @@ TEST(DataIntegritySweep, aFailedProductMergeLeavesThatDuplicateWholeAndTheIndexU
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    execute(db, u"DROP INDEX IF EXISTS uq_products_server_id"_qs);
     seedDuplicateProducts(db);
     // The seventh of the eight tables refuses, after the first six were already moved.
     execute(db, u"CREATE TRIGGER refuse_move BEFORE UPDATE OF product_id ON purchase_return_items "
@@ -468,7 +436,6 @@ TEST(DataIntegritySweep, aSecondRunFindsNothingToDo)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    execute(db, u"DROP INDEX IF EXISTS uq_products_server_id"_qs);
     seedDuplicateProducts(db);
     addVoucher(db, u"pv-left"_qs, std::nullopt);
     addVoucherLine(db, u"pv-left/1"_qs, u"pv-left"_qs);

@@ -4,6 +4,7 @@
 #include "core/db/app_database.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/sync_queue_dao.h"
+#include "db_probe.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
@@ -52,11 +53,6 @@ SqlRow queueRow(AppDatabase &db, qint64 id)
     return rows.empty() ? SqlRow() : rows.front();
 }
 
-void execute(AppDatabase &db, const QString &sql, SqlArgs args = {})
-{
-    await(db.rawExecute(sql, std::move(args)));
-}
-
 void addProduct(AppDatabase &db, const QString &id, qint64 pendingDeletion, qint64 active)
 {
     execute(db,
@@ -84,21 +80,6 @@ qint64 pendingDeletion(AppDatabase &db, const QString &table, const SqlValue &id
 {
     return row(db, table, id).integer(u"pending_deletion");
 }
-
-qint64 count(AppDatabase &db, const QString &table)
-{
-    return await(db.rawSelect(u"SELECT COUNT(*) AS n FROM "_qs + table))[0].integer(u"n");
-}
-
-// Collects the table sets announced to the query streams.
-struct Announcements
-{
-    explicit Announcements(AppDatabase &db)
-    {
-        QObject::connect(&db, &AppDatabase::tablesChanged, &db, [this](const QSet<QString> &t) { seen.push_back(t); });
-    }
-    std::vector<QSet<QString>> seen;
-};
 
 void blockWrites(AppDatabase &db, const char *when, const QString &table, const SqlValue &id)
 {

@@ -55,7 +55,6 @@ struct Cycle
     void fullSync() { await(engine->fullSync()); }
     QString apiPath(const QString &endpoint) const { return u"/api/v1"_qs + endpoint; }
     qsizetype lastChangeRequests() { return server.server().requestsTo(apiPath(u"/sync/last-change"_qs)).size(); }
-    LoopbackServer &loopback() { return server; }
 
     // The reasons of the refused cycles the trace holds, in order.
     QStringList skippedReasons(std::vector<json> *extras = nullptr)
@@ -84,8 +83,7 @@ struct Cycle
     // Replies to the next question about the last change.
     void answerLastChange(int status, const json &body, QList<QPair<QByteArray, QByteArray>> headers = {})
     {
-        ScriptedReply reply = status == 304 ? ScriptedReply::raw(apiPath(u"/sync/last-change"_qs), 304, {})
-                                            : ScriptedReply::json(apiPath(u"/sync/last-change"_qs), status, body);
+        ScriptedReply reply = ScriptedReply::json(apiPath(u"/sync/last-change"_qs), status, body);
         reply.headers = std::move(headers);
         server.server().script(std::move(reply));
     }
@@ -104,7 +102,7 @@ struct Cycle
 TEST(SyncEngineCycle, aCyclePushesPullsPushesAgainReadsTheMarkerAndThenOpensTheChannel)
 {
     Cycle c;
-    c.loopback().server().state().tenant(c.loopback().demo().subdomain)->websocketEnabled = true;
+    c.server.demoTenant().websocketEnabled = true;
     c.answerLastChange(200, json{{"last_change", "2026-12-01T10:00:00.000Z"}, {"changes", json::object()}});
     qsizetype markerAskedAtSecondPush = -1;
     QObject::connect(c.engine.get(), &SyncEngine::pushFinished, [&] {

@@ -8,6 +8,7 @@
 #include "loopback_server.h"
 #include "sync_archive_table.h"
 #include "sync_queue_table.h"
+#include "std_text.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -19,11 +20,6 @@
 using json = nlohmann::ordered_json;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 QString newId()
 {

@@ -6,6 +6,7 @@
 #include "core/sync/sync_engine.h"
 #include "loopback_server.h"
 #include "recording_pull.h"
+#include "std_text.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -13,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 
@@ -26,11 +28,6 @@ using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // A second of the real channel is 5 ms here; pings are slow unless a test wants them.
 WebSocketTiming fastTiming()
@@ -47,9 +44,7 @@ WebSocketTiming fastTiming()
 // Runs the event loop for a while: long enough for what must not happen to have happened.
 void settle(std::chrono::milliseconds span)
 {
-    QElapsedTimer t;
-    t.start();
-    waitUntil([&] { return t.elapsed() >= span.count(); });
+    QTest::qWait(int(span.count()));
 }
 
 // A scope signed in to the demo tenant, whose channel is enabled, with a pull that records.
@@ -72,7 +67,7 @@ struct Channel
     }
     ~Channel() { ws().close(); }
 
-    ServerTenant &tenant() { return *server.server().state().tenant(u"demo"_qs); }
+    ServerTenant &tenant() { return server.demoTenant(); }
     WebSocketService &ws() { return scope.appScope().webSocketService(); }
     SyncEngine &engine() { return scope.appScope().syncEngine(); }
     RealtimeServer &realtime() { return server.server().realtime(); }

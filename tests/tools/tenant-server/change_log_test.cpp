@@ -48,7 +48,7 @@ protected:
             return call("GET", path);
         return call("GET", path, nullptr, {{"If-None-Match", ifNoneMatch}});
     }
-    ChangeLog &log() { return loopback.server().state().tenant(loopback.demo().subdomain)->changes; }
+    ChangeLog &log() { return loopback.demoTenant().changes; }
     std::string timeOf(qint64 sequence)
     {
         return ChangeLog::timeText(log().changes().at(sequence - 1).at).toStdString();

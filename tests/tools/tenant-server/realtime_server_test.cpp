@@ -1,6 +1,7 @@
 #include "core/api/http_client.h"
 #include "loopback_server.h"
 #include "realtime_server.h"
+#include "std_text.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -20,11 +21,6 @@
 namespace {
 
 using json = nlohmann::ordered_json;
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
 
 // A bare client of the channel that keeps every frame it got.
 struct Peer
@@ -93,7 +89,7 @@ struct Channel
 
     RealtimeServer &realtime() { return server.server().realtime(); }
     quint16 port() { return server.server().port(); }
-    ServerTenant &demo() { return *server.server().state().tenant(u"demo"_qs); }
+    ServerTenant &demo() { return server.demoTenant(); }
     json authFor(const QString &socketId, const QString &channel, ServerTenant *tenant = nullptr)
     {
         const ServerReply reply = realtime().authorise(tenant ? *tenant : demo(),
