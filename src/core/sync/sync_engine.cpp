@@ -22,6 +22,7 @@
 #include "core/sync/synced_marks.h"
 #include "core/sync/web_socket_service.h"
 #include "core/utils/connectivity_monitor.h"
+#include "core/utils/current_error.h"
 #include "core/utils/json_text.h"
 #include "sync_queue_table.h"
 
@@ -204,29 +205,30 @@ void SyncEngine::requestFullSync()
 
 QCoro::Task<void> SyncEngine::fullSync()
 {
-    if (m_cycleRunning) {
-        traceSkipped(u"already_running"_qs);
+    // A refused cycle is traced with its reason and still ends, for those who wait for it.
+    const auto refuse = [this](const QString &reason, json extra = json::object()) {
+        traceSkipped(reason, std::move(extra));
         emit fullSyncFinished();
+    };
+    if (m_cycleRunning) {
+        refuse(u"already_running"_qs);
         co_return;
     }
     if (m_paused) {
         qInfo().noquote() << "SyncEngine: fullSync skipped — paused (checkout active)";
-        traceSkipped(u"paused"_qs);
-        emit fullSyncFinished();
+        refuse(u"paused"_qs);
         co_return;
     }
     if (isRateLimited()) {
         const QString until = m_rateLimitedUntil->toString();
         qInfo().noquote() << u"SyncEngine: fullSync skipped — rate limited until "_qs + until;
-        traceSkipped(u"rate_limited"_qs, json{{"until", str(until)}});
-        emit fullSyncFinished();
+        refuse(u"rate_limited"_qs, json{{"until", str(until)}});
         co_return;
     }
     if (!cooldownOver()) {
         const qint64 since = secondsSinceLastCycle();
         qInfo().noquote() << u"SyncEngine: fullSync skipped — cooldown active (last sync %1s ago)"_qs.arg(since);
-        traceSkipped(u"cooldown"_qs, json{{"since_last_s", since}});
-        emit fullSyncFinished();
+        refuse(u"cooldown"_qs, json{{"since_last_s", since}});
         co_return;
     }
 
@@ -304,7 +306,8 @@ QCoro::Task<void> SyncEngine::tryWebSocketConnection()
         }
         // The sign-in may have moved on while the server was asked; the old tenant's channel
         // must not open for the new one.
-        if (m_scope.authNotifier().state().tenantDomain != domain || !m_scope.authNotifier().state().isSignedIn())
+        const AuthState now = m_scope.authNotifier().state();
+        if (!now.isSignedIn() || now.tenantDomain != domain)
             co_return;
         channel.connect(domain, domain.section(u'.', 0, 0));
         qInfo().noquote() << "SyncEngine: WebSocket connection initiated";
@@ -329,10 +332,8 @@ QCoro::Task<void> SyncEngine::pullFromServer()
             auto all = pull->syncAll(m_cycleId, m_scope.syncState(), *auth.tenantDomain);
             co_await all;
         }
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
     } catch (...) {
-        error = u"unknown error"_qs;
+        error = currentError();
     }
     if (error) {
         qWarning().noquote() << u"SyncEngine.pullFromServer error: "_qs + *error;
@@ -355,16 +356,13 @@ void SyncEngine::traceCycleEvent(const QString &name, std::optional<qint64> dura
 
 QCoro::Task<void> SyncEngine::pullEntity(QString entity, QString errorPrefix)
 {
-    std::optional<QString> error;
     try {
         const std::shared_ptr<DataSyncService> pull = m_scope.dataSyncService();
         auto one = pull->syncEntityByName(entity);
         co_await one;
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+    } catch (const std::exception &) {
+        qWarning().noquote() << errorPrefix + entity + u": "_qs + currentError();
     }
-    if (error)
-        qWarning().noquote() << errorPrefix + entity + u": "_qs + *error;
 }
 
 QCoro::Task<void> SyncEngine::syncEntityByName(QString entity)
@@ -382,7 +380,7 @@ void SyncEngine::startPeriodicSync(int initialIntervalSeconds)
     const quint64 generation = ++m_pollGeneration;
     m_pollInterval = std::clamp(initialIntervalSeconds, minPollSeconds, maxPollSeconds);
     [](QPointer<SyncEngine> self, quint64 generation) -> QCoro::Task<void> {
-        auto sweep = self->dataIntegritySweep();
+        auto sweep = DataIntegritySweep::run(self->m_scope.appDatabase());
         co_await sweep;
         // Stopped or started again meanwhile: that call decides.
         if (!self || !self->m_pollActive || self->m_pollGeneration != generation)
@@ -398,12 +396,6 @@ void SyncEngine::stopPeriodicSync()
     m_pollActive = false;
     ++m_pollGeneration;
     qInfo().noquote() << "SyncEngine: change detection stopped";
-}
-
-QCoro::Task<void> SyncEngine::dataIntegritySweep()
-{
-    auto sweep = DataIntegritySweep::run(m_scope.appDatabase());
-    co_await sweep;
 }
 
 void SyncEngine::scheduleNextPoll()
@@ -496,7 +488,7 @@ QCoro::Task<void> SyncEngine::targetedSync(json changes)
     co_await first;
     SyncStateNotifier &progress = m_scope.syncState();
     for (auto it = changes.begin(); it != changes.end(); ++it) {
-        const std::optional<QString> changedAt = jsonMemberText(changes, it.key().c_str());
+        const std::optional<QString> changedAt = it->is_null() ? std::nullopt : std::optional(jsonText(*it));
         if (!changedAt)
             continue;
         const QString name = QString::fromStdString(it.key());
@@ -513,16 +505,13 @@ QCoro::Task<void> SyncEngine::targetedSync(json changes)
         auto one = pullEntity(name, u"SyncEngine: targeted sync error for "_qs);
         co_await one;
     }
-    std::optional<QString> deletionError;
     try {
         const std::shared_ptr<DataSyncService> pull = m_scope.dataSyncService();
         auto deletions = pull->syncDeletions();
         co_await deletions;
-    } catch (const std::exception &e) {
-        deletionError = QString::fromUtf8(e.what());
+    } catch (const std::exception &) {
+        qWarning().noquote() << u"SyncEngine: deletion sync error: "_qs + currentError();
     }
-    if (deletionError)
-        qWarning().noquote() << u"SyncEngine: deletion sync error: "_qs + *deletionError;
     auto second = pushPending();
     co_await second;
     SyncState ended = progress.state();

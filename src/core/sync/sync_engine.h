@@ -81,9 +81,6 @@ public:
     bool isPeriodicSyncRunning() const { return m_pollActive; }
     std::optional<QString> knownLastChange() const { return m_lastChange; }
 
-    // The local repairs that precede each start of the poll; never fails.
-    QCoro::Task<void> dataIntegritySweep();
-
     // Pushing, pulling, or a full or targeted cycle running.
     bool isBusy() const { return m_pushing || m_pulling || m_cycleRunning; }
     void pause();

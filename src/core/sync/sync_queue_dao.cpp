@@ -49,6 +49,13 @@ void setStatus(SqlConnection &c, qint64 id, const QString &status, std::optional
     c.update(change, QStringLiteral("id = ?"), {id});
 }
 
+// One statement, and the table announced: the typed layer announces its own writes, this one is raw.
+void addRetries(SqlConnection &c, qint64 id, int times)
+{
+    c.execute(QStringLiteral("UPDATE sync_queue SET retry_count = retry_count + ? WHERE id = ?"), {qint64(times), id});
+    c.markTablesChanged({tableName});
+}
+
 // A row sent again as if new: pending, no failures counted, no error.
 SyncQueueCompanion freshStart()
 {
@@ -192,11 +199,7 @@ QCoro::Task<void> SyncQueueDao::markStatus(qint64 id, QString status, std::optio
 
 QCoro::Task<void> SyncQueueDao::incrementRetry(qint64 id, int times)
 {
-    // Named arguments: GCC 12 mishandles braced temporaries in a co_await expression.
-    const QString sql = QStringLiteral("UPDATE sync_queue SET retry_count = retry_count + ? WHERE id = ?");
-    SqlArgs args{qint64(times), id};
-    QStringList changed{tableName};
-    auto job = m_db.rawExecute(sql, std::move(args), std::move(changed));
+    auto job = m_db.run([id, times](SqlConnection &c) { addRetries(c, id, times); });
     co_await job;
 }
 
@@ -205,11 +208,8 @@ QCoro::Task<void> SyncQueueDao::settle(qint64 id, QString status, std::optional<
     auto job = m_db.run([id, status, error, attempts](SqlConnection &c) {
         c.transaction([&] {
             setStatus(c, id, status, error);
-            if (attempts > 0) {
-                c.execute(QStringLiteral("UPDATE sync_queue SET retry_count = retry_count + ? WHERE id = ?"),
-                          {qint64(attempts), id});
-                c.markTablesChanged({tableName});
-            }
+            if (attempts > 0)
+                addRetries(c, id, attempts);
         });
     });
     co_await job;
