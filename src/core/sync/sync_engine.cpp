@@ -875,9 +875,11 @@ QCoro::Task<void> SyncEngine::correctStock(PushContext &ctx, const SyncQueueData
 
 void SyncEngine::pullInBackground()
 {
-    // The pull of the server's data is not built yet; a version conflict is retried with the
-    // version the server named, or again at the next pass.
-    qInfo().noquote() << "SyncEngine: pull after a conflict requested (the pull is not built yet)";
+    // A task of its own, which may overlap the rest of the pass; the pull logs its own failure.
+    [](QPointer<SyncEngine> self) -> QCoro::Task<void> {
+        auto pull = self->pullFromServer();
+        co_await pull;
+    }(QPointer<SyncEngine>(this));
 }
 
 void SyncEngine::reportSyncResults(const std::vector<json> &entries)

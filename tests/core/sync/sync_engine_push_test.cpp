@@ -6,6 +6,7 @@
 #include "core/sync/sync_error_classifier.h"
 #include "core/sync/sync_queue_dao.h"
 #include "loopback_server.h"
+#include "recording_pull.h"
 #include "sync_archive_table.h"
 #include "sync_queue_table.h"
 #include "std_text.h"
@@ -192,8 +193,11 @@ TEST(SyncEnginePush, theServersAnswerDecidesWhatBecomesOfTheRow)
         auto reply = ScriptedReply::json(p.apiPath(u"/contact/store"_qs), c.status, c.body);
         reply.times = -1;
         p.server.server().script(reply);
+        auto pulls = std::make_shared<RecordingPull::Calls>();
+        p.scope.appScope().setDataSyncServiceFactory(RecordingPull::factory(pulls));
         p.pass();
 
+        EXPECT_EQ(pulls->log.contains(u"all"_qs), c.status == 409) << "a conflict asks for the server's data";
         const SyncQueueData row = p.onlyRow();
         EXPECT_EQ(s(row.status), c.rowStatus);
         EXPECT_EQ(row.retryCount, c.retries);
