@@ -67,9 +67,7 @@ qint64 sequenceOf(const json &object, const char *key)
 // A value as a log line shows it: text without quotes, anything else as JSON.
 QString shown(const json &object, const char *key)
 {
-    if (!object.is_object() || !object.contains(key))
-        return QStringLiteral("null");
-    return jsonText(object.at(key));
+    return jsonMemberText(object, key).value_or(QStringLiteral("null"));
 }
 
 // Event data arrives as a JSON text or as an object; a text is decoded (and may throw).
@@ -90,8 +88,6 @@ void trace(AppScope &scope, const char *event, json extra)
 
 } // namespace
 
-WebSocketService::WebSocketService(AppScope &scope, QObject *parent) : WebSocketService(scope, Timing(), parent) {}
-
 WebSocketService::WebSocketService(AppScope &scope, Timing timing, QObject *parent)
     : QObject(parent), m_scope(scope), m_timing(timing), m_pingTimer(new QTimer(this)),
       m_reconnectTimer(new QTimer(this))
@@ -103,7 +99,9 @@ WebSocketService::WebSocketService(AppScope &scope, Timing timing, QObject *pare
     // from being hammered.
     m_reconnectTimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
-        if (m_tenantName && m_domain)
+        // The feature cache may have been dropped meanwhile (another tenant was asked about):
+        // without its key there is nothing to open until the next connect().
+        if (m_domain && m_appKey && m_host)
             openConnection();
     });
 }
@@ -117,12 +115,12 @@ WebSocketService::~WebSocketService()
 
 QCoro::Task<bool> WebSocketService::checkFeatureFlag(QString tenantDomain)
 {
-    if (m_featureHeld && m_featureDomain && !tenantDomain.isEmpty() && *m_featureDomain != tenantDomain) {
+    if (m_featureDomain && !tenantDomain.isEmpty() && *m_featureDomain != tenantDomain) {
         qInfo().noquote() << u"WebSocket: tenant changed (%1 → %2), invalidating feature cache"_qs.arg(*m_featureDomain,
                                                                                                        tenantDomain);
         resetFeatureCache();
     }
-    if (m_featureHeld)
+    if (m_featureDomain)
         co_return m_enabled;
 
     QPointer<WebSocketService> self(this);
@@ -148,7 +146,6 @@ QCoro::Task<bool> WebSocketService::checkFeatureFlag(QString tenantDomain)
         m_appKey = idOf(*body, "reverb_key");
         m_host = idOf(*body, "reverb_host");
     }
-    m_featureHeld = true;
     m_featureDomain = tenantDomain;
     qInfo().noquote() << u"WebSocket: feature=%1, host=%2, tenant=%3"_qs.arg(m_enabled ? u"true"_qs : u"false"_qs,
                                                                              m_host.value_or(u"null"_qs), tenantDomain);
@@ -157,7 +154,6 @@ QCoro::Task<bool> WebSocketService::checkFeatureFlag(QString tenantDomain)
 
 void WebSocketService::resetFeatureCache()
 {
-    m_featureHeld = false;
     m_enabled = false;
     m_appKey.reset();
     m_host.reset();
@@ -168,7 +164,6 @@ void WebSocketService::connect(const QString &tenantDomain, const QString &tenan
 {
     if (m_connected || !m_appKey || !m_host)
         return;
-    m_tenantName = tenantName;
     m_domain = tenantDomain;
     m_channel = channelPrefix + tenantName;
     m_reconnectAttempts = 0;
@@ -183,11 +178,10 @@ void WebSocketService::close()
     ++m_session;
     m_reconnectTimer->stop();
     m_pingTimer->stop();
-    const bool hadChannel = m_socket != nullptr || m_tenantName.has_value();
+    const bool hadChannel = m_socket != nullptr || m_domain.has_value();
     dropSocket();
     m_connected = false;
     m_subscribed = false;
-    m_tenantName.reset();
     m_domain.reset();
     m_channel.clear();
     m_reconnectAttempts = 0;
@@ -347,11 +341,12 @@ void WebSocketService::onMessage(const QString &frame)
 
 void WebSocketService::onConnectionEstablished(const json &data)
 {
+    // Read first: a greeting that cannot be read leaves the service as it was.
+    const json details = data.is_null() ? json::object() : decoded(data);
     m_connected = true;
     m_reconnectAttempts = 0;
     m_lastDisconnect.invalidate();
 
-    const json details = data.is_null() ? json::object() : decoded(data);
     const QString socketId = stringOf(details, "socket_id").value_or(QString());
     qInfo().noquote() << u"WebSocket: connected ✅ (socket=%1)"_qs.arg(socketId);
     trace(m_scope, "ws.connect", json{{"socket_id", socketId.toStdString()}});
@@ -390,7 +385,7 @@ void WebSocketService::send(const json &frame)
 
 QCoro::Task<void> WebSocketService::subscribe(QString socketId, quint64 connection)
 {
-    if (!m_tenantName || m_channel.isEmpty())
+    if (m_channel.isEmpty())
         co_return;
     QPointer<WebSocketService> self(this);
     const QString channel = m_channel;

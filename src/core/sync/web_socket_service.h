@@ -7,11 +7,9 @@
 #include <QObject>
 #include <QString>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
-#include <functional>
-#include <memory>
 #include <optional>
 
 class AppScope;
@@ -32,8 +30,7 @@ public:
 
     static constexpr int maxReconnectAttempts = 10;
 
-    explicit WebSocketService(AppScope &scope, QObject *parent = nullptr);
-    WebSocketService(AppScope &scope, Timing timing, QObject *parent = nullptr);
+    explicit WebSocketService(AppScope &scope, Timing timing = {}, QObject *parent = nullptr);
     ~WebSocketService() override;
 
     // Whether the tenant has the channel; asks the server at most once per tenant domain.
@@ -88,7 +85,6 @@ private:
     bool m_connected = false;
     bool m_subscribed = false;
     qint64 m_lastSequence = 0;
-    std::optional<QString> m_tenantName;
     std::optional<QString> m_domain;
     QString m_channel;
     QTimer *m_pingTimer = nullptr;
@@ -97,7 +93,6 @@ private:
     // Started at each handled disconnect, invalid while none is to be remembered.
     QElapsedTimer m_lastDisconnect;
 
-    bool m_featureHeld = false;
     bool m_enabled = false;
     std::optional<QString> m_appKey;
     std::optional<QString> m_host;

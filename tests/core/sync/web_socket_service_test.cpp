@@ -14,7 +14,10 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QHostAddress>
 #include <QTest>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 #include <nlohmann/json.hpp>
 
@@ -559,6 +562,46 @@ TEST(WebSocketService, closeWhileAReconnectIsDueCancelsIt)
     settle(200ms);
     EXPECT_EQ(c.realtime().connectionsAccepted(), 1);
     EXPECT_FALSE(c.ws().isConnected());
+}
+
+TEST(WebSocketService, aReconnectDueAfterTheFeatureReplyWasDroppedOpensNothing)
+{
+    // Asking about another tenant drops the key the reconnect would open with.
+    WebSocketTiming timing = fastTiming();
+    timing.reconnectUnit = 40ms;
+    Channel c(timing);
+    c.open();
+    c.realtime().dropConnections();
+    ASSERT_TRUE(waitUntil([&] { return c.ws().reconnectAttempts() == 1; }));
+    LogCapture log;
+
+    c.ws().resetFeatureCache();
+    settle(200ms);
+
+    EXPECT_FALSE(log.contains(u"WebSocket: connecting to"_qs)) << s(log.lines().join(u'\n'));
+    EXPECT_EQ(c.realtime().connectionsAccepted(), 1);
+    EXPECT_FALSE(c.ws().isConnected());
+}
+
+TEST(WebSocketService, aGreetingThatCannotBeReadLeavesTheChannelUnconnected)
+{
+    Channel c;
+    ASSERT_TRUE(c.featureFlag());
+    QWebSocketServer host(u"garbled"_qs, QWebSocketServer::NonSecureMode);
+    ASSERT_TRUE(host.listen(QHostAddress::LocalHost));
+    QObject::connect(&host, &QWebSocketServer::newConnection, &host, [&host] {
+        QWebSocket *socket = host.nextPendingConnection();
+        socket->setParent(&host);
+        socket->sendTextMessage(u"{\"event\":\"pusher:connection_established\",\"data\":\"{not json\"}"_qs);
+    });
+    LogCapture log;
+
+    c.ws().connect(u"127.0.0.1:%1"_qs.arg(host.serverPort()), u"demo"_qs);
+    ASSERT_TRUE(waitUntil([&] { return log.contains(u"WebSocket: parse error"_qs); }));
+
+    EXPECT_FALSE(c.ws().isConnected());
+    EXPECT_FALSE(log.contains(u"WebSocket: connected"_qs));
+    c.ws().close();
 }
 
 TEST(WebSocketService, signingOutClosesTheChannel)
