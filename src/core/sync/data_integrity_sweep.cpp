@@ -5,7 +5,6 @@
 
 #include <QDebug>
 
-#include <functional>
 #include <optional>
 
 namespace {
@@ -74,14 +73,13 @@ QCoro::Task<bool> purgeLegacyVouchers(AppDatabase &db)
     co_return true;
 }
 
-// One guarded step: job returns how many rows it removed. done carries %1 for that count.
-QCoro::Task<void> guardedStep(AppDatabase &db, std::function<int(SqlConnection &)> job, QString done, QString failed)
+// One guarded step: the started work yields how many rows it removed. done carries %1 for that count.
+QCoro::Task<void> guardedStep(QCoro::Task<int> work, QString done, QString failed)
 {
     std::optional<QString> error;
     int removed = 0;
     try {
-        auto running = db.run(std::move(job));
-        removed = co_await running;
+        removed = co_await work;
     } catch (...) {
         error = currentError();
     }
@@ -89,13 +87,6 @@ QCoro::Task<void> guardedStep(AppDatabase &db, std::function<int(SqlConnection &
         logWarning(failed + *error);
     else if (removed > 0)
         logInfo(done.arg(removed));
-}
-
-QCoro::Task<void> rawStep(AppDatabase &db, QString sql, SqlArgs args, QString done, QString failed)
-{
-    auto job = [sql = std::move(sql), args = std::move(args)](SqlConnection &c) { return c.execute(sql, args); };
-    auto step = guardedStep(db, std::move(job), std::move(done), std::move(failed));
-    co_await step;
 }
 
 int purgeLaterOrderCopies(SqlConnection &c)
@@ -135,7 +126,7 @@ QCoro::Task<void> createProductServerIdIndex(AppDatabase &db)
                                  "ON products(server_id) WHERE server_id IS NOT NULL"));
         return 0;
     };
-    return guardedStep(db, job, {}, QStringLiteral("uq_products_server_id create failed: "));
+    return guardedStep(db.run(job), {}, QStringLiteral("uq_products_server_id create failed: "));
 }
 
 // Step 8. The keeper is the row updated last; among rows updated at the same second, the first.
@@ -192,43 +183,42 @@ QCoro::Task<void> DataIntegritySweep::run(AppDatabase &db)
     if (!co_await legacy)
         co_return;
 
+    // Raw statements: they announce no tables.
     auto orphanInvoiceLines =
-        rawStep(db,
-                QStringLiteral("DELETE FROM purchase_invoice_items WHERE NOT EXISTS (SELECT 1 FROM "
-                               "purchase_invoices p WHERE p.id = purchase_invoice_items.purchase_invoice_id)"),
-                {}, QStringLiteral("purged %1 orphan purchase_invoice_items"),
-                QStringLiteral("orphan PI items sweep failed: "));
+        guardedStep(db.rawExecute(QStringLiteral("DELETE FROM purchase_invoice_items WHERE NOT EXISTS (SELECT 1 FROM "
+                                                 "purchase_invoices p WHERE p.id = "
+                                                 "purchase_invoice_items.purchase_invoice_id)")),
+                    QStringLiteral("purged %1 orphan purchase_invoice_items"),
+                    QStringLiteral("orphan PI items sweep failed: "));
     co_await orphanInvoiceLines;
 
-    auto orphanVoucherLines = rawStep(
-        db,
-        QStringLiteral("DELETE FROM voucher_items WHERE NOT EXISTS (SELECT 1 FROM vouchers v "
-                       "WHERE v.id = voucher_items.voucher_id)"),
-        {}, QStringLiteral("purged %1 orphan voucher_items"), QStringLiteral("orphan voucher_items sweep failed: "));
+    auto orphanVoucherLines =
+        guardedStep(db.rawExecute(QStringLiteral("DELETE FROM voucher_items WHERE NOT EXISTS (SELECT 1 FROM vouchers v "
+                                                 "WHERE v.id = voucher_items.voucher_id)")),
+                    QStringLiteral("purged %1 orphan voucher_items"),
+                    QStringLiteral("orphan voucher_items sweep failed: "));
     co_await orphanVoucherLines;
 
     // Grouped over the legacy vouchers' lines only; an absent description equals the empty text.
-    auto legacyLineCopies =
-        rawStep(db,
-                QStringLiteral("DELETE FROM voucher_items WHERE voucher_id IN (SELECT id FROM vouchers WHERE type = ?) "
-                               "AND rowid NOT IN (SELECT MIN(rowid) FROM voucher_items WHERE voucher_id IN "
-                               "(SELECT id FROM vouchers WHERE type = ?) "
-                               "GROUP BY voucher_id, account_id, debit, credit, COALESCE(description, ''))"),
-                {kLegacyVoucherType, kLegacyVoucherType}, QStringLiteral("deduped %1 duplicate PURCHASE_PV items"),
-                QStringLiteral("voucher_items dedup failed: "));
+    auto legacyLineCopies = guardedStep(
+        db.rawExecute(QStringLiteral("DELETE FROM voucher_items WHERE voucher_id IN (SELECT id FROM vouchers WHERE "
+                                     "type = ?) AND rowid NOT IN (SELECT MIN(rowid) FROM voucher_items WHERE "
+                                     "voucher_id IN (SELECT id FROM vouchers WHERE type = ?) "
+                                     "GROUP BY voucher_id, account_id, debit, credit, COALESCE(description, ''))"),
+                      {kLegacyVoucherType, kLegacyVoucherType}),
+        QStringLiteral("deduped %1 duplicate PURCHASE_PV items"), QStringLiteral("voucher_items dedup failed: "));
     co_await legacyLineCopies;
 
     // An absent variant equals the empty text.
-    auto invoiceLineCopies = rawStep(
-        db,
-        QStringLiteral("DELETE FROM purchase_invoice_items WHERE rowid NOT IN (SELECT MIN(rowid) FROM "
-                       "purchase_invoice_items GROUP BY purchase_invoice_id, product_id, COALESCE(variant_id, ''), "
-                       "quantity, unit_price)"),
-        {}, QStringLiteral("deduped %1 duplicate purchase_invoice_items"),
+    auto invoiceLineCopies = guardedStep(
+        db.rawExecute(QStringLiteral("DELETE FROM purchase_invoice_items WHERE rowid NOT IN (SELECT MIN(rowid) FROM "
+                                     "purchase_invoice_items GROUP BY purchase_invoice_id, product_id, "
+                                     "COALESCE(variant_id, ''), quantity, unit_price)")),
+        QStringLiteral("deduped %1 duplicate purchase_invoice_items"),
         QStringLiteral("purchase_invoice_items dedup failed: "));
     co_await invoiceLineCopies;
 
-    auto orderCopies = guardedStep(db, purgeLaterOrderCopies, QStringLiteral("purged %1 duplicate POS orders"),
+    auto orderCopies = guardedStep(db.run(purgeLaterOrderCopies), QStringLiteral("purged %1 duplicate POS orders"),
                                    QStringLiteral("orders dedup failed: "));
     co_await orderCopies;
 

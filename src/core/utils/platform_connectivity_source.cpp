@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 
 namespace {
 
@@ -96,15 +95,15 @@ public:
     {
         if (m_backend) {
             QObject::connect(m_backend, &QNetworkInformation::reachabilityChanged, &m_context,
-                             [this] { reportIfChanged(); });
+                             [this] { report(); });
             QObject::connect(m_backend, &QNetworkInformation::transportMediumChanged, &m_context,
-                             [this] { reportIfChanged(); });
+                             [this] { report(); });
         }
         // Also with a backend: while it cannot tell (reachability unknown) the interface list
         // answers, and only reading it again notices its changes.
         auto *timer = new QTimer(&m_context);
         timer->setTimerType(Qt::VeryCoarseTimer);
-        timer->callOnTimeout(&m_context, [this] { reportIfChanged(); });
+        timer->callOnTimeout(&m_context, [this] { report(); });
         timer->start(rereadInterval);
     }
 
@@ -129,20 +128,15 @@ private:
         return ConnectivityReport{kindOfMedium(m_backend->transportMedium())};
     }
 
-    // Nothing has been reported at first, so the first reading is reported too: the monitor
-    // then learns of a device that started without any link.
-    void reportIfChanged()
+    // Every reading goes to the monitor, which passes on only what changed (the first reading
+    // included, so it learns of a device that started without any link).
+    void report()
     {
-        ConnectivityReport now = current();
-        if (m_reported == now)
-            return;
-        m_reported = now;
         if (onReport)
-            onReport(now);
+            onReport(current());
     }
 
     QPointer<QNetworkInformation> m_backend;
-    std::optional<ConnectivityReport> m_reported;
     // Receiver of the timer and the backend's signals; declared last so it goes first, and
     // nothing reaches this source once its destruction has begun.
     QObject m_context;
