@@ -1,5 +1,6 @@
 #include "loopback_server.h"
 
+#include "core/api/http_client.h"
 #include "core/api/service_settings.h"
 #include "core/auth/auth_notifier.h"
 #include "core/utils/device_info.h"
@@ -72,6 +73,25 @@ HttpResponse replyOf(QCoro::Task<HttpResponse> &&task)
             throw;
         return *error.response();
     }
+}
+
+HttpRequest jsonRequest(const QByteArray &method, const QString &path, const nlohmann::ordered_json &body,
+                        const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    HttpRequest r;
+    r.method = method;
+    r.path = path;
+    if (!body.is_null())
+        r.body = QByteArray::fromStdString(body.dump());
+    for (const auto &[name, value] : headers)
+        r.setHeader(name, value);
+    return r;
+}
+
+Answer answerOf(const std::shared_ptr<HttpClient> &client, HttpRequest request)
+{
+    const HttpResponse reply = replyOf(client->send(std::move(request)));
+    return {reply.status, reply.body, reply.json().value_or(nlohmann::ordered_json()), reply.header("ETag")};
 }
 
 quint16 LoopbackServer::refusedPort()

@@ -4,10 +4,14 @@
 #include "test_scope.h"
 
 #include "core/api/http_error.h"
+#include "core/api/http_request.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 // The loopback tenant server started in this process on a free port, with the demo tenant
@@ -46,3 +50,18 @@ private:
 HttpError failureOf(QCoro::Task<HttpResponse> &&task);
 // The server's reply, whatever its status; a request that got none throws its error.
 HttpResponse replyOf(QCoro::Task<HttpResponse> &&task);
+
+// A request with a JSON body (none when null) and these headers.
+HttpRequest jsonRequest(const QByteArray &method, const QString &path, const nlohmann::ordered_json &body = nullptr,
+                        const QList<QPair<QByteArray, QByteArray>> &headers = {});
+// What came back, whatever the status: the body as sent and read as JSON (null when it is none),
+// and its entity tag.
+struct Answer
+{
+    int status = 0;
+    QByteArray raw;
+    nlohmann::ordered_json body;
+    QByteArray etag;
+};
+// Sends the request and reads the answer; a request that got no reply throws its error.
+Answer answerOf(const std::shared_ptr<HttpClient> &client, HttpRequest request);

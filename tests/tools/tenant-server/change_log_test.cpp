@@ -16,14 +16,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-struct Answer
-{
-    int status = 0;
-    QByteArray raw;
-    json body;
-    QByteArray etag;
-};
-
 class ChangeLogTest : public ::testing::Test
 {
 protected:
@@ -32,15 +24,7 @@ protected:
     Answer call(const QByteArray &method, const QString &path, const json &body = nullptr,
                 const QList<QPair<QByteArray, QByteArray>> &headers = {})
     {
-        HttpRequest r;
-        r.method = method;
-        r.path = path;
-        if (!body.is_null())
-            r.body = QByteArray::fromStdString(body.dump());
-        for (const auto &[name, value] : headers)
-            r.setHeader(name, value);
-        const HttpResponse reply = replyOf(scope.appScope().tenantHttpClient()->send(std::move(r)));
-        return {reply.status, reply.body, reply.json().value_or(json()), reply.header("ETag")};
+        return answerOf(scope.appScope().tenantHttpClient(), jsonRequest(method, path, body, headers));
     }
     Answer get(const QString &path, const QByteArray &ifNoneMatch = {})
     {

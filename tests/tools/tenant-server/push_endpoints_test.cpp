@@ -23,30 +23,11 @@ const std::string localA = "3f2b6c1e-8d4a-4b7e-9c2d-1a5e6f7b8c9d";
 const std::string localB = "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d";
 const std::string localC = "0c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e4f";
 
-// What came back, whatever the status.
-struct Answer
-{
-    int status = 0;
-    QByteArray raw;
-    json body;
-};
-
 HttpRequest request(const QByteArray &method, const QString &path, const json &body, const QByteArray &key = {})
 {
-    HttpRequest r;
-    r.method = method;
-    r.path = path;
-    if (!body.is_null())
-        r.body = QByteArray::fromStdString(body.dump());
-    if (!key.isEmpty())
-        r.setHeader("Idempotency-Key", key);
-    return r;
-}
-
-Answer answerOf(const std::shared_ptr<HttpClient> &client, HttpRequest r)
-{
-    const HttpResponse reply = replyOf(client->send(std::move(r)));
-    return {reply.status, reply.body, reply.json().value_or(json())};
+    if (key.isEmpty())
+        return jsonRequest(method, path, body);
+    return jsonRequest(method, path, body, {{"Idempotency-Key", key}});
 }
 
 // A client of another tenant, or with another token, carrying the headers the tenant API wants.

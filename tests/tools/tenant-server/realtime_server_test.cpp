@@ -147,13 +147,7 @@ TEST(RealtimeServer, signsOnlyTheChannelOfTheCallersOwnTenant)
     Channel c;
     c.server.signInDemo(c.scope);
     auto client = c.scope.appScope().tenantHttpClient();
-    const auto post = [&](const json &body) {
-        try {
-            return await(client->post(u"/broadcasting/auth"_qs, body));
-        } catch (const HttpError &e) {
-            return e.response().value_or(HttpResponse{});
-        }
-    };
+    const auto post = [&](const json &body) { return replyOf(client->post(u"/broadcasting/auth"_qs, body)); };
 
     const HttpResponse own = post(json{{"socket_id", "123.456"}, {"channel_name", "private-tenant.demo"}});
     EXPECT_EQ(own.status, 200);
