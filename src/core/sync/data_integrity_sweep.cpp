@@ -184,19 +184,17 @@ QCoro::Task<void> DataIntegritySweep::run(AppDatabase &db)
         co_return;
 
     // Raw statements: they announce no tables.
-    auto orphanInvoiceLines =
-        guardedStep(db.rawExecute(QStringLiteral("DELETE FROM purchase_invoice_items WHERE NOT EXISTS (SELECT 1 FROM "
-                                                 "purchase_invoices p WHERE p.id = "
-                                                 "purchase_invoice_items.purchase_invoice_id)")),
-                    QStringLiteral("purged %1 orphan purchase_invoice_items"),
-                    QStringLiteral("orphan PI items sweep failed: "));
+    auto orphanInvoiceLines = guardedStep(
+        db.rawExecute(QStringLiteral("DELETE FROM purchase_invoice_items WHERE NOT EXISTS (SELECT 1 FROM "
+                                     "purchase_invoices p WHERE p.id = "
+                                     "purchase_invoice_items.purchase_invoice_id)")),
+        QStringLiteral("purged %1 orphan purchase_invoice_items"), QStringLiteral("orphan PI items sweep failed: "));
     co_await orphanInvoiceLines;
 
-    auto orphanVoucherLines =
-        guardedStep(db.rawExecute(QStringLiteral("DELETE FROM voucher_items WHERE NOT EXISTS (SELECT 1 FROM vouchers v "
-                                                 "WHERE v.id = voucher_items.voucher_id)")),
-                    QStringLiteral("purged %1 orphan voucher_items"),
-                    QStringLiteral("orphan voucher_items sweep failed: "));
+    auto orphanVoucherLines = guardedStep(
+        db.rawExecute(QStringLiteral("DELETE FROM voucher_items WHERE NOT EXISTS (SELECT 1 FROM vouchers v "
+                                     "WHERE v.id = voucher_items.voucher_id)")),
+        QStringLiteral("purged %1 orphan voucher_items"), QStringLiteral("orphan voucher_items sweep failed: "));
     co_await orphanVoucherLines;
 
     // Grouped over the legacy vouchers' lines only; an absent description equals the empty text.

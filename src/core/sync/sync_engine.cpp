@@ -3,8 +3,8 @@
 #include "core/api/http_client.h"
 #include "core/api/http_error.h"
 #include "core/app_scope.h"
-#include "core/db/app_database.h"
 #include "core/auth/auth_notifier.h"
+#include "core/db/app_database.h"
 #include "core/sync/batch_pusher.h"
 #include "core/sync/data_integrity_sweep.h"
 #include "core/sync/data_sync_service.h"
@@ -343,8 +343,7 @@ QCoro::Task<void> SyncEngine::pullFromServer()
     traceCycleEvent(u"pull.done"_qs, started.elapsed());
 }
 
-void SyncEngine::traceCycleEvent(const QString &name, std::optional<qint64> durationMs,
-                                 std::optional<QString> error)
+void SyncEngine::traceCycleEvent(const QString &name, std::optional<qint64> durationMs, std::optional<QString> error)
 {
     SyncTraceEvent event;
     event.event = name;
@@ -559,8 +558,7 @@ QCoro::Task<void> SyncEngine::runPass()
     const QString tenant = queue.currentTenant();
     // Held for the pass: a change of sign-in makes a new one meanwhile.
     const std::shared_ptr<DataSyncService> pull = m_scope.dataSyncService();
-    PushContext ctx{db,        queue,      m_scope.tenantHttpClient(), *pull, m_scope.syncTrace(),
-                    m_cycleId, m_batchPush};
+    PushContext ctx{db, queue, m_scope.tenantHttpClient(), *pull, m_scope.syncTrace(), m_cycleId, m_batchPush};
 
     auto t4 = queue.resetOrphanedInProgress();
     const int orphans = co_await t4;

@@ -94,10 +94,8 @@ public:
     PlatformConnectivitySource() : m_backend(reachabilityBackend())
     {
         if (m_backend) {
-            QObject::connect(m_backend, &QNetworkInformation::reachabilityChanged, &m_context,
-                             [this] { report(); });
-            QObject::connect(m_backend, &QNetworkInformation::transportMediumChanged, &m_context,
-                             [this] { report(); });
+            QObject::connect(m_backend, &QNetworkInformation::reachabilityChanged, &m_context, [this] { report(); });
+            QObject::connect(m_backend, &QNetworkInformation::transportMediumChanged, &m_context, [this] { report(); });
         }
         // Also with a backend: while it cannot tell (reachability unknown) the interface list
         // answers, and only reading it again notices its changes.

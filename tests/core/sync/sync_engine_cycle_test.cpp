@@ -50,7 +50,10 @@ struct Cycle
         scope.appScope().syncQueueDao().onEnqueued = [this] { engine->onEnqueued(); };
     }
 
-    ~Cycle() { waitUntil([this] { return engine->reportsInFlight() == 0 && !engine->isBusy(); }); }
+    ~Cycle()
+    {
+        waitUntil([this] { return engine->reportsInFlight() == 0 && !engine->isBusy(); });
+    }
 
     void fullSync() { await(engine->fullSync()); }
     QString apiPath(const QString &endpoint) const { return u"/api/v1"_qs + endpoint; }
@@ -260,8 +263,8 @@ TEST(SyncEngineCycle, aChangedMarkerPullsOnlyTheEntitiesPastTheirCursorAndResets
 
     EXPECT_EQ(c.scheduled[1], 60) << "a 304 doubles the interval";
     EXPECT_EQ(c.scheduled[2], 30) << "a changed marker sets it back";
-    EXPECT_EQ(c.calls->log, (QStringList{u"push"_qs, u"entity:products"_qs, u"entity:brands"_qs, u"deletions"_qs,
-                                         u"push"_qs}))
+    EXPECT_EQ(c.calls->log,
+              (QStringList{u"push"_qs, u"entity:products"_qs, u"entity:brands"_qs, u"deletions"_qs, u"push"_qs}))
         << "no contacts (no time), no units (not past its cursor); brands has no cursor";
     EXPECT_EQ(c.engine->knownLastChange(), u"m2"_qs);
     ASSERT_EQ(states.size(), 3u);

@@ -7,9 +7,9 @@
 #include "core/sync/sync_queue_dao.h"
 #include "loopback_server.h"
 #include "recording_pull.h"
+#include "std_text.h"
 #include "sync_archive_table.h"
 #include "sync_queue_table.h"
-#include "std_text.h"
 #include "test_scope.h"
 #include "wait_until.h"
 

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>

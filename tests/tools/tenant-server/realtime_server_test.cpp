@@ -90,18 +90,18 @@ struct Channel
     RealtimeServer &realtime() { return server.server().realtime(); }
     quint16 port() { return server.server().port(); }
     ServerTenant &demo() { return server.demoTenant(); }
-    json authFor(const QString &socketId, const QString &channel, ServerTenant *tenant = nullptr)
+    // The signature the server gives for the socket on the channel.
+    QString authFor(const QString &socketId, const QString &channel, ServerTenant *tenant = nullptr)
     {
         const ServerReply reply = realtime().authorise(tenant ? *tenant : demo(),
                                                        json{{"socket_id", s(socketId)}, {"channel_name", s(channel)}});
-        return reply.body;
+        return QString::fromStdString(reply.body.at("auth").get<std::string>());
     }
     // A peer subscribed to the demo tenant's channel with a signature the server gave.
     void subscribeDemo(Peer &peer)
     {
         const QString id = peer.socketId();
-        peer.subscribe(u"private-tenant.demo"_qs,
-                       QString::fromStdString(authFor(id, u"private-tenant.demo"_qs)["auth"].get<std::string>()));
+        peer.subscribe(u"private-tenant.demo"_qs, authFor(id, u"private-tenant.demo"_qs));
         ASSERT_TRUE(peer.waitFor("pusher_internal:subscription_succeeded").is_object());
     }
 };
@@ -195,8 +195,7 @@ TEST(RealtimeServer, aSubscriptionWithTheServersSignatureSucceeds)
     QObject::connect(&c.realtime(), &RealtimeServer::subscribed, [&](const QString &ch) { announced.append(ch); });
 
     const QString id = peer.socketId();
-    peer.subscribe(u"private-tenant.demo"_qs,
-                   QString::fromStdString(c.authFor(id, u"private-tenant.demo"_qs)["auth"].get<std::string>()));
+    peer.subscribe(u"private-tenant.demo"_qs, c.authFor(id, u"private-tenant.demo"_qs));
 
     const json ok = peer.waitFor("pusher_internal:subscription_succeeded");
     ASSERT_TRUE(ok.is_object());
@@ -213,7 +212,7 @@ TEST(RealtimeServer, aSubscriptionWhoseSignatureDoesNotHoldIsRefusedAndTheSocket
                                                               u"owner@other.test"_qs, u"secret-password"_qs);
     Peer peer(c.port());
     const QString id = peer.socketId();
-    const QString good = QString::fromStdString(c.authFor(id, u"private-tenant.demo"_qs)["auth"].get<std::string>());
+    const QString good = c.authFor(id, u"private-tenant.demo"_qs);
     // A server started elsewhere has a secret of its own.
     RealtimeServer elsewhere;
     const QString foreign = QString::fromStdString(
@@ -233,11 +232,10 @@ TEST(RealtimeServer, aSubscriptionWhoseSignatureDoesNotHoldIsRefusedAndTheSocket
         {"no signature", u"private-tenant.demo"_qs, QString()},
         {"one character changed", u"private-tenant.demo"_qs, tampered},
         {"signed by another server", u"private-tenant.demo"_qs, foreign},
-        {"signed for another socket", u"private-tenant.demo"_qs,
-         QString::fromStdString(c.authFor(u"1.2"_qs, u"private-tenant.demo"_qs)["auth"].get<std::string>())},
+        {"signed for another socket", u"private-tenant.demo"_qs, c.authFor(u"1.2"_qs, u"private-tenant.demo"_qs)},
         {"our signature on another tenant's channel", u"private-tenant.other"_qs, good},
         {"another tenant's signature on our channel", u"private-tenant.demo"_qs,
-         QString::fromStdString(c.authFor(id, u"private-tenant.other"_qs, &other)["auth"].get<std::string>())},
+         c.authFor(id, u"private-tenant.other"_qs, &other)},
         {"a channel that is no tenant's", u"public"_qs, good},
     };
     int refused = 0;
@@ -268,9 +266,7 @@ TEST(RealtimeServer, aBroadcastReachesOnlyTheSubscribersOfThatTenant)
     Peer silent(c.port());
     c.subscribeDemo(demo);
     const QString nid = neighbour.socketId();
-    neighbour.subscribe(
-        u"private-tenant.other"_qs,
-        QString::fromStdString(c.authFor(nid, u"private-tenant.other"_qs, &other)["auth"].get<std::string>()));
+    neighbour.subscribe(u"private-tenant.other"_qs, c.authFor(nid, u"private-tenant.other"_qs, &other));
     ASSERT_TRUE(neighbour.waitFor("pusher_internal:subscription_succeeded").is_object());
     silent.socketId();
 
