@@ -158,7 +158,9 @@ int main(int argc, char **argv)
             server->start(0);
         },
         Qt::BlockingQueuedConnection);
-    auto onServer = [&](std::function<void()> fn) { QMetaObject::invokeMethod(server, fn, Qt::BlockingQueuedConnection); };
+    auto onServer = [&](std::function<void()> fn) {
+        QMetaObject::invokeMethod(server, fn, Qt::BlockingQueuedConnection);
+    };
 
     QString token;
     onServer([&] {
@@ -172,8 +174,9 @@ int main(int argc, char **argv)
     DeviceInfo::init(*preferences);
     AppScope scope(dir.path(), std::move(preferences), std::make_unique<MemorySecureStore>());
     int pulls = 0;
-    scope.setDataSyncServiceFactory(
-        [&pulls](AppDatabase &db) -> std::shared_ptr<DataSyncService> { return std::make_shared<CountingPull>(db, pulls); });
+    scope.setDataSyncServiceFactory([&pulls](AppDatabase &db) -> std::shared_ptr<DataSyncService> {
+        return std::make_shared<CountingPull>(db, pulls);
+    });
     QCoro::waitFor(scope.authNotifier().setAuth(server->tenantDomain(demo.subdomain), token));
 
     // A bare event loop first, for the baseline of both figures; the probe runs apart from the

@@ -2,9 +2,9 @@
 
 #include "core/sync/data_sync_service.h"
 
-#include <qcorotimer.h>
 #include <QString>
 #include <QStringList>
+#include <qcorotimer.h>
 
 #include <chrono>
 #include <memory>

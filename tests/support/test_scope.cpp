@@ -13,7 +13,8 @@ TestScope::TestScope()
     auto secure = std::make_unique<MemorySecureStore>();
     m_secure = secure.get();
     m_scope = std::make_unique<AppScope>(
-        m_dir.path(), std::make_unique<SettingsPreferences>(QDir(m_dir.path()).filePath(QStringLiteral("preferences.ini"))),
+        m_dir.path(),
+        std::make_unique<SettingsPreferences>(QDir(m_dir.path()).filePath(QStringLiteral("preferences.ini"))),
         std::move(secure));
     // The machine's own links never decide a test: the device is online on a wire until the
     // test says otherwise.
@@ -45,4 +46,7 @@ TestScope::~TestScope()
         qputenv("VELTANO_DATA_DIR", m_previousDataDir);
 }
 
-QString TestScope::databasePath() const { return DataPaths::databasePath(); }
+QString TestScope::databasePath() const
+{
+    return DataPaths::databasePath();
+}

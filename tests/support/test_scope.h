@@ -74,8 +74,7 @@ QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<std::conditional_t<
 } // namespace test_detail
 
 // Waits for a task on the event loop; rethrows what it threw.
-template <class T>
-T await(QCoro::Task<T> &&task)
+template <class T> T await(QCoro::Task<T> &&task)
 {
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> out;
     std::exception_ptr error;

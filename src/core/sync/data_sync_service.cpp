@@ -48,8 +48,7 @@ QCoro::Task<void> DataSyncService::syncDeletions()
 
 QCoro::Task<void> DataSyncService::deleteLocalByServerId(QString entityType, QString serverId)
 {
-    qInfo().noquote() << u"DataSyncService: deleting "_qs + entityType + u"/"_qs + serverId +
-                             u" is not built yet"_qs;
+    qInfo().noquote() << u"DataSyncService: deleting "_qs + entityType + u"/"_qs + serverId + u" is not built yet"_qs;
     co_return;
 }
 
