@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <vector>
 
 // The client of the real-time channel against the loopback server's channel: the feature
@@ -547,40 +548,39 @@ TEST(WebSocketService, closeEndsTheChannelForgetsTheTenantAndDropsWhatWasStillDu
     EXPECT_FALSE(c.engine().isPeriodicSyncRunning()) << "no poll restart";
 }
 
-TEST(WebSocketService, closeWhileAReconnectIsDueCancelsIt)
+TEST(WebSocketService, aReconnectThatIsDueOpensNothingOnceTheChannelIsClosedOrItsKeyIsDropped)
 {
-    WebSocketTiming timing = fastTiming();
-    timing.reconnectUnit = 40ms;
-    Channel c(timing);
-    c.open();
-    c.realtime().dropConnections();
-    ASSERT_TRUE(waitUntil([&] { return c.ws().reconnectAttempts() == 1; }));
+    struct Case
+    {
+        const char *what;
+        std::function<void(Channel &)> stop;
+    };
+    const std::vector<Case> cases = {
+        {"closed",
+         [](Channel &c) {
+             c.ws().close();
+             c.engine().stopPeriodicSync();
+         }},
+        // Asking about another tenant drops the key the reconnect would open with.
+        {"feature reply dropped", [](Channel &c) { c.ws().resetFeatureCache(); }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        WebSocketTiming timing = fastTiming();
+        timing.reconnectUnit = 40ms;
+        Channel c(timing);
+        c.open();
+        c.realtime().dropConnections();
+        ASSERT_TRUE(waitUntil([&] { return c.ws().reconnectAttempts() == 1; }));
+        LogCapture log;
 
-    c.ws().close();
-    c.engine().stopPeriodicSync();
+        k.stop(c);
+        settle(200ms);
 
-    settle(200ms);
-    EXPECT_EQ(c.realtime().connectionsAccepted(), 1);
-    EXPECT_FALSE(c.ws().isConnected());
-}
-
-TEST(WebSocketService, aReconnectDueAfterTheFeatureReplyWasDroppedOpensNothing)
-{
-    // Asking about another tenant drops the key the reconnect would open with.
-    WebSocketTiming timing = fastTiming();
-    timing.reconnectUnit = 40ms;
-    Channel c(timing);
-    c.open();
-    c.realtime().dropConnections();
-    ASSERT_TRUE(waitUntil([&] { return c.ws().reconnectAttempts() == 1; }));
-    LogCapture log;
-
-    c.ws().resetFeatureCache();
-    settle(200ms);
-
-    EXPECT_FALSE(log.contains(u"WebSocket: connecting to"_qs)) << s(log.lines().join(u'\n'));
-    EXPECT_EQ(c.realtime().connectionsAccepted(), 1);
-    EXPECT_FALSE(c.ws().isConnected());
+        EXPECT_FALSE(log.contains(u"WebSocket: connecting to"_qs)) << s(log.lines().join(u'\n'));
+        EXPECT_EQ(c.realtime().connectionsAccepted(), 1);
+        EXPECT_FALSE(c.ws().isConnected());
+    }
 }
 
 TEST(WebSocketService, aGreetingThatCannotBeReadLeavesTheChannelUnconnected)
