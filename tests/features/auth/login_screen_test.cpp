@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -174,6 +175,40 @@ TEST_F(LoginScreenTest, aFailureShowsItsTextUntilTheNextAttemptAndKeepsTheFields
     ASSERT_TRUE(waitUntil([&] { return idle() && errorBox()->isVisible(); }));
     EXPECT_EQ(errorBox()->text(), u"<b>Suspended</b>"_qs);
     EXPECT_EQ(errorBox()->findChild<VText *>(u"loginErrorText"_qs)->text(), u"<b>Suspended</b>"_qs);
+}
+
+TEST_F(LoginScreenTest, afterAFailureTheFocusIsOnTheFieldAtFaultSoEnterTriesAgain)
+{
+    struct Case
+    {
+        ScriptedReply reply;
+        const char *fieldAtFault;
+    };
+    const Case cases[] = {
+        {ScriptedReply::json(loginPath, 401, {{"message", "Invalid credentials"}}), "loginPasswordField"},
+        {ScriptedReply::json(loginPath, 404, {{"message", "Not found"}}), "loginTenantField"},
+    };
+    QSignalSpy registration(screen.data(), &LoginScreen::registerRequested);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fieldAtFault);
+        server.server().script(c.reply);
+        fill(u"demo"_qs, server.demo().email, u"wrong-pass"_qs);
+        // The user presses the button with the mouse: the focus is wherever the fields left it.
+        press(signInButton());
+        ASSERT_TRUE(waitUntil([&] { return idle() && errorBox()->isVisible(); }));
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused, field(c.fieldAtFault)->lineEdit()) << focused->objectName().toStdString();
+
+        const qsizetype asked = server.server().requestsTo(loginPath).size();
+        server.server().script(c.reply);
+        QTest::keyClick(focused, Qt::Key_Return);
+        if (std::string(c.fieldAtFault) == "loginPasswordField") {
+            EXPECT_TRUE(waitUntil([&] { return server.server().requestsTo(loginPath).size() == asked + 1; }));
+        }
+        ASSERT_TRUE(waitUntil([&] { return idle(); }));
+        EXPECT_EQ(registration.count(), 0);
+    }
 }
 
 TEST_F(LoginScreenTest, aSignInThatEndsAfterTheScreenClosedStoresTheTokenButNavigatesNowhere)

@@ -24,6 +24,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -282,6 +283,18 @@ void LoginScreen::startLogin()
     handleLogin();
 }
 
+void LoginScreen::focusFieldAtFault(const QString &error)
+{
+    // The busy sign-in button gave the focus away to the next control, "Create Account", where
+    // Enter would open the registration instead of trying again.
+    const bool hostAtFault =
+        error == AuthRepository::invalidHostMessage || error == AuthRepository::serverNotFoundMessage;
+    VTextField *field = hostAtFault ? m_tenantField : m_passwordField;
+    field->setFocus(Qt::OtherFocusReason);
+    if (QLineEdit *edit = field->lineEdit())
+        edit->selectAll();
+}
+
 QCoro::Task<void> LoginScreen::handleLogin()
 {
     QPointer<LoginScreen> self(this);
@@ -297,7 +310,9 @@ QCoro::Task<void> LoginScreen::handleLogin()
     if (!self)
         co_return;
     if (!result.success) {
-        state.setError(result.errorText.value_or(AuthRepository::unexpectedErrorMessage));
+        const QString error = result.errorText.value_or(AuthRepository::unexpectedErrorMessage);
+        state.setError(error);
+        focusFieldAtFault(error);
         co_return;
     }
     scope.syncEngine().requestFullSync();

@@ -48,6 +48,7 @@ private:
     bool validate();
     void startLogin();
     QCoro::Task<void> handleLogin();
+    void focusFieldAtFault(const QString &error);
 
     AppScope &m_scope;
     VTextController *m_tenant;

@@ -109,7 +109,7 @@ QString tr2(const QWidget *w, const QString &english, const QString &arabic)
 
 MoreScreen::MoreScreen(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_scope(scope), m_title(new QLabel(this)), m_scroll(new QScrollArea(this)), m_grid(new QWidget),
-      m_logout(new VButton(QString(), VButtonVariant::outlined, VButtonSize::lg, this))
+      m_logout(new VButton(QString(), VButtonVariant::outlined, VButtonSize::lg, this)), m_bottom(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("moreScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -130,8 +130,7 @@ MoreScreen::MoreScreen(AppScope &scope, QWidget *parent)
     m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
 
-    auto *bottom = new QVBoxLayout;
-    bottom->setContentsMargins(gridMargin, 0, gridMargin, gridMargin);
+    leaveRoomForThePosButton();
     m_logout->setObjectName(QStringLiteral("moreLogoutButton"));
     m_logout->setDsIcon(VIcons::logout);
     m_logout->setColor(AppColors::danger);
@@ -140,8 +139,8 @@ MoreScreen::MoreScreen(AppScope &scope, QWidget *parent)
         if (Router *router = Router::of(this))
             MainShell::confirmLogout(this, m_scope, *router);
     });
-    bottom->addWidget(m_logout);
-    layout->addLayout(bottom);
+    m_bottom->addWidget(m_logout);
+    layout->addLayout(m_bottom);
 
     connect(&m_scope.currentUserProfile(), &CurrentUserProfileNotifier::changed, this, &MoreScreen::rebuild);
     rebuild();
@@ -219,6 +218,20 @@ bool MoreScreen::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         layoutCards();
     return QWidget::eventFilter(watched, event);
+}
+
+void MoreScreen::leaveRoomForThePosButton()
+{
+    // On a narrow window the shell's round point-of-sale button stands half above the bottom
+    // bar, over the foot of the page, where the logout button would sit under it.
+    const int overhang = ResponsiveContext::isTablet(this) ? 0 : MainShell::posButtonSize / 2 + AppSpacing::s8;
+    m_bottom->setContentsMargins(gridMargin, 0, gridMargin, gridMargin + overhang);
+}
+
+void MoreScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    leaveRoomForThePosButton();
 }
 
 void MoreScreen::changeEvent(QEvent *event)

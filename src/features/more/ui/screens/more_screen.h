@@ -8,6 +8,7 @@
 class AppScope;
 class QLabel;
 class QScrollArea;
+class QVBoxLayout;
 class VButton;
 struct AppModule;
 struct CurrentUserProfile;
@@ -37,14 +38,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
     void layoutCards();
+    void leaveRoomForThePosButton();
 
     AppScope &m_scope;
     QLabel *m_title;
     QScrollArea *m_scroll;
     QWidget *m_grid;
     VButton *m_logout;
+    QVBoxLayout *m_bottom;
 };

@@ -140,3 +140,33 @@ TEST(MoreScreen, aCardReplacesTheLocationAndLogoutSignsOut)
     EXPECT_EQ(w.router->stackPaths(), QStringList{u"/login"_qs});
     EXPECT_FALSE(scope.appScope().authNotifier().state().isSignedIn());
 }
+
+TEST(MoreScreen, thePointOfSaleButtonOfANarrowWindowLeavesTheLogoutButtonUncovered)
+{
+    TestScope scope;
+    MoreWindow w(scope, profileWith(1, {}), 400);
+    const auto inWindow = [&](const QWidget *widget) {
+        return QRect(widget->mapTo(&w.window, QPoint(0, 0)), widget->size());
+    };
+    const auto *logout = w.screen()->findChild<VButton *>(u"moreLogoutButton"_qs);
+    const auto *pos = w.window.findChild<QAbstractButton *>(u"bottomBarPosButton"_qs);
+    ASSERT_TRUE(logout && pos);
+    const auto check = [&](int width) {
+        SCOPED_TRACE(width);
+        w.window.resize(width, 900);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        if (pos->isVisible())
+            EXPECT_FALSE(inWindow(pos).intersects(inWindow(logout)));
+        else
+            // The wide layout has no button over the page: the margin is the grid's own.
+            EXPECT_EQ(w.screen()->height() - inWindow(logout).bottom() + inWindow(w.screen()).top() - 1,
+                      MoreScreen::gridMargin);
+    };
+    check(400);
+    EXPECT_TRUE(pos->isVisible());
+    check(1280);
+    EXPECT_FALSE(pos->isVisible());
+    check(360);
+    EXPECT_TRUE(pos->isVisible());
+}
