@@ -476,6 +476,54 @@ TEST_F(BatchPusherTest, aConflictWithNothingNewCountsOneAttemptAndARateLimitNone
     }
 }
 
+TEST_F(BatchPusherTest, aSinglePushCountsNoAttemptWhenTheConnectionIsLostAndOneForAServerFault)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        ScriptedReply::Kind kind;
+        int delayMs; // past the client's receive time-out when set
+        const char *rowStatus;
+        qint64 retries;
+    };
+    const Case cases[] = {
+        {"500", 500, ScriptedReply::Kind::normal, 0, "failed", 1},
+        {"502", 502, ScriptedReply::Kind::normal, 0, "failed", 1},
+        {"dropped", 200, ScriptedReply::Kind::closeConnection, 0, "pending", 0},
+        {"timed out", 200, ScriptedReply::Kind::normal, 600, "pending", 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpClientOptions options = scope.appScope().tenantHttpClient()->options();
+        options.receiveTimeout = std::chrono::milliseconds(150);
+        client = std::make_shared<HttpClient>(options);
+        const QString tag = QString::number(++n);
+        const SyncQueueData first = order(u"o"_qs + tag), second = order(u"q"_qs + tag);
+        ScriptedReply reply = ScriptedReply::json(u"/api/v1/order/update"_qs, c.status, {{"message", "down"}});
+        reply.kind = c.kind;
+        reply.delayMs = c.delayMs;
+        reply.times = c.kind == ScriptedReply::Kind::closeConnection ? 2 : 1;
+        loopback.server().script(reply);
+        const qsizetype before = loopback.server().requestsTo(u"/api/v1/order/update"_qs).size();
+
+        singly({first, second});
+
+        const SyncQueueData now = reread(first);
+        EXPECT_EQ(now.status, QString::fromLatin1(c.rowStatus));
+        EXPECT_EQ(now.retryCount, c.retries);
+        if (c.retries == 0) {
+            // Nothing more goes while the server cannot be reached; the pass releases the rest.
+            expectRow(second, u"in_progress"_qs, 0, std::nullopt);
+        } else {
+            EXPECT_NE(reread(second).status, u"in_progress"_qs) << "the next row still goes";
+            EXPECT_EQ(loopback.server().requestsTo(u"/api/v1/order/update"_qs).size(), before + 2);
+        }
+        loopback.server().clearScripts();
+    }
+}
+
 TEST_F(BatchPusherTest, aSinglePushWaitsForItsPathPlaceholderAndGivesUpAnUnreadablePayload)
 {
     const QString parent = newUuid();
