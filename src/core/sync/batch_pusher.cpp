@@ -205,9 +205,11 @@ QCoro::Task<void> applyBatchResults(PushContext &ctx, const std::vector<SyncQueu
                 }
                 // Failed, not pending: the attempt counts, so a server that never gives an id
                 // does not get the change sent every pass for ever.
-                auto kept =
-                    ctx.queue.settle(row.id, SyncQueueDao::failed,
-                                     extractionFailed + u": "_qs + noId->responsePreview().value_or(u"null"_qs), 1);
+                // The server made the record under its local id: only a batch can reclaim it.
+                auto kept = ctx.queue.settle(row.id, SyncQueueDao::failed,
+                                             SyncQueueDao::sentInBatchBut(extractionFailed + u": "_qs +
+                                                                          noId->responsePreview().value_or(u"null"_qs)),
+                                             1);
                 co_await kept;
                 handled.insert(row.id);
                 entries.push_back(parseFailureEntry(row, batchPath, batchMethod));
@@ -221,7 +223,10 @@ QCoro::Task<void> applyBatchResults(PushContext &ctx, const std::vector<SyncQueu
         if (BatchPusher::isConflictWithExistingId(result)) {
             const std::optional<QString> existing = BatchPusher::extractExistingId(result);
             if (!existing) {
-                auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed, u"conflict without existing_id"_qs, 1);
+                // The server says the record exists: a later batch reclaims it, the single road
+                // would make it again.
+                auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed,
+                                               SyncQueueDao::sentInBatchBut(u"conflict without existing_id"_qs), 1);
                 co_await failed;
                 handled.insert(row.id);
                 continue;
@@ -235,7 +240,8 @@ QCoro::Task<void> applyBatchResults(PushContext &ctx, const std::vector<SyncQueu
                 unextractable = true;
             }
             if (unextractable) {
-                auto kept = ctx.queue.settle(row.id, SyncQueueDao::failed, u"conflict existing_id unextractable"_qs, 1);
+                auto kept = ctx.queue.settle(row.id, SyncQueueDao::failed,
+                                             SyncQueueDao::sentInBatchBut(u"conflict existing_id unextractable"_qs), 1);
                 co_await kept;
                 handled.insert(row.id);
                 continue;

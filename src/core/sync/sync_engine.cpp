@@ -646,7 +646,7 @@ QCoro::Task<void> SyncEngine::sendClaimed(PushContext &ctx, std::vector<SyncQueu
     // reclaims the record the server may have made; sent alone, its idempotency key is one the
     // server never saw and the record would be made twice.
     const auto mustBatch = [](const SyncQueueData &row) {
-        return isBatchable(row) && row.errorMessage == SyncQueueDao::sentInBatch;
+        return isBatchable(row) && SyncQueueDao::wasSentInBatch(row.errorMessage);
     };
     const bool anyMarked = std::any_of(rows.begin(), rows.end(), mustBatch);
     const bool batch =

@@ -17,10 +17,15 @@ const QString sendableWhere = QStringLiteral("(status = 'pending' OR (status = '
 const QString exhaustedWhere = QStringLiteral("(status = 'failed' AND retry_count >= 10)");
 const QString failedWhere = QStringLiteral("status = 'failed'");
 const QString newestFirst = QStringLiteral("created_at DESC, id DESC");
-// Taking a row (a claim, an orphan reset) clears its error text, except the mark of a batch whose
-// reply was never read: that decides how the row is sent next. Binds the mark once.
+// Taking a row (a claim, an orphan reset) clears its error text, except the mark of a batch that
+// did not settle it: that decides how the row is sent next. Binds the mark's length and text.
 const QString keepBatchMark =
-    QStringLiteral("error_message = CASE WHEN error_message = ? THEN error_message ELSE NULL END");
+    QStringLiteral("error_message = CASE WHEN substr(error_message, 1, ?) = ? THEN error_message ELSE NULL END");
+
+SqlArgs batchMarkArgs()
+{
+    return {qint64(SyncQueueDao::batchMark.size()), SyncQueueDao::batchMark};
+}
 // The rows a tenant may send: its own, and those queued before tenants were kept.
 const QString tenantWhere = QStringLiteral("(tenant_domain = ? OR tenant_domain IS NULL)");
 
@@ -190,7 +195,7 @@ QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::claimPendingFor(QString te
         // A row without a tenant now belongs to this one.
         c.execute(u"UPDATE sync_queue SET status = ?, tenant_domain = ?, "_qs + keepBatchMark + u" WHERE "_qs +
                       sendableWhere + u" AND "_qs + tenantWhere,
-                  {SyncQueueDao::inProgress, tenant, SyncQueueDao::sentInBatch, tenant});
+                  {SyncQueueDao::inProgress, tenant, batchMarkArgs()[0], batchMarkArgs()[1], tenant});
         c.markTablesChanged({tableName});
         return rows;
     });
@@ -250,7 +255,7 @@ QCoro::Task<int> SyncQueueDao::resetOrphanedInProgress(qint64 minAgeSeconds)
     auto job = m_db.run([before](SqlConnection &c) {
         QString sql =
             u"UPDATE sync_queue SET status = 'pending', "_qs + keepBatchMark + u" WHERE status = 'in_progress'"_qs;
-        SqlArgs args{SyncQueueDao::sentInBatch};
+        SqlArgs args = batchMarkArgs();
         if (before) {
             sql += u" AND created_at < ?"_qs;
             args.push_back(*before);

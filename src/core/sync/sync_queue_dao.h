@@ -58,10 +58,15 @@ public:
     inline static const QString inProgress = QStringLiteral("in_progress");
     inline static const QString completed = QStringLiteral("completed");
     inline static const QString failed = QStringLiteral("failed");
-    // The error text of a row that went out in a batch whose reply was never read: the server
-    // may have made its record under the row's local id, which only a batch can reclaim, so such
-    // a row is sent again only in a batch. Claims and orphan resets keep the text.
+    // The error text of a row that went out in a batch whose reply was never read, or read
+    // without settling it: the server may have made its record under the row's local id, which
+    // only a batch can reclaim, so such a row is sent again only in a batch. Every such text
+    // starts with batchMark; claims and orphan resets keep it.
+    inline static const QString batchMark = QStringLiteral("sent in a batch");
     inline static const QString sentInBatch = QStringLiteral("sent in a batch; its reply was not read");
+    // "sent in a batch; " + why the reply did not settle the row.
+    static QString sentInBatchBut(const QString &why) { return batchMark + u"; "_qs + why; }
+    static bool wasSentInBatch(const std::optional<QString> &error) { return error && error->startsWith(batchMark); }
 
     // Thrown by enqueue while no tenant is signed in: a change must know which server it is for.
     class NoTenant : public std::runtime_error

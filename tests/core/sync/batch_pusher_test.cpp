@@ -211,9 +211,11 @@ TEST_F(BatchPusherTest, eachResultShapeGivesItsOwnOutcome)
 
     const std::vector<json> entries = batch({notNumeric, refused, noId, byStatus, refusedQuietly});
 
-    expectRow(notNumeric, u"failed"_qs, 1, u"conflict without existing_id"_qs);
+    // The server has both records under their local ids: each goes again only in a batch.
+    expectRow(notNumeric, u"failed"_qs, 1, u"sent in a batch; conflict without existing_id"_qs);
     expectRow(refused, u"failed"_qs, 1, uR"({"code":["taken"]})"_qs);
-    expectRow(noId, u"failed"_qs, 1, uR"(server_id extraction failed: {"success":true,"name":"no id here"})"_qs);
+    expectRow(noId, u"failed"_qs, 1,
+              uR"(sent in a batch; server_id extraction failed: {"success":true,"name":"no id here"})"_qs);
     EXPECT_TRUE(isNull(record(u"products"_qs, u"p3"_qs).value(u"server_id"))) << "no server id, not synced";
     EXPECT_EQ(record(u"products"_qs, u"p3"_qs).integer(u"synced"), 0);
     expectRow(byStatus, u"completed"_qs, 0, std::nullopt);

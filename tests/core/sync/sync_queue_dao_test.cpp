@@ -181,20 +181,21 @@ TEST(SyncQueueDao, withoutASignedInTenantNothingIsQueuedAndTheCallersWriteRollsB
 TEST(SyncQueueDao, theMarkOfAnUnreadBatchReplySurvivesClaimsAndResetsButNotASettlement)
 {
     Queue q;
+    const QString mark = SyncQueueDao::sentInBatchBut(u"conflict without existing_id"_qs);
     const qint64 marked = q.put(u"pending"_qs, 0, 1, 100);
-    await(q.dao.markStatus(marked, u"pending"_qs, SyncQueueDao::sentInBatch));
+    await(q.dao.markStatus(marked, u"pending"_qs, mark));
     const qint64 plain = q.put(u"failed"_qs, 1, 1, 100);
     await(q.dao.markStatus(plain, u"failed"_qs, u"HTTP 502"_qs));
 
     const auto claimed = await(q.dao.claimPending());
     ASSERT_EQ(claimed.size(), 2u);
-    EXPECT_EQ(q.row(marked)->errorMessage, SyncQueueDao::sentInBatch);
+    EXPECT_EQ(q.row(marked)->errorMessage, mark);
     EXPECT_FALSE(q.row(plain)->errorMessage);
 
     // Released as claimed: back to pending, nothing counted, the mark kept.
     EXPECT_EQ(await(q.dao.releaseClaimed({marked, plain})), 2);
     EXPECT_EQ(q.row(marked)->status, u"pending");
-    EXPECT_EQ(q.row(marked)->errorMessage, SyncQueueDao::sentInBatch);
+    EXPECT_EQ(q.row(marked)->errorMessage, mark);
     EXPECT_EQ(q.row(plain)->retryCount, 1);
 
     // A fresh row still "in_progress": only a reset that asks for no age takes it.
@@ -204,7 +205,7 @@ TEST(SyncQueueDao, theMarkOfAnUnreadBatchReplySurvivesClaimsAndResetsButNotASett
     EXPECT_EQ(await(q.dao.resetOrphanedInProgress()), 0);
     EXPECT_EQ(await(q.dao.resetOrphanedInProgress(0)), 1);
     EXPECT_EQ(q.row(fresh)->status, u"pending");
-    EXPECT_EQ(q.row(marked)->errorMessage, SyncQueueDao::sentInBatch);
+    EXPECT_EQ(q.row(marked)->errorMessage, mark);
 
     await(q.dao.settle(marked, SyncQueueDao::completed));
     EXPECT_FALSE(q.row(marked)->errorMessage);
