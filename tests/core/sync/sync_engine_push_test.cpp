@@ -668,3 +668,29 @@ TEST(SyncEnginePush, aServerIdInAPathIsCheckedAndOnlyAPlainOneIsSent)
         }
     }
 }
+
+TEST(SyncEnginePush, aCreationAnsweredWithoutAUsableIdIsSentUnderItsKeyUntilItIsGivenUp)
+{
+    for (const json &id : {json(-7), json(""), json(12.75), json(1.2e29), json(true), json::object()}) {
+        SCOPED_TRACE(id.dump());
+        Push p;
+        const QString local = p.addContact(u"Amal"_qs);
+        auto reply = ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 201, json{{"id", id}});
+        reply.times = -1;
+        p.server.server().script(reply);
+        for (int attempt = 1; attempt <= SyncQueueDao::maxRetries; ++attempt)
+            p.pass();
+        EXPECT_EQ(p.onlyRow().retryCount, SyncQueueDao::maxRetries);
+        EXPECT_EQ(p.text(u"SELECT COALESCE(server_id, '<none>') || synced FROM contacts WHERE id = ?"_qs, {local}),
+                  u"<none>0")
+            << "no id stored, not synced";
+        const QString key = p.onlyRow().idempotencyKey;
+        p.pass();
+        EXPECT_TRUE(p.rows().empty()) << "archived, not sent every pass for ever";
+
+        const auto sent = p.server.server().requestsTo(p.apiPath(u"/contact/store"_qs));
+        EXPECT_EQ(sent.size(), SyncQueueDao::maxRetries);
+        for (const RecordedRequest &r : sent)
+            EXPECT_EQ(r.header("Idempotency-Key"), key.toUtf8());
+    }
+}
