@@ -168,7 +168,7 @@ const ServerReply *PushStore::replay(const QString &key)
 
 void PushStore::remember(const QString &key, const ServerReply &reply)
 {
-    if (reply.status < 500 && !m_replies.contains(key))
+    if (reply.status < 500 && reply.status != 409 && !m_replies.contains(key))
         m_replies.insert(key, reply);
 }
 

@@ -44,7 +44,8 @@ public:
     // The reply given the first time a key came, or nullptr; a hit counts as a replay.
     const ServerReply *replay(const QString &key);
     // Keeps the reply given under a key. Replies of 500 and above are not kept, so a retry
-    // after a server fault is handled anew.
+    // after a server fault is handled anew, and neither is a 409: a version conflict changed
+    // nothing, and the same change sent again with the newer version must be taken.
     void remember(const QString &key, const ServerReply &reply);
 
     // The records of a resource, by ascending id; each holds its "id".

@@ -29,6 +29,13 @@ QString Endpoints::pathId(const QString &id)
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
+QString Endpoints::serverPathId(const QString &id)
+{
+    if (id.contains(u'%'))
+        throw std::invalid_argument("not a plain id: " + id.left(80).toStdString());
+    return pathId(id);
+}
+
 QString Endpoints::accountStatement(const QString &accountId)
 {
     return u"/accounts/"_qs + pathId(accountId) + u"/statement"_qs;

@@ -23,4 +23,8 @@ public:
     // "%LOCAL_<id>%" the push engine fills in) percent-encoded; anything else throws
     // std::invalid_argument, so a stray "/" or "?" can never change which resource is asked.
     static QString pathId(const QString &id);
+    // An id the server gave, joined into a path: checked and encoded as pathId does, except that
+    // it may never take the placeholder's form (a server could otherwise steer what the push
+    // engine fills in).
+    static QString serverPathId(const QString &id);
 };

@@ -17,8 +17,6 @@
 #include <QDebug>
 #include <QSet>
 
-#include <limits>
-
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -28,6 +26,10 @@ const QString batchMethod = QStringLiteral("POST");
 const QString localPlaceholder = QStringLiteral("%LOCAL_");
 const QString batchCleanupError = QStringLiteral("batch cleanup: HTTP or response failure");
 const QString extractionFailed = QStringLiteral("server_id extraction failed");
+const QString batchUnavailable = QStringLiteral("batch cleanup: batch endpoint not available");
+const QString unusablePathId = QStringLiteral("server id not usable in a path");
+const QString signedOutError = QStringLiteral("Signed out: kept for the next sign-in");
+const QString rateLimitedError = QStringLiteral("Rate limited, will retry");
 // Attempts counted for a single push the server refused for good: the row is exhausted at once.
 constexpr int permanentAttempts = 99;
 
@@ -64,40 +66,6 @@ QString rowTag(const SyncQueueData &row)
 json previewJson(const std::optional<QString> &preview)
 {
     return preview ? json(str(*preview)) : json(nullptr);
-}
-
-// An integer when the value is a whole JSON number that fits, or a text of decimal digits; a
-// text that is no number gives nothing.
-std::optional<qint64> existingIdValue(const json &value, bool &wasText)
-{
-    wasText = false;
-    if (value.is_number_unsigned()) {
-        const auto n = value.get<std::uint64_t>();
-        if (n > std::uint64_t(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(n);
-    }
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (value.is_string()) {
-        wasText = true;
-        bool ok = false;
-        const qint64 n = QString::fromStdString(value.get<std::string>()).toLongLong(&ok, 10);
-        return ok ? std::optional<qint64>(n) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
-bool isPermanentStatus(int status)
-{
-    if (status < 400 || status > 499)
-        return false;
-    return status != 404 && status != 408 && status != 409 && status != 410 && status != 429;
-}
-
-bool isIdempotentStatus(int status)
-{
-    return status == 404 || status == 410;
 }
 
 SyncTraceEvent traceFor(const PushContext &ctx, const QString &event, const SyncQueueData &row)
@@ -235,9 +203,13 @@ QCoro::Task<void> applyBatchResults(PushContext &ctx, const std::vector<SyncQueu
                                        {"kept_pending", true}};
                     ctx.trace.log(std::move(event));
                 }
-                auto kept =
-                    ctx.queue.settle(row.id, SyncQueueDao::pending,
-                                     extractionFailed + u": "_qs + noId->responsePreview().value_or(u"null"_qs), 1);
+                // Failed, not pending: the attempt counts, so a server that never gives an id
+                // does not get the change sent every pass for ever.
+                // The server made the record under its local id: only a batch can reclaim it.
+                auto kept = ctx.queue.settle(row.id, SyncQueueDao::failed,
+                                             SyncQueueDao::sentInBatchBut(extractionFailed + u": "_qs +
+                                                                          noId->responsePreview().value_or(u"null"_qs)),
+                                             1);
                 co_await kept;
                 handled.insert(row.id);
                 entries.push_back(parseFailureEntry(row, batchPath, batchMethod));
@@ -249,9 +221,12 @@ QCoro::Task<void> applyBatchResults(PushContext &ctx, const std::vector<SyncQueu
         }
 
         if (BatchPusher::isConflictWithExistingId(result)) {
-            const std::optional<qint64> existing = BatchPusher::extractExistingId(result);
+            const std::optional<QString> existing = BatchPusher::extractExistingId(result);
             if (!existing) {
-                auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed, u"conflict without existing_id"_qs, 1);
+                // The server says the record exists: a later batch reclaims it, the single road
+                // would make it again.
+                auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed,
+                                               SyncQueueDao::sentInBatchBut(u"conflict without existing_id"_qs), 1);
                 co_await failed;
                 handled.insert(row.id);
                 continue;
@@ -259,14 +234,14 @@ QCoro::Task<void> applyBatchResults(PushContext &ctx, const std::vector<SyncQueu
             bool unextractable = false;
             try {
                 auto writeBack = ServerIdWriteBack::updateLocalServerId(ctx.db, row.entityType, row.entityId,
-                                                                        json{{"id", *existing}});
+                                                                        json{{"id", existing->toStdString()}});
                 co_await writeBack;
             } catch (const ServerIdExtractionException &) {
                 unextractable = true;
             }
             if (unextractable) {
-                auto kept =
-                    ctx.queue.settle(row.id, SyncQueueDao::pending, u"conflict existing_id unextractable"_qs, 1);
+                auto kept = ctx.queue.settle(row.id, SyncQueueDao::failed,
+                                             SyncQueueDao::sentInBatchBut(u"conflict existing_id unextractable"_qs), 1);
                 co_await kept;
                 handled.insert(row.id);
                 continue;
@@ -342,7 +317,8 @@ QCoro::Task<SendOutcome> sendRequest(PushContext &ctx, HttpRequest request)
 // refusals also to the record. Failures while writing these outcomes are ignored.
 // Takes its values by copy: the caller's temporaries end before this resumes.
 QCoro::Task<void> recordSingleError(PushContext &ctx, const SyncQueueData &row, DateTime start, int status,
-                                    const HttpResponse *response, json body, QString error, QString pendingPrefix = {})
+                                    const HttpResponse *response, json body, QString error, bool permanent,
+                                    QString keptPrefix = {})
 {
     logWarning(u"SyncEngine: push failed for item "_qs + QString::number(row.id) + u" ("_qs + row.entityType + u"/"_qs +
                row.entityId + u"): "_qs + error);
@@ -359,11 +335,12 @@ QCoro::Task<void> recordSingleError(PushContext &ctx, const SyncQueueData &row, 
     }
 
     try {
-        if (!pendingPrefix.isEmpty()) {
-            // The server took the change but its id could not be stored: try again later.
-            auto kept = ctx.queue.settle(row.id, SyncQueueDao::pending, pendingPrefix + error, 1);
+        if (!keptPrefix.isEmpty()) {
+            // The server took the change but its id could not be stored: try again later, under
+            // the same key.
+            auto kept = ctx.queue.settle(row.id, SyncQueueDao::failed, keptPrefix + error, 1);
             co_await kept;
-        } else if (isPermanentStatus(status)) {
+        } else if (permanent) {
             auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed,
                                            u"HTTP "_qs + QString::number(status) + u" (permanent): "_qs + error,
                                            permanentAttempts);
@@ -428,6 +405,18 @@ QCoro::Task<std::vector<json>> BatchPusher::pushBatch(PushContext &ctx, std::vec
     if (noted.empty())
         co_return entries;
 
+    // Marked before the request leaves: whatever stops this pass from reading the reply (a lost
+    // connection, a kill), the rows are known to be on the server perhaps, under their local ids.
+    try {
+        for (const SyncQueueData &row : noted) {
+            auto marked = ctx.queue.markStatus(row.id, SyncQueueDao::inProgress, SyncQueueDao::sentInBatch);
+            co_await marked;
+        }
+    } catch (const std::exception &) {
+        logWarning(u"SyncEngine: _pushBatch pre-claim DB error: "_qs + currentError() + u" — aborting batch"_qs);
+        co_return entries;
+    }
+
     HttpRequest request = HttpRequest::post(batchPath, json{{"operations", std::move(operations)}});
     request.setHeader("Content-Type", "application/json");
     request.setHeader("X-Sync-Push", "true");
@@ -435,8 +424,16 @@ QCoro::Task<std::vector<json>> BatchPusher::pushBatch(PushContext &ctx, std::vec
     const SendOutcome sent = co_await sending;
 
     QSet<qint64> handled;
-    std::optional<QString> unexpected = sent.reply || sent.httpError ? std::nullopt : std::optional(sent.otherError);
-    if (sent.reply && sent.reply->status > 0 && sent.reply->status < 300) {
+    const bool fromClient = sent.reply || sent.httpError;
+    std::optional<QString> unexpected = fromClient ? std::nullopt : std::optional(sent.otherError);
+    const PushVerdict verdict =
+        fromClient ? PushFailures::classify(u"create"_qs, sent.response(), sent.httpError ? &*sent.httpError : nullptr)
+                   : PushVerdict::retry;
+    // How the rows the reply did not settle go back: the server never had them (the batch
+    // endpoint is missing), it may have them (the reply was lost or unreadable), or nothing
+    // reached it that counts against the change (no connection, signed out, slowed down).
+    enum class Back { notSent, mayBeThere, unpunished } back = Back::mayBeThere;
+    if (verdict == PushVerdict::done && sent.reply) {
         try {
             const json body = sent.reply->jsonOrText();
             if (!body.is_object())
@@ -453,6 +450,7 @@ QCoro::Task<std::vector<json>> BatchPusher::pushBatch(PushContext &ctx, std::vec
         }
     } else if (sent.reply) {
         ctx.batchPushEnabled = false;
+        back = Back::notSent;
         logWarning(u"SyncEngine: batch endpoint returned "_qs + QString::number(sent.reply->status) +
                    u", disabling batch"_qs);
     } else if (sent.httpError) {
@@ -460,9 +458,15 @@ QCoro::Task<std::vector<json>> BatchPusher::pushBatch(PushContext &ctx, std::vec
         const QString stranded = QString::number(noted.size() - size_t(handled.size()));
         if (status == 404 || status == 405) {
             ctx.batchPushEnabled = false;
+            back = Back::notSent;
             logWarning(u"SyncEngine: batch API not available ("_qs + QString::number(status) +
                        u"), falling back — "_qs + stranded + u" items reset to pending for individual retry"_qs);
         } else {
+            if (verdict == PushVerdict::connectionLost || verdict == PushVerdict::signedOut ||
+                verdict == PushVerdict::rateLimited)
+                back = Back::unpunished;
+            if (verdict == PushVerdict::rateLimited && ctx.rateLimited)
+                ctx.rateLimited();
             logWarning(u"SyncEngine: batch DioException "_qs +
                        QString::fromLatin1(HttpError::kindName(sent.httpError->kind())) + u" status="_qs +
                        QString::number(status) + u" — "_qs + stranded + u" items reset to pending"_qs);
@@ -471,15 +475,32 @@ QCoro::Task<std::vector<json>> BatchPusher::pushBatch(PushContext &ctx, std::vec
     if (unexpected)
         logWarning(u"SyncEngine: batch unexpected error: "_qs + *unexpected);
 
-    // Every claimed row the reply did not settle goes back to the queue, one attempt counted.
     int reset = 0;
     for (const SyncQueueData &row : noted) {
         if (handled.contains(row.id))
             continue;
         ++reset;
         try {
-            auto back = ctx.queue.settle(row.id, SyncQueueDao::pending, batchCleanupError, 1);
-            co_await back;
+            switch (back) {
+            case Back::notSent: {
+                auto again = ctx.queue.settle(row.id, SyncQueueDao::pending, batchUnavailable, 1);
+                co_await again;
+                break;
+            }
+            case Back::mayBeThere: {
+                // Failed keeps the attempt counted (a row that never gets an answer is given up
+                // in the end); the mark sends it again in a batch, where its local id reclaims
+                // a record the server made.
+                auto again = ctx.queue.settle(row.id, SyncQueueDao::failed, SyncQueueDao::sentInBatch, 1);
+                co_await again;
+                break;
+            }
+            case Back::unpunished: {
+                auto again = ctx.queue.settle(row.id, SyncQueueDao::pending, SyncQueueDao::sentInBatch, 0);
+                co_await again;
+                break;
+            }
+            }
         } catch (const std::exception &) {
             logWarning(u"SyncEngine: _pushBatch finally reset failed for "_qs + QString::number(row.id) + u": "_qs +
                        currentError());
@@ -511,16 +532,29 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                         u"m)"_qs);
                 continue;
             }
-            path = *resolved;
+            const std::optional<QString> checked = PushRequest::checkedPath(row.endpoint, *resolved);
+            if (!checked) {
+                logWarning(u"SyncEngine: "_qs + rowTag(row) + u" — "_qs + unusablePathId);
+                auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed, unusablePathId, 1);
+                co_await failed;
+                continue;
+            }
+            path = *checked;
         }
+        auto versioning = PushRequest::currentVersion(ctx.db, row, *payload);
+        const std::optional<qint64> sentVersion = co_await versioning;
 
         auto sending = sendRequest(ctx, singleRequest(row, path, *payload));
         const SendOutcome sent = co_await sending;
         const int status = sent.status();
         const json body = sent.body();
         const bool isDelete = row.operation == u"delete";
+        const bool fromClient = sent.reply || sent.httpError;
+        const PushVerdict verdict = fromClient ? PushFailures::classify(row.operation, sent.response(),
+                                                                        sent.httpError ? &*sent.httpError : nullptr)
+                                               : PushVerdict::retry;
 
-        if (sent.reply && status >= 200 && status <= 299) {
+        if (verdict == PushVerdict::done) {
             if (ctx.trace.isEnabled()) {
                 SyncTraceEvent event = traceFor(ctx, u"push.success"_qs, row);
                 event.httpStatus = status;
@@ -555,15 +589,15 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                     fail.extra["kept_pending"] = true;
                     ctx.trace.log(std::move(fail));
                 }
-                auto kept = ctx.queue.settle(row.id, SyncQueueDao::pending, extractionFailed + u": "_qs + preview, 1);
+                auto kept = ctx.queue.settle(row.id, SyncQueueDao::failed, extractionFailed + u": "_qs + preview, 1);
                 co_await kept;
                 entries.push_back(parseFailureEntry(row, row.endpoint, row.method));
                 continue;
             }
             if (writeBackError) {
                 // Never marked synced nor completed without its server id.
-                auto recording = recordSingleError(ctx, row, start, status, &*sent.reply, body, *writeBackError,
-                                                   u"server_id write-back failed: "_qs);
+                auto recording = recordSingleError(ctx, row, start, status, sent.response(), body, *writeBackError,
+                                                   false, u"server_id write-back failed: "_qs);
                 co_await recording;
                 continue;
             }
@@ -582,7 +616,7 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                 finishError = currentError();
             }
             if (finishError) {
-                auto recording = recordSingleError(ctx, row, start, 0, nullptr, nullptr, *finishError);
+                auto recording = recordSingleError(ctx, row, start, 0, nullptr, nullptr, *finishError, false);
                 co_await recording;
                 continue;
             }
@@ -590,9 +624,7 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
             continue;
         }
 
-        // The server no longer has what a deletion is about: the deletion is done. A creation or
-        // an update answered so never reached the server and fails like any other attempt.
-        if (isDelete && isIdempotentStatus(status) && sent.response()) {
+        if (verdict == PushVerdict::deletionGone) {
             if (ctx.trace.isEnabled()) {
                 SyncTraceEvent event = traceFor(ctx, u"push.success"_qs, row);
                 event.idempotencyKey.reset();
@@ -611,8 +643,49 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
             continue;
         }
 
+        if (verdict == PushVerdict::alreadyProcessed) {
+            logInfo(u"SyncEngine: state conflict "_qs + rowTag(row) + u" — already processed, marking done"_qs);
+            auto done = ctx.queue.settle(row.id, SyncQueueDao::completed);
+            co_await done;
+            continue;
+        }
+
+        if (verdict == PushVerdict::conflict) {
+            const std::optional<qint64> version = PushFailures::conflictVersion(sent.response());
+            if (PushFailures::conflictIsNew(sentVersion, version)) {
+                auto noted = SyncedMarks::updateLocalVersion(ctx.db, row.entityType, row.entityId, *version);
+                co_await noted;
+                logInfo(u"SyncEngine: 409 conflict "_qs + rowTag(row) + u" — updated local version to "_qs +
+                        QString::number(*version) + u", will retry"_qs);
+                auto kept = ctx.queue.settle(row.id, SyncQueueDao::pending);
+                co_await kept;
+                continue;
+            }
+        }
+
+        if (verdict == PushVerdict::rateLimited || verdict == PushVerdict::signedOut ||
+            verdict == PushVerdict::connectionLost) {
+            // Nothing the change did: kept, no attempt counted.
+            std::optional<QString> error;
+            if (verdict == PushVerdict::rateLimited)
+                error = rateLimitedError;
+            else if (verdict == PushVerdict::signedOut)
+                error = signedOutError;
+            logWarning(u"SyncEngine: push of item "_qs + QString::number(row.id) + u" "_qs + rowTag(row) +
+                       u" kept for later: "_qs + sent.errorText());
+            auto kept = ctx.queue.settle(row.id, SyncQueueDao::pending, error);
+            co_await kept;
+            if (verdict == PushVerdict::rateLimited) {
+                if (ctx.rateLimited)
+                    ctx.rateLimited();
+                continue;
+            }
+            // The rest would meet the same: they wait for the next pass.
+            break;
+        }
+
+        const bool permanent = verdict == PushVerdict::refused;
         if (sent.reply) {
-            const bool permanent = isPermanentStatus(status);
             auto reporting = reportPushFailure(ctx, row, start, permanent, body, status);
             co_await reporting;
             if (permanent) {
@@ -624,7 +697,7 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
             continue;
         }
 
-        auto recording = recordSingleError(ctx, row, start, status, sent.response(), body, sent.errorText());
+        auto recording = recordSingleError(ctx, row, start, status, sent.response(), body, sent.errorText(), permanent);
         co_await recording;
     }
     co_return entries;
@@ -647,23 +720,20 @@ bool BatchPusher::isConflictWithExistingId(const json &result)
            extractExistingId(result).has_value();
 }
 
-std::optional<qint64> BatchPusher::extractExistingId(const json &result)
+std::optional<QString> BatchPusher::extractExistingId(const json &result)
 {
     if (!result.is_object())
         return std::nullopt;
-    bool wasText = false;
-    if (const auto existing = result.find("existing_id"); existing != result.end()) {
-        const std::optional<qint64> id = existingIdValue(*existing, wasText);
-        if (id || wasText)
-            return id;
-    }
+    // The first "existing_id" present decides; one that is no server id gives nothing.
+    if (const auto existing = result.find("existing_id"); existing != result.end() && !existing->is_null())
+        return ServerIdWriteBack::serverIdText(*existing);
     const auto data = result.find("data");
     if (data == result.end() || !data->is_object())
         return std::nullopt;
     const auto nested = data->find("existing_id");
-    if (nested == data->end())
+    if (nested == data->end() || nested->is_null())
         return std::nullopt;
-    return existingIdValue(*nested, wasText);
+    return ServerIdWriteBack::serverIdText(*nested);
 }
 
 std::optional<QString> BatchPusher::extractErrorMessage(const json &body)

@@ -23,7 +23,8 @@ public:
                                                                            std::vector<SyncQueueData> rows);
 
     static bool isConflictWithExistingId(const nlohmann::ordered_json &result);
-    static std::optional<qint64> extractExistingId(const nlohmann::ordered_json &result);
+    // The existing record's server id a conflict names, checked as every server id is.
+    static std::optional<QString> extractExistingId(const nlohmann::ordered_json &result);
     // A readable message from a reply body; body is JSON, or a JSON string holding a text body.
     static std::optional<QString> extractErrorMessage(const nlohmann::ordered_json &body);
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,4 +24,6 @@ struct PushContext
     // The engine's batch-push flag: cleared for the life of the engine when "/sync/batch" is
     // not available.
     bool &batchPushEnabled;
+    // Told when the server asks us to slow down; may be empty.
+    std::function<void()> rateLimited = {};
 };

@@ -1,5 +1,7 @@
 #include "core/sync/push_failures.h"
 
+#include "core/api/http_error.h"
+#include "core/api/http_response.h"
 #include "core/db/app_database.h"
 #include "core/db/entity_tables.h"
 #include "core/db/schema_migrator.h"
@@ -56,6 +58,70 @@ std::optional<QString> safeDeleteTable(const QString &entityType)
 }
 
 } // namespace
+
+PushVerdict PushFailures::classify(const QString &operation, const HttpResponse *reply, const HttpError *error)
+{
+    if (!reply) {
+        if (!error)
+            return PushVerdict::retry;
+        switch (error->kind()) {
+        case HttpError::Kind::connectionError:
+        case HttpError::Kind::connectionTimeout:
+        case HttpError::Kind::receiveTimeout:
+        case HttpError::Kind::cancelled:
+            return PushVerdict::connectionLost;
+        default:
+            return PushVerdict::retry;
+        }
+    }
+    const int status = reply->status;
+    if (status >= 200 && status <= 299)
+        return PushVerdict::done;
+    if ((status == 404 || status == 410) && operation == deleteOperation)
+        return PushVerdict::deletionGone;
+    switch (status) {
+    case 401:
+        return PushVerdict::signedOut;
+    case 403:
+        if (reply->body.contains("Only draft"))
+            return PushVerdict::alreadyProcessed;
+        return PushVerdict::refused;
+    case 409:
+        return PushVerdict::conflict;
+    case 429:
+        return PushVerdict::rateLimited;
+    case 404:
+    case 408:
+    case 410:
+        return PushVerdict::retry;
+    default:
+        break;
+    }
+    if (status >= 400 && status <= 499)
+        return PushVerdict::refused;
+    // 5xx, a redirect we did not follow, or no status at all: the server may recover.
+    return PushVerdict::retry;
+}
+
+bool PushFailures::conflictIsNew(std::optional<qint64> sentVersion, std::optional<qint64> replyVersion)
+{
+    return sentVersion && replyVersion && *replyVersion > *sentVersion;
+}
+
+std::optional<qint64> PushFailures::conflictVersion(const HttpResponse *reply)
+{
+    if (!reply)
+        return std::nullopt;
+    const json body = reply->jsonOrText();
+    if (!body.is_object())
+        return std::nullopt;
+    for (const char *key : {"server_version", "version"}) {
+        const auto it = body.find(key);
+        if (it != body.end() && it->is_number_integer())
+            return it->get<qint64>();
+    }
+    return std::nullopt;
+}
 
 QCoro::Task<void> PushFailures::rollbackDeletionsBeforeArchive(AppDatabase &db, SyncQueueDao &queue)
 {

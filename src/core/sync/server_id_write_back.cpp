@@ -8,6 +8,9 @@
 
 #include <QDebug>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -188,9 +191,10 @@ QCoro::Task<void> ServerIdWriteBack::updateLocalServerId(AppDatabase &db, QStrin
                                                          nlohmann::ordered_json body)
 {
     const json *id = body.is_object() ? findServerId(body) : nullptr;
-    if (!id)
+    const std::optional<QString> checked = id ? serverIdText(*id) : std::nullopt;
+    if (!checked)
         throw ServerIdExtractionException(entityType, localId, previewResponse(body));
-    const QString serverId = valueText(*id);
+    const QString serverId = *checked;
 
     if (const Target *target = targetFor(entityType)) {
         try {
@@ -214,6 +218,42 @@ QCoro::Task<void> ServerIdWriteBack::updateLocalServerId(AppDatabase &db, QStrin
         }
     }
     qInfo().noquote() << u"SyncEngine: saved serverId="_qs + serverId + u" for "_qs + entityType + u"/"_qs + localId;
+}
+
+std::optional<QString> ServerIdWriteBack::serverIdText(const nlohmann::ordered_json &value)
+{
+    if (value.is_number_unsigned()) {
+        // Ids go back to the server as signed 64-bit integers.
+        const std::uint64_t n = value.get<std::uint64_t>();
+        if (n == 0 || n > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return QString::number(n);
+    }
+    if (value.is_number_integer()) {
+        const std::int64_t n = value.get<std::int64_t>();
+        return n > 0 ? std::optional(QString::number(n)) : std::nullopt;
+    }
+    if (value.is_number_float()) {
+        // Only a whole number a double holds exactly (up to 2^53) names one record; 1.2e+29 has
+        // been rounded on its way and 12.75 is no id at all.
+        constexpr double exactLimit = 9007199254740992.0;
+        const double d = value.get<double>();
+        if (!(d > 0 && d <= exactLimit) || d != std::floor(d))
+            return std::nullopt;
+        return QString::number(qint64(d));
+    }
+    if (!value.is_string())
+        return std::nullopt;
+    const std::string &text = value.get_ref<const std::string &>();
+    if (text.empty() || text.size() > size_t(maxServerIdLength))
+        return std::nullopt;
+    for (const char ch : text) {
+        const bool plain =
+            (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
+        if (!plain)
+            return std::nullopt;
+    }
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 std::optional<QString> ServerIdWriteBack::previewResponse(const nlohmann::ordered_json &body)

@@ -26,10 +26,17 @@ public:
 
     // Finds the server id in the reply body and writes it (and, for a few documents, their
     // number and status) into the record's row. Throws ServerIdExtractionException, before
-    // writing anything, when the body is not an object or holds no id. A failed write is logged
+    // writing anything, when the body is not an object or holds no id; the first id member
+    // present decides, and one that serverIdText refuses counts as no id. A failed write is logged
     // and throws ServerIdWriteBackException, so the caller keeps the change to send again.
     static QCoro::Task<void> updateLocalServerId(AppDatabase &db, QString entityType, QString localId,
                                                  nlohmann::ordered_json body);
+    // A value the server gave as a record's id, as the text we store and put in paths: a
+    // positive integer that fits a signed 64-bit integer exactly, or a text of 1 to maxServerIdLength letters, digits,
+    // "-" and "_". Anything else (a fraction, 0, a negative number, a huge number rounded, true,
+    // an object, "", a text with "/" or spaces) is no id.
+    static std::optional<QString> serverIdText(const nlohmann::ordered_json &value);
+    static constexpr int maxServerIdLength = 128;
     // The body as text, cut after previewLimit characters with "…[truncated]"; nothing for a
     // null body or a null text, and nothing when the body cannot be encoded.
     static std::optional<QString> previewResponse(const nlohmann::ordered_json &body);

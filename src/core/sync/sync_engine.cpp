@@ -57,13 +57,6 @@ std::string str(const QString &s)
     return s.toStdString();
 }
 
-QString bodyText(const std::optional<HttpResponse> &response)
-{
-    if (!response || response->body.isEmpty())
-        return QStringLiteral("null");
-    return QString::fromUtf8(response->body);
-}
-
 std::optional<double> jsonNumber(const json &object, const char *key)
 {
     const auto it = object.find(key);
@@ -172,9 +165,19 @@ qint64 SyncEngine::secondsSinceLastCycle() const
     return (m_clock().micros() - m_lastCycleEnd->micros()) / 1000000;
 }
 
+QString SyncEngine::currentSignIn() const
+{
+    const AuthState auth = m_scope.authNotifier().state();
+    return auth.isSignedIn() ? auth.tenantDomain.value_or(QString()).toLower() : QString();
+}
+
 bool SyncEngine::cooldownOver() const
 {
-    return !m_lastCycleEnd || secondsSinceLastCycle() >= cooldownSeconds;
+    // The cooldown keeps cycles of one sign-in apart; a new sign-in's first cycle is never
+    // held back by the cycle of the state before it (a signed-out start-up above all).
+    if (!m_lastCycleEnd || currentSignIn() != m_lastCycleSignIn)
+        return true;
+    return secondsSinceLastCycle() >= cooldownSeconds;
 }
 
 void SyncEngine::traceSkipped(const QString &reason, json extra)
@@ -240,6 +243,7 @@ QCoro::Task<void> SyncEngine::fullSync()
     traceCycleEvent(u"cycle.start"_qs);
 
     std::exception_ptr failure;
+    const QString signIn = currentSignIn();
     try {
         const AuthState auth = m_scope.authNotifier().state();
         if (auth.isSignedIn()) {
@@ -267,8 +271,10 @@ QCoro::Task<void> SyncEngine::fullSync()
     }
 
     m_cycleRunning = false;
-    // An unauthenticated or failed cycle starts the cooldown too.
+    // A failed cycle starts the cooldown too; one without a sign-in holds back only the cycles
+    // of that same state (see cooldownOver).
     m_lastCycleEnd = m_clock();
+    m_lastCycleSignIn = signIn;
     traceCycleEvent(u"cycle.end"_qs, started.elapsed());
     m_cycleId.reset();
     emit fullSyncFinished();
@@ -558,10 +564,14 @@ QCoro::Task<void> SyncEngine::runPass()
     const QString tenant = queue.currentTenant();
     // Held for the pass: a change of sign-in makes a new one meanwhile.
     const std::shared_ptr<DataSyncService> pull = m_scope.dataSyncService();
-    PushContext ctx{db, queue, m_scope.tenantHttpClient(), *pull, m_scope.syncTrace(), m_cycleId, m_batchPush};
+    PushContext ctx{db,        queue,       m_scope.tenantHttpClient(),     *pull, m_scope.syncTrace(),
+                    m_cycleId, m_batchPush, [this] { notifyRateLimited(); }};
 
-    auto t4 = queue.resetOrphanedInProgress();
+    // Rows an earlier process left "in_progress" cannot be on their way any more: the first pass
+    // takes every one of them back at once instead of waiting for them to age.
+    auto t4 = queue.resetOrphanedInProgress(m_orphansTaken ? SyncQueueDao::orphanAgeSeconds : 0);
     const int orphans = co_await t4;
+    m_orphansTaken = true;
     if (orphans > 0) {
         qInfo().noquote() << u"SyncEngine: reset %1 orphaned in_progress items"_qs.arg(orphans);
         SyncTraceEvent event;
@@ -599,12 +609,53 @@ QCoro::Task<void> SyncEngine::runPass()
         event.itemCount = qint64(rows.size());
         ctx.trace.log(std::move(event));
     }
+    std::vector<qint64> claimed;
+    claimed.reserve(rows.size());
+    for (const SyncQueueData &row : rows)
+        claimed.push_back(row.id);
 
     std::vector<json> entries;
-    if (m_batchPush && rows.size() >= 2 && std::count_if(rows.begin(), rows.end(), isBatchable) >= 2) {
+    std::exception_ptr failure;
+    try {
+        auto roads = sendClaimed(ctx, std::move(rows), entries);
+        co_await roads;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Whatever way the pass ends, nothing it claimed stays "in_progress": what was not settled
+    // (a row waiting for a reference, the rest after a lost connection, an error) goes back to
+    // pending as it was.
+    try {
+        auto released = queue.releaseClaimed(std::move(claimed));
+        co_await released;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << u"SyncEngine: releasing the pass's rows failed: "_qs + QString::fromUtf8(e.what());
+    }
+    if (failure) {
+        reportSyncResults(entries);
+        std::rethrow_exception(failure);
+    }
+    auto t14 = queue.clearCompleted();
+    co_await t14;
+    reportSyncResults(entries);
+}
+
+QCoro::Task<void> SyncEngine::sendClaimed(PushContext &ctx, std::vector<SyncQueueData> rows, std::vector<json> &entries)
+{
+    // A row whose batch reply was never read goes again only in a batch, where its local id
+    // reclaims the record the server may have made; sent alone, its idempotency key is one the
+    // server never saw and the record would be made twice.
+    const auto mustBatch = [](const SyncQueueData &row) {
+        return isBatchable(row) && SyncQueueDao::wasSentInBatch(row.errorMessage);
+    };
+    const bool anyMarked = std::any_of(rows.begin(), rows.end(), mustBatch);
+    const bool batch =
+        m_batchPush && ((rows.size() >= 2 && std::count_if(rows.begin(), rows.end(), isBatchable) >= 2) || anyMarked);
+    if (batch) {
         std::vector<SyncQueueData> batchable, others;
+        const bool together = std::count_if(rows.begin(), rows.end(), isBatchable) >= 2;
         for (SyncQueueData &row : rows)
-            (isBatchable(row) ? batchable : others).push_back(std::move(row));
+            ((together ? isBatchable(row) : mustBatch(row)) ? batchable : others).push_back(std::move(row));
         auto t10 = BatchPusher::pushBatch(ctx, std::move(batchable));
         entries = co_await t10;
         if (!others.empty()) {
@@ -613,17 +664,16 @@ QCoro::Task<void> SyncEngine::runPass()
             entries.insert(entries.end(), std::make_move_iterator(single.begin()),
                            std::make_move_iterator(single.end()));
         }
-    } else {
-        for (const SyncQueueData &row : rows) {
-            auto t13 = pushInline(ctx, row, entries);
-            const bool goOn = co_await t13;
-            if (!goOn)
-                break;
-        }
+        co_return;
     }
-    auto t14 = queue.clearCompleted();
-    co_await t14;
-    reportSyncResults(entries);
+    for (const SyncQueueData &row : rows) {
+        if (mustBatch(row))
+            continue; // the batch is off for this engine: it waits rather than go without its key
+        auto t13 = pushInline(ctx, row, entries);
+        const bool goOn = co_await t13;
+        if (!goOn)
+            break;
+    }
 }
 
 QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &row, std::vector<json> &entries)
@@ -673,8 +723,17 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
                        tag, minutes());
             co_return true;
         }
-        path = *resolved;
+        const std::optional<QString> checked = PushRequest::checkedPath(row.endpoint, *resolved);
+        if (!checked) {
+            qWarning().noquote() << u"SyncEngine: [%1] — server id not usable in a path"_qs.arg(tag);
+            auto unusable = ctx.queue.settle(row.id, SyncQueueDao::failed, u"server id not usable in a path"_qs, 1);
+            co_await unusable;
+            co_return true;
+        }
+        path = *checked;
     }
+    auto versioning = PushRequest::currentVersion(ctx.db, row, payload);
+    const std::optional<qint64> sentVersion = co_await versioning;
 
     HttpRequest request = PushRequest::make(row, path, payload);
     std::optional<HttpResponse> reply;
@@ -685,24 +744,27 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
     } catch (const HttpError &e) {
         failure = e;
     }
+    const HttpResponse *answer = reply ? &*reply : (failure && failure->response() ? &*failure->response() : nullptr);
+    const PushVerdict verdict = PushFailures::classify(row.operation, answer, failure ? &*failure : nullptr);
+    const int status = answer ? answer->status : 0;
 
-    const auto failedEntry = [&](const QString &status, int code, const QString &error) {
+    const auto failedEntry = [&](const QString &entryStatus, int code, const QString &error) {
         json entry = json::object();
         entry["entity_type"] = str(row.entityType);
         entry["local_entity_id"] = str(row.entityId);
         entry["operation"] = str(row.operation);
         entry["endpoint"] = str(row.endpoint);
         entry["http_method"] = str(row.method);
-        entry["status"] = str(status);
+        entry["status"] = str(entryStatus);
         entry["status_code"] = code;
         entry["error_message"] = str(error);
         entry["duration_ms"] = started.elapsed();
         entries.push_back(std::move(entry));
     };
 
-    if (reply && reply->status >= 200 && reply->status < 300) {
-        qInfo().noquote() << u"SyncEngine: push OK [%1] %2"_qs.arg(tag).arg(reply->status);
-        const json body = reply->jsonOrText();
+    if (verdict == PushVerdict::done) {
+        qInfo().noquote() << u"SyncEngine: push OK [%1] %2"_qs.arg(tag).arg(status);
+        const json body = answer->jsonOrText();
         if (row.method.toUpper() == u"POST" && row.operation == u"create") {
             std::optional<ServerIdExtractionException> missing;
             bool stored = true;
@@ -730,7 +792,9 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
                                row.id);
                     error = u"server_id write-back failed"_qs;
                 }
-                auto t21 = ctx.queue.settle(row.id, SyncQueueDao::pending, error, 1);
+                // Failed with its retries left: sent again under the same key, and given up in
+                // the end when the server never answers with a usable id.
+                auto t21 = ctx.queue.settle(row.id, SyncQueueDao::failed, error, 1);
                 co_await t21;
                 json entry = json::object();
                 entry["entity_type"] = str(row.entityType);
@@ -771,61 +835,63 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
         entry["endpoint"] = str(row.endpoint);
         entry["http_method"] = str(row.method);
         entry["status"] = "success";
-        entry["status_code"] = reply->status;
+        entry["status_code"] = status;
         entry["duration_ms"] = started.elapsed();
         entries.push_back(std::move(entry));
         co_return true;
     }
 
-    if (reply) {
-        qWarning().noquote() << u"SyncEngine: push FAIL [%1] %2"_qs.arg(tag).arg(reply->status);
-        const QString error = u"HTTP "_qs + QString::number(reply->status);
-        auto t26 = ctx.queue.settle(row.id, SyncQueueDao::failed, error, 1);
-        co_await t26;
-        failedEntry(u"failed"_qs, reply->status, error);
-        co_return true;
-    }
-
-    const HttpError &e = *failure;
-    if (e.kind() == HttpError::Kind::connectionError || e.kind() == HttpError::Kind::connectionTimeout) {
+    if (verdict == PushVerdict::connectionLost) {
         // Not the change's fault: no attempt counted, and the rest waits for the next pass.
         auto t28 = ctx.queue.markStatus(row.id, SyncQueueDao::pending);
         co_await t28;
         co_return false;
     }
 
-    const int status = e.statusCode();
-    const QString body = bodyText(e.response());
-    qWarning().noquote() << u"SyncEngine: push ERROR [%1] %2 %3\n  body: %4"_qs.arg(tag).arg(status).arg(
-        QString::fromUtf8(e.what()), body);
+    const QString body = answer && !answer->body.isEmpty() ? QString::fromUtf8(answer->body) : u"null"_qs;
+    const QString what = failure ? QString::fromUtf8(failure->what()) : u"HTTP "_qs + QString::number(status);
+    qWarning().noquote() << u"SyncEngine: push ERROR [%1] %2 %3\n  body: %4"_qs.arg(tag).arg(status).arg(what, body);
 
-    if (status == 409) {
-        const json reply409 = e.response() ? e.response()->jsonOrText() : json(nullptr);
-        std::optional<qint64> version;
-        if (reply409.is_object()) {
-            for (const char *key : {"server_version", "version"}) {
-                const auto it = reply409.find(key);
-                if (it != reply409.end() && it->is_number_integer()) {
-                    version = it->get<qint64>();
-                    break;
-                }
-            }
-        }
-        if (version) {
+    switch (verdict) {
+    case PushVerdict::deletionGone: {
+        // The server no longer has the record: the deletion is done, as on the single road.
+        qInfo().noquote() << u"SyncEngine: [%1] already gone on the server (%2) — deletion done"_qs.arg(tag).arg(
+            status);
+        auto marked = SyncedMarks::markEntitySynced(ctx.db, row.entityType, row.entityId);
+        co_await marked;
+        auto finished = PushFailures::finalizeSafeDelete(ctx.db, row.entityType, row.entityId);
+        co_await finished;
+        auto done = ctx.queue.markStatus(row.id, SyncQueueDao::completed);
+        co_await done;
+        co_return true;
+    }
+    case PushVerdict::signedOut: {
+        qInfo().noquote() << u"SyncEngine: [%1] refused as signed out — kept for the next sign-in"_qs.arg(tag);
+        auto kept = ctx.queue.markStatus(row.id, SyncQueueDao::pending, u"Signed out: kept for the next sign-in"_qs);
+        co_await kept;
+        co_return false;
+    }
+    case PushVerdict::conflict: {
+        const std::optional<qint64> version = PushFailures::conflictVersion(answer);
+        pullInBackground();
+        if (PushFailures::conflictIsNew(sentVersion, version)) {
             auto t29 = SyncedMarks::updateLocalVersion(ctx.db, row.entityType, row.entityId, *version);
             co_await t29;
             qInfo().noquote()
                 << u"SyncEngine: 409 conflict [%1] — updated local version to %2, will retry"_qs.arg(tag).arg(*version);
+            auto t30 = ctx.queue.markStatus(row.id, SyncQueueDao::pending);
+            co_await t30;
         } else {
-            qInfo().noquote() << u"SyncEngine: 409 conflict [%1] — no version in response, scheduling pull"_qs.arg(tag);
+            // Nothing new to send with: the same change would meet the same answer.
+            qInfo().noquote() << u"SyncEngine: 409 conflict [%1] — nothing newer in response, scheduling pull"_qs.arg(
+                tag);
+            auto counted = ctx.queue.settle(row.id, SyncQueueDao::failed, u"Version conflict (HTTP 409)"_qs, 1);
+            co_await counted;
         }
-        auto t30 = ctx.queue.markStatus(row.id, SyncQueueDao::pending);
-        co_await t30;
-        pullInBackground();
         failedEntry(u"conflict"_qs, 409, u"Version conflict — will retry after pull"_qs);
         co_return true;
     }
-    if (status == 429) {
+    case PushVerdict::rateLimited: {
         qInfo().noquote() << u"SyncEngine: rate limited [%1], backing off 5s"_qs.arg(tag);
         notifyRateLimited();
         auto t31 = wait(m_timing.rateLimitBackoff);
@@ -834,15 +900,28 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
         co_await t32;
         co_return true;
     }
-    if (status == 403 && body.contains(u"Only draft")) {
+    case PushVerdict::alreadyProcessed: {
         qInfo().noquote() << u"SyncEngine: state conflict [%1] — already processed, marking done"_qs.arg(tag);
         auto t33 = ctx.queue.markStatus(row.id, SyncQueueDao::completed);
         co_await t33;
         co_return true;
     }
+    default:
+        break;
+    }
+
+    if (reply) {
+        // A client that hands every status back (the tenant client throws for them instead).
+        const QString error = u"HTTP "_qs + QString::number(status);
+        const bool permanent = verdict == PushVerdict::refused;
+        auto t26 = ctx.queue.settle(row.id, SyncQueueDao::failed, error, permanent ? SyncQueueDao::maxRetries : 1);
+        co_await t26;
+        failedEntry(u"failed"_qs, status, error);
+        co_return true;
+    }
 
     const QString error = u"Server error (%1): %2"_qs.arg(status).arg(body);
-    const bool permanent = status == 400 || status == 403 || status == 422 || status == 500;
+    const bool permanent = verdict == PushVerdict::refused;
     auto t34 = ctx.queue.settle(row.id, SyncQueueDao::failed, error, permanent ? SyncQueueDao::maxRetries : 1);
     co_await t34;
     if (permanent)

@@ -111,6 +111,9 @@ signals:
 
 private:
     QCoro::Task<void> runPass();
+    // Sends the claimed rows by the batch or the inline road.
+    QCoro::Task<void> sendClaimed(PushContext &ctx, std::vector<SyncQueueData> rows,
+                                  std::vector<nlohmann::ordered_json> &entries);
     // Sends one row the inline way; false ends the loop (the connection is gone).
     QCoro::Task<bool> pushInline(PushContext &ctx, const SyncQueueData &row,
                                  std::vector<nlohmann::ordered_json> &entries);
@@ -118,6 +121,8 @@ private:
     void pullInBackground();
     void onConnectivity(bool online);
     bool cooldownOver() const;
+    // The tenant signed in now, "" while signed out.
+    QString currentSignIn() const;
     qint64 secondsSinceLastCycle() const;
     void scheduleNextPoll();
     QCoro::Task<void> pollStep();
@@ -144,8 +149,12 @@ private:
     bool m_pulling = false;
     bool m_cycleRunning = false;
     bool m_wasOffline = false;
+    // The first pass has taken back what an earlier process left "in_progress".
+    bool m_orphansTaken = false;
     std::optional<QString> m_cycleId;
     std::optional<DateTime> m_lastCycleEnd;
+    // The sign-in the last cycle ran under ("" signed out).
+    QString m_lastCycleSignIn;
     std::optional<QString> m_lastChange;
     std::optional<QByteArray> m_pollEtag;
     int m_pollInterval = minPollSeconds;

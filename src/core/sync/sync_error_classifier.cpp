@@ -174,7 +174,8 @@ SyncErrorInfo SyncErrorClassifier::classify(int status, const QString &errorText
         const QString lower = errorText.toLower();
         if (lower.contains(QLatin1String("deadlock")) || lower.contains(QLatin1String("lock wait")))
             return info(fixable, "Server busy — will retry shortly", "السيرفر مشغول — ستتم المحاولة قريباً", "deadlock");
-        return info(permanent, "Server error — contact support", "خطأ في السيرفر — تواصل مع الدعم", "server_error");
+        // The push counts a 500 as one attempt and sends the change again: it may clear by itself.
+        return info(fixable, "Server error — will retry", "خطأ في السيرفر — ستتم المحاولة", "server_error");
     }
     default:
         break;

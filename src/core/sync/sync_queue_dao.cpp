@@ -17,6 +17,15 @@ const QString sendableWhere = QStringLiteral("(status = 'pending' OR (status = '
 const QString exhaustedWhere = QStringLiteral("(status = 'failed' AND retry_count >= 10)");
 const QString failedWhere = QStringLiteral("status = 'failed'");
 const QString newestFirst = QStringLiteral("created_at DESC, id DESC");
+// Taking a row (a claim, an orphan reset) clears its error text, except the mark of a batch that
+// did not settle it: that decides how the row is sent next. Binds the mark's length and text.
+const QString keepBatchMark =
+    QStringLiteral("error_message = CASE WHEN substr(error_message, 1, ?) = ? THEN error_message ELSE NULL END");
+
+SqlArgs batchMarkArgs()
+{
+    return {qint64(SyncQueueDao::batchMark.size()), SyncQueueDao::batchMark};
+}
 // The rows a tenant may send: its own, and those queued before tenants were kept.
 const QString tenantWhere = QStringLiteral("(tenant_domain = ? OR tenant_domain IS NULL)");
 
@@ -100,6 +109,8 @@ QCoro::Task<int> archiveWhere(AppDatabase &db, QString where, QString orderBy)
 
 void SyncQueueDao::Writer::enqueue(QueuedChange change)
 {
+    if (m_tenant.isEmpty())
+        throw NoTenant();
     if (!change.idempotencyKey || change.idempotencyKey->isEmpty())
         change.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     SyncQueueCompanion row;
@@ -111,7 +122,7 @@ void SyncQueueDao::Writer::enqueue(QueuedChange change)
     row.payload = change.payload;
     row.priority = change.priority;
     row.idempotencyKey = *change.idempotencyKey;
-    row.tenantDomain = m_tenant.isEmpty() ? std::optional<QString>() : std::optional<QString>(m_tenant);
+    row.tenantDomain = m_tenant;
     m_connection.insert(row);
     m_written.push_back(std::move(change));
 }
@@ -181,11 +192,11 @@ QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::claimPendingFor(QString te
         if (rows.empty())
             return rows;
         // The select has no limit, so inside this transaction its where matches exactly these rows.
-        SyncQueueCompanion change;
-        change.status = SyncQueueDao::inProgress;
-        change.errorMessage = std::nullopt;
-        change.tenantDomain = tenant; // a row without a tenant now belongs to this one
-        c.update(change, sendableWhere + u" AND "_qs + tenantWhere, {tenant});
+        // A row without a tenant now belongs to this one.
+        c.execute(u"UPDATE sync_queue SET status = ?, tenant_domain = ?, "_qs + keepBatchMark + u" WHERE "_qs +
+                      sendableWhere + u" AND "_qs + tenantWhere,
+                  {SyncQueueDao::inProgress, tenant, batchMarkArgs()[0], batchMarkArgs()[1], tenant});
+        c.markTablesChanged({tableName});
         return rows;
     });
     co_return co_await job;
@@ -236,13 +247,43 @@ QCoro::Task<int> SyncQueueDao::archiveExhausted()
     return archiveWhere(m_db, exhaustedWhere, {});
 }
 
-QCoro::Task<int> SyncQueueDao::resetOrphanedInProgress()
+QCoro::Task<int> SyncQueueDao::resetOrphanedInProgress(qint64 minAgeSeconds)
 {
-    const qint64 before = m_clock().toUnixSeconds() - orphanAgeSeconds;
-    SyncQueueCompanion change;
-    change.status = SyncQueueDao::pending;
-    change.errorMessage = std::nullopt;
-    return m_db.update(change, QStringLiteral("status = 'in_progress' AND created_at < ?"), {before});
+    // With no age asked for, every row counts, also one stamped in this very second.
+    const std::optional<qint64> before =
+        minAgeSeconds > 0 ? std::optional(m_clock().toUnixSeconds() - minAgeSeconds) : std::nullopt;
+    auto job = m_db.run([before](SqlConnection &c) {
+        QString sql =
+            u"UPDATE sync_queue SET status = 'pending', "_qs + keepBatchMark + u" WHERE status = 'in_progress'"_qs;
+        SqlArgs args = batchMarkArgs();
+        if (before) {
+            sql += u" AND created_at < ?"_qs;
+            args.push_back(*before);
+        }
+        const int changed = c.execute(sql, args);
+        if (changed > 0)
+            c.markTablesChanged({tableName});
+        return changed;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<int> SyncQueueDao::releaseClaimed(std::vector<qint64> ids)
+{
+    if (ids.empty())
+        co_return 0;
+    auto job = m_db.run([ids = std::move(ids)](SqlConnection &c) {
+        int changed = 0;
+        c.transaction([&] {
+            for (const qint64 id : ids)
+                changed += c.execute(
+                    u"UPDATE sync_queue SET status = 'pending' WHERE id = ? AND status = 'in_progress'"_qs, {id});
+        });
+        if (changed > 0)
+            c.markTablesChanged({tableName});
+        return changed;
+    });
+    co_return co_await job;
 }
 
 QCoro::Task<int> SyncQueueDao::clearCompleted()

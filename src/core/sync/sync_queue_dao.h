@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 class QueryWatch;
@@ -57,12 +58,29 @@ public:
     inline static const QString inProgress = QStringLiteral("in_progress");
     inline static const QString completed = QStringLiteral("completed");
     inline static const QString failed = QStringLiteral("failed");
+    // The error text of a row that went out in a batch whose reply was never read, or read
+    // without settling it: the server may have made its record under the row's local id, which
+    // only a batch can reclaim, so such a row is sent again only in a batch. Every such text
+    // starts with batchMark; claims and orphan resets keep it.
+    inline static const QString batchMark = QStringLiteral("sent in a batch");
+    inline static const QString sentInBatch = QStringLiteral("sent in a batch; its reply was not read");
+    // "sent in a batch; " + why the reply did not settle the row.
+    static QString sentInBatchBut(const QString &why) { return batchMark + u"; "_qs + why; }
+    static bool wasSentInBatch(const std::optional<QString> &error) { return error && error->startsWith(batchMark); }
+
+    // Thrown by enqueue while no tenant is signed in: a change must know which server it is for.
+    class NoTenant : public std::runtime_error
+    {
+    public:
+        NoTenant() : std::runtime_error("no tenant is signed in: the change cannot be queued") {}
+    };
 
     // Writes queue rows inside a caller's transaction (see transaction()).
     class Writer
     {
     public:
-        // Inserts the row; it commits or rolls back with the caller's transaction.
+        // Inserts the row; it commits or rolls back with the caller's transaction. Throws
+        // NoTenant while no tenant is signed in, which rolls that transaction back.
         void enqueue(QueuedChange change);
 
     private:
@@ -119,8 +137,12 @@ public:
     QCoro::Task<int> archiveFailed();
     // Moves the exhausted rows to the archive in one transaction; returns how many.
     QCoro::Task<int> archiveExhausted();
-    // Puts "in_progress" rows created more than orphanAgeSeconds ago back to "pending".
-    QCoro::Task<int> resetOrphanedInProgress();
+    // Puts "in_progress" rows created more than minAgeSeconds ago back to "pending" (0: every
+    // one, for the first pass of a process, when none can still be on its way).
+    QCoro::Task<int> resetOrphanedInProgress(qint64 minAgeSeconds = orphanAgeSeconds);
+    // Puts the given rows back to "pending" where they are still "in_progress", their error
+    // text kept and no attempt counted: what a pass claimed and did not settle.
+    QCoro::Task<int> releaseClaimed(std::vector<qint64> ids);
     // Deletes "completed" rows created more than completedKeepSeconds ago.
     QCoro::Task<int> clearCompleted();
     // Every row, newest first.

@@ -182,7 +182,7 @@ TEST_F(BatchPusherTest, aBatchOfThreeCreationsReclaimsTheConflictAndCompletesEve
     EXPECT_TRUE(batchEnabled);
 }
 
-TEST_F(BatchPusherTest, anOperationWithoutAResultGoesBackToPendingWithOneMoreAttempt)
+TEST_F(BatchPusherTest, anOperationWithoutAResultCountsAnAttemptAndIsMarkedForTheNextBatch)
 {
     const SyncQueueData p1 = product(u"p1"_qs), p2 = product(u"p2"_qs), p3 = product(u"p3"_qs);
     script(batchPath, 200, {{"results", {{{"success", true}, {"id", 1}}, {{"success", true}, {"id", 2}}}}});
@@ -192,7 +192,8 @@ TEST_F(BatchPusherTest, anOperationWithoutAResultGoesBackToPendingWithOneMoreAtt
     EXPECT_EQ(entries.size(), 2u);
     expectRow(p1, u"completed"_qs, 0, std::nullopt);
     expectRow(p2, u"completed"_qs, 0, std::nullopt);
-    expectRow(p3, u"pending"_qs, 1, u"batch cleanup: HTTP or response failure"_qs);
+    // The server may have made it: only a batch, where its local id is known, may send it again.
+    expectRow(p3, u"failed"_qs, 1, SyncQueueDao::sentInBatch);
     EXPECT_EQ(record(u"products"_qs, u"p3"_qs).integer(u"synced"), 0);
 }
 
@@ -202,7 +203,7 @@ TEST_F(BatchPusherTest, eachResultShapeGivesItsOwnOutcome)
                         byStatus = product(u"p4"_qs), refusedQuietly = product(u"p5"_qs);
     script(batchPath, 200,
            {{"results",
-             {{{"success", false}, {"conflict", true}, {"existing_id", "abc"}},
+             {{{"success", false}, {"conflict", true}, {"existing_id", -1}},
               {{"success", false}, {"error", {{"code", {"taken"}}}}},
               {{"success", true}, {"name", "no id here"}},
               {{"success", false}, {"status_code", 409}, {"data", {{"existing_id", 7}}}},
@@ -210,9 +211,11 @@ TEST_F(BatchPusherTest, eachResultShapeGivesItsOwnOutcome)
 
     const std::vector<json> entries = batch({notNumeric, refused, noId, byStatus, refusedQuietly});
 
-    expectRow(notNumeric, u"failed"_qs, 1, u"conflict without existing_id"_qs);
+    // The server has both records under their local ids: each goes again only in a batch.
+    expectRow(notNumeric, u"failed"_qs, 1, u"sent in a batch; conflict without existing_id"_qs);
     expectRow(refused, u"failed"_qs, 1, uR"({"code":["taken"]})"_qs);
-    expectRow(noId, u"pending"_qs, 1, uR"(server_id extraction failed: {"success":true,"name":"no id here"})"_qs);
+    expectRow(noId, u"failed"_qs, 1,
+              uR"(sent in a batch; server_id extraction failed: {"success":true,"name":"no id here"})"_qs);
     EXPECT_TRUE(isNull(record(u"products"_qs, u"p3"_qs).value(u"server_id"))) << "no server id, not synced";
     EXPECT_EQ(record(u"products"_qs, u"p3"_qs).integer(u"synced"), 0);
     expectRow(byStatus, u"completed"_qs, 0, std::nullopt);
@@ -258,18 +261,24 @@ struct BatchFailureCase
     ScriptedReply::Kind kind;
     bool clientReturnsEveryReply;
     bool batchStaysEnabled;
+    // How the rows come back: the server never had them, it may have them, or nothing counts.
+    const char *rowStatus;
+    int retries;
+    QString error;
 };
 } // namespace
 
 TEST_F(BatchPusherTest, aFailedBatchPutsEveryRowBackAndDisablesTheBatchOnlyWhenTheEndpointIsMissing)
 {
+    const QString unavailable = u"batch cleanup: batch endpoint not available"_qs;
+    const QString sent = SyncQueueDao::sentInBatch;
     const BatchFailureCase cases[] = {
-        {"404 from the client", 404, ScriptedReply::Kind::normal, false, false},
-        {"405 from the client", 405, ScriptedReply::Kind::normal, false, false},
-        {"500 from the client", 500, ScriptedReply::Kind::normal, false, true},
-        {"a lost connection", 200, ScriptedReply::Kind::closeConnection, false, true},
-        {"500 handed back as a reply", 500, ScriptedReply::Kind::normal, true, false},
-        {"a reply that is no object", 200, ScriptedReply::Kind::normal, false, true},
+        {"404 from the client", 404, ScriptedReply::Kind::normal, false, false, "pending", 1, unavailable},
+        {"405 from the client", 405, ScriptedReply::Kind::normal, false, false, "pending", 1, unavailable},
+        {"500 from the client", 500, ScriptedReply::Kind::normal, false, true, "failed", 1, sent},
+        {"a lost connection", 200, ScriptedReply::Kind::closeConnection, false, true, "pending", 0, sent},
+        {"500 handed back as a reply", 500, ScriptedReply::Kind::normal, true, false, "pending", 1, unavailable},
+        {"a reply that is no object", 200, ScriptedReply::Kind::normal, false, true, "failed", 1, sent},
     };
     int n = 0;
     for (const BatchFailureCase &c : cases) {
@@ -290,8 +299,8 @@ TEST_F(BatchPusherTest, aFailedBatchPutsEveryRowBackAndDisablesTheBatchOnlyWhenT
 
         EXPECT_TRUE(entries.empty());
         EXPECT_EQ(batchEnabled, c.batchStaysEnabled);
-        expectRow(a, u"pending"_qs, 1, u"batch cleanup: HTTP or response failure"_qs);
-        expectRow(b, u"pending"_qs, 1, u"batch cleanup: HTTP or response failure"_qs);
+        expectRow(a, QString::fromLatin1(c.rowStatus), c.retries, c.error);
+        expectRow(b, QString::fromLatin1(c.rowStatus), c.retries, c.error);
         loopback.server().clearScripts();
     }
 }
@@ -319,14 +328,15 @@ TEST_F(BatchPusherTest, aSingleCreationStoresTheServerIdAndReportsItsDuration)
               R"("endpoint":"/product/store","http_method":"POST","duration_ms":0})");
 }
 
-TEST_F(BatchPusherTest, aSingleCreationWhoseReplyHoldsNoIdStaysPending)
+TEST_F(BatchPusherTest, aSingleCreationWhoseReplyHoldsNoIdCountsOneAttempt)
 {
     const SyncQueueData row = product(u"p1"_qs);
     loopback.server().script(ScriptedReply::raw(u"/api/v1/product/store"_qs, 200, "created"));
 
     const std::vector<json> entries = singly({row});
 
-    expectRow(row, u"pending"_qs, 1, u"server_id extraction failed: created"_qs);
+    // Failed with retries left: sent again under its key, archived if no id ever comes.
+    expectRow(row, u"failed"_qs, 1, u"server_id extraction failed: created"_qs);
     EXPECT_EQ(record(u"products"_qs, u"p1"_qs).integer(u"synced"), 0);
     EXPECT_EQ(dumped(entries),
               R"([{"entity_type":"product","local_entity_id":"p1","status":"retry_pending_parse_failure",)"
@@ -445,7 +455,7 @@ TEST_F(BatchPusherTest, aCreationOrUpdateAnsweredNotFoundIsAnOrdinaryFailure)
     }
 }
 
-TEST_F(BatchPusherTest, aConflictOrRateLimitCountsOneAttemptWithoutRejection)
+TEST_F(BatchPusherTest, aConflictWithNothingNewCountsOneAttemptAndARateLimitNone)
 {
     int n = 0;
     for (const int status : {409, 429}) {
@@ -460,11 +470,59 @@ TEST_F(BatchPusherTest, aConflictOrRateLimitCountsOneAttemptWithoutRejection)
             EXPECT_TRUE(singly({row}).empty());
 
             const SyncQueueData now = reread(row);
-            EXPECT_EQ(now.status, u"failed"_qs);
-            EXPECT_EQ(now.retryCount, 1);
+            EXPECT_EQ(now.status, status == 409 ? u"failed"_qs : u"pending"_qs);
+            EXPECT_EQ(now.retryCount, status == 409 ? 1 : 0);
             EXPECT_TRUE(isNull(record(u"orders"_qs, id).value(u"rejection_reason")));
             loopback.server().clearScripts();
         }
+    }
+}
+
+TEST_F(BatchPusherTest, aSinglePushCountsNoAttemptWhenTheConnectionIsLostAndOneForAServerFault)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        ScriptedReply::Kind kind;
+        int delayMs; // past the client's receive time-out when set
+        const char *rowStatus;
+        qint64 retries;
+    };
+    const Case cases[] = {
+        {"500", 500, ScriptedReply::Kind::normal, 0, "failed", 1},
+        {"502", 502, ScriptedReply::Kind::normal, 0, "failed", 1},
+        {"dropped", 200, ScriptedReply::Kind::closeConnection, 0, "pending", 0},
+        {"timed out", 200, ScriptedReply::Kind::normal, 600, "pending", 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpClientOptions options = scope.appScope().tenantHttpClient()->options();
+        options.receiveTimeout = std::chrono::milliseconds(150);
+        client = std::make_shared<HttpClient>(options);
+        const QString tag = QString::number(++n);
+        const SyncQueueData first = order(u"o"_qs + tag), second = order(u"q"_qs + tag);
+        ScriptedReply reply = ScriptedReply::json(u"/api/v1/order/update"_qs, c.status, {{"message", "down"}});
+        reply.kind = c.kind;
+        reply.delayMs = c.delayMs;
+        reply.times = c.kind == ScriptedReply::Kind::closeConnection ? 2 : 1;
+        loopback.server().script(reply);
+        const qsizetype before = loopback.server().requestsTo(u"/api/v1/order/update"_qs).size();
+
+        singly({first, second});
+
+        const SyncQueueData now = reread(first);
+        EXPECT_EQ(now.status, QString::fromLatin1(c.rowStatus));
+        EXPECT_EQ(now.retryCount, c.retries);
+        if (c.retries == 0) {
+            // Nothing more goes while the server cannot be reached; the pass releases the rest.
+            expectRow(second, u"in_progress"_qs, 0, std::nullopt);
+        } else {
+            EXPECT_NE(reread(second).status, u"in_progress"_qs) << "the next row still goes";
+            EXPECT_EQ(loopback.server().requestsTo(u"/api/v1/order/update"_qs).size(), before + 2);
+        }
+        loopback.server().clearScripts();
     }
 }
 
@@ -522,20 +580,25 @@ TEST(BatchPusherReading, conflictsAndExistingIds)
     {
         json result;
         bool conflict;
-        std::optional<qint64> existing;
+        std::optional<QString> existing;
     } cases[] = {
-        {{{"conflict", true}, {"existing_id", 42}}, true, 42},
-        {{{"conflict", true}, {"existing_id", "42"}}, true, 42},
-        {{{"conflict", true}, {"existing_id", "abc"}}, true, std::nullopt},
-        {{{"conflict", true}, {"existing_id", "abc"}, {"data", {{"existing_id", 5}}}}, true, std::nullopt},
+        {{{"conflict", true}, {"existing_id", 42}}, true, u"42"_qs},
+        {{{"conflict", true}, {"existing_id", "42"}}, true, u"42"_qs},
+        {{{"conflict", true}, {"existing_id", "inv-7_a"}}, true, u"inv-7_a"_qs},
+        {{{"conflict", true}, {"existing_id", "a/b"}}, true, std::nullopt},
+        {{{"conflict", true}, {"existing_id", -1}}, true, std::nullopt},
+        {{{"conflict", true}, {"existing_id", ""}}, true, std::nullopt},
+        {{{"conflict", true}, {"existing_id", "a b"}, {"data", {{"existing_id", 5}}}}, true, std::nullopt},
         {{{"conflict", true}, {"existing_id", nullptr}}, false, std::nullopt},
-        {{{"conflict", "true"}, {"existing_id", 42}}, false, 42},
-        {{{"status_code", 409}, {"data", {{"existing_id", "8"}}}}, true, 8},
+        {{{"conflict", "true"}, {"existing_id", 42}}, false, u"42"_qs},
+        {{{"status_code", 409}, {"data", {{"existing_id", "8"}}}}, true, u"8"_qs},
+        {{{"status_code", 409}, {"existing_id", 0}}, false, std::nullopt},
         {{{"status_code", 409}}, false, std::nullopt},
-        {{{"status_code", 422}, {"existing_id", 3}}, false, 3},
-        {{{"error", "Duplicate, existing_id: 9"}, {"existing_id", 9}}, true, 9},
-        {{{"error", "Duplicate"}, {"existing_id", 9}}, false, 9},
-        {{{"existing_id", 1.5}, {"data", {{"existing_id", 6}}}}, false, 6},
+        {{{"status_code", 422}, {"existing_id", 3}}, false, u"3"_qs},
+        {{{"error", "Duplicate, existing_id: 9"}, {"existing_id", 9}}, true, u"9"_qs},
+        {{{"error", "Duplicate"}, {"existing_id", 9}}, false, u"9"_qs},
+        {{{"existing_id", 1.5}, {"data", {{"existing_id", 6}}}}, false, std::nullopt},
+        {{{"data", {{"existing_id", 6}}}}, false, u"6"_qs},
         {json::array(), false, std::nullopt},
     };
     for (const auto &c : cases) {

@@ -1,5 +1,7 @@
 #include "core/sync/push_failures.h"
 
+#include "core/api/http_error.h"
+#include "core/api/http_response.h"
 #include "core/auth/log_capture.h"
 #include "core/db/app_database.h"
 #include "core/sync/data_sync_service.h"
@@ -311,4 +313,75 @@ TEST(PushFailures, aRefusedDocumentIsMarkedRejectedAndKept)
     EXPECT_FALSE(isNull(rows[0].value(u"rejected_at")));
     EXPECT_TRUE(rows[0].text(u"rejection_reason").contains(u"bad total"_qs));
     EXPECT_EQ(rows[0].real(u"order_amount"), 9.5);
+}
+
+TEST(PushFailures, oneVerdictForEachAnswerWhateverRoadItCameBy)
+{
+    using enum PushVerdict;
+    using Kind = HttpError::Kind;
+    struct Case
+    {
+        const char *operation;
+        int status; // 0: no reply
+        const char *body;
+        std::optional<Kind> error;
+        PushVerdict verdict;
+    };
+    const Case cases[] = {
+        {"create", 201, "{}", std::nullopt, done},
+        {"delete", 404, "{}", Kind::badResponse, deletionGone},
+        {"delete", 410, "{}", Kind::badResponse, deletionGone},
+        {"update", 404, "{}", Kind::badResponse, retry},
+        {"create", 410, "{}", Kind::badResponse, retry},
+        {"approve", 403, R"({"message":"Only draft purchase returns can be approved"})", Kind::badResponse,
+         alreadyProcessed},
+        {"create", 403, R"({"message":"No"})", Kind::badResponse, refused},
+        {"create", 400, "{}", Kind::badResponse, refused},
+        {"create", 422, "{}", Kind::badResponse, refused},
+        {"create", 401, "{}", Kind::badResponse, signedOut},
+        {"update", 409, "{}", Kind::badResponse, conflict},
+        {"create", 429, "{}", Kind::badResponse, rateLimited},
+        {"create", 408, "{}", Kind::badResponse, retry},
+        {"create", 500, "{}", Kind::badResponse, retry},
+        {"create", 502, "{}", Kind::badResponse, retry},
+        {"create", 500, "{}", std::nullopt, retry}, // handed back as a reply
+        {"create", 0, "", Kind::connectionError, connectionLost},
+        {"create", 0, "", Kind::connectionTimeout, connectionLost},
+        {"create", 0, "", Kind::receiveTimeout, connectionLost},
+        {"delete", 0, "", Kind::cancelled, connectionLost},
+        {"create", 0, "", Kind::unknown, retry}, // a reply cut short or unreadable
+        {"create", 0, "", std::nullopt, retry},  // an error of our own
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + std::to_string(c.status));
+        std::optional<HttpResponse> reply;
+        if (c.status > 0) {
+            reply = HttpResponse{};
+            reply->status = c.status;
+            reply->body = c.body;
+        }
+        std::optional<HttpError> error;
+        if (c.error)
+            error.emplace(*c.error, HttpRequest{}, reply, u"failed"_qs);
+        EXPECT_EQ(PushFailures::classify(QString::fromLatin1(c.operation), reply ? &*reply : nullptr,
+                                         error ? &*error : nullptr),
+                  c.verdict);
+    }
+}
+
+TEST(PushFailures, aConflictIsFreeOnlyWhileItBringsANewerVersion)
+{
+    EXPECT_TRUE(PushFailures::conflictIsNew(3, 4));
+    EXPECT_FALSE(PushFailures::conflictIsNew(4, 4)) << "the same answer again";
+    EXPECT_FALSE(PushFailures::conflictIsNew(5, 4));
+    EXPECT_FALSE(PushFailures::conflictIsNew(std::nullopt, 4)) << "nothing known to compare with";
+    EXPECT_FALSE(PushFailures::conflictIsNew(3, std::nullopt));
+
+    HttpResponse reply;
+    reply.body = R"({"version": 9, "server_version": 8})";
+    EXPECT_EQ(PushFailures::conflictVersion(&reply), 8);
+    reply.body = R"({"version": "9"})";
+    EXPECT_EQ(PushFailures::conflictVersion(&reply), std::nullopt);
+    reply.body = "[8]";
+    EXPECT_EQ(PushFailures::conflictVersion(&reply), std::nullopt);
 }

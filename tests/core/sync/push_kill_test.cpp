@@ -18,11 +18,12 @@ namespace {
 class PushClient
 {
 public:
-    PushClient(const QString &dataDir, LoopbackServer &server, const QString &token, int enqueue)
+    PushClient(const QString &dataDir, LoopbackServer &server, const QString &token, int enqueue,
+               const QString &what = u"--enqueue"_qs)
     {
         QStringList args{dataDir, server.server().baseDomain(), server.demoDomain(), token};
         if (enqueue > 0)
-            args << u"--enqueue"_qs << QString::number(enqueue);
+            args << what << QString::number(enqueue);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         // The kill leaves the killed run no chance to report; the second run's exit code is
         // what the test reads, so the leak report of coroutine frames still awaiting at exit
@@ -148,6 +149,52 @@ TEST(PushKill, anApplicationKilledMidPushResendsUnderTheSameKeysAndTheServerHold
     for (const SyncQueueData &row : after)
         EXPECT_EQ(row.status, u"completed") << row.entityId.toStdString();
     const SqlRows unsynced = await(db.rawSelect(u"SELECT id FROM contacts WHERE server_id IS NULL OR synced = 0"_qs));
+    EXPECT_TRUE(unsynced.empty());
+    db.close();
+}
+
+TEST(PushKill, anApplicationKilledWhileItsBatchWasAnsweredReclaimsTheRecordsAtTheNextStart)
+{
+    TestScope scope;
+    LoopbackServer server(scope);
+    ServerTenant *tenant = server.server().state().tenant(server.demo().subdomain);
+    const QString token = tenant->issueToken(tenant->users.front().id);
+    QTemporaryDir clientDir;
+    const QString batchPath = u"/api/v1/sync/batch"_qs;
+    constexpr int changes = 3;
+
+    // The server makes the records at once and answers late: the kill finds them made and the
+    // reply unread.
+    ScriptedReply slow = ScriptedReply::json(batchPath, 200, nlohmann::ordered_json::object());
+    slow.afterHandling = true;
+    slow.delayMs = 2000;
+    slow.times = -1;
+    server.server().script(slow);
+    {
+        PushClient client(clientDir.path(), server, token, changes, u"--categories"_qs);
+        ASSERT_TRUE(client.waitForLine("queued")) << client.diagnostics().toStdString();
+        ASSERT_TRUE(client.waitUntilLong([&] { return server.server().requestsTo(batchPath).size() >= 1; }));
+        ASSERT_TRUE(client.kill());
+    }
+    ASSERT_EQ(server.server().pushStore().creations(u"category"_qs), changes);
+
+    // At once, as a restart would: nothing waits for the killed pass's rows to age.
+    server.server().clearScripts();
+    {
+        PushClient client(clientDir.path(), server, token, 0);
+        ASSERT_TRUE(client.waitForLine("pushed")) << client.diagnostics().toStdString();
+        ASSERT_TRUE(client.finished()) << client.diagnostics().toStdString();
+    }
+
+    EXPECT_EQ(server.server().pushStore().creations(u"category"_qs), changes) << "each record is held once";
+    EXPECT_TRUE(server.server().requestsTo(u"/api/v1/category/store"_qs).isEmpty()) << "never sent alone";
+    AppDatabase db(QDir(clientDir.path()).filePath(QString::fromLatin1(AppDatabase::fileName)));
+    const auto after = await(db.run([](SqlConnection &c) { return c.select<SyncQueueTable>({}, {}, u"id"_qs); }));
+    ASSERT_EQ(after.size(), size_t(changes));
+    for (const SyncQueueData &row : after)
+        EXPECT_EQ(row.status, u"completed") << row.entityId.toStdString();
+    const SqlRows unsynced =
+        await(db.rawSelect(u"SELECT id FROM categories WHERE server_id IS NULL OR server_id = '' OR synced = 0"_qs));
     EXPECT_TRUE(unsynced.empty());
     db.close();
 }

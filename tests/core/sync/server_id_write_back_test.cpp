@@ -59,7 +59,8 @@ TEST(ServerIdWriteBack, findsTheIdInEachReplyShape)
     const Case cases[] = {
         {R"({"id": 7})", "7"},
         {R"({"id": "abc"})", "abc"},
-        {R"({"id": 0})", "0"},
+        {R"({"id": "inv-7_B"})", "inv-7_B"},
+        {R"({"id": 42.0})", "42"},
         {R"({"id": 9007199254740993})", "9007199254740993"},
         {R"({"id": null, "order_id": 12})", "12"},
         {R"({"order_id": 1, "id": 2})", "2"},
@@ -123,6 +124,40 @@ TEST(ServerIdWriteBack, aReplyWithoutAnIdRaisesBeforeAnythingIsWritten)
         }
         EXPECT_EQ(productServerId(db, u"p1"_qs), u"old"_qs) << c.name;
     }
+}
+
+TEST(ServerIdWriteBack, anIdThatNamesNoRecordIsAReplyWithoutAnId)
+{
+    // Each of these was once stored as the record's server id and the record marked synced.
+    const char *const bodies[] = {
+        R"({"id": 1.2e+29})",
+        R"({"id": ""})",
+        R"({"id": true})",
+        R"({"id": {}})",
+        R"({"id": -7})",
+        R"({"id": 0})",
+        R"({"id": 12.75})",
+        R"({"id": "a/b"})",
+        R"({"id": "5?x=1"})",
+        R"({"id": "a b"})",
+        R"({"id": [1]})",
+        R"({"id": "%LOCAL_x%"})",
+        R"({"id": -7, "order_id": 5})", // the first id present decides
+    };
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    addProduct(db, u"p1"_qs, u"old"_qs);
+    for (const char *body : bodies) {
+        EXPECT_THROW(await(ServerIdWriteBack::updateLocalServerId(db, u"product"_qs, u"p1"_qs, json::parse(body))),
+                     ServerIdExtractionException)
+            << body;
+        EXPECT_EQ(productServerId(db, u"p1"_qs), u"old"_qs) << body;
+    }
+    const std::string longest(ServerIdWriteBack::maxServerIdLength, 'a');
+    EXPECT_EQ(ServerIdWriteBack::serverIdText(json(longest)), QString::fromStdString(longest));
+    EXPECT_FALSE(ServerIdWriteBack::serverIdText(json(longest + "a")));
+    EXPECT_EQ(ServerIdWriteBack::serverIdText(json(std::uint64_t(9223372036854775807u))), u"9223372036854775807"_qs);
+    EXPECT_FALSE(ServerIdWriteBack::serverIdText(json(std::uint64_t(9223372036854775808u))));
 }
 
 TEST(ServerIdWriteBack, documentsTakeTheirNumberAndStatusFromTheReply)

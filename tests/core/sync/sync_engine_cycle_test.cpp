@@ -170,17 +170,28 @@ TEST(SyncEngineCycle, aCycleIsRefusedWhileOneRunsWhilePausedOrRateLimitedAndWith
     EXPECT_FALSE(c.engine->rateLimitedUntil().has_value());
 }
 
-TEST(SyncEngineCycle, aCycleWithoutASignInStartsTheCooldownSoASignInRightAfterFindsItRefused)
+TEST(SyncEngineCycle, aSignedOutCycleHoldsBackOnlySignedOutCyclesNotTheFirstOfANewSignIn)
 {
     Cycle c(false);
     c.fullSync();
-    EXPECT_TRUE(c.calls->log.isEmpty());
-    EXPECT_EQ(c.lastChangeRequests(), 0);
-    c.server.signInDemo(c.scope);
-    c.scope.clock().advanceSecs(3);
+    c.scope.clock().advanceSecs(1);
     c.fullSync();
     EXPECT_TRUE(c.calls->log.isEmpty());
+    EXPECT_EQ(c.lastChangeRequests(), 0);
     EXPECT_EQ(c.skippedReasons(), (QStringList{u"unauthenticated"_qs, u"cooldown"_qs}));
+
+    // The sign-in's full sync runs at once, whatever the start-up's signed-out cycle left.
+    c.server.signInDemo(c.scope);
+    c.scope.clock().advanceSecs(2);
+    c.fullSync();
+    EXPECT_EQ(c.calls->log, (QStringList{u"push"_qs, u"all"_qs, u"push"_qs}));
+    EXPECT_EQ(c.lastChangeRequests(), 1);
+
+    // Its own cycles keep their distance as before.
+    c.scope.clock().advanceSecs(3);
+    c.fullSync();
+    EXPECT_EQ(c.calls->log.count(u"all"_qs), 1);
+    EXPECT_EQ(c.skippedReasons().last(), u"cooldown"_qs);
 }
 
 TEST(SyncEngineCycle, aFailedPullIsLoggedAndTheCycleStillEndsWithItsMarker)

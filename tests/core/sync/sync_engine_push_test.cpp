@@ -176,13 +176,17 @@ TEST(SyncEnginePush, theServersAnswerDecidesWhatBecomesOfTheRow)
     const Case cases[] = {
         {"invalid", 422, json{{"message", "The name field is required."}}, "failed", 10,
          "Server error (422): ", "validation_error"},
-        {"server fault", 500, json{{"message", "boom"}}, "failed", 10, "Server error (500): ", "validation_error"},
+        {"server fault", 500, json{{"message", "boom"}}, "failed", 1, "Server error (500): ", "server_error"},
         {"bad gateway", 502, json{{"message", "upstream"}}, "failed", 1, "Server error (502): ", "server_error"},
         {"not found", 404, json{{"message", "gone"}}, "failed", 1, "Server error (404): ", "server_error"},
         {"already done", 403, json{{"message", "Only draft purchase returns can be approved"}}, "completed", 0, nullptr,
          nullptr},
         {"forbidden", 403, json{{"message", "No"}}, "failed", 10, "Server error (403): ", "validation_error"},
         {"version conflict", 409, json{{"server_version", 7}}, "pending", 0, nullptr, "conflict"},
+        // The record is at version 1 already: the same answer again would follow for ever.
+        {"conflict with nothing new", 409, json{{"server_version", 1}}, "failed", 1, "Version conflict", "conflict"},
+        {"conflict without a version", 409, json{{"message", "conflict"}}, "failed", 1, "Version conflict", "conflict"},
+        {"signed out", 401, json{{"message", "Unauthenticated."}}, "pending", 0, "Signed out", nullptr},
         {"rate limited", 429, json{{"message", "slow down"}}, "pending", 0, "Rate limited, will retry", nullptr},
     };
     for (const Case &c : cases) {
@@ -214,7 +218,8 @@ TEST(SyncEnginePush, theServersAnswerDecidesWhatBecomesOfTheRow)
             EXPECT_TRUE(activity.empty());
         }
         if (c.status == 409) {
-            EXPECT_EQ(p.text(u"SELECT version FROM contacts WHERE id = ?"_qs, {id}), u"7");
+            const bool newer = c.body.contains("server_version") && c.body["server_version"] == 7;
+            EXPECT_EQ(p.text(u"SELECT version FROM contacts WHERE id = ?"_qs, {id}), newer ? u"7" : u"1");
         }
         if (c.status == 429) {
             EXPECT_TRUE(p.engine->isRateLimited()) << "the engine holds back after the server asked it to";
@@ -245,13 +250,14 @@ TEST(SyncEnginePush, aLostConnectionKeepsTheRowUnpunishedAndLeavesTheRestForLate
     EXPECT_EQ(rows[1].status, u"completed");
     EXPECT_EQ(rows[2].status, u"pending");
     EXPECT_EQ(rows[2].retryCount, 0);
-    EXPECT_EQ(rows[3].status, u"in_progress");
-    EXPECT_EQ(rows[4].status, u"in_progress");
+    // Released by the pass that claimed them, unpunished: no orphan age to wait for.
+    EXPECT_EQ(rows[3].status, u"pending");
+    EXPECT_EQ(rows[4].status, u"pending");
+    EXPECT_EQ(rows[4].retryCount, 0);
     EXPECT_EQ(p.scope.appScope().syncActivity().entries().size(), 2);
 
-    // The server is back; the next pass after the orphan age sends the rest, once each.
+    // The server is back; the next pass sends the rest, once each.
     p.server.server().clearScripts();
-    p.age(60);
     p.pass();
     for (const SyncQueueData &row : p.rows())
         EXPECT_EQ(row.status, u"completed");
@@ -359,7 +365,7 @@ TEST(SyncEnginePush, aReferenceStillMissingAfterADayFailsTheChangeForGood)
               0);
     p.age(23 * 3600);
     p.pass();
-    EXPECT_EQ(p.onlyRow().status, u"in_progress") << "waits without an entry";
+    EXPECT_EQ(p.onlyRow().status, u"pending") << "waits without an entry, released by its pass";
     EXPECT_TRUE(p.scope.appScope().syncActivity().entries().empty());
 
     p.age(2 * 3600);
@@ -450,7 +456,7 @@ TEST(SyncEnginePush, aServerIdThatCannotBeStoredKeepsTheChangeAndTheRecordUnsync
                             "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"_qs));
     p.pass();
     SyncQueueData row = p.onlyRow();
-    EXPECT_EQ(row.status, u"pending");
+    EXPECT_EQ(row.status, u"failed") << "one attempt counted, retries left";
     EXPECT_EQ(row.retryCount, 1);
     EXPECT_EQ(p.text(u"SELECT synced FROM contacts WHERE id = ?"_qs, {id}), u"0");
 
@@ -463,7 +469,7 @@ TEST(SyncEnginePush, aServerIdThatCannotBeStoredKeepsTheChangeAndTheRecordUnsync
     EXPECT_NE(p.text(u"SELECT server_id FROM contacts WHERE id = ?"_qs, {id}), u"");
 }
 
-TEST(SyncEnginePush, aSlowOrUnreadableReplyCostsOneAttemptAndTheRetryMakesNothingTwice)
+TEST(SyncEnginePush, aTimedOutRequestCostsNoAttemptAnUnreadableReplyOneAndTheRetryMakesNothingTwice)
 {
     struct Case
     {
@@ -472,7 +478,7 @@ TEST(SyncEnginePush, aSlowOrUnreadableReplyCostsOneAttemptAndTheRetryMakesNothin
         const char *status;
         qint64 retries;
     };
-    const Case cases[] = {{"too slow", true, "failed", 1}, {"not JSON", false, "pending", 1}};
+    const Case cases[] = {{"too slow", true, "pending", 0}, {"not JSON", false, "failed", 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Push p;
@@ -501,5 +507,190 @@ TEST(SyncEnginePush, aSlowOrUnreadableReplyCostsOneAttemptAndTheRetryMakesNothin
         EXPECT_EQ(p.onlyRow().status, u"completed");
         EXPECT_EQ(p.store().creations(u"contact"_qs), 1);
         EXPECT_EQ(p.text(u"SELECT synced FROM contacts WHERE id = ?"_qs, {id}), u"1");
+    }
+}
+
+TEST(SyncEnginePush, aDeletionTheServerNoLongerKnowsIsDoneOnTheInlineRoadToo)
+{
+    for (const int status : {404, 410}) {
+        SCOPED_TRACE(status);
+        Push p;
+        const QString id = newId();
+        await(p.db().rawExecute(u"INSERT INTO products (id, name, selling_price, server_id, pending_deletion) "
+                                "VALUES (?, 'Tea', 1, '77', 1)"_qs,
+                                {id}));
+        p.enqueue(u"/product/delete"_qs, id, u"product"_qs, u"POST"_qs, u"delete"_qs, json{{"id", 77}});
+        p.server.server().script(ScriptedReply::json(p.apiPath(u"/product/delete"_qs), status, {{"message", "gone"}}));
+        p.pass();
+
+        const SyncQueueData row = p.onlyRow();
+        EXPECT_EQ(row.status, u"completed");
+        EXPECT_EQ(row.retryCount, 0);
+        EXPECT_EQ(p.text(u"SELECT COUNT(*) FROM products WHERE id = ?"_qs, {id}), u"0")
+            << "the record does not come back on the device";
+    }
+}
+
+TEST(SyncEnginePush, twoOfflineEditsOfOneRecordGoOutWithTheVersionTheRecordHasWhenSent)
+{
+    Push p;
+    const qint64 serverId = p.store().insert(u"contact"_qs, json{{"name", "Amal"}, {"version", 1}});
+    const QString id = newId();
+    await(p.db().rawExecute(u"INSERT INTO contacts (id, name, server_id, version) VALUES (?, 'Amal', ?, 1)"_qs,
+                            {id, QString::number(serverId)}));
+    // Both edits were made offline against version 1.
+    for (const char *name : {"Amal B", "Amal C"})
+        p.enqueue(u"/contact/update"_qs, id, u"contact"_qs, u"PUT"_qs, u"update"_qs,
+                  json{{"id", serverId}, {"name", name}, {"version", 1}});
+
+    p.pass(); // the first lands (server at 2); the second meets the conflict and learns version 2
+    EXPECT_EQ(p.rows()[1].status, u"pending") << s(p.rows()[1].errorMessage.value_or(u""_qs));
+    EXPECT_EQ(p.rows()[1].retryCount, 0) << "a conflict that brings something new costs nothing";
+    p.pass();
+
+    for (const SyncQueueData &row : p.rows())
+        EXPECT_EQ(row.status, u"completed");
+    EXPECT_EQ(p.store().record(u"contact"_qs, serverId).value()["name"], "Amal C");
+    const auto updates = p.server.server().requestsTo(p.apiPath(u"/contact/update"_qs));
+    ASSERT_EQ(updates.size(), 3);
+    EXPECT_EQ(updates[2].json()["version"], 2) << "read from the record when sent, not when queued";
+    EXPECT_EQ(p.text(u"SELECT payload FROM sync_queue WHERE id = ?"_qs, {p.rows()[1].id}).contains(u"\"version\":1"),
+              true)
+        << "the queued row itself is left as it was";
+}
+
+TEST(SyncEnginePush, aRowWhoseBatchReplyWasLostGoesAgainOnlyInABatchAndIsReclaimed)
+{
+    Push p;
+    const QString a = newId(), b = newId();
+    for (const QString &id : {a, b}) {
+        await(p.db().rawExecute(u"INSERT INTO categories (id, name) VALUES (?, 'Drinks')"_qs, {id}));
+        p.enqueue(u"/category/store"_qs, id, u"category"_qs, u"POST"_qs, u"create"_qs,
+                  json{{"id", s(id)}, {"name", "Drinks"}});
+    }
+    // The server makes both records, then the connection drops before the reply.
+    ScriptedReply lost = ScriptedReply::json(p.apiPath(u"/sync/batch"_qs), 200, json::object());
+    lost.afterHandling = true;
+    lost.kind = ScriptedReply::Kind::closeConnection;
+    lost.times = 2; // the network layer tries a dropped kept-alive connection once more
+    p.server.server().script(lost);
+    p.pass();
+    EXPECT_EQ(p.store().creations(u"category"_qs), 2);
+    for (const SyncQueueData &row : p.rows()) {
+        EXPECT_EQ(row.status, u"pending");
+        EXPECT_EQ(row.retryCount, 0) << "a lost connection costs no attempt";
+        EXPECT_EQ(row.errorMessage, SyncQueueDao::sentInBatch);
+    }
+
+    // One of them alone: still a batch, never the single road without a key the server knows.
+    p.server.server().clearScripts();
+    await(p.db().rawExecute(u"DELETE FROM sync_queue WHERE entity_id = ?"_qs, {b}, {u"sync_queue"_qs}));
+    p.pass();
+    EXPECT_TRUE(p.server.server().requestsTo(p.apiPath(u"/category/store"_qs)).isEmpty());
+    EXPECT_EQ(p.store().creations(u"category"_qs), 2) << "the server holds each record once";
+    EXPECT_EQ(p.onlyRow().status, u"completed");
+    EXPECT_NE(p.text(u"SELECT server_id FROM categories WHERE id = ?"_qs, {a}), u"<no row>");
+    EXPECT_NE(p.text(u"SELECT server_id FROM categories WHERE id = ?"_qs, {a}), u"");
+}
+
+TEST(SyncEnginePush, rowsAnEarlierProcessLeftInProgressAreTakenBackByTheFirstPassAtOnce)
+{
+    Push p;
+    p.addContact(u"Amal"_qs);
+    await(p.db().rawExecute(u"UPDATE sync_queue SET status = 'in_progress'"_qs, {}, {u"sync_queue"_qs}));
+    p.pass();
+    EXPECT_EQ(p.onlyRow().status, u"completed") << "no thirty seconds to wait after a start";
+
+    // Later in the same process a fresh "in_progress" row may still be on its way elsewhere.
+    p.addContact(u"Badr"_qs);
+    await(p.db().rawExecute(u"UPDATE sync_queue SET status = 'in_progress' WHERE status = 'pending'"_qs, {},
+                            {u"sync_queue"_qs}));
+    p.pass();
+    EXPECT_EQ(p.store().creations(u"contact"_qs), 1);
+}
+
+TEST(SyncEnginePush, anErrorInsideAPassReleasesEveryRowItClaimed)
+{
+    Push p;
+    p.addContact(u"Amal"_qs);
+    p.addContact(u"Badr"_qs);
+    // Settling the first row fails as if the device ran out of memory.
+    await(p.db().rawExecute(u"CREATE TRIGGER no_room BEFORE UPDATE OF status ON sync_queue "
+                            "WHEN NEW.status = 'completed' BEGIN SELECT RAISE(ABORT, 'out of memory'); END"_qs));
+    EXPECT_ANY_THROW(p.pass());
+    for (const SyncQueueData &row : p.rows()) {
+        EXPECT_EQ(row.status, u"pending");
+        EXPECT_EQ(row.retryCount, 0);
+    }
+
+    await(p.db().rawExecute(u"DROP TRIGGER no_room"_qs));
+    p.pass();
+    for (const SyncQueueData &row : p.rows())
+        EXPECT_EQ(row.status, u"completed");
+    EXPECT_EQ(p.store().creations(u"contact"_qs), 2) << "the first went again under its key";
+}
+
+TEST(SyncEnginePush, aServerIdInAPathIsCheckedAndOnlyAPlainOneIsSent)
+{
+    struct Case
+    {
+        const char *serverId;
+        const char *path; // nullptr: nothing is sent
+    };
+    const Case cases[] = {
+        {"57", "/api/v1/purchase-returns/57/approve"},
+        {"pr-9_A", "/api/v1/purchase-returns/pr-9_A/approve"},
+        {"1/../../users/1", nullptr},
+        {"5?admin=1", nullptr},
+        {"%LOCAL_x%", nullptr},
+        {"a b", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serverId);
+        Push p;
+        const QString ret = newId();
+        await(p.db().rawExecute(
+            u"INSERT INTO purchase_returns (id, return_number, return_date, server_id) VALUES (?, 'PR-1', 0, ?)"_qs,
+            {ret, QString::fromLatin1(c.serverId)}));
+        p.enqueue(u"/purchase-returns/%LOCAL_"_qs + ret + u"%/approve"_qs, ret, u"purchase_return"_qs, u"POST"_qs,
+                  u"approve"_qs, json{{"note", "ok"}});
+        const qsizetype before = p.server.server().requests().size();
+        p.pass();
+
+        const SyncQueueData row = p.onlyRow();
+        if (c.path) {
+            EXPECT_EQ(p.server.server().requestsTo(QString::fromLatin1(c.path)).size(), 1);
+        } else {
+            EXPECT_EQ(p.server.server().requests().size(), before) << "nothing reaches the server";
+            EXPECT_EQ(row.status, u"failed");
+            EXPECT_EQ(row.retryCount, 1);
+            EXPECT_EQ(row.errorMessage, std::optional<QString>(u"server id not usable in a path"_qs));
+        }
+    }
+}
+
+TEST(SyncEnginePush, aCreationAnsweredWithoutAUsableIdIsSentUnderItsKeyUntilItIsGivenUp)
+{
+    for (const json &id : {json(-7), json(""), json(12.75), json(1.2e29), json(true), json::object()}) {
+        SCOPED_TRACE(id.dump());
+        Push p;
+        const QString local = p.addContact(u"Amal"_qs);
+        auto reply = ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 201, json{{"id", id}});
+        reply.times = -1;
+        p.server.server().script(reply);
+        for (int attempt = 1; attempt <= SyncQueueDao::maxRetries; ++attempt)
+            p.pass();
+        EXPECT_EQ(p.onlyRow().retryCount, SyncQueueDao::maxRetries);
+        EXPECT_EQ(p.text(u"SELECT COALESCE(server_id, '<none>') || synced FROM contacts WHERE id = ?"_qs, {local}),
+                  u"<none>0")
+            << "no id stored, not synced";
+        const QString key = p.onlyRow().idempotencyKey;
+        p.pass();
+        EXPECT_TRUE(p.rows().empty()) << "archived, not sent every pass for ever";
+
+        const auto sent = p.server.server().requestsTo(p.apiPath(u"/contact/store"_qs));
+        EXPECT_EQ(sent.size(), SyncQueueDao::maxRetries);
+        for (const RecordedRequest &r : sent)
+            EXPECT_EQ(r.header("Idempotency-Key"), key.toUtf8());
     }
 }

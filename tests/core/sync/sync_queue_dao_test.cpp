@@ -160,6 +160,58 @@ TEST(SyncQueueDao, aLocalWriteAndItsQueueRowCommitTogetherOrNotAtAll)
     EXPECT_EQ(hooks, 1);
 }
 
+TEST(SyncQueueDao, withoutASignedInTenantNothingIsQueuedAndTheCallersWriteRollsBack)
+{
+    Queue q;
+    q.tenant.clear();
+    int hooks = 0;
+    q.dao.onEnqueued = [&] { ++hooks; };
+    EXPECT_THROW(await(q.dao.transaction([](SqlConnection &c, SyncQueueDao::Writer &queue) {
+                     c.execute(u"INSERT INTO brands (id, name) VALUES ('b1', 'Acme')"_qs);
+                     queue.enqueue({u"/brand/store"_qs, u"b1"_qs, u"brand"_qs, u"POST"_qs, u"create"_qs, u"{}"_qs});
+                 })),
+                 SyncQueueDao::NoTenant);
+    EXPECT_THROW(await(q.dao.enqueue(u"/x"_qs, u"1"_qs, u"product"_qs, u"POST"_qs, u"create"_qs, u"{}"_qs)),
+                 SyncQueueDao::NoTenant);
+    EXPECT_TRUE(await(q.dao.getAll()).empty()) << "no row without a tenant to send it to";
+    EXPECT_TRUE(await(q.db().rawSelect(u"SELECT id FROM brands"_qs)).empty()) << "the local write went with it";
+    EXPECT_EQ(hooks, 0);
+}
+
+TEST(SyncQueueDao, theMarkOfAnUnreadBatchReplySurvivesClaimsAndResetsButNotASettlement)
+{
+    Queue q;
+    const QString mark = SyncQueueDao::sentInBatchBut(u"conflict without existing_id"_qs);
+    const qint64 marked = q.put(u"pending"_qs, 0, 1, 100);
+    await(q.dao.markStatus(marked, u"pending"_qs, mark));
+    const qint64 plain = q.put(u"failed"_qs, 1, 1, 100);
+    await(q.dao.markStatus(plain, u"failed"_qs, u"HTTP 502"_qs));
+
+    const auto claimed = await(q.dao.claimPending());
+    ASSERT_EQ(claimed.size(), 2u);
+    EXPECT_EQ(q.row(marked)->errorMessage, mark);
+    EXPECT_FALSE(q.row(plain)->errorMessage);
+
+    // Released as claimed: back to pending, nothing counted, the mark kept.
+    EXPECT_EQ(await(q.dao.releaseClaimed({marked, plain})), 2);
+    EXPECT_EQ(q.row(marked)->status, u"pending");
+    EXPECT_EQ(q.row(marked)->errorMessage, mark);
+    EXPECT_EQ(q.row(plain)->retryCount, 1);
+
+    // A fresh row still "in_progress": only a reset that asks for no age takes it.
+    await(q.dao.claimPending());
+    EXPECT_EQ(await(q.dao.resetOrphanedInProgress()), 2) << "both were created 100 s ago";
+    const qint64 fresh = q.put(u"in_progress"_qs, 0);
+    EXPECT_EQ(await(q.dao.resetOrphanedInProgress()), 0);
+    EXPECT_EQ(await(q.dao.resetOrphanedInProgress(0)), 1);
+    EXPECT_EQ(q.row(fresh)->status, u"pending");
+    EXPECT_EQ(q.row(marked)->errorMessage, mark);
+
+    await(q.dao.settle(marked, SyncQueueDao::completed));
+    EXPECT_FALSE(q.row(marked)->errorMessage);
+    EXPECT_EQ(await(q.dao.releaseClaimed({marked})), 0) << "a settled row is left as it is";
+}
+
 TEST(SyncQueueDao, aFailingInsertFailsTheCallAndCallsNoHook)
 {
     Queue q;

@@ -1,10 +1,11 @@
 // The application's push side as a separate process, for the tests that kill it with SIGKILL in
 // the middle of a push.
 //
-//   push_client DATA_DIR BASE_DOMAIN TENANT TOKEN [--enqueue N]
+//   push_client DATA_DIR BASE_DOMAIN TENANT TOKEN [--enqueue N | --categories N]
 //       Opens the database in DATA_DIR signed in to TENANT (reached through BASE_DOMAIN) with
 //       TOKEN. With --enqueue it first writes N contacts, each with its queued creation, and
-//       prints "queued". Then it runs one push pass and prints "pushed".
+//       prints "queued"; --categories does the same with N categories, which go in a batch.
+//       Then it runs one push pass and prints "pushed".
 //
 // It gives up after a minute (exit code 3), so a test that fails to kill it leaves nothing
 // running.
@@ -35,14 +36,24 @@ void say(const char *line)
     std::fflush(stdout);
 }
 
-QCoro::Task<int> run(AppScope &scope, QString tenant, QString token, int enqueue)
+QCoro::Task<int> run(AppScope &scope, QString tenant, QString token, int enqueue, bool categories)
 {
     auto t1 = scope.authNotifier().setAuth(tenant, token);
     co_await t1;
     if (enqueue > 0) {
-        auto t2 = scope.syncQueueDao().transaction([enqueue](SqlConnection &c, SyncQueueDao::Writer &queue) {
+        auto t2 = scope.syncQueueDao().transaction([enqueue, categories](SqlConnection &c,
+                                                                         SyncQueueDao::Writer &queue) {
             for (int i = 0; i < enqueue; ++i) {
                 const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                if (categories) {
+                    const QString name = u"Shelf %1"_qs.arg(i + 1);
+                    c.execute(u"INSERT INTO categories (id, name) VALUES (?, ?)"_qs, {id, name});
+                    queue.enqueue(
+                        {u"/category/store"_qs, id, u"category"_qs, u"POST"_qs, u"create"_qs,
+                         QString::fromStdString(
+                             nlohmann::ordered_json{{"id", id.toStdString()}, {"name", name.toStdString()}}.dump())});
+                    continue;
+                }
                 const QString name = u"Customer %1"_qs.arg(i + 1);
                 c.execute(u"INSERT INTO contacts (id, name, is_customer, synced) VALUES (?, ?, 1, 0)"_qs, {id, name});
                 queue.enqueue({u"/contact/store"_qs, id, u"contact"_qs, u"POST"_qs, u"create"_qs,
@@ -72,7 +83,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString dataDir = args[1];
-    const int enqueue = args.size() >= 7 && args[5] == u"--enqueue" ? args[6].toInt() : 0;
+    const bool categories = args.size() >= 7 && args[5] == u"--categories";
+    const int enqueue = args.size() >= 7 && (args[5] == u"--enqueue" || categories) ? args[6].toInt() : 0;
     auto preferences = std::make_unique<SettingsPreferences>(QDir(dataDir).filePath(u"prefs.ini"_qs));
     preferences->setString(QString::fromLatin1(ServiceSettings::baseDomainKey), args[2]);
     DeviceInfo::init(*preferences);
@@ -80,14 +92,14 @@ int main(int argc, char **argv)
     QTimer::singleShot(60000, &app, [] { std::_Exit(3); });
 
     int code = 1;
-    [](AppScope &scope, QString tenant, QString token, int enqueue, int &code) -> QCoro::Task<void> {
+    [](AppScope &scope, QString tenant, QString token, int enqueue, bool categories, int &code) -> QCoro::Task<void> {
         try {
-            QCoro::Task<int> pass = run(scope, tenant, token, enqueue);
+            QCoro::Task<int> pass = run(scope, tenant, token, enqueue, categories);
             code = co_await pass;
         } catch (const std::exception &e) {
             std::fprintf(stderr, "push_client: %s\n", e.what());
         }
         QCoreApplication::exit(code);
-    }(scope, args[3], args[4], enqueue, code);
+    }(scope, args[3], args[4], enqueue, categories, code);
     return app.exec();
 }
