@@ -407,23 +407,26 @@ TEST(WebSocketService, eventsOfAnotherChannelOrWithoutOneAreIgnored)
     EXPECT_EQ(c.ws().lastEventSequence(), 0);
 }
 
-TEST(WebSocketService, aRefusedOrForgedAuthorisationLeavesAnOpenChannelThatIsNotSubscribed)
+TEST(WebSocketService, aRefusedOrForgedAuthorisationKeepsThePollAndTriesTheSubscriptionAgain)
 {
     struct Case
     {
         const char *what;
         bool refuse;
-        int refusedSubscriptions;
         const char *logged;
     };
     const std::vector<Case> cases = {
-        {"the server refuses to sign", true, 0, "WebSocket: auth failed: "},
-        {"the signature does not hold", false, 1, "WebSocket: server error: "},
+        {"the server refuses to sign", true, "WebSocket: auth failed: "},
+        {"the signature does not hold", false, "WebSocket: subscription refused: "},
     };
     for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
         WebSocketTiming timing = fastTiming();
         timing.ping = 15ms;
+        // Slow enough to look at the channel between two tries.
+        timing.reconnectUnit = 25ms;
         Channel c(timing);
+        c.engine().startPeriodicSync();
         if (k.refuse)
             c.realtime().setRefuseAuthorisation(true);
         else
@@ -432,12 +435,12 @@ TEST(WebSocketService, aRefusedOrForgedAuthorisationLeavesAnOpenChannelThatIsNot
         LogCapture log;
         ASSERT_TRUE(c.featureFlag());
         c.ws().connect(c.domain(), u"demo"_qs);
-        ASSERT_TRUE(waitUntil([&] { return log.contains(QString::fromLatin1(k.logged)); })) << k.what;
+        ASSERT_TRUE(waitUntil([&] { return log.contains(QString::fromLatin1(k.logged)); }));
 
-        EXPECT_TRUE(c.ws().isConnected()) << k.what;
-        EXPECT_FALSE(c.ws().isSubscribed()) << k.what;
-        EXPECT_EQ(c.realtime().subscribers(u"demo"_qs), 0) << k.what;
-        EXPECT_EQ(c.realtime().subscriptionsRefused(), k.refusedSubscriptions) << k.what;
+        EXPECT_TRUE(c.ws().isConnected());
+        EXPECT_FALSE(c.ws().isSubscribed());
+        EXPECT_TRUE(c.engine().isPeriodicSyncRunning()) << "nothing stands in for the poll";
+        EXPECT_EQ(c.realtime().subscribers(u"demo"_qs), 0);
         // A confirmation for some other channel does not make us subscribed, and news on our
         // channel is not acted on while the subscription is not ours.
         c.realtime().sendRaw(
@@ -445,10 +448,62 @@ TEST(WebSocketService, aRefusedOrForgedAuthorisationLeavesAnOpenChannelThatIsNot
         c.send(u"entity.changed"_qs, json{{"entityType", "products"}, {"action", "deleted"}, {"entityId", 1}});
         const int pings = c.realtime().pingsReceived();
         EXPECT_TRUE(waitUntil([&] { return c.realtime().pingsReceived() >= pings + 2; })) << "pings go on";
-        EXPECT_FALSE(c.ws().isSubscribed()) << k.what;
-        EXPECT_TRUE(c.calls->log.isEmpty()) << k.what;
-        EXPECT_EQ(c.realtime().openConnections(), 1) << k.what;
+        EXPECT_FALSE(c.ws().isSubscribed());
+        EXPECT_TRUE(c.calls->log.isEmpty());
+
+        ASSERT_TRUE(waitUntil([&] { return log.contains(u"WebSocket: subscribing again in 2s (attempt 1)"_qs); }));
+        // The next try, with the server willing again, holds and rests the poll.
+        c.realtime().setRefuseAuthorisation(false);
+        c.server.server().clearScripts();
+        ASSERT_TRUE(waitUntil([&] { return c.ws().isSubscribed(); }));
+        EXPECT_FALSE(c.engine().isPeriodicSyncRunning());
+        EXPECT_EQ(c.ws().reconnectAttempts(), 0);
+        EXPECT_EQ(c.realtime().openConnections(), 1) << "tried again on the same socket";
+        EXPECT_EQ(c.realtime().connectionsAccepted(), 1);
     }
+}
+
+TEST(WebSocketService, aSubscriptionRefusedForGoodLeavesThePollRunningUntilTheNextCycle)
+{
+    Channel c;
+    c.engine().startPeriodicSync();
+    c.realtime().setRefuseAuthorisation(true);
+    LogCapture log;
+    ASSERT_TRUE(c.featureFlag());
+    c.ws().connect(c.domain(), u"demo"_qs);
+    ASSERT_TRUE(waitUntil([&] { return log.contains(u"WebSocket: max subscription attempts reached"_qs); }));
+    settle(40 * fastTiming().reconnectUnit);
+
+    EXPECT_EQ(c.server.server().requestsTo(u"/api/v1/broadcasting/auth"_qs).size(),
+              WebSocketService::maxReconnectAttempts + 1);
+    EXPECT_TRUE(c.engine().isPeriodicSyncRunning());
+
+    // A later cycle's connect() finds the channel open and tries the subscription afresh.
+    c.realtime().setRefuseAuthorisation(false);
+    c.ws().connect(c.domain(), u"demo"_qs);
+    EXPECT_TRUE(waitUntil([&] { return c.ws().isSubscribed(); }));
+    EXPECT_FALSE(c.engine().isPeriodicSyncRunning());
+}
+
+TEST(WebSocketService, aSubscriptionTheServerWithdrawsRestartsThePollAndIsTriedAgain)
+{
+    Channel c;
+    c.open();
+    ASSERT_FALSE(c.engine().isPeriodicSyncRunning());
+    LogCapture log;
+
+    c.realtime().sendRaw(
+        R"({"event":"pusher:subscription_error","channel":"private-tenant.demo","data":"{\"status\":401}"})");
+
+    ASSERT_TRUE(waitUntil([&] { return log.contains(u"WebSocket: not subscribed — resuming polling"_qs); }));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(u"WebSocket: subscribed to private-tenant.demo"_qs); }));
+    EXPECT_TRUE(c.ws().isSubscribed());
+    EXPECT_FALSE(c.engine().isPeriodicSyncRunning());
+    EXPECT_EQ(c.server.server().requestsTo(u"/api/v1/broadcasting/auth"_qs).size(), 2);
+    // Another channel's refusal is not ours.
+    c.realtime().sendRaw(R"({"event":"pusher:subscription_error","channel":"private-tenant.other","data":"{}"})");
+    c.fence();
+    EXPECT_TRUE(c.ws().isSubscribed());
 }
 
 TEST(WebSocketService, aDroppedConnectedChannelRestartsThePollAndReconnectsOnce)
