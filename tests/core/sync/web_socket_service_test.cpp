@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -731,7 +732,9 @@ TEST(WebSocketService, aServerThatGreetsAndDropsIsTriedTenTimesThenLeftAlone)
     Channel c;
     ScriptedHost host([](QWebSocket *socket) {
         ScriptedHost::greet(socket);
-        socket->abort();
+        // Gone once the greeting is out.
+        socket->flush();
+        QTimer::singleShot(2ms, socket, &QWebSocket::abort);
     });
     ASSERT_TRUE(c.featureFlag());
     LogCapture log;
@@ -808,7 +811,7 @@ TEST(WebSocketService, aCatchUpTakesOnlySequencesPastTheOneItAskedFrom)
                                      json{{"sequence", 6}, {"entity_type", "contacts"}}})}}));
 
     c.realtime().dropConnections();
-    ASSERT_TRUE(waitUntil([&] { return c.calls->log.size() >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return c.calls->log.size() >= 3 && c.ws().isSubscribed(); }));
 
     EXPECT_EQ(c.ws().lastEventSequence(), 6);
     // A live event after it moves on from there: nothing pinned the sequence.
@@ -864,8 +867,8 @@ TEST(WebSocketService, theServersCloseCodeDecidesWhetherAndWhenToTryAgain)
         bool reconnects;
     };
     const std::vector<Case> cases = {
-        {"refused for good", 4001,
-         "WebSocket: the server closed the channel for good (code 4001) — staying on polling", false},
+        {"refused for good", 4001, "WebSocket: the server closed the channel for good (code 4001) — staying on polling",
+         false},
         {"refused for good, top of the range", 4099,
          "WebSocket: the server closed the channel for good (code 4099) — staying on polling", false},
         {"try again later", 4100, "WebSocket: reconnecting in 2s (attempt 1)", true},
@@ -882,8 +885,7 @@ TEST(WebSocketService, theServersCloseCodeDecidesWhetherAndWhenToTryAgain)
 
         c.realtime().closeConnections(k.code);
 
-        ASSERT_TRUE(waitUntil([&] { return log.contains(QString::fromUtf8(k.logged)); }))
-            << s(log.lines().join(u'\n'));
+        ASSERT_TRUE(waitUntil([&] { return log.contains(QString::fromUtf8(k.logged)); })) << s(log.lines().join(u'\n'));
         EXPECT_TRUE(log.contains(u"WebSocket: disconnected — resuming polling"_qs));
         if (k.reconnects) {
             EXPECT_TRUE(waitUntil([&] { return c.ws().isSubscribed(); }));
