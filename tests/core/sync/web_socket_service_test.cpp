@@ -16,6 +16,7 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QWebSocket>
@@ -25,7 +26,6 @@
 
 #include <functional>
 #include <limits>
-#include <string_view>
 #include <vector>
 
 // The client of the real-time channel against the loopback server's channel: the feature
@@ -919,30 +919,44 @@ TEST(WebSocketService, aServerAskingForAnImmediateReconnectEveryTimeGetsTheGrowi
 
 TEST(WebSocketService, eachStepOfOpeningHasItsTimeOutAndAMissTakesTheReconnectRoad)
 {
+    enum class Host { Full, Mute, Silent };
     struct Case
     {
         const char *what;
+        Host host;
         const char *logged;
     };
     const std::vector<Case> cases = {
-        {"a host that takes the connection and never upgrades it", "WebSocket: handshake timed out"},
-        {"a server that upgrades and never greets", "WebSocket: greeting timed out"},
+        {"a host whose queue of connections is full", Host::Full, "WebSocket: connect timed out"},
+        {"a host that takes the connection and never upgrades it", Host::Mute, "WebSocket: handshake timed out"},
+        {"a server that upgrades and never greets", Host::Silent, "WebSocket: greeting timed out"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         WebSocketTiming timing = fastTiming();
-        timing.connectTimeout = 10s;
+        timing.connectTimeout = 30ms;
         timing.handshakeTimeout = 30ms;
         timing.greetingTimeout = 30ms;
         Channel c(timing);
         ASSERT_TRUE(c.featureFlag());
-        QTcpServer mute;
-        ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
-        QString domain = c.domain();
-        if (k.logged == std::string_view("WebSocket: handshake timed out"))
-            domain = u"127.0.0.1:%1"_qs.arg(mute.serverPort());
-        else
+        // A listener that takes one connection and lets the system queue one more: the
+        // connections after those are never answered.
+        QTcpServer tcp;
+        tcp.setListenBacklogSize(0);
+        tcp.setMaxPendingConnections(1);
+        ASSERT_TRUE(tcp.listen(QHostAddress::LocalHost));
+        std::vector<std::unique_ptr<QTcpSocket>> fillers;
+        QString domain = u"127.0.0.1:%1"_qs.arg(tcp.serverPort());
+        if (k.host == Host::Full) {
+            for (int i = 0; i < 3; ++i) {
+                fillers.push_back(std::make_unique<QTcpSocket>());
+                fillers.back()->connectToHost(QHostAddress::LocalHost, tcp.serverPort());
+            }
+            settle(50ms);
+        } else if (k.host == Host::Silent) {
+            domain = c.domain();
             c.realtime().setSilent(true);
+        }
         LogCapture log;
 
         c.ws().connect(domain, u"demo"_qs);
