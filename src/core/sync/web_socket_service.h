@@ -49,7 +49,8 @@ public:
     // Whether the tenant has the channel; asks the server at most once per tenant domain.
     QCoro::Task<bool> checkFeatureFlag(QString tenantDomain);
     void resetFeatureCache();
-    // Opens the channel unless it is connected or the feature reply gave no key or host.
+    // Opens the channel unless it is connected or the feature reply gave no key or host. An open
+    // channel whose subscription ran out of tries is given a fresh set of them instead.
     void connect(const QString &tenantDomain, const QString &tenantName);
     // Closes the channel for good (sign-out, another tenant): no reconnect, no poll restart,
     // the tenant forgotten. The next connect() starts afresh.

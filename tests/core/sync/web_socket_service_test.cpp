@@ -1003,3 +1003,23 @@ TEST(WebSocketService, aMessagePastItsSizeLimitIsNotKeptAndTheChannelReconnects)
     ASSERT_TRUE(waitUntil([&] { return c.realtime().connectionsAccepted() == 2 && c.ws().isSubscribed(); }));
     EXPECT_TRUE(log.contains(u"WebSocket: reconnecting in 2s (attempt 1)"_qs));
 }
+
+TEST(WebSocketService, aFramePastItsSizeLimitIsRefusedBeforeItIsRead)
+{
+    Channel c;
+    const QByteArray big = QByteArray(R"({"event":"x","data":")") +
+                           QByteArray(WebSocketService::maxFrameBytes + 1024, 'a') + QByteArray(R"("})");
+    ScriptedHost host([&big](QWebSocket *socket) {
+        // One frame for the whole message, so only the limit on a frame can stop it.
+        socket->setOutgoingFrameSize(quint64(big.size()) * 2);
+        ScriptedHost::greet(socket);
+        socket->sendTextMessage(QString::fromLatin1(big));
+    });
+    ASSERT_TRUE(c.featureFlag());
+    LogCapture log;
+
+    c.ws().connect(host.domain(), u"demo"_qs);
+
+    ASSERT_TRUE(waitUntil([&] { return host.accepted >= 2; }));
+    EXPECT_TRUE(log.contains(u"WebSocket: reconnecting in 2s (attempt 1)"_qs));
+}
