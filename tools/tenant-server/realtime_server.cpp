@@ -6,6 +6,7 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <vector>
@@ -15,7 +16,6 @@ namespace {
 using json = nlohmann::ordered_json;
 
 const QString channelPrefix = QStringLiteral("private-tenant.");
-constexpr int activityTimeoutSeconds = 120;
 
 using ServerApi::stringMember;
 
@@ -33,6 +33,21 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     for (qsizetype i = 0; i < a.size(); ++i)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
+}
+
+// A frame as JSON; discarded when it is not JSON or nests deeper than the server takes. The
+// parse itself does not recurse, and nothing deeper than the limit is ever built, so copying
+// or printing what it gives cannot overflow the stack.
+json parsedFrame(const std::string &text)
+{
+    bool tooDeep = false;
+    const json::parser_callback_t limit = [&tooDeep](int depth, json::parse_event_t, json &) {
+        if (depth > RealtimeServer::maxFrameDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    json value = json::parse(text, limit, false);
+    return tooDeep ? json(json::value_t::discarded) : value;
 }
 
 } // namespace
@@ -73,8 +88,23 @@ void RealtimeServer::accept(std::unique_ptr<QWebSocket> socket)
     }
 
     QWebSocket *raw = socket.get();
+    raw->setMaxAllowedIncomingFrameSize(quint64(maxFrameBytes));
+    raw->setMaxAllowedIncomingMessageSize(quint64(maxFrameBytes));
     Client client;
     client.socket = std::move(socket);
+    client.activity = new QTimer(raw);
+    client.activity->setSingleShot(true);
+    client.activity->setInterval(m_timing.activityTimeout);
+    connect(client.activity, &QTimer::timeout, this, [this, raw] {
+        const auto found = m_clients.find(raw);
+        if (found != m_clients.end())
+            ping(found->second);
+    });
+    client.pongWait = new QTimer(raw);
+    client.pongWait->setSingleShot(true);
+    client.pongWait->setInterval(m_timing.pongTimeout);
+    connect(client.pongWait, &QTimer::timeout, this, [this, raw] { onPongMissed(raw); });
+    client.activity->start();
     auto *rng = QRandomGenerator::global();
     client.socketId =
         QString::number(rng->bounded(1, 1000000000)) + u'.' + QString::number(rng->bounded(1, 1000000000));
@@ -84,7 +114,8 @@ void RealtimeServer::accept(std::unique_ptr<QWebSocket> socket)
     connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString &frame) { onFrame(raw, frame); });
     connect(raw, &QWebSocket::disconnected, this, [this, raw] { forget(raw); });
 
-    const json established = {{"socket_id", socketId.toStdString()}, {"activity_timeout", activityTimeoutSeconds}};
+    const auto activitySeconds = std::chrono::ceil<std::chrono::seconds>(m_timing.activityTimeout).count();
+    const json established = {{"socket_id", socketId.toStdString()}, {"activity_timeout", activitySeconds}};
     send(raw, json{{"event", "pusher:connection_established"}, {"data", established.dump()}});
 }
 
@@ -92,7 +123,8 @@ ServerReply RealtimeServer::authorise(const ServerTenant &tenant, const json &bo
 {
     if (m_refuseAuthorisation)
         return {403, json{{"message", "This action is unauthorized."}}};
-    static const QRegularExpression socketIdPattern(u"^\\d+\\.\\d+$"_qs);
+    // Anchored to the very end: "$" alone would also take an id followed by a newline.
+    static const QRegularExpression socketIdPattern(QRegularExpression::anchoredPattern(u"\\d+\\.\\d+"_qs));
     const QString socketId = stringMember(body, "socket_id");
     const QString channel = stringMember(body, "channel_name");
     if (!socketIdPattern.match(socketId).hasMatch() || channel.isEmpty())
@@ -115,7 +147,11 @@ void RealtimeServer::onFrame(QWebSocket *socket, const QString &frame)
     const auto found = m_clients.find(socket);
     if (found == m_clients.end())
         return;
-    const json message = json::parse(frame.toStdString(), nullptr, false);
+    Client &client = found->second;
+    // Any frame is activity, and answers a ping as well as a pong does.
+    client.pongWait->stop();
+    client.activity->start();
+    const json message = parsedFrame(frame.toStdString());
     const QString event = stringMember(message, "event");
     if (event == u"pusher:ping") {
         ++m_pings;
@@ -123,12 +159,39 @@ void RealtimeServer::onFrame(QWebSocket *socket, const QString &frame)
         send(socket, json{{"event", "pusher:pong"}, {"data", "{}"}});
         return;
     }
-    if (event == u"pusher:subscribe") {
-        json data = message.value("data", json());
-        if (data.is_string())
-            data = json::parse(data.get<std::string>(), nullptr, false);
-        subscribe(found->second, data);
+    if (event == u"pusher:pong") {
+        ++m_pongs;
+        return;
     }
+    if (event != u"pusher:subscribe" && event != u"pusher:unsubscribe")
+        return;
+    json data = message.is_object() ? message.value("data", json()) : json();
+    if (data.is_string())
+        data = parsedFrame(data.get<std::string>());
+    if (event == u"pusher:subscribe")
+        subscribe(client, data);
+    else
+        client.channels.remove(stringMember(data, "channel"));
+}
+
+void RealtimeServer::ping(Client &client)
+{
+    if (m_silent) {
+        // Quiet for now; it looks again after another span.
+        client.activity->start();
+        return;
+    }
+    send(client.socket.get(), json{{"event", "pusher:ping"}, {"data", "{}"}});
+    if (!client.pongWait->isActive())
+        client.pongWait->start();
+}
+
+void RealtimeServer::onPongMissed(QWebSocket *socket)
+{
+    if (m_silent || !m_clients.contains(socket))
+        return;
+    socket->close(static_cast<QWebSocketProtocol::CloseCode>(pongMissedCode),
+                  QStringLiteral("Pong reply not received in time"));
 }
 
 void RealtimeServer::subscribe(Client &client, const json &data)
@@ -138,10 +201,10 @@ void RealtimeServer::subscribe(Client &client, const json &data)
     if (!channel.startsWith(channelPrefix) || channel.size() == channelPrefix.size() ||
         !sameBytes(auth, signature(client.socketId, channel))) {
         ++m_refusedSubscriptions;
-        send(client.socket.get(), json{{"event", "pusher:error"},
-                                       {"data",
-                                        {{"message", "Invalid signature for channel " + channel.toStdString()},
-                                         {"code", unauthorisedCode}}}});
+        // Refused on that channel alone; the socket and its other channels carry on.
+        const json error = {{"type", "AuthError"}, {"error", "Invalid signature"}, {"status", 401}};
+        send(client.socket.get(),
+             json{{"event", "pusher:subscription_error"}, {"channel", channel.toStdString()}, {"data", error.dump()}});
         return;
     }
     client.channels.insert(channel);
@@ -152,6 +215,8 @@ void RealtimeServer::subscribe(Client &client, const json &data)
 
 void RealtimeServer::send(QWebSocket *socket, const json &frame)
 {
+    if (m_silent)
+        return;
     socket->sendTextMessage(QString::fromStdString(frame.dump()));
 }
 
@@ -188,6 +253,8 @@ void RealtimeServer::broadcastChange(const QString &subdomain, const ServerChang
 
 void RealtimeServer::sendRaw(const QByteArray &frame)
 {
+    if (m_silent)
+        return;
     for (auto &[raw, client] : m_clients)
         raw->sendTextMessage(QString::fromUtf8(frame));
 }
@@ -214,6 +281,32 @@ void RealtimeServer::setRefuseConnections(bool refuse)
     m_refuseConnections = refuse;
 }
 
+void RealtimeServer::setTiming(Timing timing)
+{
+    m_timing = timing;
+}
+
+void RealtimeServer::setSilent(bool silent)
+{
+    m_silent = silent;
+}
+
+void RealtimeServer::pingConnections()
+{
+    for (auto &[raw, client] : m_clients)
+        ping(client);
+}
+
+void RealtimeServer::closeConnections(int code, const QString &reason)
+{
+    // A close may report its end at once, which changes the map.
+    std::vector<QWebSocket *> open;
+    for (auto &[raw, client] : m_clients)
+        open.push_back(raw);
+    for (QWebSocket *raw : open)
+        raw->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
+}
+
 int RealtimeServer::openConnections() const
 {
     return int(m_clients.size());
@@ -236,6 +329,11 @@ int RealtimeServer::connectionsAccepted() const
 int RealtimeServer::pingsReceived() const
 {
     return m_pings;
+}
+
+int RealtimeServer::pongsReceived() const
+{
+    return m_pongs;
 }
 
 int RealtimeServer::subscriptionsRefused() const

@@ -7,6 +7,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/debug/sync_trace.h"
 #include "core/sync/sync_engine.h"
+#include "core/utils/bounded_json.h"
 #include "core/utils/json_text.h"
 
 #include <QDebug>
@@ -19,6 +20,7 @@
 #include <QWebSocket>
 
 #include <algorithm>
+#include <stdexcept>
 
 using json = nlohmann::ordered_json;
 
@@ -70,12 +72,42 @@ QString shown(const json &object, const char *key)
     return jsonMemberText(object, key).value_or(QStringLiteral("null"));
 }
 
+// Outside JSON, refused when it is not JSON or nests past the fixed depth.
+json parsedOrThrow(const std::string &text)
+{
+    std::optional<json> value = parseBoundedJson(text);
+    if (!value)
+        throw std::runtime_error("not JSON, or nested too deep");
+    return std::move(*value);
+}
+
 // Event data arrives as a JSON text or as an object; a text is decoded (and may throw).
 json decoded(const json &data)
 {
     if (data.is_string())
-        return json::parse(data.get<std::string>());
+        return parsedOrThrow(data.get<std::string>());
     return data;
+}
+
+// What a close code asks of the client: the server's codes tell it whether to try again.
+enum class CloseAdvice {
+    Default,
+    GiveUp,
+    WaitThenRetry,
+    RetryAtOnce,
+};
+
+CloseAdvice adviceOf(std::optional<int> code)
+{
+    if (!code)
+        return CloseAdvice::Default;
+    if (*code >= 4000 && *code <= 4099)
+        return CloseAdvice::GiveUp;
+    if (*code >= 4100 && *code <= 4199)
+        return CloseAdvice::WaitThenRetry;
+    if (*code >= 4200 && *code <= 4299)
+        return CloseAdvice::RetryAtOnce;
+    return CloseAdvice::Default;
 }
 
 void trace(AppScope &scope, const char *event, json extra)
@@ -90,7 +122,8 @@ void trace(AppScope &scope, const char *event, json extra)
 
 WebSocketService::WebSocketService(AppScope &scope, Timing timing, QObject *parent)
     : QObject(parent), m_scope(scope), m_timing(timing), m_pingTimer(new QTimer(this)),
-      m_reconnectTimer(new QTimer(this))
+      m_reconnectTimer(new QTimer(this)), m_resubscribeTimer(new QTimer(this)), m_pongTimer(new QTimer(this)),
+      m_openingTimer(new QTimer(this))
 {
     m_pingTimer->setInterval(m_timing.ping);
     QObject::connect(m_pingTimer, &QTimer::timeout, this, &WebSocketService::sendPing);
@@ -104,6 +137,13 @@ WebSocketService::WebSocketService(AppScope &scope, Timing timing, QObject *pare
         if (m_domain && m_appKey && m_host)
             openConnection();
     });
+    m_resubscribeTimer->setSingleShot(true);
+    m_resubscribeTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(m_resubscribeTimer, &QTimer::timeout, this, &WebSocketService::subscribe);
+    m_pongTimer->setSingleShot(true);
+    QObject::connect(m_pongTimer, &QTimer::timeout, this, &WebSocketService::onPongMissed);
+    m_openingTimer->setSingleShot(true);
+    QObject::connect(m_openingTimer, &QTimer::timeout, this, &WebSocketService::onOpeningTimedOut);
 }
 
 WebSocketService::~WebSocketService()
@@ -162,6 +202,13 @@ void WebSocketService::resetFeatureCache()
 
 void WebSocketService::connect(const QString &tenantDomain, const QString &tenantName)
 {
+    // An open channel whose subscription gave up gets a fresh set of tries from a new cycle.
+    if (m_connected && !m_subscribed && !m_resubscribeTimer->isActive() &&
+        m_reconnectAttempts >= maxReconnectAttempts) {
+        m_reconnectAttempts = 0;
+        subscribe();
+        return;
+    }
     if (m_connected || !m_appKey || !m_host)
         return;
     m_domain = tenantDomain;
@@ -182,6 +229,8 @@ void WebSocketService::close()
     dropSocket();
     m_connected = false;
     m_subscribed = false;
+    // Closed for good: the engine decides about its poll from here on.
+    m_pollRested = false;
     m_domain.reset();
     m_channel.clear();
     m_reconnectAttempts = 0;
@@ -244,6 +293,18 @@ void WebSocketService::openConnection()
     ++m_connection;
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
+    socket->setMaxAllowedIncomingFrameSize(quint64(maxFrameBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
+    // The upgrade request goes out once the connection stands, so its bytes leaving mark the end
+    // of connecting; the socket's own "connected" comes only after the upgrade.
+    QObject::connect(socket, &QWebSocket::bytesWritten, this, [this, socket] {
+        if (socket == m_socket && m_opening == Opening::Connecting)
+            enterOpening(Opening::Handshaking);
+    });
+    QObject::connect(socket, &QWebSocket::connected, this, [this, socket] {
+        if (socket == m_socket)
+            enterOpening(Opening::AwaitingGreeting);
+    });
     QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &frame) {
         if (socket == m_socket)
             onMessage(frame);
@@ -252,9 +313,42 @@ void WebSocketService::openConnection()
                      [this, socket](QAbstractSocket::SocketError) {
                          onSocketGone(socket, u"WebSocket: error: "_qs + socket->errorString());
                      });
-    QObject::connect(socket, &QWebSocket::disconnected, this,
-                     [this, socket] { onSocketGone(socket, QStringLiteral("WebSocket: connection closed")); });
+    QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        onSocketGone(socket, QStringLiteral("WebSocket: connection closed"), int(socket->closeCode()));
+    });
+    enterOpening(Opening::Connecting);
     socket->open(QNetworkRequest(target));
+}
+
+void WebSocketService::enterOpening(Opening step)
+{
+    m_opening = step;
+    switch (step) {
+    case Opening::None:
+        m_openingTimer->stop();
+        return;
+    case Opening::Connecting:
+        m_openingTimer->start(m_timing.connectTimeout);
+        return;
+    case Opening::Handshaking:
+        m_openingTimer->start(m_timing.handshakeTimeout);
+        return;
+    case Opening::AwaitingGreeting:
+        m_openingTimer->start(m_timing.greetingTimeout);
+        return;
+    }
+}
+
+void WebSocketService::onOpeningTimedOut()
+{
+    if (!m_socket || m_opening == Opening::None)
+        return;
+    const char *step = m_opening == Opening::Connecting    ? "connect"
+                       : m_opening == Opening::Handshaking ? "handshake"
+                                                           : "greeting";
+    qWarning().noquote() << u"WebSocket: %1 timed out"_qs.arg(QString::fromLatin1(step));
+    dropSocket();
+    onDisconnected();
 }
 
 void WebSocketService::dropSocket()
@@ -263,25 +357,33 @@ void WebSocketService::dropSocket()
         return;
     QWebSocket *socket = m_socket;
     m_socket = nullptr;
+    // What watched this socket goes with it.
+    enterOpening(Opening::None);
+    m_pongTimer->stop();
+    m_resubscribeTimer->stop();
+    m_socketId.clear();
     socket->disconnect(this);
     // Possibly still inside one of its own signals: it goes when the event loop comes back.
     socket->abort();
     socket->deleteLater();
 }
 
-void WebSocketService::onSocketGone(QWebSocket *socket, const QString &why)
+void WebSocketService::onSocketGone(QWebSocket *socket, const QString &why, std::optional<int> closeCode)
 {
     // One socket reports its end once: an error is followed by the end of the same socket.
     if (socket != m_socket)
         return;
     qInfo().noquote() << why;
     dropSocket();
-    onDisconnected();
+    onDisconnected(closeCode);
 }
 
-void WebSocketService::onDisconnected()
+void WebSocketService::onDisconnected(std::optional<int> closeCode)
 {
-    if (m_lastDisconnect.isValid() && m_lastDisconnect.elapsed() < m_timing.disconnectDebounce.count())
+    // A report soon after the last one is the same trouble, as long as something is still due
+    // from that one; dropping it otherwise would leave the channel with nothing to come back.
+    if (m_lastDisconnect.isValid() && m_lastDisconnect.elapsed() < m_timing.disconnectDebounce.count() &&
+        (m_reconnectTimer->isActive() || m_socket))
         return;
     m_lastDisconnect.start();
     const bool wasConnected = m_connected;
@@ -290,16 +392,29 @@ void WebSocketService::onDisconnected()
     m_pingTimer->stop();
     trace(m_scope, "ws.disconnect", json{{"was_connected", wasConnected}});
 
-    if (wasConnected) {
+    if (m_pollRested) {
         qInfo().noquote() << "WebSocket: disconnected — resuming polling";
-        m_scope.syncEngine().startPeriodicSync();
+        resumePoll();
+    }
+    const CloseAdvice advice = adviceOf(closeCode);
+    if (advice == CloseAdvice::GiveUp) {
+        qInfo().noquote() << u"WebSocket: the server closed the channel for good (code %1) — staying on polling"_qs.arg(
+            *closeCode);
+        return;
     }
     if (m_reconnectAttempts >= maxReconnectAttempts) {
         qInfo().noquote() << "WebSocket: max reconnect attempts reached — staying on polling";
         return;
     }
     ++m_reconnectAttempts;
-    const std::chrono::milliseconds delay = reconnectDelay(m_reconnectAttempts);
+    // "At once" is taken once in a while only: a server that asks for it on every socket
+    // gets the growing delays like any other.
+    const bool atOnce =
+        advice == CloseAdvice::RetryAtOnce &&
+        (!m_lastReconnectAtOnce.isValid() || m_lastReconnectAtOnce.elapsed() >= m_timing.disconnectDebounce.count());
+    if (atOnce)
+        m_lastReconnectAtOnce.start();
+    const std::chrono::milliseconds delay = atOnce ? std::chrono::milliseconds(0) : reconnectDelay(m_reconnectAttempts);
     qInfo().noquote() << u"WebSocket: reconnecting in %1s (attempt %2)"_qs.arg(delay / m_timing.reconnectUnit)
                              .arg(m_reconnectAttempts);
     m_reconnectTimer->start(delay);
@@ -313,19 +428,26 @@ std::chrono::milliseconds WebSocketService::reconnectDelay(int attempt) const
 
 void WebSocketService::onMessage(const QString &frame)
 {
+    // Any frame shows the socket is alive.
+    m_pongTimer->stop();
     try {
-        const json message = json::parse(frame.toStdString());
+        const json message = parsedOrThrow(frame.toStdString());
         const QString event = stringOf(message, "event").value_or(QString());
         trace(m_scope, "ws.message", json{{"pusher_event", event.toStdString()}});
         const json data = message.is_object() ? message.value("data", json()) : json();
 
         if (event == u"pusher:connection_established")
             onConnectionEstablished(data);
+        else if (event == u"pusher:ping")
+            send(json{{"event", "pusher:pong"}, {"data", json::object()}});
         else if (event == u"pusher:error")
             qWarning().noquote() << u"WebSocket: server error: "_qs + QString::fromStdString(data.dump());
         else if (event == u"pusher_internal:subscription_succeeded")
             onSubscriptionSucceeded(message);
-        else if (!onOurChannel(message))
+        else if (event == u"pusher:subscription_error") {
+            if (!m_channel.isEmpty() && stringOf(message, "channel") == m_channel)
+                onSubscriptionFailed(u"WebSocket: subscription refused: "_qs + QString::fromStdString(data.dump()));
+        } else if (!onOurChannel(message))
             // Another channel's news, or news before our subscription held: not ours to act on.
             return;
         else if (event == u"entity.changed")
@@ -341,29 +463,84 @@ void WebSocketService::onMessage(const QString &frame)
 
 void WebSocketService::onConnectionEstablished(const json &data)
 {
+    // One socket is greeted once; a server repeating it would have us subscribe mid-session.
+    if (m_connected) {
+        qWarning().noquote() << "WebSocket: a second greeting on one socket — ignored";
+        return;
+    }
     // Read first: a greeting that cannot be read leaves the service as it was.
     const json details = data.is_null() ? json::object() : decoded(data);
     m_connected = true;
-    m_reconnectAttempts = 0;
-    m_lastDisconnect.invalidate();
+    enterOpening(Opening::None);
 
+    // The attempts are counted on until a subscription holds: a server that greets and drops
+    // must not earn a fresh set of reconnects with every greeting.
     const QString socketId = stringOf(details, "socket_id").value_or(QString());
+    m_socketId = socketId;
     qInfo().noquote() << u"WebSocket: connected ✅ (socket=%1)"_qs.arg(socketId);
     trace(m_scope, "ws.connect", json{{"socket_id", socketId.toStdString()}});
 
     m_pingTimer->start();
-    subscribe(socketId, m_connection);
-    m_scope.syncEngine().stopPeriodicSync();
+    subscribe();
     catchUpMissedEvents(m_session);
 }
 
 void WebSocketService::onSubscriptionSucceeded(const json &frame)
 {
     const std::optional<QString> channel = stringOf(frame, "channel");
-    if (m_channel.isEmpty() || channel != m_channel)
+    if (m_channel.isEmpty() || channel != m_channel || !m_connected)
         return;
     qInfo().noquote() << u"WebSocket: subscribed to %1 ✅"_qs.arg(*channel);
     m_subscribed = true;
+    m_reconnectAttempts = 0;
+    m_lastDisconnect.invalidate();
+    m_resubscribeTimer->stop();
+    // Only now do events stand in for the poll.
+    restPoll();
+}
+
+void WebSocketService::onSubscriptionFailed(const QString &why)
+{
+    qWarning().noquote() << why;
+    m_subscribed = false;
+    if (m_pollRested) {
+        qInfo().noquote() << "WebSocket: not subscribed — resuming polling";
+        resumePoll();
+    }
+    if (m_reconnectAttempts >= maxReconnectAttempts) {
+        qInfo().noquote() << "WebSocket: max subscription attempts reached — staying on polling";
+        return;
+    }
+    ++m_reconnectAttempts;
+    const std::chrono::milliseconds delay = reconnectDelay(m_reconnectAttempts);
+    qInfo().noquote() << u"WebSocket: subscribing again in %1s (attempt %2)"_qs.arg(delay / m_timing.reconnectUnit)
+                             .arg(m_reconnectAttempts);
+    m_resubscribeTimer->start(delay);
+}
+
+void WebSocketService::onPongMissed()
+{
+    if (!m_socket)
+        return;
+    qWarning().noquote() << "WebSocket: no frame since the last ping — dropping the socket";
+    dropSocket();
+    onDisconnected();
+}
+
+void WebSocketService::restPoll()
+{
+    if (m_pollRested)
+        return;
+    m_pollRested = true;
+    m_scope.syncEngine().stopPeriodicSync();
+}
+
+void WebSocketService::resumePoll()
+{
+    if (!m_pollRested)
+        return;
+    m_pollRested = false;
+    m_scope.syncEngine().startPeriodicSync();
 }
 
 bool WebSocketService::onOurChannel(const json &frame) const
@@ -373,8 +550,12 @@ bool WebSocketService::onOurChannel(const json &frame) const
 
 void WebSocketService::sendPing()
 {
-    if (m_socket && m_connected)
-        send(json{{"event", "pusher:ping"}, {"data", json::object()}});
+    if (!m_socket || !m_connected)
+        return;
+    send(json{{"event", "pusher:ping"}, {"data", json::object()}});
+    // Started by the first unanswered ping, not moved by later ones.
+    if (!m_pongTimer->isActive())
+        m_pongTimer->start(m_timing.pongTimeout);
 }
 
 void WebSocketService::send(const json &frame)
@@ -383,7 +564,13 @@ void WebSocketService::send(const json &frame)
         m_socket->sendTextMessage(QString::fromStdString(frame.dump()));
 }
 
-QCoro::Task<void> WebSocketService::subscribe(QString socketId, quint64 connection)
+void WebSocketService::subscribe()
+{
+    if (m_socket && m_connected)
+        requestSubscription(m_socketId, m_connection);
+}
+
+QCoro::Task<void> WebSocketService::requestSubscription(QString socketId, quint64 connection)
 {
     if (m_channel.isEmpty())
         co_return;
@@ -407,7 +594,7 @@ QCoro::Task<void> WebSocketService::subscribe(QString socketId, quint64 connecti
     if (!self || connection != m_connection || !m_socket)
         co_return;
     if (failure) {
-        qWarning().noquote() << u"WebSocket: auth failed: "_qs + *failure;
+        onSubscriptionFailed(u"WebSocket: auth failed: "_qs + *failure);
         co_return;
     }
     send(json{{"event", "pusher:subscribe"},
@@ -419,10 +606,11 @@ QCoro::Task<void> WebSocketService::catchUpMissedEvents(quint64 session)
 {
     if (m_lastSequence == 0)
         co_return;
+    const qint64 askedFrom = m_lastSequence;
     QPointer<WebSocketService> self(this);
     try {
         std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();
-        auto request = client->get(u"/sync/events-since/"_qs + QString::number(m_lastSequence));
+        auto request = client->get(u"/sync/events-since/"_qs + QString::number(askedFrom));
         const HttpResponse reply = co_await request;
         if (!self || session != m_session)
             co_return;
@@ -435,7 +623,7 @@ QCoro::Task<void> WebSocketService::catchUpMissedEvents(quint64 session)
         qInfo().noquote() << u"WebSocket: catch-up %1 missed events"_qs.arg(events->size());
         QStringList entities;
         for (const json &event : *events) {
-            raiseSequence(sequenceOf(event, "sequence"));
+            takeSequence(sequenceOf(event, "sequence"), askedFrom);
             const std::optional<QString> entity = stringOf(event, "entity_type");
             if (entity && !entity->isEmpty() && !entities.contains(*entity))
                 entities.append(*entity);
@@ -452,8 +640,14 @@ QCoro::Task<void> WebSocketService::catchUpMissedEvents(quint64 session)
     }
 }
 
-void WebSocketService::raiseSequence(qint64 sequence)
+void WebSocketService::takeSequence(qint64 sequence, qint64 seenUpTo)
 {
+    if (sequence <= seenUpTo || sequence > maxEventSequence)
+        return;
+    if (seenUpTo > 0 && sequence - seenUpTo > maxSequenceStep) {
+        qWarning().noquote() << u"WebSocket: sequence %1 is no step from %2 — ignored"_qs.arg(sequence).arg(seenUpTo);
+        return;
+    }
     m_lastSequence = std::max(m_lastSequence, sequence);
 }
 
@@ -465,7 +659,7 @@ void WebSocketService::handleEntityChanged(const json &data)
         const QString action = stringOf(change, "action").value_or(QString());
         const std::optional<QString> id = idOf(change, "entityId");
         const qint64 sequence = sequenceOf(change, "sequence");
-        raiseSequence(sequence);
+        takeSequence(sequence, m_lastSequence);
         if (!type || type->isEmpty())
             return;
         if (action == u"deleted" && id) {

@@ -19,8 +19,9 @@ class QWebSocket;
 // The tenant's real-time channel: a web socket to the tenant's host speaking the Pusher
 // Channels protocol (version 7), subscribed to the tenant's private channel. Changed entities
 // it announces are pulled alone, deletions are applied at once, and a supplier's balance is
-// refreshed when the server says it moved. While it is connected the change poll rests; when a
-// connected channel drops, the poll starts again and the channel reconnects with growing delays.
+// refreshed when the server says it moved. While the subscription holds the change poll rests;
+// when it fails or the channel drops, the poll starts again and the channel tries again with
+// growing delays.
 class WebSocketService : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,18 @@ public:
     using Timing = WebSocketTiming;
 
     static constexpr int maxReconnectAttempts = 10;
+    // Limits on what the server may send: a single frame, and a message put together from
+    // fragments (kept only up to this while it is unfinished). Channel events are small; these
+    // leave room for any real one and keep a hostile server from filling memory.
+    static constexpr qint64 maxFrameBytes = 1 << 20;
+    static constexpr qint64 maxMessageBytes = 4 << 20;
+    // Event sequences are counters of the server's change log; one past what a JSON number
+    // carries exactly is no counter.
+    static constexpr qint64 maxEventSequence = (qint64(1) << 53) - 1;
+    // A live event may move the sequence kept at most this far ahead: a larger jump is no
+    // change the channel could have missed while it was open, and taking it would make the
+    // next catch-up ask for events that never come.
+    static constexpr qint64 maxSequenceStep = 1000000;
 
     explicit WebSocketService(AppScope &scope, Timing timing = {}, QObject *parent = nullptr);
     ~WebSocketService() override;
@@ -36,7 +49,8 @@ public:
     // Whether the tenant has the channel; asks the server at most once per tenant domain.
     QCoro::Task<bool> checkFeatureFlag(QString tenantDomain);
     void resetFeatureCache();
-    // Opens the channel unless it is connected or the feature reply gave no key or host.
+    // Opens the channel unless it is connected or the feature reply gave no key or host. An open
+    // channel whose subscription ran out of tries is given a fresh set of them instead.
     void connect(const QString &tenantDomain, const QString &tenantName);
     // Closes the channel for good (sign-out, another tenant): no reconnect, no poll restart,
     // the tenant forgotten. The next connect() starts afresh.
@@ -53,11 +67,27 @@ public:
 private:
     using json = nlohmann::ordered_json;
 
+    // Where an opening socket is, for the time-out that watches it.
+    enum class Opening {
+        None,
+        Connecting,
+        Handshaking,
+        AwaitingGreeting,
+    };
+
     void openConnection();
+    void enterOpening(Opening step);
+    void onOpeningTimedOut();
     // Detaches the channel's socket from the service and lets it go; no disconnect steps.
     void dropSocket();
-    void onSocketGone(QWebSocket *socket, const QString &why);
-    void onDisconnected();
+    void onSocketGone(QWebSocket *socket, const QString &why, std::optional<int> closeCode = std::nullopt);
+    void onDisconnected(std::optional<int> closeCode = std::nullopt);
+    void onSubscriptionFailed(const QString &why);
+    void onPongMissed();
+    // The poll rests only while the subscription holds; these keep the engine's poll and our
+    // note of having stopped it in step.
+    void restPoll();
+    void resumePoll();
     void onMessage(const QString &frame);
     void onConnectionEstablished(const json &data);
     void onSubscriptionSucceeded(const json &frame);
@@ -68,10 +98,13 @@ private:
     void handleEntityChanged(const json &data);
     void handleEntitiesRefreshed(const json &data);
     void handleContactBalanceChanged(const json &data);
-    void raiseSequence(qint64 sequence);
+    // Raises the sequence kept to one that lies past `seenUpTo` (the one kept for a live event,
+    // the one asked from for a catch-up) by no more than a step; anything else is ignored.
+    void takeSequence(qint64 sequence, qint64 seenUpTo);
     std::chrono::milliseconds reconnectDelay(int attempt) const;
 
-    QCoro::Task<void> subscribe(QString socketId, quint64 connection);
+    void subscribe();
+    QCoro::Task<void> requestSubscription(QString socketId, quint64 connection);
     QCoro::Task<void> catchUpMissedEvents(quint64 session);
     // Each starts the work without waiting for it; their errors are logged.
     void startEntityPull(const QString &entity);
@@ -89,9 +122,19 @@ private:
     QString m_channel;
     QTimer *m_pingTimer = nullptr;
     QTimer *m_reconnectTimer = nullptr;
+    QTimer *m_resubscribeTimer = nullptr;
+    QTimer *m_pongTimer = nullptr;
+    QTimer *m_openingTimer = nullptr;
+    Opening m_opening = Opening::None;
+    // The id the current socket was greeted with; empty before its greeting.
+    QString m_socketId;
+    // We stopped the engine's poll and owe it a restart when the subscription goes.
+    bool m_pollRested = false;
     int m_reconnectAttempts = 0;
     // Started at each handled disconnect, invalid while none is to be remembered.
     QElapsedTimer m_lastDisconnect;
+    // Started at each reconnect made at once, when the server's close code asked for one.
+    QElapsedTimer m_lastReconnectAtOnce;
 
     bool m_enabled = false;
     std::optional<QString> m_appKey;

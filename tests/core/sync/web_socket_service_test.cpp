@@ -15,13 +15,17 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 // The client of the real-time channel against the loopback server's channel: the feature
@@ -407,23 +411,26 @@ TEST(WebSocketService, eventsOfAnotherChannelOrWithoutOneAreIgnored)
     EXPECT_EQ(c.ws().lastEventSequence(), 0);
 }
 
-TEST(WebSocketService, aRefusedOrForgedAuthorisationLeavesAnOpenChannelThatIsNotSubscribed)
+TEST(WebSocketService, aRefusedOrForgedAuthorisationKeepsThePollAndTriesTheSubscriptionAgain)
 {
     struct Case
     {
         const char *what;
         bool refuse;
-        int refusedSubscriptions;
         const char *logged;
     };
     const std::vector<Case> cases = {
-        {"the server refuses to sign", true, 0, "WebSocket: auth failed: "},
-        {"the signature does not hold", false, 1, "WebSocket: server error: "},
+        {"the server refuses to sign", true, "WebSocket: auth failed: "},
+        {"the signature does not hold", false, "WebSocket: subscription refused: "},
     };
     for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
         WebSocketTiming timing = fastTiming();
         timing.ping = 15ms;
+        // Slow enough to look at the channel between two tries.
+        timing.reconnectUnit = 25ms;
         Channel c(timing);
+        c.engine().startPeriodicSync();
         if (k.refuse)
             c.realtime().setRefuseAuthorisation(true);
         else
@@ -432,12 +439,12 @@ TEST(WebSocketService, aRefusedOrForgedAuthorisationLeavesAnOpenChannelThatIsNot
         LogCapture log;
         ASSERT_TRUE(c.featureFlag());
         c.ws().connect(c.domain(), u"demo"_qs);
-        ASSERT_TRUE(waitUntil([&] { return log.contains(QString::fromLatin1(k.logged)); })) << k.what;
+        ASSERT_TRUE(waitUntil([&] { return log.contains(QString::fromLatin1(k.logged)); }));
 
-        EXPECT_TRUE(c.ws().isConnected()) << k.what;
-        EXPECT_FALSE(c.ws().isSubscribed()) << k.what;
-        EXPECT_EQ(c.realtime().subscribers(u"demo"_qs), 0) << k.what;
-        EXPECT_EQ(c.realtime().subscriptionsRefused(), k.refusedSubscriptions) << k.what;
+        EXPECT_TRUE(c.ws().isConnected());
+        EXPECT_FALSE(c.ws().isSubscribed());
+        EXPECT_TRUE(c.engine().isPeriodicSyncRunning()) << "nothing stands in for the poll";
+        EXPECT_EQ(c.realtime().subscribers(u"demo"_qs), 0);
         // A confirmation for some other channel does not make us subscribed, and news on our
         // channel is not acted on while the subscription is not ours.
         c.realtime().sendRaw(
@@ -445,10 +452,62 @@ TEST(WebSocketService, aRefusedOrForgedAuthorisationLeavesAnOpenChannelThatIsNot
         c.send(u"entity.changed"_qs, json{{"entityType", "products"}, {"action", "deleted"}, {"entityId", 1}});
         const int pings = c.realtime().pingsReceived();
         EXPECT_TRUE(waitUntil([&] { return c.realtime().pingsReceived() >= pings + 2; })) << "pings go on";
-        EXPECT_FALSE(c.ws().isSubscribed()) << k.what;
-        EXPECT_TRUE(c.calls->log.isEmpty()) << k.what;
-        EXPECT_EQ(c.realtime().openConnections(), 1) << k.what;
+        EXPECT_FALSE(c.ws().isSubscribed());
+        EXPECT_TRUE(c.calls->log.isEmpty());
+
+        ASSERT_TRUE(waitUntil([&] { return log.contains(u"WebSocket: subscribing again in 2s (attempt 1)"_qs); }));
+        // The next try, with the server willing again, holds and rests the poll.
+        c.realtime().setRefuseAuthorisation(false);
+        c.server.server().clearScripts();
+        ASSERT_TRUE(waitUntil([&] { return c.ws().isSubscribed(); }));
+        EXPECT_FALSE(c.engine().isPeriodicSyncRunning());
+        EXPECT_EQ(c.ws().reconnectAttempts(), 0);
+        EXPECT_EQ(c.realtime().openConnections(), 1) << "tried again on the same socket";
+        EXPECT_EQ(c.realtime().connectionsAccepted(), 1);
     }
+}
+
+TEST(WebSocketService, aSubscriptionRefusedForGoodLeavesThePollRunningUntilTheNextCycle)
+{
+    Channel c;
+    c.engine().startPeriodicSync();
+    c.realtime().setRefuseAuthorisation(true);
+    LogCapture log;
+    ASSERT_TRUE(c.featureFlag());
+    c.ws().connect(c.domain(), u"demo"_qs);
+    ASSERT_TRUE(waitUntil([&] { return log.contains(u"WebSocket: max subscription attempts reached"_qs); }));
+    settle(40 * fastTiming().reconnectUnit);
+
+    EXPECT_EQ(c.server.server().requestsTo(u"/api/v1/broadcasting/auth"_qs).size(),
+              WebSocketService::maxReconnectAttempts + 1);
+    EXPECT_TRUE(c.engine().isPeriodicSyncRunning());
+
+    // A later cycle's connect() finds the channel open and tries the subscription afresh.
+    c.realtime().setRefuseAuthorisation(false);
+    c.ws().connect(c.domain(), u"demo"_qs);
+    EXPECT_TRUE(waitUntil([&] { return c.ws().isSubscribed(); }));
+    EXPECT_FALSE(c.engine().isPeriodicSyncRunning());
+}
+
+TEST(WebSocketService, aSubscriptionTheServerWithdrawsRestartsThePollAndIsTriedAgain)
+{
+    Channel c;
+    c.open();
+    ASSERT_FALSE(c.engine().isPeriodicSyncRunning());
+    LogCapture log;
+
+    c.realtime().sendRaw(
+        R"({"event":"pusher:subscription_error","channel":"private-tenant.demo","data":"{\"status\":401}"})");
+
+    ASSERT_TRUE(waitUntil([&] { return log.contains(u"WebSocket: not subscribed — resuming polling"_qs); }));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(u"WebSocket: subscribed to private-tenant.demo"_qs); }));
+    EXPECT_TRUE(c.ws().isSubscribed());
+    EXPECT_FALSE(c.engine().isPeriodicSyncRunning());
+    EXPECT_EQ(c.server.server().requestsTo(u"/api/v1/broadcasting/auth"_qs).size(), 2);
+    // Another channel's refusal is not ours.
+    c.realtime().sendRaw(R"({"event":"pusher:subscription_error","channel":"private-tenant.other","data":"{}"})");
+    c.fence();
+    EXPECT_TRUE(c.ws().isSubscribed());
 }
 
 TEST(WebSocketService, aDroppedConnectedChannelRestartsThePollAndReconnectsOnce)
@@ -636,4 +695,331 @@ TEST(WebSocketService, nothingFiresAfterTheServiceIsGone)
     settle(150ms);
     EXPECT_TRUE(c.calls->log.isEmpty()) << s(c.calls->log.join(u", "_qs));
     EXPECT_EQ(c.realtime().connectionsAccepted(), 1);
+}
+
+namespace {
+
+// A channel server of the test's own making, for servers the loopback one will not play: it
+// greets every socket and then does what the test says with it.
+struct ScriptedHost
+{
+    QWebSocketServer host{u"scripted"_qs, QWebSocketServer::NonSecureMode};
+    int accepted = 0;
+
+    explicit ScriptedHost(std::function<void(QWebSocket *)> onSocket)
+    {
+        EXPECT_TRUE(host.listen(QHostAddress::LocalHost));
+        QObject::connect(&host, &QWebSocketServer::newConnection, &host, [this, onSocket] {
+            QWebSocket *socket = host.nextPendingConnection();
+            socket->setParent(&host);
+            ++accepted;
+            onSocket(socket);
+        });
+    }
+    QString domain() const { return u"127.0.0.1:%1"_qs.arg(host.serverPort()); }
+
+    static void greet(QWebSocket *socket, const char *id = "1.1")
+    {
+        socket->sendTextMessage(QString::fromStdString(
+            json{{"event", "pusher:connection_established"}, {"data", json{{"socket_id", id}}.dump()}}.dump()));
+    }
+};
+
+} // namespace
+
+TEST(WebSocketService, aServerThatGreetsAndDropsIsTriedTenTimesThenLeftAlone)
+{
+    Channel c;
+    ScriptedHost host([](QWebSocket *socket) {
+        ScriptedHost::greet(socket);
+        // Gone once the greeting is out.
+        socket->flush();
+        QTimer::singleShot(2ms, socket, &QWebSocket::abort);
+    });
+    ASSERT_TRUE(c.featureFlag());
+    LogCapture log;
+
+    c.ws().connect(host.domain(), u"demo"_qs);
+
+    ASSERT_TRUE(waitUntil([&] { return log.contains(u"WebSocket: max reconnect attempts reached"_qs); }));
+    settle(40 * fastTiming().reconnectUnit);
+    EXPECT_EQ(host.accepted, WebSocketService::maxReconnectAttempts + 1);
+    EXPECT_EQ(log.lines().filter(u"WebSocket: reconnecting in 30s (attempt 10)"_qs).size(), 1);
+}
+
+TEST(WebSocketService, aSecondGreetingOnOneSocketIsIgnored)
+{
+    Channel c;
+    c.open();
+    LogCapture log;
+
+    c.realtime().sendRaw(R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"9.9\"}"})");
+    c.fence();
+
+    EXPECT_TRUE(log.contains(u"WebSocket: a second greeting on one socket — ignored"_qs));
+    EXPECT_EQ(c.server.server().requestsTo(u"/api/v1/broadcasting/auth"_qs).size(), 1) << "no new subscription";
+    EXPECT_TRUE(c.ws().isSubscribed());
+    EXPECT_EQ(c.realtime().subscribers(u"demo"_qs), 1);
+}
+
+TEST(WebSocketService, aSequenceOutsideWhatWasSeenIsIgnored)
+{
+    struct Case
+    {
+        const char *what;
+        json sequence;
+        qint64 kept;
+    };
+    const qint64 base = 5;
+    const std::vector<Case> cases = {
+        {"the next one", 6, 6},
+        {"a step ahead", base + WebSocketService::maxSequenceStep, base + WebSocketService::maxSequenceStep},
+        {"the largest integer", std::numeric_limits<qint64>::max(), base},
+        {"past any integer", std::numeric_limits<quint64>::max(), base},
+        {"a jump past any missed change", base + WebSocketService::maxSequenceStep + 1, base},
+        {"negative", -3, base},
+        {"a fraction", 7.5, base},
+        {"text", "8", base},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Channel c;
+        c.open();
+        c.send(u"entity.changed"_qs,
+               json{{"entityType", "products"}, {"action", "deleted"}, {"entityId", 1}, {"sequence", base}});
+        c.send(u"entity.changed"_qs,
+               json{{"entityType", "products"}, {"action", "deleted"}, {"entityId", 2}, {"sequence", k.sequence}});
+        c.fence();
+        EXPECT_EQ(c.ws().lastEventSequence(), k.kept);
+        // The event itself is still acted on.
+        EXPECT_TRUE(c.calls->log.contains(u"delete:products/2"_qs));
+    }
+}
+
+TEST(WebSocketService, aCatchUpTakesOnlySequencesPastTheOneItAskedFrom)
+{
+    Channel c;
+    c.open();
+    c.send(u"entity.changed"_qs,
+           json{{"entityType", "products"}, {"action", "deleted"}, {"entityId", 1}, {"sequence", 3}});
+    c.fence();
+    c.calls->log.clear();
+    c.server.server().script(ScriptedReply::json(
+        u"/api/v1/sync/events-since/3"_qs, 200,
+        json{{"events", json::array({json{{"sequence", std::numeric_limits<qint64>::max()}, {"entity_type", "units"}},
+                                     json{{"sequence", 2}, {"entity_type", "products"}},
+                                     json{{"sequence", 6}, {"entity_type", "contacts"}}})}}));
+
+    c.realtime().dropConnections();
+    ASSERT_TRUE(waitUntil([&] { return c.calls->log.size() >= 3 && c.ws().isSubscribed(); }));
+
+    EXPECT_EQ(c.ws().lastEventSequence(), 6);
+    // A live event after it moves on from there: nothing pinned the sequence.
+    c.send(u"entity.changed"_qs,
+           json{{"entityType", "products"}, {"action", "deleted"}, {"entityId", 1}, {"sequence", 7}});
+    c.fence();
+    EXPECT_EQ(c.ws().lastEventSequence(), 7);
+}
+
+TEST(WebSocketService, aChannelThatGoesQuietAfterAPingCountsAsDroppedAndThePollTakesOver)
+{
+    WebSocketTiming timing = fastTiming();
+    timing.ping = 15ms;
+    timing.pongTimeout = 40ms;
+    Channel c(timing);
+    c.open();
+    ASSERT_FALSE(c.engine().isPeriodicSyncRunning());
+    settle(100ms);
+    ASSERT_TRUE(c.ws().isSubscribed()) << "answered pings keep the channel";
+    LogCapture log;
+
+    c.realtime().setSilent(true);
+
+    ASSERT_TRUE(waitUntil([&] { return !c.ws().isConnected(); }));
+    EXPECT_TRUE(log.contains(u"WebSocket: no frame since the last ping — dropping the socket"_qs));
+    EXPECT_TRUE(c.engine().isPeriodicSyncRunning());
+    EXPECT_TRUE(log.contains(u"WebSocket: reconnecting in 2s (attempt 1)"_qs));
+
+    c.realtime().setSilent(false);
+    ASSERT_TRUE(waitUntil([&] { return c.ws().isSubscribed(); }));
+    EXPECT_FALSE(c.engine().isPeriodicSyncRunning());
+}
+
+TEST(WebSocketService, answersTheServersPingSoTheServerKeepsTheSocket)
+{
+    Channel c;
+    // The channel's own pings are slow here; only the server's keep the socket.
+    c.realtime().setTiming(RealtimeServer::Timing{30ms, 30ms});
+    c.open();
+
+    ASSERT_TRUE(waitUntil([&] { return c.realtime().pongsReceived() >= 4; }));
+    EXPECT_TRUE(c.ws().isSubscribed());
+    EXPECT_EQ(c.realtime().connectionsAccepted(), 1);
+}
+
+TEST(WebSocketService, theServersCloseCodeDecidesWhetherAndWhenToTryAgain)
+{
+    struct Case
+    {
+        const char *what;
+        int code;
+        const char *logged;
+        bool reconnects;
+    };
+    const std::vector<Case> cases = {
+        {"refused for good", 4001, "WebSocket: the server closed the channel for good (code 4001) — staying on polling",
+         false},
+        {"refused for good, top of the range", 4099,
+         "WebSocket: the server closed the channel for good (code 4099) — staying on polling", false},
+        {"try again later", 4100, "WebSocket: reconnecting in 2s (attempt 1)", true},
+        {"reconnect at once", 4200, "WebSocket: reconnecting in 0s (attempt 1)", true},
+        {"reconnect at once, top of the range", 4299, "WebSocket: reconnecting in 0s (attempt 1)", true},
+        {"a plain close", 1000, "WebSocket: reconnecting in 2s (attempt 1)", true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Channel c;
+        c.engine().startPeriodicSync();
+        c.open();
+        LogCapture log;
+
+        c.realtime().closeConnections(k.code);
+
+        ASSERT_TRUE(waitUntil([&] { return log.contains(QString::fromUtf8(k.logged)); })) << s(log.lines().join(u'\n'));
+        EXPECT_TRUE(log.contains(u"WebSocket: disconnected — resuming polling"_qs));
+        if (k.reconnects) {
+            EXPECT_TRUE(waitUntil([&] { return c.ws().isSubscribed(); }));
+            EXPECT_EQ(c.realtime().connectionsAccepted(), 2);
+        } else {
+            settle(100ms);
+            EXPECT_EQ(c.realtime().connectionsAccepted(), 1);
+            EXPECT_FALSE(log.contains(u"WebSocket: reconnecting in"_qs));
+            EXPECT_TRUE(c.engine().isPeriodicSyncRunning()) << "the poll goes on";
+        }
+    }
+}
+
+TEST(WebSocketService, aServerAskingForAnImmediateReconnectEveryTimeGetsTheGrowingDelays)
+{
+    WebSocketTiming timing = fastTiming();
+    timing.disconnectDebounce = 500ms;
+    Channel c(timing);
+    c.open();
+    LogCapture log;
+
+    c.realtime().closeConnections(4200);
+    ASSERT_TRUE(waitUntil([&] { return c.realtime().connectionsAccepted() == 2 && c.ws().isSubscribed(); }));
+    c.realtime().closeConnections(4200);
+    ASSERT_TRUE(waitUntil([&] { return c.realtime().connectionsAccepted() == 3 && c.ws().isSubscribed(); }));
+
+    EXPECT_EQ(log.lines().filter(u"WebSocket: reconnecting in"_qs),
+              (QStringList{u"WebSocket: reconnecting in 0s (attempt 1)"_qs,
+                           u"WebSocket: reconnecting in 2s (attempt 1)"_qs}));
+}
+
+TEST(WebSocketService, eachStepOfOpeningHasItsTimeOutAndAMissTakesTheReconnectRoad)
+{
+    enum class Host { Full, Mute, Silent };
+    struct Case
+    {
+        const char *what;
+        Host host;
+        const char *logged;
+    };
+    const std::vector<Case> cases = {
+        {"a host whose queue of connections is full", Host::Full, "WebSocket: connect timed out"},
+        {"a host that takes the connection and never upgrades it", Host::Mute, "WebSocket: handshake timed out"},
+        {"a server that upgrades and never greets", Host::Silent, "WebSocket: greeting timed out"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        WebSocketTiming timing = fastTiming();
+        timing.connectTimeout = 30ms;
+        timing.handshakeTimeout = 30ms;
+        timing.greetingTimeout = 30ms;
+        Channel c(timing);
+        ASSERT_TRUE(c.featureFlag());
+        // A listener that takes one connection and lets the system queue one more: the
+        // connections after those are never answered.
+        QTcpServer tcp;
+        tcp.setListenBacklogSize(0);
+        tcp.setMaxPendingConnections(1);
+        ASSERT_TRUE(tcp.listen(QHostAddress::LocalHost));
+        std::vector<std::unique_ptr<QTcpSocket>> fillers;
+        QString domain = u"127.0.0.1:%1"_qs.arg(tcp.serverPort());
+        if (k.host == Host::Full) {
+            for (int i = 0; i < 3; ++i) {
+                fillers.push_back(std::make_unique<QTcpSocket>());
+                fillers.back()->connectToHost(QHostAddress::LocalHost, tcp.serverPort());
+            }
+            settle(50ms);
+        } else if (k.host == Host::Silent) {
+            domain = c.domain();
+            c.realtime().setSilent(true);
+        }
+        LogCapture log;
+
+        c.ws().connect(domain, u"demo"_qs);
+
+        ASSERT_TRUE(waitUntil([&] { return log.contains(QString::fromLatin1(k.logged)); }))
+            << s(log.lines().join(u'\n'));
+        EXPECT_TRUE(waitUntil([&] { return log.contains(u"WebSocket: reconnecting in 2s (attempt 1)"_qs); }));
+        EXPECT_FALSE(c.ws().isConnected());
+        c.ws().close();
+    }
+}
+
+TEST(WebSocketService, aFrameNestedPastTheLimitIsRefusedAndTheChannelCarriesOn)
+{
+    Channel c;
+    c.open();
+    LogCapture log;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+
+    c.realtime().sendRaw(QByteArray::fromStdString(R"({"event":"entity.changed","data":)" + deep + "}"));
+    c.send(u"entity.changed"_qs, json(nullptr), u"private-tenant.demo"_qs);
+    c.realtime().sendRaw(QByteArray::fromStdString(
+        json{{"event", "entity.changed"}, {"channel", "private-tenant.demo"}, {"data", deep}}.dump()));
+    c.fence();
+
+    EXPECT_TRUE(log.contains(u"WebSocket: parse error: not JSON, or nested too deep"_qs));
+    EXPECT_TRUE(log.contains(u"WebSocket: entity event parse error: not JSON, or nested too deep"_qs));
+    EXPECT_TRUE(c.ws().isSubscribed());
+    EXPECT_TRUE(c.calls->log.isEmpty());
+}
+
+TEST(WebSocketService, aMessagePastItsSizeLimitIsNotKeptAndTheChannelReconnects)
+{
+    Channel c;
+    c.open();
+    LogCapture log;
+
+    // The server sends it in fragments well within the frame limit: what must stop it is the
+    // limit on a message still being put together.
+    const QByteArray huge = QByteArray(R"({"event":"x","data":")") +
+                            QByteArray(WebSocketService::maxMessageBytes + 1024, 'a') + QByteArray(R"("})");
+    c.realtime().sendRaw(huge);
+
+    ASSERT_TRUE(waitUntil([&] { return c.realtime().connectionsAccepted() == 2 && c.ws().isSubscribed(); }));
+    EXPECT_TRUE(log.contains(u"WebSocket: reconnecting in 2s (attempt 1)"_qs));
+}
+
+TEST(WebSocketService, aFramePastItsSizeLimitIsRefusedBeforeItIsRead)
+{
+    Channel c;
+    const QByteArray big = QByteArray(R"({"event":"x","data":")") +
+                           QByteArray(WebSocketService::maxFrameBytes + 1024, 'a') + QByteArray(R"("})");
+    ScriptedHost host([&big](QWebSocket *socket) {
+        // One frame for the whole message, so only the limit on a frame can stop it.
+        socket->setOutgoingFrameSize(quint64(big.size()) * 2);
+        ScriptedHost::greet(socket);
+        socket->sendTextMessage(QString::fromLatin1(big));
+    });
+    ASSERT_TRUE(c.featureFlag());
+    LogCapture log;
+
+    c.ws().connect(host.domain(), u"demo"_qs);
+
+    ASSERT_TRUE(waitUntil([&] { return host.accepted >= 2; }));
+    EXPECT_TRUE(log.contains(u"WebSocket: reconnecting in 2s (attempt 1)"_qs));
 }

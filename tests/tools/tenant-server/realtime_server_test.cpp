@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTest>
 #include <QWebSocket>
 
 #include <nlohmann/json.hpp>
@@ -29,12 +30,16 @@ struct Peer
     QStringList raw;
     std::vector<json> frames;
     bool closed = false;
+    // A protocol client answers the server's pings; a silent one does not.
+    bool answersPings = false;
 
     Peer(quint16 port, const QString &path = QStringLiteral("/app/veltano-local"))
     {
         QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
             raw.append(text);
             frames.push_back(json::parse(text.toStdString(), nullptr, false));
+            if (answersPings && frames.back().value("event", "") == "pusher:ping")
+                send(json{{"event", "pusher:pong"}, {"data", json::object()}});
         });
         QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
         socket.open(QUrl(u"ws://127.0.0.1:%1%2?protocol=7&client=test&version=1.0"_qs.arg(port).arg(path)));
@@ -165,6 +170,8 @@ TEST(RealtimeServer, signsOnlyTheChannelOfTheCallersOwnTenant)
         {"a look-alike of our channel", json{{"socket_id", "123.456"}, {"channel_name", "private-tenant.demo2"}}, 403},
         {"no socket id", json{{"channel_name", "private-tenant.demo"}}, 422},
         {"a socket id of another shape", json{{"socket_id", "123"}, {"channel_name", "private-tenant.demo"}}, 422},
+        {"a socket id with a line after it", json{{"socket_id", "123.456\n"}, {"channel_name", "private-tenant.demo"}},
+         422},
         {"not an object", json::array({1, 2}), 422},
     };
     for (const Case &k : refusals)
@@ -242,9 +249,11 @@ TEST(RealtimeServer, aSubscriptionWhoseSignatureDoesNotHoldIsRefusedAndTheSocket
     for (const Case &k : cases) {
         const size_t from = peer.frames.size();
         peer.subscribe(k.channel, k.auth);
-        const json error = peer.waitFor("pusher:error", from);
+        const json error = peer.waitFor("pusher:subscription_error", from);
         ASSERT_TRUE(error.is_object()) << k.what;
-        EXPECT_EQ(error["data"]["code"], RealtimeServer::unauthorisedCode) << k.what;
+        EXPECT_EQ(error["channel"], s(k.channel)) << k.what;
+        ASSERT_TRUE(error["data"].is_string()) << k.what;
+        EXPECT_EQ(json::parse(error["data"].get<std::string>()).value("status", 0), 401) << k.what;
         EXPECT_EQ(c.realtime().subscriptionsRefused(), ++refused) << k.what;
     }
     EXPECT_EQ(c.realtime().subscribers(u"demo"_qs), 0);
@@ -336,4 +345,95 @@ TEST(RealtimeServer, aSocketForAnotherApplicationKeyIsTurnedAway)
     EXPECT_EQ(error["data"]["code"], RealtimeServer::unknownAppCode);
     EXPECT_TRUE(waitUntil([&] { return stranger.closed; }));
     EXPECT_EQ(c.realtime().openConnections(), 0);
+}
+
+TEST(RealtimeServer, pingsAQuietSocketAndClosesOneThatDoesNotAnswer)
+{
+    Channel c;
+    c.realtime().setTiming(RealtimeServer::Timing{std::chrono::milliseconds(30), std::chrono::milliseconds(30)});
+    Peer answering(c.port());
+    answering.answersPings = true;
+    Peer silent(c.port());
+    ASSERT_FALSE(silent.socketId().isEmpty());
+
+    EXPECT_TRUE(silent.waitFor("pusher:ping").is_object());
+    ASSERT_TRUE(waitUntil([&] { return silent.closed; }));
+    EXPECT_EQ(int(silent.socket.closeCode()), RealtimeServer::pongMissedCode);
+
+    // Several activity spans later the one that answers is still there.
+    ASSERT_TRUE(waitUntil([&] { return c.realtime().pongsReceived() >= 3; }));
+    EXPECT_FALSE(answering.closed);
+    EXPECT_EQ(c.realtime().openConnections(), 1);
+}
+
+TEST(RealtimeServer, anUnsubscribedSocketHearsNoMoreOfThatChannel)
+{
+    Channel c;
+    Peer peer(c.port());
+    c.subscribeDemo(peer);
+    ASSERT_EQ(c.realtime().subscribers(u"demo"_qs), 1);
+
+    peer.send(json{{"event", "pusher:unsubscribe"}, {"data", {{"channel", "private-tenant.demo"}}}});
+    ASSERT_TRUE(waitUntil([&] { return c.realtime().subscribers(u"demo"_qs) == 0; }));
+    c.realtime().broadcast(u"demo"_qs, u"entities.refreshed"_qs, json{{"entityType", "products"}});
+
+    for (const json &f : peer.framesUntilFence(c.realtime()))
+        EXPECT_NE(f.value("event", ""), "entities.refreshed");
+    EXPECT_FALSE(peer.closed);
+}
+
+TEST(RealtimeServer, aSilencedServerSendsNothingAndClosesNothing)
+{
+    Channel c;
+    c.realtime().setTiming(RealtimeServer::Timing{std::chrono::milliseconds(20), std::chrono::milliseconds(20)});
+    c.realtime().setSilent(true);
+    Peer peer(c.port());
+    ASSERT_TRUE(waitUntil([&] { return c.realtime().openConnections() == 1; }));
+
+    peer.send(json{{"event", "pusher:ping"}, {"data", json::object()}});
+    c.realtime().pingConnections();
+    c.realtime().broadcast(u"demo"_qs, u"entities.refreshed"_qs, json{{"entityType", "products"}});
+    QTest::qWait(150);
+    EXPECT_TRUE(peer.frames.empty()) << s(peer.raw.join(u'\n'));
+    EXPECT_FALSE(peer.closed);
+
+    // Speaking again, it answers and pings as before.
+    c.realtime().setSilent(false);
+    c.realtime().pingConnections();
+    EXPECT_TRUE(peer.waitFor("pusher:ping").is_object());
+}
+
+TEST(RealtimeServer, closesEverySocketWithTheCodeATestChooses)
+{
+    Channel c;
+    Peer a(c.port());
+    Peer b(c.port());
+    a.socketId();
+    b.socketId();
+
+    c.realtime().closeConnections(4100, u"over capacity"_qs);
+
+    ASSERT_TRUE(waitUntil([&] { return a.closed && b.closed; }));
+    EXPECT_EQ(int(a.socket.closeCode()), 4100);
+    EXPECT_EQ(int(b.socket.closeCode()), 4100);
+    EXPECT_TRUE(waitUntil([&] { return c.realtime().openConnections() == 0; }));
+}
+
+TEST(RealtimeServer, aFrameNestedPastTheLimitIsIgnoredAndTheServerCarriesOn)
+{
+    Channel c;
+    Peer peer(c.port());
+    const QString id = peer.socketId();
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+
+    peer.socket.sendTextMessage(QString::fromStdString(R"({"event":"pusher:subscribe","data":)" + deep + "}"));
+    peer.send(json{{"event", "pusher:subscribe"}, {"data", std::string(R"({"channel":)") + deep + "}"}});
+    peer.send(json{{"event", "pusher:ping"}, {"data", json::object()}});
+
+    EXPECT_TRUE(peer.waitFor("pusher:pong").is_object());
+    EXPECT_FALSE(peer.closed);
+    EXPECT_EQ(c.realtime().subscribers(u"demo"_qs), 0);
+    // And a good subscription still works.
+    peer.subscribe(u"private-tenant.demo"_qs, c.authFor(id, u"private-tenant.demo"_qs));
+    EXPECT_TRUE(peer.waitFor("pusher_internal:subscription_succeeded").is_object());
 }
