@@ -44,3 +44,36 @@ StartupErrorWindow::StartupErrorWindow(const Message &message, const QString &de
     layout->addWidget(close, 0, Qt::AlignRight);
     resize(560, 320);
 }
+
+StartupErrorWindow::Message StartupErrorWindow::databaseMessage(DatabaseFileProblem problem)
+{
+    switch (problem) {
+    case DatabaseFileProblem::notADatabase:
+        return {QStringLiteral("ملف قاعدة البيانات ليس ملفًا يستطيع البرنامج قراءته: ربما تلف، أو حلّ محله ملف من "
+                               "نوع آخر. تُرك الملف كما هو. انقله خارج مجلد البيانات (واحتفظ به للدعم الفني) أو ضع "
+                               "مكانه نسخة احتياطية، ثم أعد تشغيل البرنامج."),
+                QStringLiteral("The database file is not one this program can read: it may be damaged, or another "
+                               "kind of file took its name. It has been left as it is. Move it out of the data folder "
+                               "(keep it for support) or put a backup copy in its place, then start the program "
+                               "again.")};
+    case DatabaseFileProblem::newerVersion:
+        return {QStringLiteral("ملف قاعدة البيانات محفوظ بإصدار من البرنامج أحدث من هذا الإصدار. تُرك الملف كما هو. "
+                               "ثبّت الإصدار الأحدث من البرنامج لفتحه."),
+                QStringLiteral("The database file was saved by a newer version of the program than this one. It has "
+                               "been left as it is. Install the newer version of the program to open it.")};
+    case DatabaseFileProblem::readOnly:
+        return {QStringLiteral("يمكن قراءة ملف قاعدة البيانات لكن لا يمكن الكتابة فيه، فلن يُحفظ أي شيء. تُرك الملف "
+                               "كما هو. اسمح بالكتابة في الملف وفي مجلده (ربما عُلِّم للقراءة فقط أو يقع على قرص "
+                               "للقراءة فقط)، ثم أعد تشغيل البرنامج."),
+                QStringLiteral("The database file can be read but not written, so nothing could be saved. It has been "
+                               "left as it is. Allow writing to the file and its folder (it may be marked read-only or "
+                               "lie on a read-only drive), then start the program again.")};
+    case DatabaseFileProblem::none:
+    case DatabaseFileProblem::cannotOpen:
+        break;
+    }
+    return {QStringLiteral("تعذّر فتح ملف قاعدة البيانات. تأكد من أن مجلد البيانات قابل للكتابة وأن القرص غير ممتلئ، "
+                           "ثم أعد تشغيل البرنامج."),
+            QStringLiteral("The database file could not be opened. Check that the data folder can be written and that "
+                           "the disk is not full, then start the program again.")};
+}
