@@ -301,7 +301,7 @@ TEST_F(VeltanoAppTest, aDatabaseFileThatCannotBeUsedStopsStartUpWithWhatIsWrongA
              bytes[18] = 3;
              writeBytes(path, bytes);
          },
-         u"can be read but not written"_qs, u"لا يمكن الكتابة فيه"_qs, u"Allow writing to the file"_qs},
+         u"can be read but not written"_qs, u"لا يمكن الكتابة فيه"_qs, u"allow writing to the file"_qs},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
