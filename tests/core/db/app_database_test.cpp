@@ -2,6 +2,7 @@
 #include "wait_until.h"
 
 #include "core/db/entity_tables.h"
+#include "schema_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -263,12 +264,6 @@ TEST(AppDatabase, manyDistinctStatementTextsStillRunAndReadBack)
 
 namespace {
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -309,7 +304,7 @@ TEST(AppDatabase, aFileThatCannotBeUsedIsRefusedWithItsReasonAndLeftAsItIs)
         {"read-only at the current version",
          [](const QString &path) {
              makeCurrentFile(path);
-             QByteArray bytes = bytesOf(path);
+             QByteArray bytes = schema_fixtures::fileBytes(path);
              bytes[18] = 3;
              writeBytes(path, bytes);
          },
@@ -318,7 +313,7 @@ TEST(AppDatabase, aFileThatCannotBeUsedIsRefusedWithItsReasonAndLeftAsItIs)
          [](const QString &path) {
              makeCurrentFile(path);
              SqlConnection(path).setUserVersion(AppDatabase::schemaVersion - 1);
-             QByteArray bytes = bytesOf(path);
+             QByteArray bytes = schema_fixtures::fileBytes(path);
              bytes[18] = 3;
              writeBytes(path, bytes);
          },
@@ -329,7 +324,7 @@ TEST(AppDatabase, aFileThatCannotBeUsedIsRefusedWithItsReasonAndLeftAsItIs)
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("veltano_pos.db"));
         c.make(path);
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = schema_fixtures::fileBytes(path);
         AppDatabase db(path);
         std::optional<DatabaseException> refused;
         try {
@@ -344,7 +339,7 @@ TEST(AppDatabase, aFileThatCannotBeUsedIsRefusedWithItsReasonAndLeftAsItIs)
         // Every later operation fails alike: nothing can report a save that never happened.
         EXPECT_THROW(await(db.insert(product(QStringLiteral("p1")))), DatabaseException);
         db.close();
-        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_EQ(schema_fixtures::fileBytes(path), before);
     }
 }
 
