@@ -2,8 +2,10 @@
 
 #include "app/ui/app_startup.h"
 #include "app/ui/startup_error_window.h"
+#include "app_look_guard.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
+#include "core/db/app_database.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/router/router.h"
@@ -14,7 +16,6 @@
 #include "features/onboarding/ui/widgets/language_card.h"
 #include "features/splash/ui/screens/splash_screen.h"
 #include "shared/layouts/main_shell.h"
-#include "app_look_guard.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -253,5 +255,76 @@ TEST_F(VeltanoAppTest, aFailedStartUpStepShowsWhatFailedInBothLanguages)
         EXPECT_EQ(text("startupErrorArabic")->layoutDirection(), Qt::RightToLeft);
         EXPECT_TRUE(text("startupErrorDetail")->text().contains(c.detailHas)) << c.what;
         EXPECT_EQ(log.indexOf(u"Firebase:"_qs), -1) << "start-up stops at the failed step";
+    }
+}
+
+namespace {
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST_F(VeltanoAppTest, aDatabaseFileThatCannotBeUsedStopsStartUpWithWhatIsWrongAndWhatToDo)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &)> make;
+        QString englishHas;
+        QString arabicHas;
+        QString remedy;
+    };
+    const Case cases[] = {
+        {"not SQLite",
+         [](const QString &path) { writeBytes(path, QByteArray("Shop notes, not a database.\n").repeated(100)); },
+         u"not one this program can read"_qs, u"ليس ملفًا يستطيع البرنامج قراءته"_qs, u"put a backup copy"_qs},
+        {"from a newer build",
+         [](const QString &path) { SqlConnection(path).setUserVersion(AppDatabase::schemaVersion + 1); },
+         u"newer version of the program"_qs, u"إصدار من البرنامج أحدث"_qs, u"Install the newer version"_qs},
+        {"read-only",
+         [](const QString &path) {
+             {
+                 AppDatabase db(path);
+                 await(db.open());
+             }
+             // The header's writer version past what SQLite writes: it may only read the file.
+             QByteArray bytes = bytesOf(path);
+             bytes[18] = 3;
+             writeBytes(path, bytes);
+         },
+         u"can be read but not written"_qs, u"لا يمكن الكتابة فيه"_qs, u"allow writing to the file"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(AppDatabase::fileName));
+        c.make(path);
+        const QByteArray before = bytesOf(path);
+        LogCapture log;
+        AppStartup startup(dir.path());
+        QWidget *window = startup.start();
+        ASSERT_TRUE(startup.failed());
+        ASSERT_TRUE(qobject_cast<StartupErrorWindow *>(window)) << "no screen opens on the file";
+        auto text = [&](const char *name) { return window->findChild<QLabel *>(QString::fromLatin1(name)); };
+        ASSERT_TRUE(text("startupErrorEnglish") && text("startupErrorArabic") && text("startupErrorDetail"));
+        EXPECT_TRUE(text("startupErrorEnglish")->text().contains(c.englishHas))
+            << text("startupErrorEnglish")->text().toStdString();
+        EXPECT_TRUE(text("startupErrorEnglish")->text().contains(c.remedy));
+        EXPECT_TRUE(text("startupErrorArabic")->text().contains(c.arabicHas))
+            << text("startupErrorArabic")->text().toStdString();
+        EXPECT_EQ(text("startupErrorArabic")->layoutDirection(), Qt::RightToLeft);
+        EXPECT_EQ(text("startupErrorEnglish")->layoutDirection(), Qt::LeftToRight);
+        EXPECT_TRUE(text("startupErrorDetail")->text().contains(path)) << "support learns which file";
+        EXPECT_EQ(log.indexOf(u"Firebase:"_qs), -1) << "start-up stops at the database";
+        EXPECT_EQ(bytesOf(path), before);
     }
 }

@@ -35,6 +35,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerShellScenes(registry);
     registerFilterScenes(registry);
     registerAuthScenes(registry);
+    registerStartupErrorScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -50,3 +50,4 @@ void registerStartRoadScenes(SceneRegistry &registry);
 void registerShellScenes(SceneRegistry &registry);
 void registerFilterScenes(SceneRegistry &registry);
 void registerAuthScenes(SceneRegistry &registry);
+void registerStartupErrorScenes(SceneRegistry &registry);

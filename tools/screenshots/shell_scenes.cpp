@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
+#include "core/db/app_database.h"
 #include "core/router/app_routes.h"
 #include "core/router/router.h"
 
@@ -39,4 +40,9 @@ void registerShellScenes(SceneRegistry &registry)
                   [](SceneContext &context) { return shellAt(context, QStringLiteral("/dashboard")); }});
     registry.add(
         {QStringLiteral("more"), [](SceneContext &context) { return shellAt(context, QStringLiteral("/more")); }});
+    // The sync status when the queue cannot be read: a table gone from the file.
+    registry.add({QStringLiteral("shell-sync-unknown"), [](SceneContext &context) {
+                      QCoro::waitFor(context.scope.appDatabase().rawExecute(QStringLiteral("DROP TABLE sync_archive")));
+                      return shellAt(context, QStringLiteral("/dashboard"));
+                  }});
 }

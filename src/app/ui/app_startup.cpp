@@ -3,16 +3,19 @@
 #include "app/ui/startup_error_window.h"
 #include "app/ui/veltano_app.h"
 #include "core/app_scope.h"
+#include "core/db/app_database.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_store.h"
 #include "core/sync/debug/sync_trace.h"
 #include "core/utils/device_info.h"
 
+#include <QCoroTask>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
 
 namespace {
 // Push messaging has no desktop client: it says so and stays idle.
@@ -31,6 +34,21 @@ void initializeNotifications()
     initialized = true;
     qInfo("NotificationService: skipped (unsupported platform)");
 }
+
+// The opening runs on the database worker; start-up waits for it before any window exists, so no
+// screen can open on a file that cannot be used and report what it never saved.
+QCoro::Task<void> tryOpen(AppDatabase *db, std::optional<DatabaseException> *failure)
+{
+    try {
+        auto opening = db->open();
+        co_await opening;
+    } catch (const DatabaseException &e) {
+        failure->emplace(e);
+    } catch (const std::exception &e) {
+        failure->emplace(QString::fromUtf8(e.what()), 0, DatabaseFileProblem::cannotOpen);
+    }
+}
+
 } // namespace
 
 AppStartup::AppStartup(QString dataDir, std::unique_ptr<Preferences> preferences,
@@ -72,6 +90,14 @@ QWidget *AppStartup::start()
              QStringLiteral("The device settings could not be read or saved. Check that the preferences file in the "
                             "data folder can be written, then start the program again."),
              QString::fromUtf8(e.what()));
+        return m_window.get();
+    }
+
+    std::optional<DatabaseException> unusable;
+    QCoro::waitFor(tryOpen(&m_scope->appDatabase(), &unusable));
+    if (unusable) {
+        const StartupErrorWindow::Message message = StartupErrorWindow::databaseMessage(unusable->fileProblem());
+        fail(message.arabic, message.english, unusable->message());
         return m_window.get();
     }
 

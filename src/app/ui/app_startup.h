@@ -11,7 +11,8 @@ class AppScope;
 class QWidget;
 
 // The start of the program, step by step, each finished before the next: the data folder, the
-// device id, the trace log, push messaging and notifications (idle on the desktop), then the
+// device id, the database file (opened, created or upgraded; a file that cannot be used is left as
+// it is and no screen opens on it), the trace log, push messaging and notifications (idle on the desktop), then the
 // root window inside the one application scope. A step that fails stops there and leaves the
 // error window saying what failed and what to do in place of the root window.
 class AppStartup

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/database_error.h"
+
 #include <QWidget>
 
 // Shown instead of the application when a start-up step fails: what failed and what to do, in
@@ -15,6 +17,12 @@ public:
         QString arabic;
         QString english;
     };
+
+    static constexpr int maxTextWidth = 720;
+
+    // What is wrong with a database file that cannot be used and what to do about it: each kind
+    // asks for a different remedy.
+    static Message databaseMessage(DatabaseFileProblem problem);
 
     StartupErrorWindow(const Message &message, const QString &detail, QWidget *parent = nullptr);
 };

@@ -5,6 +5,59 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <sqlite3.h>
+
+namespace {
+
+int storedVersionOr(SqlConnection &conn, int fallback)
+{
+    try {
+        return conn.userVersion();
+    } catch (const DatabaseException &) {
+        return fallback;
+    }
+}
+
+// What the user has to be told about a file that would not open: the schema steps report in
+// their own words, the kind of remedy is read from SQLite's code and the stored version.
+DatabaseFileProblem problemOf(const DatabaseException &e, SqlConnection &conn)
+{
+    const int primary = e.sqliteCode() & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        return DatabaseFileProblem::notADatabase;
+    if (storedVersionOr(conn, 0) > AppDatabase::schemaVersion)
+        return DatabaseFileProblem::newerVersion;
+    if (primary == SQLITE_READONLY || conn.isReadOnly())
+        return DatabaseFileProblem::readOnly;
+    return DatabaseFileProblem::cannotOpen;
+}
+
+std::unique_ptr<SqlConnection> openForUse(const QString &path)
+{
+    std::unique_ptr<SqlConnection> conn;
+    try {
+        conn = std::make_unique<SqlConnection>(path);
+    } catch (const DatabaseException &e) {
+        throw DatabaseException(e.message(), e.sqliteCode(), DatabaseFileProblem::cannotOpen);
+    }
+    try {
+        SchemaMigrator(*conn).migrate();
+    } catch (const DatabaseException &e) {
+        throw DatabaseException(e.message(), e.sqliteCode(), problemOf(e, *conn));
+    }
+    // A file of the current version needs no write to open, so a read-only one gets this far;
+    // every save would fail later, one by one, so it is refused here as a whole.
+    if (conn->isReadOnly())
+        throw DatabaseException(QStringLiteral("The database file %1 can be read but not written. It has been left "
+                                               "untouched.")
+                                    .arg(path),
+                                SQLITE_READONLY, DatabaseFileProblem::readOnly);
+    conn->takeCommittedChanges(); // the schema work announces nothing
+    return conn;
+}
+
+} // namespace
+
 // Owns the connection on the worker thread and opens it on the first job.
 class DbWorker : public QObject
 {
@@ -17,10 +70,7 @@ public:
             std::rethrow_exception(m_failure);
         if (!m_conn) {
             try {
-                auto conn = std::make_unique<SqlConnection>(m_path);
-                SchemaMigrator(*conn).migrate();
-                conn->takeCommittedChanges(); // the schema work announces nothing
-                m_conn = std::move(conn);
+                m_conn = openForUse(m_path);
             } catch (...) {
                 m_failure = std::current_exception();
                 throw;
@@ -91,6 +141,11 @@ void AppDatabase::post(std::function<void(SqlConnection &)> work, std::function<
                 Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
+}
+
+QCoro::Task<void> AppDatabase::open()
+{
+    return run([](SqlConnection &) {});
 }
 
 QCoro::Task<SqlRows> AppDatabase::rawSelect(QString sql, SqlArgs args)

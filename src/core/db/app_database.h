@@ -39,9 +39,12 @@ public:
 
     const QString &filePath() const { return m_path; }
 
+    // Opens the file now rather than on the first query, so start-up can tell the user when it
+    // cannot be used; throws the opening's DatabaseException (its fileProblem says why).
+    QCoro::Task<void> open();
+
     // Runs fn(SqlConnection&) on the worker. Exceptions thrown there are rethrown to the awaiter.
-    template <class F>
-    auto run(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlConnection &>>
+    template <class F> auto run(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlConnection &>>
     {
         using R = std::invoke_result_t<F, SqlConnection &>;
         // A named awaiter: GCC 12 mishandles temporaries in a co_await expression.
@@ -49,29 +52,26 @@ public:
         co_return co_await call;
     }
     // Runs fn(SqlConnection&) inside one transaction.
-    template <class F>
-    auto transaction(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlConnection &>>
+    template <class F> auto transaction(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlConnection &>>
     {
         return run([fn = std::move(fn)](SqlConnection &c) mutable { return c.transaction([&] { return fn(c); }); });
     }
 
-    template <class Companion>
-    QCoro::Task<qint64> insert(Companion c)
+    template <class Companion> QCoro::Task<qint64> insert(Companion c)
     {
         return run([c = std::move(c)](SqlConnection &conn) { return conn.insert(c); });
     }
-    template <class Companion>
-    QCoro::Task<int> update(Companion c, QString where, SqlArgs args = {})
+    template <class Companion> QCoro::Task<int> update(Companion c, QString where, SqlArgs args = {})
     {
         return run([c = std::move(c), where, args](SqlConnection &conn) { return conn.update(c, where, args); });
     }
-    template <class Table>
-    QCoro::Task<int> deleteWhere(Table, QString where, SqlArgs args = {})
+    template <class Table> QCoro::Task<int> deleteWhere(Table, QString where, SqlArgs args = {})
     {
         return run([where, args](SqlConnection &conn) { return conn.deleteWhere<Table>(where, args); });
     }
     template <class Table>
-    QCoro::Task<std::vector<typename Table::Row>> select(Table, QString where = {}, SqlArgs args = {}, QString orderBy = {})
+    QCoro::Task<std::vector<typename Table::Row>> select(Table, QString where = {}, SqlArgs args = {},
+                                                         QString orderBy = {})
     {
         return run([where, args, orderBy](SqlConnection &conn) { return conn.select<Table>(where, args, orderBy); });
     }
@@ -99,8 +99,7 @@ signals:
 private:
     friend class QueryWatch;
 
-    template <class R>
-    struct Call
+    template <class R> struct Call
     {
         using Stored = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
         struct Slot
@@ -117,15 +116,16 @@ private:
         {
             auto s = slot;
             auto j = std::move(job);
-            db->post([s, j](SqlConnection &c) {
-                if constexpr (std::is_void_v<R>) {
-                    j(c);
-                    s->value.emplace();
-                } else {
-                    s->value.emplace(j(c));
-                }
-            },
-                     [s](std::exception_ptr e) { s->error = e; }, [h] { h.resume(); });
+            db->post(
+                [s, j](SqlConnection &c) {
+                    if constexpr (std::is_void_v<R>) {
+                        j(c);
+                        s->value.emplace();
+                    } else {
+                        s->value.emplace(j(c));
+                    }
+                },
+                [s](std::exception_ptr e) { s->error = e; }, [h] { h.resume(); });
         }
         R await_resume()
         {
@@ -177,7 +177,8 @@ std::unique_ptr<QueryWatch> AppDatabase::watch(QStringList tables, std::function
                                                std::function<void(const R &)> onResult,
                                                std::function<void(const QString &)> onError)
 {
-    auto runner = [query = std::move(query), onResult = std::move(onResult)](SqlConnection &c) -> std::function<void()> {
+    auto runner = [query = std::move(query),
+                   onResult = std::move(onResult)](SqlConnection &c) -> std::function<void()> {
         auto result = std::make_shared<R>(query(c));
         return [result, onResult] { onResult(*result); };
     };

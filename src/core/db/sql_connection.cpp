@@ -38,7 +38,8 @@ SqlValue columnValue(sqlite3_stmt *stmt, int i)
     case SQLITE_FLOAT:
         return sqlite3_column_double(stmt, i);
     case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
     default:
@@ -51,7 +52,8 @@ SqlValue columnValue(sqlite3_stmt *stmt, int i)
 SqlConnection::SqlConnection(const QString &filePath) : m_path(filePath)
 {
     const QByteArray path = filePath.toUtf8();
-    const int rc = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = sqliteMessage(m_db, rc);
         sqlite3_close(m_db);
@@ -84,7 +86,9 @@ sqlite3_stmt *SqlConnection::prepare(const QString &sql, bool *owned)
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), (m_statements.size() >= kStatementCacheLimit ? 0 : SQLITE_PREPARE_PERSISTENT), &stmt, &tail);
+    const int rc =
+        sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
+                           (m_statements.size() >= kStatementCacheLimit ? 0 : SQLITE_PREPARE_PERSISTENT), &stmt, &tail);
     if (rc != SQLITE_OK)
         fail(QStringLiteral("Cannot prepare \"%1\"").arg(sql), rc);
     if (!stmt)
@@ -209,9 +213,20 @@ void SqlConnection::executeScript(const QString &sql)
     }
 }
 
-qint64 SqlConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+qint64 SqlConnection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
 
-int SqlConnection::userVersion() { return int(select(QStringLiteral("PRAGMA user_version")).at(0).integer(u"user_version")); }
+bool SqlConnection::isReadOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+int SqlConnection::userVersion()
+{
+    return int(select(QStringLiteral("PRAGMA user_version")).at(0).integer(u"user_version"));
+}
 
 void SqlConnection::setUserVersion(int version)
 {
@@ -319,7 +334,8 @@ sqlite3_stmt *SqlConnection::preparedInsert(const TableInfo &table, const Column
         return prepare(sql, owned);
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    const int rc =
+        sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK)
         fail(QStringLiteral("Cannot prepare \"%1\"").arg(sql), rc);
     m_inserts.insert({&table, mask}, stmt);
@@ -341,7 +357,8 @@ qint64 SqlConnection::insertColumns(const TableInfo &table, const ColumnMap &col
     return sqlite3_last_insert_rowid(m_db);
 }
 
-int SqlConnection::updateColumns(const TableInfo &table, const ColumnMap &columns, const QString &where, const SqlArgs &args)
+int SqlConnection::updateColumns(const TableInfo &table, const ColumnMap &columns, const QString &where,
+                                 const SqlArgs &args)
 {
     if (columns.empty())
         return 0;

@@ -37,13 +37,16 @@ public:
     void executeScript(const QString &sql);
     qint64 lastInsertRowId() const;
 
+    // SQLite may only read the file (its permissions, or a format this library may not write);
+    // known once the first page has been read.
+    bool isReadOnly() const;
+
     int userVersion();
     void setUserVersion(int version);
 
     // Runs fn inside a transaction (a savepoint when one is already open): commits when fn
     // returns, rolls back and rethrows when it throws.
-    template <class F>
-    auto transaction(F &&fn) -> decltype(fn())
+    template <class F> auto transaction(F &&fn) -> decltype(fn())
     {
         begin();
         try {
@@ -63,20 +66,17 @@ public:
     bool inTransaction() const { return m_depth > 0; }
 
     // Typed writes: the integrity check runs first; only present columns are written.
-    template <class Companion>
-    qint64 insert(const Companion &c)
+    template <class Companion> qint64 insert(const Companion &c)
     {
         // One column map reused by every insert: a bulk insert allocates nothing per row.
         checkedColumnsInto(c, true, m_insertScratch);
         return insertColumns(Companion::Table::info(), m_insertScratch);
     }
-    template <class Companion>
-    int update(const Companion &c, const QString &where = {}, const SqlArgs &args = {})
+    template <class Companion> int update(const Companion &c, const QString &where = {}, const SqlArgs &args = {})
     {
         return updateColumns(Companion::Table::info(), checkedColumns(c, false), where, args);
     }
-    template <class Table>
-    int deleteWhere(const QString &where, const SqlArgs &args = {})
+    template <class Table> int deleteWhere(const QString &where, const SqlArgs &args = {})
     {
         return deleteRows(Table::info(), where, args);
     }
@@ -96,7 +96,8 @@ public:
     {
         auto rows = select<Table>(where, args, {}, 2);
         if (rows.size() > 1)
-            throw DatabaseException(QStringLiteral("Expected at most one row of %1, found more.").arg(Table::sqlName()));
+            throw DatabaseException(
+                QStringLiteral("Expected at most one row of %1, found more.").arg(Table::sqlName()));
         if (rows.empty())
             return std::nullopt;
         return std::move(rows.front());

@@ -19,6 +19,7 @@
 #include "shared/widgets/v_toast.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -245,6 +246,21 @@ protected:
     }
 };
 
+// The shell's sync status in one read. Rows being sent are not sent yet; rows out of retries and
+// archived rows were given up, and the archive keeps them until the user clears it.
+MainShell::SyncCounts readSyncCounts(SqlConnection &c)
+{
+    const auto row = c.selectFirst(
+        QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM sync_queue WHERE status IN (?, ?) OR (status = ? AND retry_count < ?)) "
+            "AS waiting, (SELECT COUNT(*) FROM sync_queue WHERE status = ? AND retry_count >= ?) + "
+            "(SELECT COUNT(*) FROM sync_archive) AS given_up"),
+        {SyncQueueDao::pending, SyncQueueDao::inProgress, SyncQueueDao::failed, qint64(SyncQueueDao::maxRetries),
+         SyncQueueDao::failed, qint64(SyncQueueDao::maxRetries)});
+    if (!row)
+        return {};
+    return {int(row->integer(u"waiting")), int(row->integer(u"given_up"))};
+}
 } // namespace
 
 MainShell::MainShell(AppScope &scope, Router &router, QWidget *page, QWidget *parent)
@@ -289,9 +305,13 @@ MainShell::MainShell(AppScope &scope, Router &router, QWidget *page, QWidget *pa
         if (state == Qt::ApplicationActive)
             m_scope.syncEngine().requestFullSync();
     });
-    m_syncWatch = m_scope.syncQueueDao().watchPendingCount([this](int n) { setPendingSync(n); });
-    // Given-up changes keep the pill from saying all is sent.
-    m_givenUpWatch = m_scope.syncQueueDao().watchGivenUpCount([this](int n) { setGivenUpSync(n); });
+    m_syncWatch = m_scope.appDatabase().watch<MainShell::SyncCounts>(
+        {QStringLiteral("sync_queue"), QStringLiteral("sync_archive")}, &readSyncCounts,
+        [this](const SyncCounts &counts) { setSyncCounts(counts); },
+        [this](const QString &error) {
+            qWarning().noquote() << "MainShell: the sync status cannot be read:" << error;
+            setSyncUnknown();
+        });
     m_ordersWatch = m_scope.appDatabase().watch<int>(
         {QStringLiteral("orders")},
         [](SqlConnection &c) {
@@ -399,8 +419,12 @@ void MainShell::rebuildSidebar()
     headerRow->addLayout(names, 1);
     m_sidebarLayout->addWidget(header);
 
-    auto *pill = new VSyncPill(m_pendingSync, m_givenUpSync, m_sidebar);
+    // Before the first count nothing is known to wait; a failed read stays failed across rebuilds.
+    auto *pill = new VSyncPill(m_syncCounts.value_or(SyncCounts{}).waiting, m_syncCounts.value_or(SyncCounts{}).givenUp,
+                               m_sidebar);
     pill->setObjectName(QStringLiteral("syncStatusPill"));
+    if (!m_syncCounts)
+        pill->setUnknown();
     m_sidebarLayout->addWidget(pill, 0, leading(this));
     m_sidebarLayout->addWidget(divider(m_sidebar));
 
@@ -456,7 +480,6 @@ void MainShell::rebuildSidebar()
     connect(logout, &QAbstractButton::clicked, this, [this] { confirmLogout(this, m_scope, m_router); });
     m_sidebarLayout->addWidget(logout);
 
-    setPendingSync(m_pendingSync);
     updateSelection();
 }
 
@@ -504,18 +527,18 @@ void MainShell::updateSelection()
             item->setSelected(i == index);
 }
 
-void MainShell::setPendingSync(int count)
+void MainShell::setSyncCounts(const SyncCounts &counts)
 {
-    m_pendingSync = count;
+    m_syncCounts = counts;
     if (auto *pill = m_sidebar->findChild<VSyncPill *>(QStringLiteral("syncStatusPill")))
-        pill->setCounts(m_pendingSync, m_givenUpSync);
+        pill->setCounts(counts.waiting, counts.givenUp);
 }
 
-void MainShell::setGivenUpSync(int count)
+void MainShell::setSyncUnknown()
 {
-    m_givenUpSync = count;
+    m_syncCounts.reset();
     if (auto *pill = m_sidebar->findChild<VSyncPill *>(QStringLiteral("syncStatusPill")))
-        pill->setCounts(m_pendingSync, m_givenUpSync);
+        pill->setUnknown();
 }
 
 void MainShell::setPendingOrders(int count)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppScope;
 class QAbstractButton;
@@ -29,6 +30,13 @@ class MainShell : public QWidget
 
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // What the sync status row shows: changes still to send and changes given up.
+    struct SyncCounts
+    {
+        int waiting = 0;
+        int givenUp = 0;
+    };
 
     static constexpr int sidebarWidth = 260;
     static constexpr int bottomBarHeight = 64;
@@ -73,8 +81,9 @@ private:
     void rebuildSidebar();
     void rebuildBottomBar();
     void updateSelection();
-    void setPendingSync(int count);
-    void setGivenUpSync(int count);
+    void setSyncCounts(const SyncCounts &counts);
+    // The counts could not be read: the row must not claim that everything was sent.
+    void setSyncUnknown();
     void setPendingOrders(int count);
     void placeFloatingWidgets();
 
@@ -89,11 +98,10 @@ private:
     QWidget *m_bottomBar = nullptr;
     QAbstractButton *m_posFab = nullptr;
 
-    int m_pendingSync = 0;
-    int m_givenUpSync = 0;
+    // Empty once a read of the counts failed; none has arrived yet counts as nothing waiting.
+    std::optional<SyncCounts> m_syncCounts = SyncCounts{};
     int m_pendingOrders = 0;
     std::unique_ptr<QueryWatch> m_syncWatch;
-    std::unique_ptr<QueryWatch> m_givenUpWatch;
     std::unique_ptr<QueryWatch> m_ordersWatch;
 
     Clock m_clock;

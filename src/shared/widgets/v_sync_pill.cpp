@@ -27,10 +27,19 @@ void VSyncPill::setCounts(int pendingCount, int givenUpCount)
 {
     pendingCount = std::max(0, pendingCount);
     givenUpCount = std::max(0, givenUpCount);
-    if (pendingCount == m_pending && givenUpCount == m_givenUp)
+    if (pendingCount == m_pending && givenUpCount == m_givenUp && !m_unknown)
         return;
     m_pending = pendingCount;
     m_givenUp = givenUpCount;
+    m_unknown = false;
+    refresh();
+}
+
+void VSyncPill::setUnknown()
+{
+    if (m_unknown)
+        return;
+    m_unknown = true;
     refresh();
 }
 
@@ -41,32 +50,35 @@ VStatusTone VSyncPill::toneFor(int pendingCount, int givenUpCount)
     return pendingCount > 0 ? VStatusTone::warn : VStatusTone::ok;
 }
 
-QString VSyncPill::labelFor(int pendingCount, int givenUpCount) const
+QString VSyncPill::stateLabel() const
 {
     const auto withCount = [](const QString &text, int count) {
         return text + QStringLiteral(": ") + QString::number(count);
     };
-    if (givenUpCount > 0)
+    if (m_unknown)
+        return ResponsiveContext::localized(this, QStringLiteral("Sync Status Unknown"),
+                                            QStringLiteral("حالة المزامنة غير معروفة"));
+    if (m_givenUp > 0)
         return withCount(
             ResponsiveContext::localized(this, QStringLiteral("Sync Failed"), QStringLiteral("فشلت المزامنة")),
-            givenUpCount);
-    if (pendingCount > 0)
+            m_givenUp);
+    if (m_pending > 0)
         return withCount(
             ResponsiveContext::localized(this, QStringLiteral("Pending Sync"), QStringLiteral("بانتظار المزامنة")),
-            pendingCount);
+            m_pending);
     return ResponsiveContext::localized(this, QStringLiteral("Sync Complete"), QStringLiteral("تمت المزامنة"));
 }
 
 void VSyncPill::refresh()
 {
-    setTone(toneFor(m_pending, m_givenUp));
-    setLabel(labelFor(m_pending, m_givenUp));
+    setTone(m_unknown ? VStatusTone::danger : toneFor(m_pending, m_givenUp));
+    setLabel(stateLabel());
 }
 
 void VSyncPill::changeEvent(QEvent *event)
 {
     // The label follows the interface language, which arrives as a change of direction.
     if (event->type() == QEvent::LayoutDirectionChange)
-        setLabel(labelFor(m_pending, m_givenUp));
+        setLabel(stateLabel());
     VStatusPill::changeEvent(event);
 }

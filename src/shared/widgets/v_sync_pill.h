@@ -2,10 +2,12 @@
 
 #include "shared/widgets/v_status_pill.h"
 
-// The state of the outgoing changes as a status pill: how many still wait to be sent, and how
-// many the queue has given up on after its last retry. Given-up changes never leave on their
-// own, so while any remain the pill names their count in the danger tone, whatever else is
-// pending; only with neither does it say the sync is complete.
+// The state of the outgoing changes as a status pill: how many still wait to be sent (or are
+// being sent), and how many were given up on (out of retries, or archived and not yet cleared by
+// the user). Given-up changes never leave on their own, so while any remain the pill names their
+// count in the danger tone, whatever else is pending. When the counts cannot be read at all (a
+// database that cannot be used) nothing is known to be sent, and the pill says so in the danger
+// tone. Only with none of these does it say the sync is complete.
 class VSyncPill : public VStatusPill
 {
     Q_OBJECT
@@ -19,6 +21,9 @@ public:
     void setPendingCount(int count);
     void setGivenUpCount(int count);
     void setCounts(int pendingCount, int givenUpCount);
+    // The counts could not be read; the next setCounts clears it.
+    void setUnknown();
+    bool isUnknown() const { return m_unknown; }
 
     static VStatusTone toneFor(int pendingCount, int givenUpCount);
 
@@ -30,8 +35,9 @@ private:
     using VStatusPill::setLabel;
     using VStatusPill::setTone;
     void refresh();
-    QString labelFor(int pendingCount, int givenUpCount) const;
+    QString stateLabel() const;
 
     int m_pending = 0;
     int m_givenUp = 0;
+    bool m_unknown = false;
 };

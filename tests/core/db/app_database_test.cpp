@@ -2,6 +2,7 @@
 #include "wait_until.h"
 
 #include "core/db/entity_tables.h"
+#include "schema_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -255,4 +260,96 @@ TEST(AppDatabase, manyDistinctStatementTextsStillRunAndReadBack)
         return sum;
     }));
     EXPECT_EQ(total, 599 * 600 / 2);
+}
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A file this build made and left closed, at the current version.
+void makeCurrentFile(const QString &path)
+{
+    AppDatabase db(path);
+    await(db.open());
+}
+
+} // namespace
+
+TEST(AppDatabase, aFileThatCannotBeUsedIsRefusedWithItsReasonAndLeftAsItIs)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &)> make;
+        DatabaseFileProblem problem;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"not SQLite",
+         [](const QString &path) { writeBytes(path, QByteArray("Shop notes, not a database.\n").repeated(100)); },
+         DatabaseFileProblem::notADatabase, "not a database"},
+        {"from a newer build",
+         [](const QString &path) {
+             makeCurrentFile(path);
+             SqlConnection(path).setUserVersion(AppDatabase::schemaVersion + 1);
+         },
+         DatabaseFileProblem::newerVersion, "newer version"},
+        // SQLite may read but not write a file whose header asks for a newer writer; this is what
+        // a write-protected file looks like to it, and it holds for every user (root included).
+        {"read-only at the current version",
+         [](const QString &path) {
+             makeCurrentFile(path);
+             QByteArray bytes = schema_fixtures::fileBytes(path);
+             bytes[18] = 3;
+             writeBytes(path, bytes);
+         },
+         DatabaseFileProblem::readOnly, "can be read but not written"},
+        {"read-only at an older version",
+         [](const QString &path) {
+             makeCurrentFile(path);
+             SqlConnection(path).setUserVersion(AppDatabase::schemaVersion - 1);
+             QByteArray bytes = schema_fixtures::fileBytes(path);
+             bytes[18] = 3;
+             writeBytes(path, bytes);
+         },
+         DatabaseFileProblem::readOnly, "readonly"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("veltano_pos.db"));
+        c.make(path);
+        const QByteArray before = schema_fixtures::fileBytes(path);
+        AppDatabase db(path);
+        std::optional<DatabaseException> refused;
+        try {
+            await(db.open());
+        } catch (const DatabaseException &e) {
+            refused = e;
+        }
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->fileProblem(), c.problem);
+        EXPECT_TRUE(refused->message().contains(QString::fromLatin1(c.says))) << refused->message().toStdString();
+        EXPECT_TRUE(refused->message().contains(path)) << refused->message().toStdString();
+        // Every later operation fails alike: nothing can report a save that never happened.
+        EXPECT_THROW(await(db.insert(product(QStringLiteral("p1")))), DatabaseException);
+        db.close();
+        EXPECT_EQ(schema_fixtures::fileBytes(path), before);
+    }
+}
+
+TEST(AppDatabase, aFileThatCanBeUsedOpensWithNoProblem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("veltano_pos.db"));
+    makeCurrentFile(path);
+    AppDatabase db(path);
+    await(db.open());
+    await(db.insert(product(QStringLiteral("p1"))));
+    EXPECT_EQ(allProducts(db).size(), 1u);
 }

@@ -264,6 +264,59 @@ TEST(MainShell, theSyncRowCountsRowsStillToSendAndNeverHidesGivenUpOnes)
     EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Complete"; })) << pill->label().toStdString();
 }
 
+TEST(MainShell, theSyncRowCountsChangesBeingSentAndArchivedOnesUntilTheUserClearsThem)
+{
+    TestScope scope;
+    ShellWindow w(scope);
+    auto *pill = w.find<VStatusPill>(u"syncStatusPill"_qs);
+    ASSERT_TRUE(pill);
+    EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Complete"; }));
+
+    // A pass has claimed the change and not yet heard back: it is not sent.
+    await(scope.database().rawExecute(u"INSERT INTO sync_queue (entity_type, entity_id, operation, payload, "
+                                      u"endpoint, method, status) "
+                                      "VALUES ('order', 'o1', 'create', '{}', '/orders', 'POST', 'in_progress')"_qs,
+                                      {}, {u"sync_queue"_qs}));
+    EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Pending Sync: 1"; })) << pill->label().toStdString();
+    EXPECT_EQ(pill->tone(), VStatusTone::warn);
+
+    // The pass gives the change up and archives it: the queue is empty, yet it was never sent.
+    await(scope.database().transaction([](SqlConnection &c) {
+        c.execute(u"INSERT INTO sync_archive (entity_type, entity_id, operation, payload, endpoint, method, "
+                  u"error_message, retry_count, original_created_at) "
+                  "VALUES ('order', 'o1', 'create', '{}', '/orders', 'POST', 'HTTP 422', 10, 1700000000)"_qs);
+        c.execute(u"DELETE FROM sync_queue"_qs);
+        c.markTablesChanged({u"sync_queue"_qs, u"sync_archive"_qs});
+    }));
+    EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Failed: 1"; })) << pill->label().toStdString();
+    EXPECT_EQ(pill->tone(), VStatusTone::danger);
+
+    // It stays so across a rebuild of the sidebar, until the user clears the archive.
+    scope.appScope().currentUserProfile().setProfile(profileWith(1, {}));
+    pill = w.find<VStatusPill>(u"syncStatusPill"_qs);
+    ASSERT_TRUE(pill);
+    EXPECT_EQ(pill->label(), u"Sync Failed: 1");
+    await(scope.database().rawExecute(u"DELETE FROM sync_archive"_qs, {}, {u"sync_archive"_qs}));
+    EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Complete"; })) << pill->label().toStdString();
+}
+
+TEST(MainShell, aSyncStatusThatCannotBeReadIsNeverShownAsComplete)
+{
+    TestScope scope;
+    ShellWindow w(scope);
+    auto *pill = w.find<VStatusPill>(u"syncStatusPill"_qs);
+    ASSERT_TRUE(pill);
+    EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Complete"; }));
+    // The archive is gone from under the running window, as from a damaged file.
+    await(scope.database().rawExecute(u"DROP TABLE sync_archive"_qs, {}, {u"sync_archive"_qs}));
+    EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Status Unknown"; })) << pill->label().toStdString();
+    EXPECT_EQ(pill->tone(), VStatusTone::danger);
+    scope.appScope().currentUserProfile().setProfile(profileWith(1, {}));
+    pill = w.find<VStatusPill>(u"syncStatusPill"_qs);
+    ASSERT_TRUE(pill);
+    EXPECT_EQ(pill->label(), u"Sync Status Unknown") << "a rebuilt sidebar does not forget the failure";
+}
+
 TEST(MainShell, backOnTheNarrowLayoutGoesHomeThenNeedsASecondPressToExit)
 {
     TestScope scope;

@@ -65,6 +65,20 @@ TEST(VSyncPillTest, FollowsTheCountsAsTheyChange)
     EXPECT_EQ(pill.label(), QStringLiteral("Sync Complete"));
 }
 
+TEST(VSyncPillTest, CountsThatCannotBeReadAreNeverShownAsComplete)
+{
+    VSyncPill pill;
+    pill.setUnknown();
+    EXPECT_EQ(pill.tone(), VStatusTone::danger);
+    EXPECT_EQ(pill.label(), QStringLiteral("Sync Status Unknown"));
+    pill.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(pill.label(), QStringLiteral("حالة المزامنة غير معروفة"));
+    // A read that works again shows what it read, even the counts the pill had before.
+    pill.setCounts(0, 0);
+    EXPECT_EQ(pill.tone(), VStatusTone::ok);
+    EXPECT_EQ(pill.label(), QStringLiteral("تمت المزامنة"));
+}
+
 TEST(VSyncPillTest, GivenUpChangesAreDrawnInTheDangerTone)
 {
     for (Brightness brightness : {Brightness::Light, Brightness::Dark}) {
