@@ -1,3 +1,5 @@
+#include "core/utils/log_escaping.h"
+
 #include <gtest/gtest.h>
 
 #ifdef VELTANO_CORE_TESTS
@@ -14,6 +16,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the application does: what tests log reads as it would in the field.
+    LogEscaping::install();
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -59,7 +59,7 @@ inline QString stringMember(const nlohmann::ordered_json &object, const char *ke
 // A sequence or record id as a path or body gives it: 1 to 18 decimal digits, so it fits a qint64.
 inline bool isDecimalId(const QString &text)
 {
-    static const QRegularExpression digits(u"^[0-9]{1,18}$"_qs);
+    static const QRegularExpression digits(u"^[0-9]{1,18}\\z"_qs);
     return digits.match(text).hasMatch();
 }
 

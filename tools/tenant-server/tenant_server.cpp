@@ -75,6 +75,37 @@ QByteArray reasonPhrase(int status)
     }
 }
 
+// Bodies nested deeper than this are refused unread: copying or printing a value recurses, and
+// a client could send one nested a hundred thousand levels.
+constexpr int maxBodyDepth = 256;
+
+// Whether the JSON text opens more than `limit` arrays or objects at once; brackets inside
+// strings do not count. Malformed text is left for the parser to refuse.
+bool nestsDeeperThan(const QByteArray &body, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : body) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if ((c == '[' || c == '{') && ++depth > limit)
+            return true;
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return false;
+}
+
 void writeReply(QHttpServerResponder &responder, const ScriptedReply &reply)
 {
     // Not modified: the headers, and no body nor type at all.
@@ -105,6 +136,8 @@ QByteArray RecordedRequest::header(const QByteArray &name) const
 
 nlohmann::ordered_json RecordedRequest::json() const
 {
+    if (nestsDeeperThan(body, maxBodyDepth))
+        return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
     return nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
 }
 
@@ -255,6 +288,24 @@ void TenantServer::send(QTcpSocket *socket, const QHttpServerRequest &request, c
         socket->disconnectFromHost();
         return;
     }
+    case ScriptedReply::Kind::trickle: {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+        head +=
+            "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+        socket->write(head);
+        QPointer<QTcpSocket> guard(socket);
+        auto *drip = new QTimer(this);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(drip, &QTimer::timeout, drip, [drip, guard, sent, body = reply.body] {
+            if (!guard || *sent >= body.size()) {
+                drip->deleteLater();
+                return;
+            }
+            guard->write(body.mid((*sent)++, 1));
+        });
+        drip->start(reply.trickleEveryMs);
+        return;
+    }
     case ScriptedReply::Kind::normal:
         break;
     }
@@ -269,6 +320,8 @@ void TenantServer::missingHandler(const QHttpServerRequest &request, QTcpSocket 
 
 TenantServer::Reply TenantServer::answer(const RecordedRequest &request)
 {
+    if (nestsDeeperThan(request.body, maxBodyDepth))
+        return {400, message("The request body is nested too deeply.")};
     if (request.path.startsWith(centralPrefix + u'/'))
         return answerCentral(request, request.path.mid(centralPrefix.size()));
     if (!request.path.startsWith(tenantPrefix + u'/'))
@@ -387,7 +440,7 @@ TenantServer::Reply TenantServer::answerTenantCall(const RecordedRequest &reques
 
 TenantServer::Reply TenantServer::answerCentral(const RecordedRequest &request, const QString &path)
 {
-    static const QRegularExpression subdomainPattern(u"^[a-z0-9][a-z0-9-]*[a-z0-9]$"_qs);
+    static const QRegularExpression subdomainPattern(u"^[a-z0-9][a-z0-9-]*[a-z0-9]\\z"_qs);
     const json body = request.json();
     if (path == u"/check-subdomain" && request.method == "POST") {
         const QString subdomain = stringMember(body, "subdomain");

@@ -37,6 +37,9 @@ struct ScriptedReply
         closeConnection,
         // Announces a longer body than it sends, then closes.
         truncated,
+        // Sends its headers, then its body one byte every trickleEveryMs: never quiet for long,
+        // never done soon.
+        trickle,
     };
 
     // Empty: any method.
@@ -47,6 +50,7 @@ struct ScriptedReply
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;
+    int trickleEveryMs = 100;
     Kind kind = Kind::normal;
     // How many requests it answers; -1 for every one.
     int times = 1;

@@ -3,6 +3,23 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 
+namespace {
+
+// A port is the service's own when its base domain carries it (a test server on 8443): the
+// base domain itself or a tenant under it, on that port and no other.
+bool isUnderBaseDomain(const QString &host, const QString &port, const QString &baseDomain)
+{
+    const qsizetype colon = baseDomain.indexOf(u':');
+    if (colon < 0 || baseDomain.mid(colon + 1) != port)
+        return false;
+    const QString baseHost = baseDomain.left(colon);
+    if (baseHost.isEmpty())
+        return false;
+    return host.compare(baseHost, Qt::CaseInsensitive) == 0 || host.endsWith(u'.' + baseHost, Qt::CaseInsensitive);
+}
+
+} // namespace
+
 namespace HostNames {
 
 QString hostPart(const QString &hostAndPort)
@@ -32,16 +49,19 @@ QString schemeFor(const QString &hostAndPort)
     return isLoopback(hostAndPort) ? QStringLiteral("http") : QStringLiteral("https");
 }
 
-bool isValidTenantHost(const QString &hostAndPort)
+bool isValidTenantHost(const QString &hostAndPort, const QString &baseDomain)
 {
-    static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
-    static const QRegularExpression port(QStringLiteral("^[0-9]{1,5}$"));
+    // \z, not $: "$" also matches before a final line break, and "shop\n" is no host name.
+    static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\z"));
+    static const QRegularExpression port(QStringLiteral("^[0-9]{1,5}\\z"));
     QString host = hostAndPort;
     const qsizetype colon = host.indexOf(u':');
     if (colon >= 0) {
         const QString portText = host.mid(colon + 1);
         host = host.left(colon);
-        if (!isLoopback(host) || !port.match(portText).hasMatch() || portText.toInt() < 1 || portText.toInt() > 65535)
+        if (!port.match(portText).hasMatch() || portText.toInt() < 1 || portText.toInt() > 65535)
+            return false;
+        if (!isLoopback(host) && !isUnderBaseDomain(host, portText, baseDomain))
             return false;
     }
     if (host.isEmpty() || host.size() > 253)

@@ -14,7 +14,8 @@ QString hostPart(const QString &hostAndPort);
 QString schemeFor(const QString &hostAndPort);
 // A tenant host as the sign-in accepts it: letters, digits, hyphens and dots in labels that
 // neither start nor end with a hyphen; no scheme, path, user info or port, except that a
-// loopback host may carry a port.
-bool isValidTenantHost(const QString &hostAndPort);
+// loopback host may carry a port, and so may a host under a base domain that carries one
+// ("shop.test.example:8443" under "test.example:8443").
+bool isValidTenantHost(const QString &hostAndPort, const QString &baseDomain = {});
 
 } // namespace HostNames

@@ -65,6 +65,20 @@ HttpError::Kind kindOf(QNetworkReply::NetworkError error)
     }
 }
 
+// Aborted from the event loop rather than inside the reply's own signal, which the abort would
+// otherwise re-enter to finish the request.
+void stopLater(QNetworkReply *reply)
+{
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+// A body past the limit is malformed for every caller; none of it is kept.
+HttpError tooLargeError(const HttpRequest &request, qsizetype maxBodyBytes, const QUrl &url)
+{
+    return HttpError(HttpError::Kind::unknown, request, std::nullopt,
+                     u"a reply larger than %1 bytes from "_qs.arg(maxBodyBytes) + url.host());
+}
+
 } // namespace
 
 HttpClient::HttpClient(HttpClientOptions options) : m_options(std::move(options))
@@ -229,11 +243,47 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     QObject::connect(reply, &QNetworkReply::readyRead, &watch, receiving);
     timer.start(std::min(m_options.connectTimeout, m_options.receiveTimeout));
 
+    bool pastDeadline = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &watch, [&] {
+        pastDeadline = true;
+        stopLater(reply);
+    });
+    deadline.start(m_options.deadline);
+
+    // The body is taken as it arrives, so the network layer holds little of it and an oversized
+    // one is noticed (and dropped) as soon as it passes the limit.
+    const qsizetype maxBodyBytes = m_options.maxBodyBytes;
+    QByteArray raw;
+    bool tooLarge = false;
+    const auto overLimit = [&] {
+        tooLarge = true;
+        raw.clear();
+        stopLater(reply);
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, [&] {
+        bool known = false;
+        const qint64 announced = reply->rawHeader("Content-Length").toLongLong(&known);
+        if (known && announced > maxBodyBytes && !tooLarge)
+            overLimit();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &watch, [&] {
+        const QByteArray arrived = reply->readAll();
+        if (tooLarge)
+            return;
+        if (raw.size() + arrived.size() > maxBodyBytes)
+            overLimit();
+        else
+            raw.append(arrived);
+    });
+
     if (!reply->isFinished()) {
         auto finished = qCoro(reply, &QNetworkReply::finished);
         co_await finished;
     }
     timer.stop();
+    deadline.stop();
     m_running.remove(reply);
     if (!guard)
         throw HttpError(HttpError::Kind::cancelled, request, std::nullopt, u"request dropped"_qs);
@@ -245,6 +295,13 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
         throw HttpError(*timedOut, request, std::nullopt,
                         QString::fromLatin1(HttpError::kindName(*timedOut)) + u" after waiting for "_qs + url.host());
     }
+    if (pastDeadline) {
+        throw HttpError(HttpError::Kind::receiveTimeout, request, std::nullopt,
+                        u"receiveTimeout: no whole reply within %1 ms from "_qs.arg(m_options.deadline.count()) +
+                            url.host());
+    }
+    if (tooLarge)
+        throw tooLargeError(request, maxBodyBytes, url);
     // A reply with a status and a complete body, whatever the status; transport errors after
     // the headers (a body cut short) are not a reply.
     const bool transportError =
@@ -260,7 +317,9 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     HttpResponse response;
     response.status = statusAttribute.toInt();
     const QByteArray encoding = reply->rawHeader("Content-Encoding");
-    const QByteArray raw = reply->readAll();
+    raw.append(reply->readAll());
+    if (raw.size() > maxBodyBytes)
+        throw tooLargeError(request, maxBodyBytes, url);
     // The network layer ends a reply whose connection closed part-way through its body as if it
     // were whole; a body shorter than the length announced is a reply cut short, not a reply.
     bool lengthKnown = false;
@@ -269,12 +328,14 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
         response.status != 304)
         throw HttpError(HttpError::Kind::unknown, request, std::nullopt,
                         u"a reply cut short (%1 of %2 bytes) from "_qs.arg(raw.size()).arg(announced) + url.host());
-    std::optional<QByteArray> decoded = ContentDecoding::decode(raw, encoding);
-    if (!decoded)
+    ContentDecoding::Decoded decoded = ContentDecoding::decode(raw, encoding, maxBodyBytes);
+    if (decoded.status == ContentDecoding::Decoded::Status::tooLarge)
+        throw tooLargeError(request, maxBodyBytes, url);
+    if (decoded.status != ContentDecoding::Decoded::Status::ok)
         throw HttpError(HttpError::Kind::unknown, request, std::nullopt,
                         u"a reply in an unreadable encoding ("_qs + QString::fromLatin1(encoding) + u") from "_qs +
                             url.host());
-    response.body = std::move(*decoded);
+    response.body = std::move(decoded.body);
     response.url = url;
     for (const auto &pair : reply->rawHeaderPairs())
         response.headers.append(pair);

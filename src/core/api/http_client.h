@@ -6,11 +6,18 @@
 #include <QObject>
 #include <QSet>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+
+// The largest reply body a client takes, counted after decompression: well above the biggest
+// list page the server sends, far below what would strain the device.
+inline constexpr qsizetype kMaxReplyBodyBytes = 32 * 1024 * 1024;
+// How long a request may take in all, however steadily its reply trickles in.
+inline constexpr std::chrono::milliseconds kDefaultRequestDeadline{120000};
 
 struct HttpClientOptions
 {
@@ -27,6 +34,12 @@ struct HttpClientOptions
     std::function<bool(int)> acceptStatus;
     // Connections are shared through this manager when given; otherwise the client makes its own.
     QNetworkAccessManager *network = nullptr;
+    // The receive time-out counts only quiet time, so a server sending a byte now and then
+    // would hold a request for ever; this ends it (as a receive time-out) whatever it receives.
+    std::chrono::milliseconds deadline = kDefaultRequestDeadline;
+    // A reply whose body passes this, before or after decompression, fails as malformed; the
+    // client stops reading it there.
+    qsizetype maxBodyBytes = kMaxReplyBodyBytes;
 };
 
 // The one road to a server. TLS for every host; plain HTTP only to loopback addresses (names

@@ -1,13 +1,12 @@
 #include "core/api/http_response.h"
 
+#include "core/utils/bounded_json.h"
+
 std::optional<nlohmann::ordered_json> HttpResponse::json() const
 {
     if (body.trimmed().isEmpty())
         return std::nullopt;
-    auto parsed = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (parsed.is_discarded())
-        return std::nullopt;
-    return parsed;
+    return parseBoundedJson(std::string_view(body.constData(), std::size_t(body.size())));
 }
 
 nlohmann::ordered_json HttpResponse::jsonOrText() const

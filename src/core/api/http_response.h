@@ -15,9 +15,9 @@ struct HttpResponse
     QUrl url;
 
     QByteArray header(const QByteArray &name) const { return headerValue(headers, name); }
-    // The body as JSON; nothing when it is empty or not JSON.
+    // The body as JSON; nothing when it is empty, not JSON or nested deeper than kMaxJsonDepth.
     std::optional<nlohmann::ordered_json> json() const;
     // The body as JSON when it parses, a JSON string of its text when it does not (an HTML
-    // page), null when it is empty.
+    // page, a value nested too deeply), null when it is empty.
     nlohmann::ordered_json jsonOrText() const;
 };

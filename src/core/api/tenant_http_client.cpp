@@ -69,6 +69,8 @@ QCoro::Task<HttpResponse> renewAndReplay(std::shared_ptr<TenantClientState> stat
         options.baseUrl = state->baseUrl;
         options.connectTimeout = state->timing.renewalTimeout;
         options.receiveTimeout = state->timing.renewalTimeout;
+        options.deadline =
+            TenantHttpClient::shortCallDeadline(state->timing, options.connectTimeout, options.receiveTimeout);
         options.headers = TenantHttpClient::jsonHeaders();
         options.credentialHeaders = bearer(state->auth.token);
         options.network = state->network;
@@ -163,6 +165,12 @@ HttpHeaders TenantHttpClient::jsonHeaders()
     return {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
 }
 
+std::chrono::milliseconds TenantHttpClient::shortCallDeadline(const Timing &timing, std::chrono::milliseconds connect,
+                                                              std::chrono::milliseconds receive)
+{
+    return std::min(timing.requestDeadline, connect + receive);
+}
+
 int TenantHttpClient::retryAfterSeconds(const QByteArray &retryAfter)
 {
     bool ok = false;
@@ -189,6 +197,7 @@ std::shared_ptr<HttpClient> TenantHttpClient::make(const AuthState &state, const
     options.baseUrl = handlerState->baseUrl;
     options.connectTimeout = timing.connectTimeout;
     options.receiveTimeout = timing.receiveTimeout;
+    options.deadline = timing.requestDeadline;
     options.headers = jsonHeaders();
     options.headers.append(QPair<QByteArray, QByteArray>("X-Platform", "mobile"));
     options.headers.append(QPair<QByteArray, QByteArray>("X-App-Version", "1.0.0"));
@@ -212,6 +221,7 @@ HttpClientOptions centralOptions(const QString &baseDomain, const TenantHttpClie
     options.baseUrl = Endpoints::centralBase(baseDomain);
     options.connectTimeout = timing.centralTimeout;
     options.receiveTimeout = timing.centralTimeout;
+    options.deadline = timing.requestDeadline;
     options.headers = TenantHttpClient::jsonHeaders();
     options.network = network;
     return options;

@@ -16,6 +16,9 @@ public:
         std::chrono::milliseconds receiveTimeout{30000};
         std::chrono::milliseconds centralTimeout{15000};
         std::chrono::milliseconds renewalTimeout{10000};
+        // The whole time one request may take; the short calls of a sign-in or a renewal take
+        // no longer than their connect and receive limits together.
+        std::chrono::milliseconds requestDeadline{kDefaultRequestDeadline};
         // How a rate-limit wait is spent; tests replace it so nothing waits for real.
         std::function<QCoro::Task<void>(std::chrono::seconds)> wait;
     };
@@ -44,4 +47,7 @@ public:
     static int retryAfterSeconds(const QByteArray &retryAfter);
     // The headers every JSON client sends.
     static HttpHeaders jsonHeaders();
+    // The whole deadline of a short call (a sign-in, a renewal) with these limits.
+    static std::chrono::milliseconds shortCallDeadline(const Timing &timing, std::chrono::milliseconds connect,
+                                                       std::chrono::milliseconds receive);
 };

@@ -9,12 +9,22 @@
 #include <QPointer>
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
 QString keyOf(const char *key)
 {
     return QString::fromLatin1(key);
+}
+
+// The token comes from a server reply; one past the limit is a malformed reply, and nothing of
+// it is stored.
+void refuseOverlongToken(const QString &token)
+{
+    if (token.toUtf8().size() > AuthNotifier::maxTokenBytes)
+        throw std::length_error("a token longer than " + std::to_string(AuthNotifier::maxTokenBytes) + " bytes");
 }
 
 } // namespace
@@ -76,6 +86,7 @@ QCoro::Task<void> AuthNotifier::logout()
 
 QCoro::Task<void> AuthNotifier::setAuth(QString domain, QString token)
 {
+    refuseOverlongToken(token);
     QPointer<AuthNotifier> self(this);
     QCoro::Task<void> tokenWrite = m_store.write(keyOf(tokenKey), token);
     co_await tokenWrite;
@@ -91,6 +102,7 @@ QCoro::Task<void> AuthNotifier::setAuth(QString domain, QString token)
 
 QCoro::Task<void> AuthNotifier::updateToken(QString token)
 {
+    refuseOverlongToken(token);
     QPointer<AuthNotifier> self(this);
     QCoro::Task<void> tokenWrite = m_store.write(keyOf(tokenKey), token);
     co_await tokenWrite;

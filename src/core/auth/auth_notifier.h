@@ -34,6 +34,9 @@ class AuthNotifier : public QObject
 public:
     static constexpr const char *tokenKey = "auth_token";
     static constexpr const char *tenantDomainKey = "tenant_domain";
+    // A bearer token longer than this is refused, whether from a sign-in or a renewal: real ones
+    // are far shorter, and a longer one would not fit the request headers servers accept.
+    static constexpr qsizetype maxTokenBytes = 8192;
 
     AuthNotifier(SecureStore &secureStore, Preferences &preferences, QObject *parent = nullptr);
 
@@ -49,10 +52,11 @@ public:
     // old sign-in never comes back. Never fails.
     QCoro::Task<void> logout();
     // Stores the token and then the domain, and only then takes the signed-in state. A failed
-    // write reaches the caller and changes nothing.
+    // write, or a token longer than maxTokenBytes (std::length_error), reaches the caller and
+    // changes nothing.
     QCoro::Task<void> setAuth(QString domain, QString token);
     // Stores a renewed token, then takes it into the state (the domain and the loading flag stay).
-    // A failed write reaches the caller and changes nothing.
+    // A failed write or an over-long token reaches the caller and changes nothing.
     QCoro::Task<void> updateToken(QString token);
 
 signals:

@@ -75,7 +75,7 @@ QCoro::Task<LoginResult> AuthRepository::login(QString emailOrUsername, QString 
     const QString host = normalizeDomain(tenantDomain, scope.baseDomain());
     // Checked before anything goes out: a scheme, a path or user info typed into the field would
     // otherwise send the password somewhere else than a tenant's API.
-    if (!HostNames::isValidTenantHost(host)) {
+    if (!HostNames::isValidTenantHost(host, scope.baseDomain())) {
         qWarning().noquote() << u"AuthRepository: refused a tenant host that is not a plain host name"_qs;
         co_return LoginResult::error(invalidHostMessage);
     }

@@ -1,5 +1,7 @@
 #include "core/auth/current_user_profile.h"
 
+#include "core/utils/bounded_json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -72,13 +74,10 @@ std::vector<ModulePermission> rolePermissions(const ordered_json &role)
         return modulePermissionsFromKeys(modules);
     if (!modules.is_string())
         return {};
-    ordered_json parsed;
-    try {
-        parsed = ordered_json::parse(modules.get<std::string>());
-    } catch (const ordered_json::parse_error &e) {
-        throw std::invalid_argument(std::string("profile role modules: not JSON: ") + e.what());
-    }
-    return modulePermissionsFromKeys(parsed);
+    const std::optional<ordered_json> parsed = parseBoundedJson(modules.get_ref<const std::string &>());
+    if (!parsed)
+        throw std::invalid_argument("profile role modules: not JSON, or nested too deeply");
+    return modulePermissionsFromKeys(*parsed);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/auth/current_user_profile_notifier.h"
 
 #include "core/storage/secure_store.h"
+#include "core/utils/bounded_json.h"
 #include "core/utils/load_on_first_pass.h"
 
 #include <QDebug>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -57,7 +59,11 @@ QCoro::Task<void> CurrentUserProfileNotifier::load()
         co_return;
     CurrentUserProfile profile;
     try {
-        profile = CurrentUserProfile::fromJson(nlohmann::ordered_json::parse(cached->toStdString()));
+        // The cache holds a copy of a server reply, so it is read with the same bounds.
+        const std::optional<nlohmann::ordered_json> stored = parseBoundedJson(cached->toStdString());
+        if (!stored)
+            throw std::invalid_argument("not JSON, or nested too deeply");
+        profile = CurrentUserProfile::fromJson(*stored);
     } catch (const std::exception &e) {
         qWarning().noquote() << "CurrentUserProfile: failed to load cached profile:" << e.what();
         co_return;

@@ -2,6 +2,7 @@
 
 #include "core/api/endpoints.h"
 #include "core/api/http_client.h"
+#include "core/api/tenant_http_client.h"
 #include "core/app_scope.h"
 #include "core/utils/json_text.h"
 
@@ -135,6 +136,8 @@ QCoro::Task<std::optional<bool>> RegisterRepository::checkSubdomainFallback(QStr
         options.baseUrl = Endpoints::tenantBase(subdomain + u'.' + domain);
         options.connectTimeout = m_options.fallbackTimeout;
         options.receiveTimeout = m_options.fallbackTimeout;
+        options.deadline =
+            TenantHttpClient::shortCallDeadline(m_scope.httpTiming(), options.connectTimeout, options.receiveTimeout);
         options.network = &m_scope.networkAccessManager();
         auto client = std::make_shared<HttpClient>(std::move(options));
         QCoro::Task<HttpResponse> sent = client->get(QStringLiteral("/config"));

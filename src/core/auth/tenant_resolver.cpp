@@ -23,6 +23,7 @@ std::shared_ptr<HttpClient> TenantResolver::makeClient(const QString &baseUrl, H
     options.baseUrl = baseUrl;
     options.connectTimeout = std::min<std::chrono::milliseconds>(timeout, timing.connectTimeout);
     options.receiveTimeout = std::min<std::chrono::milliseconds>(timeout, timing.receiveTimeout);
+    options.deadline = TenantHttpClient::shortCallDeadline(timing, options.connectTimeout, options.receiveTimeout);
     options.headers = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
     options.credentialHeaders = std::move(credentials);
     options.network = &m_scope.networkAccessManager();

@@ -1,6 +1,7 @@
 #include "core/auth/user_role.h"
 
 #include "admin_roles_table.h"
+#include "core/utils/bounded_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,8 +13,10 @@ UserRole UserRole::fromDbRow(const AdminRole &row)
     role.id = row.id;
     role.name = row.name;
     role.isSystem = row.isSystem;
+    // The modules column holds what the server sent for the role.
     try {
-        role.permissions = modulePermissionsFromKeys(nlohmann::ordered_json::parse(row.modules.toStdString()));
+        if (const std::optional<nlohmann::ordered_json> keys = parseBoundedJson(row.modules.toStdString()))
+            role.permissions = modulePermissionsFromKeys(*keys);
     } catch (const std::exception &) {
         role.permissions.clear();
     }

@@ -1,7 +1,7 @@
 #include "core/utils/bounded_json.h"
 
+#include <functional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -11,6 +11,98 @@ using Json = nlohmann::ordered_json;
 
 // Objects this small are searched in place; larger ones get an index of their keys.
 constexpr std::size_t kIndexFrom = 16;
+
+std::size_t keyHash(const std::string &key)
+{
+    return std::hash<std::string>{}(key);
+}
+
+// Keys that hash alike make probes long. Honest keys at most half filling the table never come
+// near this; keys chosen to collide would make the read quadratic, so they end it instead.
+constexpr std::size_t kMaxProbe = 512;
+
+// The positions of an object's members by key: a flat table probed in place, so indexing a wide
+// object costs no allocation per key (a node-based map spends most of its time there).
+class KeyIndex
+{
+public:
+    bool empty() const { return m_slots.empty(); }
+
+    // Indexes every member read so far.
+    void build(const Json::object_t::Container &members)
+    {
+        reset(members.size());
+        for (std::size_t i = 0; i < members.size(); ++i)
+            place(keyHash(members[i].first), i);
+    }
+
+    // The position of `name` among the members, or members.size() when it is not there.
+    std::size_t find(const Json::object_t::Container &members, const std::string &name, std::size_t hash)
+    {
+        std::size_t steps = 0;
+        for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            const Slot &slot = m_slots[at];
+            if (slot.position == kEmpty)
+                return members.size();
+            if (slot.hash == hash && members[slot.position].first == name)
+                return slot.position;
+            if (++steps > kMaxProbe) {
+                m_flooded = true;
+                return members.size();
+            }
+        }
+    }
+
+    // Whether a probe ran past kMaxProbe: the keys were chosen to collide.
+    bool flooded() const { return m_flooded; }
+
+    void insert(std::size_t hash, std::size_t position)
+    {
+        // Kept at most half full, so a probe ends soon.
+        if ((m_used + 1) * 2 > m_slots.size()) {
+            std::vector<Slot> old = std::move(m_slots);
+            reset(m_used + 1);
+            for (const Slot &slot : old) {
+                if (slot.position != kEmpty)
+                    place(slot.hash, slot.position);
+            }
+        }
+        place(hash, position);
+    }
+
+private:
+    static constexpr std::size_t kEmpty = std::size_t(-1);
+    struct Slot
+    {
+        std::size_t hash = 0;
+        std::size_t position = kEmpty;
+    };
+
+    void place(std::size_t hash, std::size_t position)
+    {
+        std::size_t at = hash & m_mask;
+        while (m_slots[at].position != kEmpty)
+            at = (at + 1) & m_mask;
+        m_slots[at] = Slot{hash, position};
+        ++m_used;
+    }
+
+    // An empty table with room for `members` entries at most half full.
+    void reset(std::size_t members)
+    {
+        std::size_t size = 64;
+        while (size < members * 4)
+            size *= 2;
+        m_slots.assign(size, Slot{});
+        m_mask = size - 1;
+        m_used = 0;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_used = 0;
+    bool m_flooded = false;
+};
 
 class LinearDomReader
 {
@@ -37,15 +129,15 @@ public:
         Frame &frame = m_stack.back();
         // ordered_map is a vector of pairs underneath: reading it as one skips its look-ups.
         auto &members = static_cast<Json::object_t::Container &>(frame.value->get_ref<Json::object_t &>());
-        if (members.size() >= kIndexFrom && frame.index.empty()) {
-            frame.index.reserve(members.size() * 2);
-            for (std::size_t i = 0; i < members.size(); ++i)
-                frame.index.emplace(members[i].first, i);
-        }
+        if (members.size() >= kIndexFrom && frame.index.empty())
+            frame.index.build(members);
         std::size_t at = members.size();
+        std::size_t hash = 0;
         if (!frame.index.empty()) {
-            if (const auto found = frame.index.find(name); found != frame.index.end())
-                at = found->second;
+            hash = keyHash(name);
+            at = frame.index.find(members, name, hash);
+            if (frame.index.flooded())
+                return false;
         } else {
             for (std::size_t i = 0; i < members.size(); ++i) {
                 if (members[i].first == name) {
@@ -55,9 +147,9 @@ public:
             }
         }
         if (at == members.size()) {
-            members.emplace_back(name, nullptr);
+            members.emplace_back(std::move(name), nullptr);
             if (!frame.index.empty())
-                frame.index.emplace(std::move(name), at);
+                frame.index.insert(hash, at);
         }
         frame.pendingMember = &members[at].second;
         return true;
@@ -70,7 +162,7 @@ private:
     {
         Json *value = nullptr;
         Json *pendingMember = nullptr;
-        std::unordered_map<std::string, std::size_t> index;
+        KeyIndex index;
     };
 
     // Puts a finished value where the reader stands: the root, the next array element, or the

@@ -22,9 +22,36 @@ TEST(HostNames, tenantHostsAreCheckedAsHostNames)
         {"shop-.example.com", false},     {"shop example.com", false},
         {"shop.example.com?x=1", false},  {"", false},
         {"demo.localhost:99999", false},  {"demo.localhost:", false},
+        {"shop\n.example.com", false},    {"shop.example.com\n", false},
+        {"localhost:5000\n", false},      {"demo.localhost:80\n", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(HostNames::isValidTenantHost(QString::fromLatin1(c.host)), c.valid) << c.host;
+}
+
+TEST(HostNames, aPortIsAcceptedOnTheBaseDomainThatCarriesIt)
+{
+    struct Case
+    {
+        const char *host;
+        const char *baseDomain;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"shop.test.example:8443", "test.example:8443", true},
+        {"Shop.Test.Example:8443", "test.example:8443", true},
+        {"test.example:8443", "test.example:8443", true},
+        {"shop.test.example:9000", "test.example:8443", false},
+        {"shop.other.example:8443", "test.example:8443", false},
+        {"shop.nottest.example:8443", "test.example:8443", false},
+        {"shop.test.example:8443", "test.example", false},
+        {"shop.test.example", "test.example:8443", true},
+        {"shop.test.example:8443\n", "test.example:8443", false},
+        {"a b.test.example:8443", "test.example:8443", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HostNames::isValidTenantHost(QString::fromLatin1(c.host), QString::fromLatin1(c.baseDomain)), c.valid)
+            << c.host << " under " << c.baseDomain;
 }
 
 TEST(HostNames, onlyLoopbackHostsGoOverPlainHttp)

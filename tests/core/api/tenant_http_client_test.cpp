@@ -114,6 +114,10 @@ TEST(TenantHttpClient, aFailedRenewalSignsOutAndTheCallerGetsThe401)
         {"missing token", ScriptedReply::json(refresh, 200, json{{"data", 1}}), std::nullopt},
         {"token not text", ScriptedReply::json(refresh, 200, json{{"token", 42}}), std::nullopt},
         {"not json", ScriptedReply::raw(refresh, 200, "<html>"), std::nullopt},
+        {"token past the length limit",
+         ScriptedReply::json(refresh, 200,
+                             json{{"token", std::string(std::size_t(AuthNotifier::maxTokenBytes) + 1, 'r')}}),
+         std::nullopt},
         {"replay fails with 422", std::nullopt, status(features, 422)},
     };
     for (const Case &c : cases) {

@@ -114,6 +114,7 @@ TEST(AuthRepository, theProfileOfALimitedRoleGrantsOnlyItsModulesAndIsCached)
 
 TEST(AuthRepository, aProfileThatCannotBeReadStillSignsInAndKeepsTheCachedOne)
 {
+    const QByteArray deeplyNested = QByteArray(100000, '[') + QByteArray(100000, ']');
     struct Case
     {
         const char *name;
@@ -127,6 +128,13 @@ TEST(AuthRepository, aProfileThatCannotBeReadStillSignsInAndKeepsTheCachedOne)
          u"TenantResolver: failed to fetch profile: "_qs},
         {"members of the wrong types",
          ScriptedReply::json(profilePath, 200, {{"id", "seven"}, {"role", json::array()}}),
+         u"AuthRepository: profile fetch after login failed: "_qs},
+        {"nested a hundred thousand levels",
+         ScriptedReply::raw(profilePath, 200, "{\"id\": 7, \"role\": {\"modules\": [" + deeplyNested + "]}}"),
+         u"TenantResolver: failed to fetch profile: "_qs},
+        {"modules text nested a hundred thousand levels",
+         ScriptedReply::json(profilePath, 200,
+                             {{"id", 7}, {"role", {{"id", 2}, {"modules", deeplyNested.toStdString()}}}}),
          u"AuthRepository: profile fetch after login failed: "_qs},
     };
     for (const Case &c : cases) {
@@ -173,6 +181,10 @@ TEST(AuthRepository, failuresGiveTheirTextAndStoreNothing)
     truncated.kind = ScriptedReply::Kind::truncated;
     ScriptedReply slow = ScriptedReply::json(loginPath, 200, {{"token", "late-token"}});
     slow.delayMs = 900;
+    // Never quiet for the 300 ms receive time-out, and six seconds in all.
+    ScriptedReply trickle = ScriptedReply::json(loginPath, 200, {{"token", "trickled-token-0123456789012345678"}});
+    trickle.kind = ScriptedReply::Kind::trickle;
+    trickle.trickleEveryMs = 120;
     const QByteArray htmlPage = "<!DOCTYPE html><html><head><title>401 Unauthorized</title></head><body><h1>"
                                 "Unauthorized</h1><p>You are not allowed here.</p></body></html>";
     ASSERT_GE(htmlPage.size(), 100);
@@ -212,6 +224,12 @@ TEST(AuthRepository, failuresGiveTheirTextAndStoreNothing)
         {"reply cut short", u"demo"_qs, scripted(truncated), AuthRepository::loginFailedMessage},
         {"no reply in time", u"demo"_qs, scripted(slow), AuthRepository::loginFailedMessage,
          std::chrono::milliseconds(300)},
+        {"a reply that trickles in", u"demo"_qs, scripted(trickle), AuthRepository::loginFailedMessage,
+         std::chrono::milliseconds(300)},
+        {"token past the length limit", u"demo"_qs,
+         scripted(ScriptedReply::json(loginPath, 200,
+                                      {{"token", std::string(std::size_t(AuthNotifier::maxTokenBytes) + 1, 't')}})),
+         AuthRepository::unexpectedErrorMessage},
         {"token that is a number", u"demo"_qs, scripted(ScriptedReply::json(loginPath, 200, {{"token", 12345}})),
          AuthRepository::unexpectedErrorMessage},
         {"token that is empty", u"demo"_qs, scripted(ScriptedReply::json(loginPath, 200, {{"token", ""}})),
@@ -240,6 +258,16 @@ TEST(AuthRepository, failuresGiveTheirTextAndStoreNothing)
     }
 }
 
+TEST(AuthRepository, aTokenAtTheLengthLimitIsStillStored)
+{
+    TestScope scope;
+    LoopbackServer server(scope);
+    const std::string token(std::size_t(AuthNotifier::maxTokenBytes), 'k');
+    server.server().script(ScriptedReply::json(loginPath, 200, {{"token", token}}));
+    EXPECT_TRUE(signInDemo(scope, server).success);
+    EXPECT_EQ(scope.secureStore().values().value(tokenKey).toStdString(), token);
+}
+
 TEST(AuthRepository, refusesATenantThatIsNoPlainHostAndSendsNothing)
 {
     const QString cases[] = {
@@ -251,6 +279,7 @@ TEST(AuthRepository, refusesATenantThatIsNoPlainHostAndSendsNothing)
         u"shop..example.com"_qs,
         u"-shop"_qs,
         u"shop.example.com/x"_qs,
+        u"shop\n.example.com"_qs,
         u"متجر"_qs,
         u""_qs,
     };

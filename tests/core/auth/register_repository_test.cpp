@@ -146,6 +146,12 @@ TEST_F(RegisterRepositoryTest, ChecksASubdomainAgainstTheServersTenants)
     const auto sent = loopback.server().requestsTo(checkPath);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.front().json(), json({{"subdomain", "fresh-name"}}));
+
+    // A name with a line break after it is no host label: refused, not reported free.
+    EXPECT_EQ(await(repo.checkSubdomain(u"fresh-name\n"_qs)), std::optional<bool>(false));
+    EXPECT_FALSE(
+        await(repo.registerTenant(u"Shop"_qs, u"o@shop.test"_qs, u"Owner"_qs, u"password1"_qs, u"fresh-name\n"_qs))
+            .isSuccess());
 }
 
 struct CheckCase

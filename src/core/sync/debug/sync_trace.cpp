@@ -146,9 +146,17 @@ void SyncTrace::log(SyncTraceEvent event)
         // Text that is not valid UTF-8 is replaced rather than losing the whole line.
         std::string bytes = line.dump(-1, ' ', false, json::error_handler_t::replace);
         bytes += '\n';
+        if (m_totalSize + qint64(bytes.size()) > maxTotalBytes) {
+            keepUnderTotalCap(qint64(bytes.size()));
+            // Files that cannot be deleted make room for nothing: the line is dropped instead.
+            if (m_totalSize + qint64(bytes.size()) > maxTotalBytes)
+                return;
+        }
         const qint64 written = m_file->write(bytes.data(), qint64(bytes.size()));
-        if (written > 0)
+        if (written > 0) {
             m_fileSize += written;
+            m_totalSize += written;
+        }
     } catch (...) {
         // The line is lost; tracing never disturbs its writers.
     }
@@ -180,7 +188,40 @@ bool SyncTrace::chooseFile(const DateTime &now)
     m_fileSize = file->size();
     m_file = std::move(file);
     m_currentDay = today;
+    m_totalSize = folderBytes();
     return true;
+}
+
+qint64 SyncTrace::folderBytes() const
+{
+    qint64 total = 0;
+    for (const QFileInfo &entry : listFiles())
+        total += entry.size();
+    // The current file's buffered lines are not on the disk yet.
+    if (m_file)
+        total += std::max<qint64>(0, m_fileSize - QFileInfo(m_file->fileName()).size());
+    return total;
+}
+
+void SyncTrace::keepUnderTotalCap(qint64 room)
+{
+    QFileInfoList files = listFiles();
+    std::sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime am = a.lastModified();
+        const QDateTime bm = b.lastModified();
+        return am != bm ? am < bm : a.fileName() < b.fileName();
+    });
+    const QString current = m_file ? QFileInfo(m_file->fileName()).absoluteFilePath() : QString();
+    qint64 total = folderBytes();
+    for (const QFileInfo &entry : files) {
+        if (total + room <= maxTotalBytes)
+            break;
+        if (entry.absoluteFilePath() == current)
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            total -= entry.size();
+    }
+    m_totalSize = folderBytes();
 }
 
 void SyncTrace::closeCurrent()

@@ -47,6 +47,9 @@ public:
     static constexpr const char *folderName = "sync_trace";
     // A file of this length or more takes no further lines; the next go to a part file.
     static constexpr qint64 maxFileBytes = 5 * 1024 * 1024;
+    // The folder's trace files together stay under this: a server answering fast enough fills
+    // files quicker than the days pass, so once past it the oldest files go first.
+    static constexpr qint64 maxTotalBytes = 50 * 1024 * 1024;
     // Files in the folder untouched for longer than this are deleted by init().
     static constexpr qint64 retentionSeconds = 3 * 24 * 60 * 60;
     static constexpr int maxErrorLength = 500;
@@ -85,6 +88,10 @@ private:
     void closeCurrent();
     QString baseName(const QDate &day) const;
     void deleteOldFiles();
+    // Deletes the least recently written trace files, never the current one, until `room` more
+    // bytes fit under maxTotalBytes; then counts the folder again.
+    void keepUnderTotalCap(qint64 room);
+    qint64 folderBytes() const;
 
     Preferences &m_preferences;
     QString m_folder;
@@ -98,5 +105,7 @@ private:
     // Bytes in the current file including the ones still buffered, so the size rule needs no
     // flush and no file system query per line.
     qint64 m_fileSize = 0;
+    // Bytes of all trace files in the folder, kept up to date the same way.
+    qint64 m_totalSize = 0;
     std::optional<QDate> m_currentDay;
 };

@@ -398,6 +398,36 @@ TEST_F(SyncTraceTest, InitDeletesFilesOlderThanThreeDaysOnlyWhileEnabled)
     }
 }
 
+TEST_F(SyncTraceTest, TheFolderStaysUnderItsTotalCapByDroppingTheOldestFiles)
+{
+    const qint64 cap = 50 * 1024 * 1024;
+    const qint64 fileSize = 5 * 1024 * 1024;
+    enable();
+    // Ten full files of recent hours: the folder is at its cap before the first line.
+    QStringList older;
+    for (int k = 0; k < 10; ++k) {
+        const QString name = u"trace_other_2026-05-01_part%1.jsonl"_qs.arg(k + 2);
+        makeFile(path(name), fileSize);
+        setModified(path(name), now.addSecs(-3600 * (10 - k)));
+        older << name;
+    }
+    trace->init(u"dev"_qs, std::nullopt);
+    logEvent(u"first"_qs);
+    logEvent(u"second"_qs);
+    trace->flush();
+
+    EXPECT_FALSE(QFileInfo::exists(path(older[0]))) << "the least recently written file goes";
+    for (qsizetype k = 1; k < older.size(); ++k)
+        EXPECT_TRUE(QFileInfo::exists(path(older[k]))) << older[k].toStdString();
+    const QList<json> written = objects(u"trace_dev_2026-05-01.jsonl"_qs);
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[1]["event"], "second");
+    qint64 total = 0;
+    for (const QFileInfo &file : trace->listFiles())
+        total += file.size();
+    EXPECT_LE(total, cap);
+}
+
 TEST_F(SyncTraceTest, ListFilesGivesTraceFilesNewestFirst)
 {
     EXPECT_TRUE(trace->listFiles().isEmpty());
