@@ -125,7 +125,7 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
 {
     static const QRegularExpression recordRoute(
         u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/(store|update|delete)(?:/([^/]+))?$"_qs);
-    static const QRegularExpression actionRoute(u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/([0-9]+)/([a-z0-9_-]+)$"_qs);
+    static const QRegularExpression actionRoute(u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/([0-9]+)/([a-z0-9_-]+)\\z"_qs);
     const ServerReply wrongMethod = ServerApi::methodNotAllowed();
 
     if (path == u"/sync/batch")

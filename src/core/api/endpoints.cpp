@@ -19,7 +19,7 @@ QString Endpoints::centralBase(const QString &baseDomain)
 
 QString Endpoints::pathId(const QString &id)
 {
-    static const QRegularExpression plain(QStringLiteral("^(?:[A-Za-z0-9_-]+|%LOCAL_[A-Za-z0-9_-]+%)$"));
+    static const QRegularExpression plain(QStringLiteral("^(?:[A-Za-z0-9_-]+|%LOCAL_[A-Za-z0-9_-]+%)\\z"));
     if (!plain.match(id).hasMatch())
         throw std::invalid_argument("not a plain id: " + id.left(80).toStdString());
     // The placeholder keeps its "%" signs so the push engine can find it; ids themselves have

@@ -132,6 +132,15 @@ TEST(RegisterSubdomainSuggestion, FollowsTheBusinessName)
         EXPECT_EQ(RegisterScreen::suggestSubdomain(name), subdomain) << name.toStdString();
 }
 
+TEST(RegisterFieldRules, aTrailingLineBreakIsNoPartOfAValidSubdomainOrEmail)
+{
+    EXPECT_TRUE(RegisterScreen::isValidSubdomain(u"my-store"_qs));
+    EXPECT_FALSE(RegisterScreen::isValidSubdomain(u"my-store\n"_qs));
+    EXPECT_FALSE(RegisterScreen::isValidSubdomain(u"my-store-"_qs));
+    EXPECT_TRUE(RegisterScreen::isValidEmail(u"owner@shop.example"_qs));
+    EXPECT_FALSE(RegisterScreen::isValidEmail(u"owner@shop.example\n"_qs));
+}
+
 TEST_F(RegisterScreenTest, TheBusinessNameSuggestsTheSubdomainAndChecksItOnceAfterTheLastChange)
 {
     type("registerCompanyNameField", u"My Store 1"_qs);

@@ -34,8 +34,8 @@
 
 namespace {
 
-const QRegularExpression subdomainPattern(QStringLiteral("^[a-z0-9][a-z0-9\\-]*[a-z0-9]$"));
-const QRegularExpression emailPattern(QStringLiteral("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}$"));
+const QRegularExpression subdomainPattern(QStringLiteral("^[a-z0-9][a-z0-9\\-]*[a-z0-9]\\z"));
+const QRegularExpression emailPattern(QStringLiteral("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}\\z"));
 // Shorter texts are not worth asking the server about.
 constexpr int minCheckedLength = 3;
 constexpr int fieldSpacing = 16;
