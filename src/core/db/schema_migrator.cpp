@@ -42,30 +42,6 @@ const QStringList kRejectionTables = {u"orders"_qs,           u"vouchers"_qs,   
                                       u"purchase_orders"_qs,  u"supplier_payments"_qs, u"sales_returns"_qs,
                                       u"purchase_returns"_qs, u"stock_takes"_qs,       u"goods_received_notes"_qs};
 
-// The records merged when stored twice under one server id, after which their server ids stay
-// unique; products have a step of their own.
-const QStringList kMergedTables = {u"orders"_qs,
-                                   u"vouchers"_qs,
-                                   u"contacts"_qs,
-                                   u"accounts"_qs,
-                                   u"categories"_qs,
-                                   u"brands"_qs,
-                                   u"units"_qs,
-                                   u"currencies"_qs,
-                                   u"purchase_orders"_qs,
-                                   u"purchase_invoices"_qs,
-                                   u"supplier_payments"_qs,
-                                   u"sales_returns"_qs,
-                                   u"purchase_returns"_qs,
-                                   u"stock_takes"_qs,
-                                   u"goods_received_notes"_qs,
-                                   u"product_variants"_qs,
-                                   u"employee_salaries"_qs,
-                                   u"attendances"_qs,
-                                   u"payrolls"_qs,
-                                   u"payroll_items"_qs,
-                                   u"fixed_assets"_qs};
-
 // The step-7 forms, and the raw form of supplier payments: fixed texts of their upgrade steps.
 const char *const kProductsStep7 =
     "CREATE TABLE products (id TEXT NOT NULL PRIMARY KEY, server_id TEXT, name TEXT NOT NULL, name_ar TEXT, "
@@ -210,11 +186,6 @@ void SchemaMigrator::createAll()
     ensureIdempotencyKeyColumns();
     ensureNumberPoolTables();
     ensureRejectionColumns();
-    // A new file holds no duplicates: it gets at once the unique server ids an upgraded file
-    // reaches through the merges.
-    createServerIdIndex(QStringLiteral("products"));
-    for (const QString &table : kMergedTables)
-        createServerIdIndex(table);
 }
 
 void SchemaMigrator::upgradeFrom(int fromVersion)
@@ -484,8 +455,28 @@ void SchemaMigrator::step(int version)
         ensureRawOnlyTables();
         break;
     case 39:
-        for (const QString &table : kMergedTables)
-            dedupeAndIndex(table);
+        for (const char *table : {"orders",
+                                  "vouchers",
+                                  "contacts",
+                                  "accounts",
+                                  "categories",
+                                  "brands",
+                                  "units",
+                                  "currencies",
+                                  "purchase_orders",
+                                  "purchase_invoices",
+                                  "supplier_payments",
+                                  "sales_returns",
+                                  "purchase_returns",
+                                  "stock_takes",
+                                  "goods_received_notes",
+                                  "product_variants",
+                                  "employee_salaries",
+                                  "attendances",
+                                  "payrolls",
+                                  "payroll_items",
+                                  "fixed_assets"})
+            dedupeAndIndex(QString::fromLatin1(table));
         break;
     case 40:
         ensureIdempotencyKeyColumns();
@@ -579,11 +570,6 @@ void SchemaMigrator::dedupeAndIndex(const QString &table, const QString &order)
     DuplicateMerge::Options options;
     options.order = order;
     DuplicateMerge::mergeAll(m_conn, table, options);
-    createServerIdIndex(table);
-}
-
-void SchemaMigrator::createServerIdIndex(const QString &table)
-{
     guarded(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(server_id) WHERE server_id IS NOT NULL")
                 .arg(q(QStringLiteral("uq_") + table + QStringLiteral("_server_id")), q(table)));
 }

@@ -50,7 +50,6 @@ private:
     bool guarded(const QString &sql) { return exec(sql, Guard::AlreadyExists); }
     bool addColumn(const QString &table, const QString &definition, Guard guard = Guard::AlreadyExists);
     void createDeclared(const TableInfo &table);
-    void createServerIdIndex(const QString &table);
     void step(int version);
 
     SqlConnection &m_conn;
