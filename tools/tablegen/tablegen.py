@@ -8,6 +8,14 @@ Each declared table becomes a row struct, a companion struct and a table class. 
 code is thin on purpose: member lists and a tuple of member pointers. Everything that is the
 same for every table (DDL, mapping, checks, JSON and text forms) lives once in
 core/db/table_support.h.
+
+A column may say what it names, so that merges and repairs find every reference in one list
+(declaredReferences()):
+    ref=units                 the column holds a units id
+    ref=contacts,refund:orders   a contacts id, or "refund:" and an orders id
+    ref=@entity_type          the id of a record of the table that the row's entity_type names
+    lines                     (with one plain ref) the row is a line of that document
+    mentions                  a text that may carry any record's id (a queued payload or path)
 """
 import os
 import re
@@ -38,6 +46,9 @@ class Column:
         self.key, self.field, self.json = key, field or camel(sql, False), json
         if self.json is None:
             self.json = self.field
+        # What the column names: [(prefix, table)] for ids, "@column" for a record of whatever
+        # table that column's entity type names.
+        self.refs, self.lines, self.mentions = [], False, False
 
     @property
     def autoincrement(self):
@@ -111,22 +122,75 @@ def parse(path):
                     raise DeclError(f"{where}: cannot read default")
                 default, rest = dm.group(1), dm.group(2)
             key, field, json = False, None, None
+            refs, lines, mentions = [], False, False
             for opt in rest.split():
                 if opt == "key":
                     key = True
+                elif opt.startswith("ref="):
+                    refs += [parse_ref(t, where) for t in opt[4:].split(",")]
+                elif opt == "lines":
+                    lines = True
+                elif opt == "mentions":
+                    mentions = True
                 elif opt.startswith("field="):
                     field = opt[6:]
                 elif opt.startswith("json="):
                     json = opt[5:]
                 else:
                     raise DeclError(f"{where}: unknown column option '{opt}'")
-            tables[-1].columns.append(Column(sql, kind, bool(q), default, key, field, json))
+            col = Column(sql, kind, bool(q), default, key, field, json)
+            if (refs or mentions) and kind != "text":
+                raise DeclError(f"{where}: only a text column names other records")
+            if lines and (len(refs) != 1 or refs[0][1].startswith("@") or refs[0][0]):
+                raise DeclError(f"{where}: 'lines' needs exactly one plain ref")
+            col.refs, col.lines, col.mentions = refs, lines, mentions
+            tables[-1].columns.append(col)
     for t in tables:
         if not t.columns or t.columns[0].sql != "id" or not t.columns[0].key:
             raise DeclError(f"{t.where}: the first column must be the 'id' key")
         if len({c.sql for c in t.columns}) != len(t.columns):
             raise DeclError(f"{t.where}: a column is declared twice")
     return tables
+
+
+def parse_ref(text, where):
+    """'table', 'prefix:table' (the column holds the prefix and the id) or '@type_column'."""
+    prefix, _, table = text.rpartition(":")
+    if not re.match(r"^@?[a-z_]+$", table):
+        raise DeclError(f"{where}: cannot read ref '{text}'")
+    return (prefix + ":" if prefix else "", table)
+
+
+def check_refs(by_name):
+    for t in by_name.values():
+        names = {c.sql for c in t.columns}
+        for c in t.columns:
+            for _, target in c.refs:
+                if target.startswith("@"):
+                    if target[1:] not in names:
+                        raise DeclError(f"{t.where}: {t.sql}.{c.sql} names its table by the unknown column {target}")
+                elif target not in by_name:
+                    raise DeclError(f"{t.where}: {t.sql}.{c.sql} refers to the undeclared table {target}")
+
+
+def gen_references(order, by_name):
+    rows = []
+    for n in order:
+        for c in by_name[n].columns:
+            for prefix, target in c.refs:
+                if target.startswith("@"):
+                    rows.append(f"TableReference::Kind::ByEntityType, {cxx_string(n)}, {cxx_string(c.sql)}, "
+                                f"nullptr, \"\", {cxx_string(target[1:])}, false")
+                else:
+                    rows.append(f"TableReference::Kind::Id, {cxx_string(n)}, {cxx_string(c.sql)}, "
+                                f"{cxx_string(target)}, {cxx_string(prefix)}, nullptr, {'true' if c.lines else 'false'}")
+            if c.mentions:
+                rows.append(f"TableReference::Kind::Mention, {cxx_string(n)}, {cxx_string(c.sql)}, nullptr, \"\", "
+                            "nullptr, false")
+    body = ",\n".join(f"        {{{r}}}" for r in rows)
+    return ("const std::vector<TableReference> &declaredReferences()\n{\n"
+            f"    static const std::vector<TableReference> references = {{\n{body}\n    }};\n"
+            "    return references;\n}\n")
 
 
 def default_expr(col):
@@ -263,13 +327,16 @@ def cmd_schema(order_file, out_dir, sources):
     unlisted = [n for n in by_name if n not in order]
     if missing or unlisted:
         raise DeclError(f"{order_file}: undeclared {missing}, not in the order {unlisted}")
+    check_refs(by_name)
     includes = "".join(f'#include "{h}"\n' for h in dict.fromkeys(header_of[n] for n in order))
     getters = "".join(f"    static {by_name[n].cls} {by_name[n].getter}() {{ return {{}}; }}\n" for n in order)
     h = (HEADER_TOP.format(src=os.path.basename(order_file)) + includes +
          "\n#include <vector>\n\n"
          "// The declared tables, in declaration order: the order in which a new file creates them.\n"
          "const std::vector<const TableInfo *> &declaredTables();\n"
-         "const TableInfo *declaredTable(QStringView sqlName);\n\n"
+         "const TableInfo *declaredTable(QStringView sqlName);\n"
+         "// Every column that names another record, in declaration order.\n"
+         "const std::vector<TableReference> &declaredReferences();\n\n"
          "class DeclaredTables\n{\npublic:\n" + getters + "};\n")
     infos = ",\n".join(f"        &{by_name[n].cls}::info()" for n in order)
     c = (f'// Generated from {os.path.basename(order_file)} by tools/tablegen.\n#include "declared_tables.h"\n\n'
@@ -277,7 +344,8 @@ def cmd_schema(order_file, out_dir, sources):
          f"    static const std::vector<const TableInfo *> tables = {{\n{infos}\n    }};\n    return tables;\n}}\n\n"
          "const TableInfo *declaredTable(QStringView sqlName)\n{\n"
          "    for (const TableInfo *t : declaredTables())\n"
-         "        if (t->sqlName() == sqlName)\n            return t;\n    return nullptr;\n}\n")
+         "        if (t->sqlName() == sqlName)\n            return t;\n    return nullptr;\n}\n\n" +
+         gen_references(order, by_name))
     write_if_changed(os.path.join(out_dir, "declared_tables.h"), h)
     write_if_changed(os.path.join(out_dir, "declared_tables.cpp"), c)
 

@@ -3,57 +3,84 @@
 #include "core/db/database_error.h"
 #include "declared_tables.h"
 
-#include <utility>
-
 namespace {
-struct Entry
-{
-    const char *entityType;
-    const char *table;
-};
+
+using Entry = EntityTables::Entry;
+using Row = EntityTables::Row;
+using Mark = EntityTables::Mark;
+constexpr bool P = true; // path placeholder
+constexpr bool O = true; // own id looked up by name
+constexpr bool V = true; // versioned
+constexpr bool no = false;
 
 // Every record kind that the queue, the push write-back and the pull name.
+// clang-format off
 constexpr Entry kEntries[] = {
-    {"product", "products"},
-    {"product_variant", "product_variants"},
-    {"category", "categories"},
-    {"brand", "brands"},
-    {"unit", "units"},
-    {"unit_conversion", "unit_conversions"},
-    {"contact", "contacts"},
-    {"account", "accounts"},
-    {"order", "orders"},
-    {"voucher", "vouchers"},
-    {"purchase_order", "purchase_orders"},
-    {"purchase_invoice", "purchase_invoices"},
-    {"goods_received_note", "goods_received_notes"},
-    {"grn", "goods_received_notes"},
-    {"supplier_payment", "supplier_payments"},
-    {"sales_return", "sales_returns"},
-    {"purchase_return", "purchase_returns"},
-    {"stock_take", "stock_takes"},
-    {"currency", "currencies"},
-    {"fixed_asset", "fixed_assets"},
-    {"employee_salary", "employee_salaries"},
-    {"attendance", "attendances"},
-    {"payroll", "payrolls"},
-    {"payroll_item", "payroll_items"},
-    {"admin_role", "admin_roles"},
-    {"cost_center", "cost_centers"},
-    {"tax_configuration", "tax_configurations"},
-    {"partner", "partners"},
-    {"subscription_type", "subscription_types"},
-    {"customer_subscription", "customer_subscriptions"},
-    {"subscription_invoice", "subscription_invoices"},
+    // type                 table                     row           lookup name           P  O  mark            V
+    {"product",             "products",               Row::Own,      "products",           no, no, Mark::Row,       V},
+    {"product_variant",     "product_variants",       Row::Own,      "productVariants",    no, O, Mark::Row,       no},
+    {"category",            "categories",             Row::Own,      "categories",         no, no, Mark::Row,       V},
+    {"brand",               "brands",                 Row::Own,      "brands",             no, no, Mark::Row,       V},
+    {"unit",                "units",                  Row::Own,      "units",              no, no, Mark::Row,       V},
+    // The server-id write-back already sets a conversion's synced flag.
+    {"unit_conversion",     "unit_conversions",       Row::Own,      nullptr,              no, no, Mark::NotNeeded, no},
+    {"contact",             "contacts",               Row::Own,      "contacts",           no, no, Mark::Row,       V},
+    {"account",             "accounts",               Row::Own,      "accounts",           no, no, Mark::Row,       no},
+    {"order",               "orders",                 Row::Own,      "orders",             P, no, Mark::Row,       no},
+    {"voucher",             "vouchers",               Row::Own,      "vouchers",           P, no, Mark::Row,       V},
+    {"purchase_order",      "purchase_orders",        Row::Own,      "purchaseOrders",     no, O, Mark::Row,       no},
+    {"purchase_invoice",    "purchase_invoices",      Row::Own,      "purchaseInvoices",   P, no, Mark::Row,       no},
+    {"goods_received_note", "goods_received_notes",   Row::Own,      "goodsReceivedNotes", no, no, Mark::Row,       no},
+    {"grn",                 "goods_received_notes",   Row::Own,      nullptr,              no, no, Mark::Row,       no},
+    {"supplier_payment",    "supplier_payments",      Row::Own,      nullptr,              P, no, Mark::Row,       no},
+    {"sales_return",        "sales_returns",          Row::Own,      "salesReturns",       P, no, Mark::Row,       no},
+    {"purchase_return",     "purchase_returns",       Row::Own,      "purchaseReturns",    P, no, Mark::Row,       no},
+    {"stock_take",          "stock_takes",            Row::Own,      "stockTakes",         no, O, Mark::Row,       no},
+    {"currency",            "currencies",             Row::Own,      nullptr,              no, no, Mark::Row,       no},
+    {"fixed_asset",         "fixed_assets",           Row::Own,      nullptr,              no, no, Mark::Row,       no},
+    {"employee_salary",     "employee_salaries",      Row::Own,      nullptr,              no, no, Mark::Row,       no},
+    {"attendance",          "attendances",            Row::Own,      nullptr,              no, no, Mark::Row,       no},
+    {"payroll",             "payrolls",               Row::Own,      "payrolls",           no, no, Mark::Row,       no},
+    {"payroll_item",        "payroll_items",          Row::Own,      nullptr,              no, no, Mark::Row,       no},
+    {"admin_role",          "admin_roles",            Row::Own,      nullptr,              no, no, Mark::Unknown,   no},
+    {"cost_center",         "cost_centers",           Row::Own,      nullptr,              no, no, Mark::NotNeeded, no},
+    {"tax_configuration",   "tax_configurations",     Row::Own,      nullptr,              no, no, Mark::NotNeeded, no},
+    {"partner",             "partners",               Row::Own,      nullptr,              no, no, Mark::Unknown,   no},
+    {"subscription_type",   "subscription_types",     Row::Own,      nullptr,              no, no, Mark::Unknown,   no},
+    {"customer_subscription", "customer_subscriptions", Row::Own,    nullptr,              no, no, Mark::Unknown,   no},
+    {"subscription_invoice", "subscription_invoices", Row::Own,      nullptr,              no, no, Mark::Unknown,   no},
+    // A counted line of a stock take.
+    {"stock_take_count",    "stock_take_items",       Row::Borrowed, nullptr,              no, no, Mark::Row,       no},
+    // A stock adjustment is queued under its product's id.
+    {"stock_adjustment",    "products",               Row::Borrowed, nullptr,              no, no, Mark::Row,       no},
+    // Kinds the server takes that keep no synced flag on this device.
+    {"coupon",              nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no},
+    {"expense",             nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no},
+    {"income",              nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no},
+    {"transfer",            nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no},
+    {"refund",              nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no},
 };
+// clang-format on
+
 } // namespace
 
-const TableInfo *EntityTables::tableFor(QStringView entityType)
+const TableInfo *EntityTables::Entry::tableInfo() const
+{
+    return table ? declaredTable(QString::fromLatin1(table)) : nullptr;
+}
+
+const EntityTables::Entry *EntityTables::entry(QStringView entityType)
 {
     for (const Entry &e : kEntries)
         if (entityType == QLatin1String(e.entityType))
-            return declaredTable(QString::fromLatin1(e.table));
+            return &e;
     return nullptr;
+}
+
+const TableInfo *EntityTables::tableFor(QStringView entityType)
+{
+    const Entry *e = entry(entityType);
+    return e && e->row == Row::Own ? e->tableInfo() : nullptr;
 }
 
 const TableInfo &EntityTables::requireTable(QStringView entityType)
@@ -61,4 +88,21 @@ const TableInfo &EntityTables::requireTable(QStringView entityType)
     if (const TableInfo *t = tableFor(entityType))
         return *t;
     throw DatabaseException(QStringLiteral("No local table for the entity type \"%1\".").arg(entityType.toString()));
+}
+
+const TableInfo *EntityTables::tableForLookupName(QStringView name)
+{
+    for (const Entry &e : kEntries)
+        if (e.lookupName && name == QLatin1String(e.lookupName))
+            return e.tableInfo();
+    return nullptr;
+}
+
+QStringList EntityTables::typesNaming(QStringView table)
+{
+    QStringList types;
+    for (const Entry &e : kEntries)
+        if (e.table && table == QLatin1String(e.table))
+            types << QString::fromLatin1(e.entityType);
+    return types;
 }

@@ -1,6 +1,7 @@
 #include "core/db/schema_migrator.h"
 
 #include "core/db/app_database.h"
+#include "core/db/duplicate_merge.h"
 #include "core/db/saved_filters_schema.h"
 #include "core/db/sql_connection.h"
 
@@ -11,19 +12,35 @@
 
 namespace {
 
-const QStringList kSafeDeleteTables = {
-    u"unit_conversions"_qs, u"contacts"_qs, u"categories"_qs, u"brands"_qs, u"accounts"_qs, u"products"_qs,
-    u"product_variants"_qs, u"vouchers"_qs, u"orders"_qs, u"units"_qs, u"currencies"_qs};
+const QStringList kSafeDeleteTables = {u"unit_conversions"_qs, u"contacts"_qs, u"categories"_qs,       u"brands"_qs,
+                                       u"accounts"_qs,         u"products"_qs, u"product_variants"_qs, u"vouchers"_qs,
+                                       u"orders"_qs,           u"units"_qs,    u"currencies"_qs};
 
-const QStringList kIdempotencyKeyTables = {
-    u"orders"_qs, u"vouchers"_qs, u"contacts"_qs, u"accounts"_qs, u"categories"_qs, u"brands"_qs, u"units"_qs,
-    u"currencies"_qs, u"products"_qs, u"product_variants"_qs, u"purchase_orders"_qs, u"purchase_invoices"_qs,
-    u"sales_returns"_qs, u"purchase_returns"_qs, u"stock_takes"_qs, u"goods_received_notes"_qs,
-    u"employee_salaries"_qs, u"attendances"_qs, u"payrolls"_qs, u"payroll_items"_qs, u"fixed_assets"_qs};
+const QStringList kIdempotencyKeyTables = {u"orders"_qs,
+                                           u"vouchers"_qs,
+                                           u"contacts"_qs,
+                                           u"accounts"_qs,
+                                           u"categories"_qs,
+                                           u"brands"_qs,
+                                           u"units"_qs,
+                                           u"currencies"_qs,
+                                           u"products"_qs,
+                                           u"product_variants"_qs,
+                                           u"purchase_orders"_qs,
+                                           u"purchase_invoices"_qs,
+                                           u"sales_returns"_qs,
+                                           u"purchase_returns"_qs,
+                                           u"stock_takes"_qs,
+                                           u"goods_received_notes"_qs,
+                                           u"employee_salaries"_qs,
+                                           u"attendances"_qs,
+                                           u"payrolls"_qs,
+                                           u"payroll_items"_qs,
+                                           u"fixed_assets"_qs};
 
-const QStringList kRejectionTables = {
-    u"orders"_qs, u"vouchers"_qs, u"purchase_invoices"_qs, u"purchase_orders"_qs, u"supplier_payments"_qs,
-    u"sales_returns"_qs, u"purchase_returns"_qs, u"stock_takes"_qs, u"goods_received_notes"_qs};
+const QStringList kRejectionTables = {u"orders"_qs,           u"vouchers"_qs,          u"purchase_invoices"_qs,
+                                      u"purchase_orders"_qs,  u"supplier_payments"_qs, u"sales_returns"_qs,
+                                      u"purchase_returns"_qs, u"stock_takes"_qs,       u"goods_received_notes"_qs};
 
 // The step-7 forms, and the raw form of supplier payments: fixed texts of their upgrade steps.
 const char *const kProductsStep7 =
@@ -33,7 +50,8 @@ const char *const kProductsStep7 =
     "category_id TEXT, brand_id TEXT, unit_id TEXT, supplier_id TEXT, image TEXT, "
     "product_type TEXT NOT NULL DEFAULT 'physical', active INTEGER NOT NULL DEFAULT 1, "
     "reorder_level INTEGER NOT NULL DEFAULT 0, synced INTEGER NOT NULL DEFAULT 0, last_synced INTEGER, "
-    "created_at INTEGER NOT NULL DEFAULT (strftime('%s','now')), updated_at INTEGER NOT NULL DEFAULT (strftime('%s','now')))";
+    "created_at INTEGER NOT NULL DEFAULT (strftime('%s','now')), updated_at INTEGER NOT NULL DEFAULT "
+    "(strftime('%s','now')))";
 const char *const kOrderItemsStep7 =
     "CREATE TABLE order_items (id TEXT NOT NULL PRIMARY KEY, order_id TEXT NOT NULL, product_id TEXT NOT NULL, "
     "product_name TEXT NOT NULL, quantity REAL NOT NULL, price REAL NOT NULL, tax REAL NOT NULL DEFAULT 0, "
@@ -53,20 +71,34 @@ const char *const kSupplierPaymentsRaw =
     "supplier_id TEXT NOT NULL, purchase_invoice_id TEXT, payment_account_id TEXT NOT NULL, amount REAL NOT NULL, "
     "payment_method TEXT NOT NULL DEFAULT 'cash', check_number TEXT, "
     "payment_date INTEGER NOT NULL DEFAULT (strftime('%s','now')), notes TEXT, idempotency_key TEXT, voucher_id TEXT, "
-    "synced INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL DEFAULT (strftime('%s','now')), deleted_at INTEGER)";
+    "synced INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL DEFAULT (strftime('%s','now')), deleted_at "
+    "INTEGER)";
 
 bool isAlreadyThere(const QString &message)
 {
-    return message.contains(QLatin1String("duplicate column name")) || message.contains(QLatin1String("already exists"));
+    return message.contains(QLatin1String("duplicate column name")) ||
+           message.contains(QLatin1String("already exists"));
 }
 
-QString q(const QString &name) { return quoteIdentifier(name); }
+QString q(const QString &name)
+{
+    return quoteIdentifier(name);
+}
 
 } // namespace
 
-const QStringList &SchemaMigrator::safeDeleteTables() { return kSafeDeleteTables; }
-const QStringList &SchemaMigrator::idempotencyKeyTables() { return kIdempotencyKeyTables; }
-const QStringList &SchemaMigrator::rejectionTables() { return kRejectionTables; }
+const QStringList &SchemaMigrator::safeDeleteTables()
+{
+    return kSafeDeleteTables;
+}
+const QStringList &SchemaMigrator::idempotencyKeyTables()
+{
+    return kIdempotencyKeyTables;
+}
+const QStringList &SchemaMigrator::rejectionTables()
+{
+    return kRejectionTables;
+}
 
 bool SchemaMigrator::exec(const QString &sql, Guard guard)
 {
@@ -93,7 +125,10 @@ bool SchemaMigrator::addColumn(const QString &table, const QString &definition, 
     return exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(q(table), definition), guard);
 }
 
-void SchemaMigrator::createDeclared(const TableInfo &table) { exec(table.createTableSql()); }
+void SchemaMigrator::createDeclared(const TableInfo &table)
+{
+    exec(table.createTableSql());
+}
 
 void SchemaMigrator::migrate()
 {
@@ -121,18 +156,21 @@ void SchemaMigrator::migrate()
         return;
     if (stored == 0) {
         // A file with tables but no version is not ours to build over.
-        const auto tables = m_conn.select(QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table'"));
+        const auto tables =
+            m_conn.select(QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table'"));
         if (tables.at(0).integer(u"n") > 0)
             throw DatabaseException(QStringLiteral("The database file %1 holds tables but no schema version; it has "
-                                                   "been left untouched.").arg(m_conn.filePath()));
+                                                   "been left untouched.")
+                                        .arg(m_conn.filePath()));
         try {
             m_conn.transaction([&] {
                 createAll();
                 m_conn.setUserVersion(AppDatabase::schemaVersion);
             });
         } catch (const DatabaseException &e) {
-            throw DatabaseException(QStringLiteral("Creating the database file %1 failed: %2").arg(m_conn.filePath(), e.message()),
-                                    e.sqliteCode());
+            throw DatabaseException(
+                QStringLiteral("Creating the database file %1 failed: %2").arg(m_conn.filePath(), e.message()),
+                e.sqliteCode());
         }
         return;
     }
@@ -152,17 +190,19 @@ void SchemaMigrator::createAll()
 
 void SchemaMigrator::upgradeFrom(int fromVersion)
 {
-    qInfo().noquote() << "AppDatabase: upgrading the schema from version" << fromVersion << "to" << AppDatabase::schemaVersion;
+    qInfo().noquote() << "AppDatabase: upgrading the schema from version" << fromVersion << "to"
+                      << AppDatabase::schemaVersion;
     int done = fromVersion;
     const auto failed = [&](int at, const DatabaseException &e) {
-        return DatabaseException(QStringLiteral("Upgrading the database file %1 from schema version %2 failed at step %3: "
-                                                "%4. The file stays at schema version %5.")
-                                     .arg(m_conn.filePath())
-                                     .arg(fromVersion)
-                                     .arg(at)
-                                     .arg(e.message())
-                                     .arg(done),
-                                 e.sqliteCode());
+        return DatabaseException(
+            QStringLiteral("Upgrading the database file %1 from schema version %2 failed at step %3: "
+                           "%4. The file stays at schema version %5.")
+                .arg(m_conn.filePath())
+                .arg(fromVersion)
+                .arg(at)
+                .arg(e.message())
+                .arg(done),
+            e.sqliteCode());
     };
     // Each step commits with its version, so a failure leaves the file at the last one done.
     const auto stepsUpTo = [&](int first, int last) {
@@ -201,7 +241,9 @@ void SchemaMigrator::upgradeFrom(int fromVersion)
 void SchemaMigrator::step(int version)
 {
     DeclaredTables t;
-    const auto add = [&](const char *table, const char *def) { addColumn(QString::fromLatin1(table), QString::fromLatin1(def)); };
+    const auto add = [&](const char *table, const char *def) {
+        addColumn(QString::fromLatin1(table), QString::fromLatin1(def));
+    };
     switch (version) {
     case 2:
         createDeclared(t.brands().info());
@@ -350,7 +392,8 @@ void SchemaMigrator::step(int version)
     case 30:
         createDeclared(t.purchaseInvoices().info());
         createDeclared(t.purchaseInvoiceItems().info());
-        for (const char *table : {"purchase_orders", "purchase_order_items", "goods_received_notes", "goods_received_note_items"})
+        for (const char *table :
+             {"purchase_orders", "purchase_order_items", "goods_received_notes", "goods_received_note_items"})
             add(table, "version INTEGER NOT NULL DEFAULT 1");
         add("purchase_order_items", "qty_invoiced REAL NOT NULL DEFAULT 0");
         break;
@@ -368,20 +411,24 @@ void SchemaMigrator::step(int version)
             "WHEN sold > 0 AND returned >= sold THEN 'full' WHEN returned > 0 THEN 'partial' ELSE return_status END "
             "FROM (SELECT o.id AS oid, "
             "(SELECT COALESCE(SUM(quantity), 0) FROM order_items WHERE order_id = o.id) AS sold, "
-            "(SELECT COALESCE(SUM(i.quantity), 0) FROM sales_return_items i JOIN sales_returns r ON r.id = i.sales_return_id "
+            "(SELECT COALESCE(SUM(i.quantity), 0) FROM sales_return_items i JOIN sales_returns r ON r.id = "
+            "i.sales_return_id "
             " WHERE r.order_id = o.id AND r.status = 'approved') AS returned "
-            "FROM orders o WHERE o.id IN (SELECT order_id FROM sales_returns WHERE status = 'approved' AND order_id IS NOT NULL)) "
+            "FROM orders o WHERE o.id IN (SELECT order_id FROM sales_returns WHERE status = 'approved' AND order_id IS "
+            "NOT NULL)) "
             "WHERE orders.id = oid"));
-        exec(QStringLiteral(
-            "UPDATE purchase_invoices SET return_status = CASE "
-            "WHEN bought > 0 AND returned >= bought THEN 'full' WHEN returned > 0 THEN 'partial' ELSE return_status END "
-            "FROM (SELECT p.id AS pid, "
-            "(SELECT COALESCE(SUM(quantity), 0) FROM purchase_invoice_items WHERE purchase_invoice_id = p.id) AS bought, "
-            "(SELECT COALESCE(SUM(i.quantity), 0) FROM purchase_return_items i JOIN purchase_returns r ON r.id = i.purchase_return_id "
-            " WHERE r.purchase_invoice_id = p.id AND r.status = 'approved') AS returned "
-            "FROM purchase_invoices p WHERE p.id IN (SELECT purchase_invoice_id FROM purchase_returns "
-            " WHERE status = 'approved' AND purchase_invoice_id IS NOT NULL)) "
-            "WHERE purchase_invoices.id = pid"));
+        exec(QStringLiteral("UPDATE purchase_invoices SET return_status = CASE "
+                            "WHEN bought > 0 AND returned >= bought THEN 'full' WHEN returned > 0 THEN 'partial' ELSE "
+                            "return_status END "
+                            "FROM (SELECT p.id AS pid, "
+                            "(SELECT COALESCE(SUM(quantity), 0) FROM purchase_invoice_items WHERE purchase_invoice_id "
+                            "= p.id) AS bought, "
+                            "(SELECT COALESCE(SUM(i.quantity), 0) FROM purchase_return_items i JOIN purchase_returns r "
+                            "ON r.id = i.purchase_return_id "
+                            " WHERE r.purchase_invoice_id = p.id AND r.status = 'approved') AS returned "
+                            "FROM purchase_invoices p WHERE p.id IN (SELECT purchase_invoice_id FROM purchase_returns "
+                            " WHERE status = 'approved' AND purchase_invoice_id IS NOT NULL)) "
+                            "WHERE purchase_invoices.id = pid"));
         break;
     case 33:
         m_conn.execute(QStringLiteral("DELETE FROM sync_queue WHERE entity_type = 'voucher' AND operation = 'create' "
@@ -390,73 +437,53 @@ void SchemaMigrator::step(int version)
         break;
     case 34:
         exec(QString::fromLatin1(kSupplierPaymentsRaw));
-        exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_supplier_payments_supplier ON supplier_payments(supplier_id)"));
-        exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_supplier_payments_invoice ON supplier_payments(purchase_invoice_id)"));
+        exec(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_supplier_payments_supplier ON supplier_payments(supplier_id)"));
+        exec(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_supplier_payments_invoice ON supplier_payments(purchase_invoice_id)"));
         break;
     case 35:
         add("contacts", "is_system INTEGER NOT NULL DEFAULT 0");
         exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_contacts_is_system ON contacts(is_system)"));
         break;
     case 36:
-        dedupeAndIndex(QStringLiteral("products"),
-                       {{"order_items", "product_id"}, {"product_variants", "product_id"}, {"stock_take_items", "product_id"},
-                        {"purchase_order_items", "product_id"}, {"purchase_invoice_items", "product_id"},
-                        {"sales_return_items", "product_id"}, {"purchase_return_items", "product_id"},
-                        {"goods_received_note_items", "product_id"}},
-                       QStringLiteral("updated_at DESC, rowid ASC"));
+        dedupeAndIndex(QStringLiteral("products"), QStringLiteral("updated_at DESC, rowid ASC"));
         break;
     case 37:
         break;
     case 38:
         ensureRawOnlyTables();
         break;
-    case 39: {
-        const std::vector<ChildFk> variantLines = {
-            {"order_items", "variant_id"},          {"stock_take_items", "variant_id"},
-            {"purchase_order_items", "variant_id"}, {"purchase_invoice_items", "variant_id"},
-            {"sales_return_items", "variant_id"},   {"purchase_return_items", "variant_id"},
-            {"goods_received_note_items", "variant_id"}};
-        const std::vector<std::pair<const char *, std::vector<ChildFk>>> tables = {
-            {"orders", {{"order_items", "order_id"}, {"sales_returns", "order_id"}}},
-            {"vouchers", {{"voucher_items", "voucher_id"}, {"supplier_payments", "voucher_id"},
-                          {"vouchers", "reverse_of_id"}, {"vouchers", "reversed_by_voucher_id"}}},
-            {"contacts", {{"orders", "customer_id"}, {"vouchers", "contact_id"}, {"purchase_orders", "supplier_id"},
-                          {"purchase_invoices", "supplier_id"}, {"supplier_payments", "supplier_id"},
-                          {"sales_returns", "contact_id"}, {"purchase_returns", "contact_id"},
-                          {"goods_received_notes", "supplier_id"}, {"employee_salaries", "contact_id"},
-                          {"attendances", "contact_id"}, {"payroll_items", "contact_id"},
-                          {"customer_subscriptions", "contact_id"}}},
-            {"accounts", {{"voucher_items", "account_id"}, {"accounts", "parent_id"}, {"supplier_payments", "payment_account_id"}}},
-            {"categories", {{"products", "category_id"}, {"categories", "parent_id"}}},
-            {"brands", {{"products", "brand_id"}}},
-            {"units", {{"products", "unit_id"}}},
-            {"currencies", {}},
-            {"purchase_orders", {{"purchase_order_items", "purchase_order_id"}, {"purchase_invoices", "purchase_order_id"},
-                                 {"goods_received_notes", "purchase_order_id"}}},
-            {"purchase_invoices", {{"purchase_invoice_items", "purchase_invoice_id"}, {"supplier_payments", "purchase_invoice_id"},
-                                   {"purchase_returns", "purchase_invoice_id"}}},
-            {"supplier_payments", {}},
-            {"sales_returns", {{"sales_return_items", "sales_return_id"}}},
-            {"purchase_returns", {{"purchase_return_items", "purchase_return_id"}}},
-            {"stock_takes", {{"stock_take_items", "stock_take_id"}}},
-            {"goods_received_notes", {{"goods_received_note_items", "goods_received_note_id"},
-                                      {"purchase_invoices", "goods_received_note_id"}}},
-            {"product_variants", variantLines},
-            {"employee_salaries", {}},
-            {"attendances", {}},
-            {"payrolls", {{"payroll_items", "payroll_id"}}},
-            {"payroll_items", {}},
-            {"fixed_assets", {}},
-        };
-        for (const auto &[table, children] : tables)
-            dedupeAndIndex(QString::fromLatin1(table), children);
+    case 39:
+        for (const char *table : {"orders",
+                                  "vouchers",
+                                  "contacts",
+                                  "accounts",
+                                  "categories",
+                                  "brands",
+                                  "units",
+                                  "currencies",
+                                  "purchase_orders",
+                                  "purchase_invoices",
+                                  "supplier_payments",
+                                  "sales_returns",
+                                  "purchase_returns",
+                                  "stock_takes",
+                                  "goods_received_notes",
+                                  "product_variants",
+                                  "employee_salaries",
+                                  "attendances",
+                                  "payrolls",
+                                  "payroll_items",
+                                  "fixed_assets"})
+            dedupeAndIndex(QString::fromLatin1(table));
         break;
-    }
     case 40:
         ensureIdempotencyKeyColumns();
         for (const QString &table : kIdempotencyKeyTables)
             m_conn.execute(QStringLiteral("UPDATE %1 SET idempotency_key = lower(hex(randomblob(16))) "
-                                          "WHERE synced = 0 AND idempotency_key IS NULL").arg(q(table)));
+                                          "WHERE synced = 0 AND idempotency_key IS NULL")
+                               .arg(q(table)));
         break;
     case 41:
         ensureNumberPoolTables();
@@ -467,8 +494,9 @@ void SchemaMigrator::step(int version)
     case 43:
         // Only a column added now needs filling: a counted line gets the time of the upgrade.
         if (addColumn(QStringLiteral("stock_take_items"), QStringLiteral("counted_at INTEGER")))
-            m_conn.execute(QStringLiteral("UPDATE stock_take_items SET counted_at = CAST(strftime('%s','now') AS INTEGER) "
-                                          "WHERE counted_at IS NULL AND (counted_quantity <> 0 OR variance <> 0)"));
+            m_conn.execute(
+                QStringLiteral("UPDATE stock_take_items SET counted_at = CAST(strftime('%s','now') AS INTEGER) "
+                               "WHERE counted_at IS NULL AND (counted_quantity <> 0 OR variance <> 0)"));
         break;
     case 45:
         createDeclared(t.partners().info());
@@ -479,17 +507,8 @@ void SchemaMigrator::step(int version)
         break;
     case 44:
         // Repeated voucher lines: a voucher whose whole set of lines was written twice (or more)
-        // keeps one copy of each line. A voucher with only some identical lines keeps them all;
-        // two equal lines can be meant.
-        m_conn.execute(QStringLiteral(
-            "WITH keyed AS (SELECT rowid AS rid, voucher_id, account_id, COALESCE(debit, 0) AS d, COALESCE(credit, 0) AS c, "
-            "COALESCE(description, '') AS t FROM voucher_items), "
-            "groups AS (SELECT voucher_id, account_id, d, c, t, COUNT(*) AS n, MIN(rid) AS keep FROM keyed "
-            "GROUP BY voucher_id, account_id, d, c, t), "
-            "repeated AS (SELECT voucher_id FROM groups GROUP BY voucher_id HAVING MIN(n) >= 2 AND MIN(n) = MAX(n)) "
-            "DELETE FROM voucher_items WHERE rowid IN (SELECT k.rid FROM keyed k JOIN groups g "
-            "ON g.voucher_id IS k.voucher_id AND g.account_id IS k.account_id AND g.d = k.d AND g.c = k.c AND g.t = k.t "
-            "WHERE k.voucher_id IN (SELECT voucher_id FROM repeated) AND k.rid <> g.keep)"));
+        // keeps one copy of each line.
+        DuplicateMerge::removeRepeatedLineSets(m_conn, voucherLineCopies());
         break;
     default:
         break;
@@ -530,12 +549,14 @@ void SchemaMigrator::ensureNumberPoolTables()
         "range_start INTEGER NOT NULL, range_end INTEGER NOT NULL, next_unused INTEGER NOT NULL, "
         "format TEXT NOT NULL DEFAULT '{n}', reservation_id TEXT, reserved_at INTEGER NOT NULL, "
         "expires_at INTEGER NOT NULL, exhausted INTEGER NOT NULL DEFAULT 0, UNIQUE(entity, range_start))"));
-    guarded(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_number_pools_entity_active ON number_pools(entity, exhausted, expires_at)"));
+    guarded(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS ix_number_pools_entity_active ON number_pools(entity, exhausted, expires_at)"));
     guarded(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS number_pool_audit (id TEXT NOT NULL PRIMARY KEY, entity TEXT NOT NULL, "
         "number INTEGER NOT NULL, formatted TEXT NOT NULL, issued_at INTEGER NOT NULL, used_by TEXT, "
         "UNIQUE(entity, number))"));
-    guarded(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_number_pool_audit_used_by ON number_pool_audit(used_by) WHERE used_by IS NOT NULL"));
+    guarded(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_number_pool_audit_used_by ON number_pool_audit(used_by) "
+                           "WHERE used_by IS NOT NULL"));
 }
 
 void SchemaMigrator::ensureRawOnlyTables()
@@ -544,45 +565,21 @@ void SchemaMigrator::ensureRawOnlyTables()
     guarded(QString::fromLatin1(kSavedFiltersIndex));
 }
 
-void SchemaMigrator::dedupeAndIndex(const QString &table, const std::vector<ChildFk> &children, const QString &order)
+void SchemaMigrator::dedupeAndIndex(const QString &table, const QString &order)
 {
-    // The lines of a document: moved to the survivor only when it has none of its own, so that
-    // no document ends up with its lines twice.
-    static const QSet<QString> lineChildren = {
-        u"order_items.order_id"_qs, u"voucher_items.voucher_id"_qs, u"purchase_order_items.purchase_order_id"_qs,
-        u"purchase_invoice_items.purchase_invoice_id"_qs, u"sales_return_items.sales_return_id"_qs,
-        u"purchase_return_items.purchase_return_id"_qs, u"stock_take_items.stock_take_id"_qs,
-        u"goods_received_note_items.goods_received_note_id"_qs, u"payroll_items.payroll_id"_qs};
-
-    const SqlRows dupes = m_conn.select(QStringLiteral("SELECT server_id FROM %1 WHERE server_id IS NOT NULL "
-                                                       "GROUP BY server_id HAVING COUNT(*) > 1").arg(q(table)));
-    for (const SqlRow &dupe : dupes) {
-        const SqlRows ids = m_conn.select(QStringLiteral("SELECT id FROM %1 WHERE server_id = ? ORDER BY %2").arg(q(table), order),
-                                          {dupe.value(u"server_id")});
-        if (ids.size() < 2)
-            continue;
-        const SqlValue survivor = ids.front().value(u"id");
-        for (size_t i = 1; i < ids.size(); ++i) {
-            const SqlValue other = ids[i].value(u"id");
-            for (const ChildFk &child : children) {
-                const QString childTable = QString::fromLatin1(child.table);
-                const QString column = QString::fromLatin1(child.column);
-                if (lineChildren.contains(childTable + u'.' + column)) {
-                    const auto own = m_conn.selectFirst(QStringLiteral("SELECT 1 AS x FROM %1 WHERE %2 = ? LIMIT 1").arg(q(childTable), q(column)),
-                                                        {survivor});
-                    if (own) {
-                        m_conn.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(childTable), q(column)), {other});
-                        continue;
-                    }
-                }
-                m_conn.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(q(childTable), q(column)), {survivor, other});
-            }
-            if (table == u"orders") // a refund names the order it refunds as "refund:<id>"
-                m_conn.execute(QStringLiteral("UPDATE orders SET customer_id = ? WHERE customer_id = ?"),
-                               {SqlValue(u"refund:"_qs + sqlValueText(survivor)), SqlValue(u"refund:"_qs + sqlValueText(other))});
-            m_conn.execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(q(table)), {other});
-        }
-    }
+    DuplicateMerge::Options options;
+    options.order = order;
+    DuplicateMerge::mergeAll(m_conn, table, options);
     guarded(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(server_id) WHERE server_id IS NOT NULL")
                 .arg(q(QStringLiteral("uq_") + table + QStringLiteral("_server_id")), q(table)));
+}
+
+DuplicateMerge::LineSet SchemaMigrator::voucherLineCopies()
+{
+    DuplicateMerge::LineSet lines;
+    lines.table = QStringLiteral("voucher_items");
+    lines.documentColumn = QStringLiteral("voucher_id");
+    lines.key = {QStringLiteral("account_id"), QStringLiteral("COALESCE(debit, 0)"),
+                 QStringLiteral("COALESCE(credit, 0)"), QStringLiteral("COALESCE(description, '')")};
+    return lines;
 }

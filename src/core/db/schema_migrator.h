@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/db/duplicate_merge.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <vector>
 
 class SqlConnection;
 class TableInfo;
@@ -15,13 +15,6 @@ class TableInfo;
 class SchemaMigrator
 {
 public:
-    // A child column that holds a parent's id, for the merge of duplicated records.
-    struct ChildFk
-    {
-        const char *table;
-        const char *column;
-    };
-
     explicit SchemaMigrator(SqlConnection &conn) : m_conn(conn) {}
 
     // Creates or upgrades the file. Throws DatabaseException when a step fails (the stored
@@ -39,7 +32,11 @@ public:
     void ensureRejectionColumns();
     void ensureNumberPoolTables();
     void ensureRawOnlyTables();
-    void dedupeAndIndex(const QString &table, const std::vector<ChildFk> &children, const QString &order = QStringLiteral("rowid ASC"));
+    // Folds the rows sharing a server id into the first in order, then keeps server ids unique.
+    void dedupeAndIndex(const QString &table, const QString &order = QStringLiteral("rowid ASC"));
+
+    // What makes two voucher lines copies of each other, for the removal of sets written twice.
+    static DuplicateMerge::LineSet voucherLineCopies();
 
     static const QStringList &safeDeleteTables();
     static const QStringList &idempotencyKeyTables();

@@ -54,5 +54,25 @@ private:
     bool m_hasInsertForm, m_textKey;
 };
 
+// A column that names another record, as the table declarations give it (ref=, mentions).
+struct TableReference
+{
+    enum class Kind {
+        Id,           // the column holds prefix + the target's id
+        ByEntityType, // the column holds the id of a record of the table typeColumn's entity type names
+        Mention,      // a text (a queued payload, a path) that may carry any record's id
+    };
+    Kind kind;
+    const char *table;
+    const char *column;
+    const char *target;     // for Id
+    const char *prefix;     // for Id: "" or a marker such as "refund:" written before the id
+    const char *typeColumn; // for ByEntityType
+    bool lines;             // the row is a line of its target document
+};
+
 QString quoteIdentifier(const QString &name);
-inline QString quoteIdentifier(const char *name) { return quoteIdentifier(QString::fromLatin1(name)); }
+inline QString quoteIdentifier(const char *name)
+{
+    return quoteIdentifier(QString::fromLatin1(name));
+}

@@ -1,6 +1,8 @@
 #include "core/sync/data_integrity_sweep.h"
 
 #include "core/db/app_database.h"
+#include "core/db/duplicate_merge.h"
+#include "core/db/schema_migrator.h"
 #include "core/utils/current_error.h"
 
 #include <QDebug>
@@ -19,16 +21,12 @@ const QString kLegacyOrphanVouchers =
 const SqlArgs kLegacyOrphanArgs = {kLegacyVoucherType, QStringLiteral("voucher"), QStringLiteral("pending"),
                                    QStringLiteral("failed")};
 
-// Every order after the first one holding the same server id. An order waiting for its
-// deletion is neither a keeper nor a duplicate: its own removal is under way.
-const QString kLaterOrderCopies = QStringLiteral(
-    "server_id IS NOT NULL AND COALESCE(pending_deletion, 0) = 0 AND rowid NOT IN (SELECT MIN(rowid) FROM orders "
-    "WHERE server_id IS NOT NULL AND COALESCE(pending_deletion, 0) = 0 GROUP BY server_id)");
+// An order waiting for its deletion is neither a keeper nor a duplicate: its own removal is
+// under way.
+const QString kOrdersTakingPart = QStringLiteral("COALESCE(pending_deletion, 0) = 0");
 
-// The lines that name a product, in the order a merge moves them to the keeper.
-const char *const kProductLineTables[] = {"order_items",           "product_variants",         "stock_take_items",
-                                          "purchase_order_items",  "purchase_invoice_items",   "sales_return_items",
-                                          "purchase_return_items", "goods_received_note_items"};
+// Amounts that differ by less than this are the same amount.
+constexpr double kMoneyTolerance = 0.005;
 
 void logInfo(const QString &text)
 {
@@ -89,27 +87,56 @@ QCoro::Task<void> guardedStep(QCoro::Task<int> work, QString done, QString faile
         logInfo(done.arg(removed));
 }
 
-int purgeLaterOrderCopies(SqlConnection &c)
+// Orders stored twice are folded into the first, with their lines kept once and everything
+// that named a later copy (returns, refunds, queued changes) moved to it. Announced, so the
+// order lists refresh.
+int mergeOrderCopies(SqlConnection &c)
 {
-    return c.transaction([&] {
-        // Typed deletes, so the order lists watching these tables refresh.
-        c.deleteWhere<OrderItemsTable>(QStringLiteral("order_id IN (SELECT id FROM orders WHERE ") + kLaterOrderCopies +
-                                       u')');
-        return c.deleteWhere<OrdersTable>(kLaterOrderCopies);
-    });
+    DuplicateMerge::Options options;
+    options.where = kOrdersTakingPart;
+    options.announce = true;
+    return c.transaction([&] { return DuplicateMerge::mergeAll(c, QStringLiteral("orders"), options); });
 }
 
-// Moves every line of the duplicate to the keeper and removes the duplicate, all or nothing.
-// The error text when it failed.
+// The lines of the legacy purchase vouchers, by the rule the upgrade applies to every voucher.
+int removeLegacyVoucherLineCopies(SqlConnection &c)
+{
+    DuplicateMerge::LineSet lines = SchemaMigrator::voucherLineCopies();
+    lines.documents = QStringLiteral("IN (SELECT id FROM vouchers WHERE type = ?)");
+    lines.documentArgs = {kLegacyVoucherType};
+    return DuplicateMerge::removeRepeatedLineSets(c, lines);
+}
+
+// An invoice's lines written twice lose their copies only when one copy agrees with the amounts
+// stored on the invoice and the whole doubled set does not: identical lines the user meant stay,
+// and no invoice is left with lines that no longer add up to its total.
+int removeInvoiceLineCopies(SqlConnection &c)
+{
+    DuplicateMerge::LineSet lines;
+    lines.table = QStringLiteral("purchase_invoice_items");
+    lines.documentColumn = QStringLiteral("purchase_invoice_id");
+    // An absent variant equals the empty text.
+    lines.key = {QStringLiteral("product_id"), QStringLiteral("COALESCE(variant_id, '')"),
+                 QStringLiteral("quantity"),   QStringLiteral("unit_price"),
+                 QStringLiteral("tax_rate"),   QStringLiteral("discount"),
+                 QStringLiteral("total")};
+    lines.keptSums = QStringLiteral("SUM(quantity * unit_price) AS kept_gross, SUM(total) AS kept_total");
+    lines.keptSetAgrees =
+        QStringLiteral(
+            "EXISTS (SELECT 1 FROM purchase_invoices p WHERE p.id = doc "
+            "AND (abs(p.subtotal - kept_gross) < %1 OR abs(p.total - kept_total) < %1) "
+            "AND NOT (abs(p.subtotal - copies * kept_gross) < %1 OR abs(p.total - copies * kept_total) < %1))")
+            .arg(QString::number(kMoneyTolerance));
+    return DuplicateMerge::removeRepeatedLineSets(c, lines);
+}
+
+// Folds the duplicate into the keeper, all or nothing. The error text when it failed.
 QCoro::Task<std::optional<QString>> mergeProduct(AppDatabase &db, SqlValue duplicate, SqlValue keeper)
 {
     std::optional<QString> error;
     try {
         auto merging = db.transaction([duplicate, keeper](SqlConnection &c) {
-            for (const char *table : kProductLineTables)
-                c.execute(QStringLiteral("UPDATE %1 SET product_id = ? WHERE product_id = ?").arg(QLatin1String(table)),
-                          {keeper, duplicate});
-            c.execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {duplicate});
+            DuplicateMerge::fold(c, QStringLiteral("products"), keeper, duplicate);
         });
         co_await merging;
     } catch (...) {
@@ -132,20 +159,17 @@ QCoro::Task<void> createProductServerIdIndex(AppDatabase &db)
 // Step 8. The keeper is the row updated last; among rows updated at the same second, the first.
 QCoro::Task<void> mergeDuplicateProducts(AppDatabase &db)
 {
-    auto finding = db.rawSelect(QStringLiteral(
-        "SELECT server_id FROM products WHERE server_id IS NOT NULL GROUP BY server_id HAVING COUNT(*) > 1"));
-    const SqlRows shared = co_await finding;
+    auto finding = db.run([](SqlConnection &c) {
+        DuplicateMerge::Options options;
+        options.order = QStringLiteral("updated_at DESC, rowid ASC");
+        return DuplicateMerge::duplicateGroups(c, QStringLiteral("products"), options);
+    });
+    const std::vector<std::vector<SqlValue>> groups = co_await finding;
     int merged = 0;
-    for (const SqlRow &group : shared) {
-        auto reading = db.rawSelect(
-            QStringLiteral("SELECT id FROM products WHERE server_id = ? ORDER BY updated_at DESC, rowid ASC"),
-            {group.value(u"server_id")});
-        const SqlRows rows = co_await reading;
-        if (rows.size() < 2)
-            continue;
-        const SqlValue keeper = rows.front().value(u"id");
+    for (const std::vector<SqlValue> &rows : groups) {
+        const SqlValue keeper = rows.front();
         for (size_t i = 1; i < rows.size(); ++i) {
-            const SqlValue duplicate = rows[i].value(u"id");
+            const SqlValue duplicate = rows[i];
             auto merging = mergeProduct(db, duplicate, keeper);
             const std::optional<QString> error = co_await merging;
             if (!error) {
@@ -197,26 +221,18 @@ QCoro::Task<void> DataIntegritySweep::run(AppDatabase &db)
         QStringLiteral("purged %1 orphan voucher_items"), QStringLiteral("orphan voucher_items sweep failed: "));
     co_await orphanVoucherLines;
 
-    // Grouped over the legacy vouchers' lines only; an absent description equals the empty text.
-    auto legacyLineCopies = guardedStep(
-        db.rawExecute(QStringLiteral("DELETE FROM voucher_items WHERE voucher_id IN (SELECT id FROM vouchers WHERE "
-                                     "type = ?) AND rowid NOT IN (SELECT MIN(rowid) FROM voucher_items WHERE "
-                                     "voucher_id IN (SELECT id FROM vouchers WHERE type = ?) "
-                                     "GROUP BY voucher_id, account_id, debit, credit, COALESCE(description, ''))"),
-                      {kLegacyVoucherType, kLegacyVoucherType}),
-        QStringLiteral("deduped %1 duplicate PURCHASE_PV items"), QStringLiteral("voucher_items dedup failed: "));
+    // Raw statements: they announce no tables.
+    auto legacyLineCopies =
+        guardedStep(db.run(removeLegacyVoucherLineCopies), QStringLiteral("deduped %1 duplicate PURCHASE_PV items"),
+                    QStringLiteral("voucher_items dedup failed: "));
     co_await legacyLineCopies;
 
-    // An absent variant equals the empty text.
-    auto invoiceLineCopies = guardedStep(
-        db.rawExecute(QStringLiteral("DELETE FROM purchase_invoice_items WHERE rowid NOT IN (SELECT MIN(rowid) FROM "
-                                     "purchase_invoice_items GROUP BY purchase_invoice_id, product_id, "
-                                     "COALESCE(variant_id, ''), quantity, unit_price)")),
-        QStringLiteral("deduped %1 duplicate purchase_invoice_items"),
-        QStringLiteral("purchase_invoice_items dedup failed: "));
+    auto invoiceLineCopies =
+        guardedStep(db.run(removeInvoiceLineCopies), QStringLiteral("deduped %1 duplicate purchase_invoice_items"),
+                    QStringLiteral("purchase_invoice_items dedup failed: "));
     co_await invoiceLineCopies;
 
-    auto orderCopies = guardedStep(db.run(purgeLaterOrderCopies), QStringLiteral("purged %1 duplicate POS orders"),
+    auto orderCopies = guardedStep(db.run(mergeOrderCopies), QStringLiteral("purged %1 duplicate POS orders"),
                                    QStringLiteral("orders dedup failed: "));
     co_await orderCopies;
 

@@ -5,9 +5,9 @@
 class AppDatabase;
 
 // Repairs the local tables before each start of the change poll: legacy purchase vouchers no
-// queued change refers to, line items whose document is gone, lines stored twice, sales stored
-// twice under one server id, and products stored twice under one server id (merged into the
-// most recently updated one, after which a unique index keeps product server ids unique).
+// queued change refers to, line items whose document is gone, sets of lines written twice, and
+// sales and products stored twice under one server id (folded into one record, with everything
+// that named the other copy moved to it; a unique index then keeps product server ids unique).
 class DataIntegritySweep
 {
 public:

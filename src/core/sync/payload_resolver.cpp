@@ -13,50 +13,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-struct Name
-{
-    const char *name;
-    const char *table;
-};
-
-// The names callers use for the tables a server id is looked up in. Nothing else reaches SQL.
-constexpr Name kLookupTables[] = {
-    {"contacts", "contacts"},
-    {"accounts", "accounts"},
-    {"products", "products"},
-    {"stockTakes", "stock_takes"},
-    {"purchaseOrders", "purchase_orders"},
-    {"productVariants", "product_variants"},
-    {"units", "units"},
-    {"categories", "categories"},
-    {"brands", "brands"},
-    {"orders", "orders"},
-    {"vouchers", "vouchers"},
-    {"purchaseInvoices", "purchase_invoices"},
-    {"salesReturns", "sales_returns"},
-    {"purchaseReturns", "purchase_returns"},
-    {"goodsReceivedNotes", "goods_received_notes"},
-    {"payrolls", "payrolls"},
-};
-
-// The documents whose actions may be queued before the server knows them, with a placeholder
-// for their id in the path.
-constexpr Name kPlaceholderTables[] = {
-    {"sales_return", "sales_returns"},
-    {"purchase_return", "purchase_returns"},
-    {"purchase_invoice", "purchase_invoices"},
-    {"supplier_payment", "supplier_payments"},
-    {"order", "orders"},
-    {"voucher", "vouchers"},
-};
-
-// Record kinds whose payload "id" always names the record itself, whatever the operation.
-constexpr Name kOwnIdLookups[] = {
-    {"stock_take", "stockTakes"},
-    {"purchase_order", "purchaseOrders"},
-    {"product_variant", "productVariants"},
-};
-
 struct Reference
 {
     std::array<const char *, 5> members; // unused slots are null
@@ -85,12 +41,24 @@ constexpr Reference kReferences[] = {
     {{"payroll_id"}, "payrolls", false},
 };
 
-template <std::size_t N> std::optional<QString> find(const Name (&map)[N], QStringView key)
+// The table of the documents whose actions may be queued with a placeholder for their id in
+// the path.
+std::optional<QString> placeholderTable(const QString &entityType)
 {
-    for (const Name &entry : map)
-        if (key == QLatin1String(entry.name))
-            return QString::fromLatin1(entry.table);
-    return std::nullopt;
+    const EntityTables::Entry *entry = EntityTables::entry(entityType);
+    if (!entry || !entry->pathPlaceholder || !entry->tableInfo())
+        return std::nullopt;
+    return entry->tableInfo()->sqlName();
+}
+
+// The name the record's own id is looked up by, for kinds whose payload "id" always names the
+// record itself.
+std::optional<QString> ownIdLookupName(const QString &entityType)
+{
+    const EntityTables::Entry *entry = EntityTables::entry(entityType);
+    if (!entry || !entry->ownIdByName || !entry->lookupName)
+        return std::nullopt;
+    return QString::fromLatin1(entry->lookupName);
 }
 
 // The stored server id of one row; throws when the query fails. sqlTable comes from a fixed map.
@@ -177,7 +145,7 @@ QCoro::Task<bool> resolveOwnId(AppDatabase &db, const QString &entityType, const
         co_return true;
     const QString localId = QString::fromStdString(payload["id"].get<std::string>());
     std::optional<QString> serverId;
-    if (const std::optional<QString> name = find(kOwnIdLookups, entityType)) {
+    if (const std::optional<QString> name = ownIdLookupName(entityType)) {
         QCoro::Task<std::optional<QString>> lookup = PayloadResolver::lookupServerId(db, *name, localId);
         serverId = co_await std::move(lookup);
     } else {
@@ -204,7 +172,7 @@ QCoro::Task<std::optional<QString>> PayloadResolver::resolveLocalPlaceholder(App
     const QRegularExpressionMatch match = placeholder.match(endpoint);
     if (!match.hasMatch())
         co_return endpoint;
-    const std::optional<QString> table = find(kPlaceholderTables, entityType);
+    const std::optional<QString> table = placeholderTable(entityType);
     if (!table)
         co_return std::nullopt;
     std::optional<QString> serverId;
@@ -260,10 +228,10 @@ QCoro::Task<bool> PayloadResolver::reResolvePayload(AppDatabase &db, QString ent
 
 QCoro::Task<std::optional<QString>> PayloadResolver::lookupServerId(AppDatabase &db, QString tableName, QString localId)
 {
-    const std::optional<QString> table = find(kLookupTables, tableName);
+    const TableInfo *table = EntityTables::tableForLookupName(tableName);
     if (!table)
         co_return std::nullopt;
-    QCoro::Task<std::optional<QString>> lookup = loggedLookup(db, tableName, *table, localId);
+    QCoro::Task<std::optional<QString>> lookup = loggedLookup(db, tableName, table->sqlName(), localId);
     co_return co_await std::move(lookup);
 }
 

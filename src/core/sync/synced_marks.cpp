@@ -8,70 +8,12 @@
 
 namespace {
 
-// The record kinds whose own row (the entity type's table) is marked.
-constexpr const char *kMarkedTypes[] = {
-    "order",
-    "purchase_order",
-    "voucher",
-    "product",
-    "contact",
-    "category",
-    "brand",
-    "unit",
-    "stock_take",
-    "attendance",
-    "payroll",
-    "employee_salary",
-    "payroll_item",
-    "account",
-    "fixed_asset",
-    "sales_return",
-    "purchase_return",
-    "currency",
-    "product_variant",
-    "purchase_invoice",
-    "supplier_payment",
-    "goods_received_note",
-    "grn",
-};
-
-// Kinds queued under the id of a row of another table.
-struct Borrowed
+// The row marked synced for the kind: its own, or the row it is queued under.
+const TableInfo *markedTable(const EntityTables::Entry *entry)
 {
-    const char *entityType;
-    const char *table;
-};
-constexpr Borrowed kBorrowedRows[] = {
-    // A counted line of a stock take.
-    {"stock_take_count", "stock_take_items"},
-    // A stock adjustment is queued under its product's id.
-    {"stock_adjustment", "products"},
-};
-
-// Types the server accepts without a local row to mark: the conversion's flag was set by the
-// server-id write-back, the others keep no synced flag on this device.
-constexpr const char *kNothingToMark[] = {"unit_conversion", "cost_center", "tax_configuration", "coupon",
-                                          "expense",         "income",      "transfer",          "refund"};
-
-// The records that carry a version the server checks on update.
-constexpr const char *kVersionedTypes[] = {"product", "contact", "category", "brand", "unit", "voucher"};
-
-template <size_t N> bool isOneOf(const char *const (&types)[N], const QString &entityType)
-{
-    for (const char *type : types)
-        if (entityType == QLatin1String(type))
-            return true;
-    return false;
-}
-
-const TableInfo *markedTable(const QString &entityType)
-{
-    if (isOneOf(kMarkedTypes, entityType))
-        return EntityTables::tableFor(entityType);
-    for (const Borrowed &b : kBorrowedRows)
-        if (entityType == QLatin1String(b.entityType))
-            return declaredTable(QString::fromLatin1(b.table));
-    return nullptr;
+    if (!entry || entry->mark != EntityTables::Mark::Row)
+        return nullptr;
+    return entry->tableInfo();
 }
 
 // One typed update of one column, so the table's watchers hear of it.
@@ -93,9 +35,10 @@ QCoro::Task<void> setColumn(AppDatabase &db, const TableInfo &table, const char 
 
 QCoro::Task<void> SyncedMarks::markEntitySynced(AppDatabase &db, QString entityType, QString localId)
 {
-    const TableInfo *table = markedTable(entityType);
+    const EntityTables::Entry *entry = EntityTables::entry(entityType);
+    const TableInfo *table = markedTable(entry);
     if (!table) {
-        if (isOneOf(kNothingToMark, entityType))
+        if (entry && entry->mark == EntityTables::Mark::NotNeeded)
             qInfo().noquote() << u"SyncEngine._markEntitySynced: "_qs + entityType + u"/"_qs + localId +
                                      u" marked (no local table update needed)"_qs;
         else
@@ -119,7 +62,8 @@ QCoro::Task<void> SyncedMarks::markEntitySynced(AppDatabase &db, QString entityT
 
 QCoro::Task<void> SyncedMarks::updateLocalVersion(AppDatabase &db, QString entityType, QString localId, qint64 version)
 {
-    const TableInfo *table = isOneOf(kVersionedTypes, entityType) ? EntityTables::tableFor(entityType) : nullptr;
+    const EntityTables::Entry *entry = EntityTables::entry(entityType);
+    const TableInfo *table = entry && entry->versioned ? EntityTables::tableFor(entityType) : nullptr;
     if (!table)
         co_return;
     try {

@@ -248,6 +248,32 @@ TEST(EntityTables, knownTypesMapToTheirTablesAndUnknownOnesAreRefused)
     EXPECT_THROW(EntityTables::requireTable(u"refundz"), DatabaseException);
 }
 
+TEST(EntityTables, kindsQueuedUnderAnotherRecordHaveNoTableOfTheirOwnButMoveWithIt)
+{
+    // A stock adjustment is queued under its product's id, a count under its line's: they are
+    // marked on that row, never written back as records of their own, and a merge of the row
+    // takes their queued changes along.
+    for (const char *borrowed : {"stock_adjustment", "stock_take_count"}) {
+        EXPECT_EQ(EntityTables::tableFor(QString::fromLatin1(borrowed)), nullptr) << borrowed;
+        const EntityTables::Entry *e = EntityTables::entry(QString::fromLatin1(borrowed));
+        ASSERT_NE(e, nullptr) << borrowed;
+        EXPECT_EQ(e->row, EntityTables::Row::Borrowed) << borrowed;
+    }
+    EXPECT_EQ(EntityTables::typesNaming(u"products"), (QStringList{u"product"_qs, u"stock_adjustment"_qs}));
+    EXPECT_EQ(EntityTables::typesNaming(u"goods_received_notes"), (QStringList{u"goods_received_note"_qs, u"grn"_qs}));
+    EXPECT_TRUE(EntityTables::typesNaming(u"order_items").isEmpty());
+
+    const std::pair<const char *, const char *> lookups[] = {
+        {"stockTakes", "stock_takes"}, {"goodsReceivedNotes", "goods_received_notes"}, {"contacts", "contacts"}};
+    for (const auto &[name, table] : lookups) {
+        const TableInfo *t = EntityTables::tableForLookupName(QString::fromLatin1(name));
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_EQ(t->sqlName(), QString::fromLatin1(table));
+    }
+    for (const char *unknown : {"stock_takes", "supplierPayments", "grn", ""})
+        EXPECT_EQ(EntityTables::tableForLookupName(QString::fromLatin1(unknown)), nullptr) << unknown;
+}
+
 TEST(AppDatabase, manyDistinctStatementTextsStillRunAndReadBack)
 {
     TestScope scope;

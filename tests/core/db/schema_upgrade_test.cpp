@@ -803,7 +803,7 @@ TEST(RawRoutines, runningThemAgainChangesNothing)
     await(db.run([](SqlConnection &c) {
         SchemaMigrator m(c);
         for (int round = 0; round < 2; ++round)
-            m.dedupeAndIndex(u"contacts"_qs, {{"orders", "customer_id"}});
+            m.dedupeAndIndex(u"contacts"_qs);
     }));
     const SqlRows orders = await(db.rawSelect(u"SELECT customer_id FROM orders"_qs));
     EXPECT_EQ(s(orders.at(0).text(u"customer_id")), "c1");

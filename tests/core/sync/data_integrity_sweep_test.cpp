@@ -47,9 +47,11 @@ void enqueue(AppDatabase &db, const QString &entityType, const QString &entityId
             {entityType, entityId, status});
 }
 
-void addInvoice(AppDatabase &db, const QString &id)
+// The amounts stored on the invoice; the lines' own add up to 9 each (2 × 4.5).
+void addInvoice(AppDatabase &db, const QString &id, double subtotal = 0, double total = 0)
 {
-    execute(db, u"INSERT INTO purchase_invoices (id, invoice_number) VALUES (?, ?)"_qs, {id, id});
+    execute(db, u"INSERT INTO purchase_invoices (id, invoice_number, subtotal, total) VALUES (?, ?, ?, ?)"_qs,
+            {id, id, subtotal, total});
 }
 
 void addInvoiceLine(AppDatabase &db, const QString &id, const QString &invoiceId,
@@ -236,7 +238,7 @@ TEST(DataIntegritySweep, keepsTheFirstOfIdenticalPurchaseInvoiceLines)
     };
     for (const Case &c : cases) {
         const QString invoice = QString::fromLatin1(c.name);
-        addInvoice(db, invoice);
+        addInvoice(db, invoice, 9, 9); // what one of the lines makes
         addInvoiceLine(db, invoice + u"/first"_qs, invoice, c.firstVariant);
         addInvoiceLine(db, invoice + u"/second"_qs, invoice, c.secondVariant, c.secondQuantity);
     }
@@ -257,45 +259,149 @@ TEST(DataIntegritySweep, keepsTheFirstOfIdenticalPurchaseInvoiceLines)
     EXPECT_EQ(sweepLines(log), QStringList{kLog + u"deduped 3 duplicate purchase_invoice_items"_qs});
 }
 
-TEST(DataIntegritySweep, keepsTheFirstOfIdenticalLinesOfLegacyPurchaseVouchersOnly)
+TEST(DataIntegritySweep, keepsInvoiceLinesUnlessTheWholeSetRepeatsAndOneCopyMakesTheStoredTotal)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    addVoucher(db, u"pv"_qs, u"70"_qs); // on the server, so not purged as a leftover
+    struct Case
+    {
+        const char *name;
+        std::vector<double> quantities; // one line each, at 4.5 and a line total of 9
+        double subtotal;
+        double total;
+        int linesLeft;
+    };
+    const Case cases[] = {
+        {"set written twice, one copy makes the total", {2, 3, 2, 3}, 22.5, 18, 2},
+        {"set written three times, by the subtotal", {2, 2, 2}, 9, 0, 1},
+        {"set written twice, by the line totals", {2, 3, 2, 3}, 0, 18, 2},
+        {"identical lines the stored total counts", {2, 2}, 18, 18, 2},
+        {"only part of the set repeated", {2, 2, 3}, 18, 18, 3},
+        {"only part repeated, the total of one copy", {2, 2, 3}, 22.5, 18, 3},
+        {"set twice, the total of neither", {2, 2}, 50, 50, 2},
+    };
+    for (const Case &c : cases) {
+        const QString invoice = QString::fromLatin1(c.name);
+        addInvoice(db, invoice, c.subtotal, c.total);
+        int n = 0;
+        for (double quantity : c.quantities)
+            addInvoiceLine(db, invoice + u'/' + QString::number(++n), invoice, std::nullopt, quantity);
+    }
+
+    await(DataIntegritySweep::run(db));
+
+    for (const Case &c : cases) {
+        const QString invoice = QString::fromLatin1(c.name);
+        EXPECT_EQ(count(db, u"purchase_invoice_items"_qs, u"purchase_invoice_id = ?"_qs, {invoice}), c.linesLeft)
+            << c.name;
+    }
+    // The first copy of each line is the one kept.
+    EXPECT_EQ(
+        texts(db, u"SELECT id FROM purchase_invoice_items WHERE purchase_invoice_id = ? ORDER BY rowid"_qs,
+              {QString::fromLatin1(cases[0].name)}),
+        (QStringList{QString::fromLatin1(cases[0].name) + u"/1"_qs, QString::fromLatin1(cases[0].name) + u"/2"_qs}));
+}
+
+TEST(DataIntegritySweep, removesRepeatedLinesOfLegacyPurchaseVouchersOnlyWhereTheWholeSetRepeats)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
     struct Line
     {
-        const char *id;
         const char *account;
         double debit;
         double credit;
         std::optional<QString> description;
         bool stays;
     };
-    const Line lines[] = {
-        {"first", "a-stock", 5, 0, std::nullopt, true},
-        {"empty description", "a-stock", 5, 0, u""_qs, false},
-        {"same again", "a-stock", 5, 0, std::nullopt, false},
-        {"other description", "a-stock", 5, 0, u"freight"_qs, true},
-        {"credit", "a-stock", 0, 5, std::nullopt, true},
-        {"other account", "a-tax", 5, 0, std::nullopt, true},
+    struct Case
+    {
+        const char *voucher;
+        const char *type;
+        std::vector<Line> lines;
     };
-    QStringList staying;
-    for (const Line &l : lines) {
-        addVoucherLine(db, QString::fromLatin1(l.id), u"pv"_qs, QString::fromLatin1(l.account), l.debit, l.credit,
-                       l.description);
-        if (l.stays)
-            staying << QString::fromLatin1(l.id);
+    // On the server, so not purged as leftovers.
+    const Case cases[] = {
+        {"set twice",
+         "PURCHASE_PV",
+         {{"a-stock", 5, 0, std::nullopt, true},
+          {"a-supplier", 0, 5, std::nullopt, true},
+          {"a-stock", 5, 0, u""_qs, false}, // an absent description equals the empty text
+          {"a-supplier", 0, 5, std::nullopt, false}}},
+        {"one line three times",
+         "PURCHASE_PV",
+         {{"a-stock", 5, 0, std::nullopt, true},
+          {"a-stock", 5, 0, std::nullopt, false},
+          {"a-stock", 5, 0, std::nullopt, false}}},
+        {"some lines repeated",
+         "PURCHASE_PV",
+         {{"a-stock", 5, 0, std::nullopt, true},
+          {"a-stock", 5, 0, std::nullopt, true},
+          {"a-supplier", 0, 10, std::nullopt, true}}},
+        {"other description",
+         "PURCHASE_PV",
+         {{"a-stock", 5, 0, std::nullopt, true}, {"a-stock", 5, 0, u"freight"_qs, true}}},
+        {"debit and credit",
+         "PURCHASE_PV",
+         {{"a-stock", 5, 0, std::nullopt, true}, {"a-stock", 0, 5, std::nullopt, true}}},
+        {"a receipt twice", "receipt", {{"a-cash", 5, 0, std::nullopt, true}, {"a-cash", 5, 0, std::nullopt, true}}},
+    };
+    int serverId = 70;
+    for (const Case &c : cases) {
+        const QString voucher = QString::fromLatin1(c.voucher);
+        addVoucher(db, voucher, QString::number(++serverId), QString::fromLatin1(c.type));
+        int n = 0;
+        for (const Line &l : c.lines)
+            addVoucherLine(db, voucher + u'/' + QString::number(++n), voucher, QString::fromLatin1(l.account), l.debit,
+                           l.credit, l.description);
     }
-    addVoucher(db, u"receipt"_qs, u"71"_qs, u"receipt"_qs);
-    addVoucherLine(db, u"receipt/1"_qs, u"receipt"_qs);
-    addVoucherLine(db, u"receipt/2"_qs, u"receipt"_qs);
     LogCapture log;
 
     await(DataIntegritySweep::run(db));
 
-    EXPECT_EQ(texts(db, u"SELECT id FROM voucher_items WHERE voucher_id = 'pv' ORDER BY rowid"_qs), staying);
-    EXPECT_EQ(count(db, u"voucher_items"_qs, u"voucher_id = 'receipt'"_qs), 2) << "other vouchers keep their lines";
-    EXPECT_EQ(sweepLines(log), QStringList{kLog + u"deduped 2 duplicate PURCHASE_PV items"_qs});
+    for (const Case &c : cases) {
+        const QString voucher = QString::fromLatin1(c.voucher);
+        QStringList staying;
+        int n = 0;
+        for (const Line &l : c.lines) {
+            ++n;
+            if (l.stays)
+                staying << voucher + u'/' + QString::number(n);
+        }
+        EXPECT_EQ(texts(db, u"SELECT id FROM voucher_items WHERE voucher_id = ? ORDER BY rowid"_qs, {voucher}), staying)
+            << c.voucher;
+    }
+    EXPECT_EQ(sweepLines(log), QStringList{kLog + u"deduped 4 duplicate PURCHASE_PV items"_qs});
+}
+
+TEST(DataIntegritySweep, foldsALaterOrderCopyIntoTheFirstWithItsLinesAndWhatNamedIt)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    // The first copy came without its lines; the later one has them.
+    execute(db, u"INSERT INTO orders (id, server_id, order_amount) VALUES ('o-first', '41', 10)"_qs);
+    addOrder(db, u"o-second"_qs, u"41"_qs);
+    execute(db, u"INSERT INTO order_items (id, order_id, product_id, product_name, quantity, price) "
+                "VALUES ('line-2', 'o-second', 'p-cake', 'Cake', 1, 4)"_qs);
+    execute(db, u"INSERT INTO sales_returns (id, return_number, order_id, return_date, total_amount) "
+                "VALUES ('sr-1', 'SR-1', 'o-second', 0, 4)"_qs);
+    execute(db, u"INSERT INTO orders (id, order_amount, customer_id) VALUES ('o-refund', -4, 'refund:o-second')"_qs);
+    execute(db, u"INSERT INTO sync_queue (entity_type, entity_id, operation, payload, endpoint, method) "
+                "VALUES ('order', 'o-second', 'update', '{}', '/orders', 'PUT')"_qs);
+    Announcements announced(db);
+    LogCapture log;
+
+    await(DataIntegritySweep::run(db));
+
+    EXPECT_EQ(texts(db, u"SELECT id FROM orders ORDER BY rowid"_qs), (QStringList{u"o-first"_qs, u"o-refund"_qs}));
+    EXPECT_EQ(texts(db, u"SELECT id FROM order_items WHERE order_id = 'o-first' ORDER BY rowid"_qs),
+              (QStringList{u"line-o-second"_qs, u"line-2"_qs}));
+    EXPECT_EQ(texts(db, u"SELECT order_id FROM sales_returns"_qs), QStringList{u"o-first"_qs});
+    EXPECT_EQ(texts(db, u"SELECT customer_id FROM orders WHERE id = 'o-refund'"_qs), QStringList{u"refund:o-first"_qs});
+    EXPECT_EQ(texts(db, u"SELECT entity_id FROM sync_queue"_qs), QStringList{u"o-first"_qs});
+    EXPECT_EQ(sweepLines(log), QStringList{kLog + u"purged 1 duplicate POS orders"_qs});
+    EXPECT_TRUE(announced.tables.contains(u"orders"_qs) && announced.tables.contains(u"order_items"_qs) &&
+                announced.tables.contains(u"sales_returns"_qs) && announced.tables.contains(u"sync_queue"_qs));
 }
 
 TEST(DataIntegritySweep, keepsTheFirstOfOrdersStoredUnderOneServerId)
@@ -378,7 +484,7 @@ TEST(DataIntegritySweep, aFailingStepIsLoggedAndTheLaterStepsStillRun)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    addInvoice(db, u"pi-1"_qs);
+    addInvoice(db, u"pi-1"_qs, 9, 9);
     addInvoiceLine(db, u"orphan"_qs, u"pi-gone"_qs);
     addInvoiceLine(db, u"line"_qs, u"pi-1"_qs);
     addInvoiceLine(db, u"copy"_qs, u"pi-1"_qs);
@@ -444,8 +550,9 @@ TEST(DataIntegritySweep, aSecondRunFindsNothingToDo)
     addVoucherLine(db, u"pv/2"_qs, u"pv"_qs);
     addVoucherLine(db, u"orphan voucher line"_qs, u"v-gone"_qs);
     addInvoiceLine(db, u"orphan invoice line"_qs, u"pi-gone"_qs);
-    addInvoiceLine(db, u"pi-1/a"_qs, u"pi-1"_qs, std::nullopt, 50);
-    addInvoiceLine(db, u"pi-1/b"_qs, u"pi-1"_qs, u""_qs, 50);
+    addInvoice(db, u"pi-2"_qs, 225, 234);
+    addInvoiceLine(db, u"pi-2/a"_qs, u"pi-2"_qs, std::nullopt, 50);
+    addInvoiceLine(db, u"pi-2/b"_qs, u"pi-2"_qs, u""_qs, 50);
     addOrder(db, u"o-first"_qs, u"41"_qs);
     addOrder(db, u"o-second"_qs, u"41"_qs);
     {

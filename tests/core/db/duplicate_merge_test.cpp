@@ -1,0 +1,227 @@
+#include "core/db/duplicate_merge.h"
+
+#include "core/db/app_database.h"
+#include "core/db/entity_tables.h"
+#include "core/db/table_info.h"
+#include "db_probe.h"
+#include "table_rows.h"
+#include "test_scope.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+namespace {
+
+std::string s(const QString &text)
+{
+    return text.toStdString();
+}
+
+// Ids as the device makes them, so that the texts carrying them (payloads, paths) are rewritten.
+QString uuid(int table, int n)
+{
+    return QStringLiteral("00000000-0000-4000-8000-%1%2")
+        .arg(table, 6, 10, QLatin1Char('0'))
+        .arg(n, 6, 10, QLatin1Char('0'));
+}
+
+const TableReference *declared(const char *table, const char *column)
+{
+    for (const TableReference &r : declaredReferences())
+        if (QLatin1String(r.table) == QLatin1String(table) && QLatin1String(r.column) == QLatin1String(column))
+            return &r;
+    return nullptr;
+}
+
+// The tables whose records can be stored twice under one server id and that something names.
+std::vector<QString> mergeableTargets()
+{
+    std::set<QString> names;
+    for (const TableReference &r : declaredReferences())
+        if (r.kind == TableReference::Kind::Id) {
+            const TableInfo *t = declaredTable(QString::fromLatin1(r.target));
+            if (t && t->hasTextKey() && t->column(u"server_id"))
+                names.insert(t->sqlName());
+        }
+    return {names.begin(), names.end()};
+}
+
+} // namespace
+
+TEST(DeclaredReferences, nameColumnsTheirTablesDeclare)
+{
+    for (const TableReference &r : declaredReferences()) {
+        SCOPED_TRACE(std::string(r.table) + "." + r.column);
+        const TableInfo *table = declaredTable(QString::fromLatin1(r.table));
+        ASSERT_NE(table, nullptr);
+        EXPECT_NE(table->column(QString::fromLatin1(r.column)), nullptr);
+        if (r.kind == TableReference::Kind::Id) {
+            EXPECT_NE(declaredTable(QString::fromLatin1(r.target)), nullptr);
+        }
+        if (r.kind == TableReference::Kind::ByEntityType) {
+            EXPECT_NE(table->column(QString::fromLatin1(r.typeColumn)), nullptr);
+        }
+    }
+}
+
+TEST(DeclaredReferences, includeTheOnesTheMergeOnceMissed)
+{
+    const std::tuple<const char *, const char *, const char *> cases[] = {
+        {"products", "supplier_id", "contacts"},
+        {"order_items", "unit_id", "units"},
+        {"purchase_order_items", "unit_id", "units"},
+        {"unit_conversions", "from_unit_id", "units"},
+        {"unit_conversions", "to_unit_id", "units"},
+        {"tax_configurations", "input_account_id", "accounts"},
+        {"tax_configurations", "output_account_id", "accounts"},
+    };
+    for (const auto &[table, column, target] : cases) {
+        const TableReference *r = declared(table, column);
+        ASSERT_NE(r, nullptr) << table << "." << column;
+        EXPECT_EQ(r->kind, TableReference::Kind::Id) << table << "." << column;
+        EXPECT_STREQ(r->target, target) << table << "." << column;
+    }
+    const TableReference *queued = declared("sync_queue", "entity_id");
+    ASSERT_NE(queued, nullptr);
+    EXPECT_EQ(queued->kind, TableReference::Kind::ByEntityType);
+    // Server ids in a column are not local references: a merge must leave them alone.
+    EXPECT_EQ(declared("purchase_invoice_items", "purchase_order_item_id"), nullptr);
+    EXPECT_EQ(declared("subscription_types", "revenue_account_id"), nullptr);
+}
+
+// For every table a reference names: a row naming the removed copy through each declared
+// reference names the survivor afterwards, the copy is gone, and nothing still names it.
+TEST(DuplicateMerge, everyDeclaredReferenceFollowsTheSurvivor)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    const std::vector<QString> targets = mergeableTargets();
+    ASSERT_FALSE(targets.empty());
+    int tableNo = 0;
+    for (const QString &target : targets) {
+        SCOPED_TRACE(s(target));
+        ++tableNo;
+        const QString survivor = uuid(tableNo, 1), other = uuid(tableNo, 2);
+        int n = 2;
+        await(db.run([&](SqlConnection &c) {
+            c.execute(
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteIdentifier(u"uq_"_qs + target + u"_server_id"_qs)));
+            TableRows::insertRow(c, target, {{u"id"_qs, survivor}, {u"server_id"_qs, u"S-"_qs + target}});
+            TableRows::insertRow(c, target, {{u"id"_qs, other}, {u"server_id"_qs, u"S-"_qs + target}});
+            for (const TableReference *r : DuplicateMerge::referencesTo(target)) {
+                const QString child = QString::fromLatin1(r->table);
+                std::vector<std::pair<QString, SqlValue>> values;
+                if (declaredTable(child)->hasTextKey())
+                    values.push_back({u"id"_qs, uuid(tableNo, ++n)});
+                switch (r->kind) {
+                case TableReference::Kind::Id:
+                    values.push_back({QString::fromLatin1(r->column), QString::fromLatin1(r->prefix) + other});
+                    break;
+                case TableReference::Kind::ByEntityType:
+                    values.push_back({QString::fromLatin1(r->column), other});
+                    values.push_back({QString::fromLatin1(r->typeColumn), EntityTables::typesNaming(target).front()});
+                    break;
+                case TableReference::Kind::Mention:
+                    values.push_back({QString::fromLatin1(r->column), u"{\"id\":\""_qs + other + u"\"}"_qs});
+                    break;
+                }
+                TableRows::insertRow(c, child, values);
+            }
+            c.transaction([&] { DuplicateMerge::fold(c, target, survivor, other); });
+        }));
+        EXPECT_EQ(count(db, target, u"id = ?"_qs, {other}), 0);
+        EXPECT_EQ(count(db, target, u"id = ?"_qs, {survivor}), 1);
+        for (const TableReference *r : DuplicateMerge::referencesTo(target)) {
+            const QString child = QString::fromLatin1(r->table);
+            const QString column = quoteIdentifier(QString::fromLatin1(r->column));
+            SCOPED_TRACE(s(child) + "." + r->column);
+            EXPECT_EQ(count(db, child, u"instr("_qs + column + u", ?) > 0"_qs, {other}), 0);
+            EXPECT_GE(count(db, child, u"instr("_qs + column + u", ?) > 0"_qs, {survivor}), 1);
+        }
+    }
+}
+
+TEST(DuplicateMerge, keepsADocumentsLinesOnceAndMovesItsQueuedChanges)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    struct Case
+    {
+        const char *name;
+        int survivorLines;
+        int otherLines;
+        int linesAfter; // all on the survivor
+    };
+    const Case cases[] = {
+        {"the survivor has lines", 2, 2, 2},
+        {"only the copy has lines", 0, 3, 3},
+        {"neither has lines", 0, 0, 0},
+    };
+    int k = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++k;
+        const QString survivor = uuid(90 + k, 1), other = uuid(90 + k, 2);
+        // A queued change of another kind under the same text is not the order's.
+        await(db.run([&](SqlConnection &conn) {
+            conn.execute(u"DROP INDEX IF EXISTS uq_orders_server_id"_qs);
+            TableRows::insertRow(conn, u"orders"_qs, {{u"id"_qs, survivor}, {u"server_id"_qs, QString::number(k)}});
+            TableRows::insertRow(conn, u"orders"_qs, {{u"id"_qs, other}, {u"server_id"_qs, QString::number(k)}});
+            int line = 0;
+            for (const auto &[order, lines] : {std::pair{survivor, c.survivorLines}, std::pair{other, c.otherLines}})
+                for (int i = 0; i < lines; ++i)
+                    TableRows::insertRow(conn, u"order_items"_qs,
+                                         {{u"id"_qs, uuid(90 + k, 10 + ++line)}, {u"order_id"_qs, order}});
+            for (const char *type : {"order", "contact"})
+                TableRows::insertRow(conn, u"sync_queue"_qs,
+                                     {{u"entity_type"_qs, QString::fromLatin1(type)},
+                                      {u"entity_id"_qs, other},
+                                      {u"payload"_qs, u"{\"id\":\""_qs + other + u"\",\"note\":\"x\"}"_qs},
+                                      {u"endpoint"_qs, u"/orders/%LOCAL_"_qs + other + u"%/pay"_qs}});
+            DuplicateMerge::Options options;
+            conn.transaction([&] { EXPECT_EQ(DuplicateMerge::mergeAll(conn, u"orders"_qs, options), 1); });
+        }));
+        EXPECT_EQ(texts(db, u"SELECT id FROM orders WHERE server_id = ?"_qs, {QString::number(k)}),
+                  QStringList{survivor});
+        EXPECT_EQ(count(db, u"order_items"_qs, u"order_id = ?"_qs, {survivor}), c.linesAfter);
+        EXPECT_EQ(count(db, u"order_items"_qs, u"order_id = ?"_qs, {other}), 0);
+        EXPECT_EQ(texts(db, u"SELECT entity_type FROM sync_queue WHERE entity_id = ? ORDER BY id"_qs, {survivor}),
+                  QStringList{u"order"_qs});
+        EXPECT_EQ(texts(db, u"SELECT entity_type FROM sync_queue WHERE entity_id = ? ORDER BY id"_qs, {other}),
+                  QStringList{u"contact"_qs});
+        // The payloads and paths carry the survivor's id now, whatever the kind: the id is the
+        // order's and nothing else's.
+        EXPECT_EQ(texts(db, u"SELECT payload FROM sync_queue WHERE entity_id IN (?, ?)"_qs, {survivor, other}),
+                  QStringList(2, u"{\"id\":\""_qs + survivor + u"\",\"note\":\"x\"}"_qs));
+        EXPECT_EQ(texts(db, u"SELECT endpoint FROM sync_queue WHERE entity_id IN (?, ?)"_qs, {survivor, other}),
+                  QStringList(2, u"/orders/%LOCAL_"_qs + survivor + u"%/pay"_qs));
+        execute(db, u"DELETE FROM sync_queue"_qs);
+    }
+}
+
+TEST(DuplicateMerge, aFailedStatementThrowsAndTheCallersTransactionKeepsEverything)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    const QString survivor = uuid(1, 1), other = uuid(1, 2);
+    execute(db, u"DROP INDEX IF EXISTS uq_contacts_server_id"_qs);
+    await(db.run([&](SqlConnection &c) {
+        TableRows::insertRow(c, u"contacts"_qs, {{u"id"_qs, survivor}, {u"server_id"_qs, u"7"_qs}});
+        TableRows::insertRow(c, u"contacts"_qs, {{u"id"_qs, other}, {u"server_id"_qs, u"7"_qs}});
+        TableRows::insertRow(c, u"products"_qs, {{u"id"_qs, uuid(1, 3)}, {u"supplier_id"_qs, other}});
+        TableRows::insertRow(c, u"orders"_qs, {{u"id"_qs, uuid(1, 4)}, {u"customer_id"_qs, other}});
+    }));
+    execute(
+        db,
+        u"CREATE TRIGGER refuse BEFORE UPDATE OF customer_id ON orders BEGIN SELECT RAISE(ABORT, 'locked'); END"_qs);
+
+    EXPECT_THROW(
+        await(db.transaction([&](SqlConnection &c) { DuplicateMerge::fold(c, u"contacts"_qs, survivor, other); })),
+        DatabaseException);
+
+    EXPECT_EQ(count(db, u"contacts"_qs), 2);
+    EXPECT_EQ(texts(db, u"SELECT supplier_id FROM products"_qs), QStringList{other});
+    EXPECT_EQ(texts(db, u"SELECT customer_id FROM orders"_qs), QStringList{other});
+}
