@@ -52,6 +52,9 @@ std::unique_ptr<SqlConnection> openForUse(const QString &path)
                                                "untouched.")
                                     .arg(path),
                                 SQLITE_READONLY, DatabaseFileProblem::readOnly);
+    // Switched only once the file is known to be ours and writable, so a refused file is left
+    // exactly as it was.
+    conn->useWriteAheadLog();
     conn->takeCommittedChanges(); // the schema work announces nothing
     return conn;
 }

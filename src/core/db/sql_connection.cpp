@@ -202,6 +202,12 @@ std::optional<SqlRow> SqlConnection::selectFirst(const QString &sql, const SqlAr
     return std::move(rows.front());
 }
 
+void SqlConnection::useWriteAheadLog()
+{
+    executeScript(QStringLiteral("PRAGMA journal_mode = WAL"));
+    executeScript(QStringLiteral("PRAGMA synchronous = FULL"));
+}
+
 void SqlConnection::executeScript(const QString &sql)
 {
     char *err = nullptr;

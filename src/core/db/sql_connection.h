@@ -36,6 +36,11 @@ public:
     // Several statements separated by semicolons, no values (schema scripts).
     void executeScript(const QString &sql);
     qint64 lastInsertRowId() const;
+    // Write-ahead logging with a full sync at each commit, as the application runs: one disk
+    // sync per commit instead of the rollback journal's four, and a commit that returned survives
+    // a power loss (a normal sync could lose confirmed sales). The mode stays with the file;
+    // anything that copies it must checkpoint first, as recent commits live in its "-wal" file.
+    void useWriteAheadLog();
 
     // SQLite may only read the file (its permissions, or a format this library may not write);
     // known once the first page has been read.

@@ -40,6 +40,24 @@ TEST(AppDatabase, firstQueryCreatesTheFileAtTheCurrentVersion)
     EXPECT_EQ(QFileInfo(scope.databasePath()).fileName(), QStringLiteral("veltano_pos.db"));
 }
 
+TEST(AppDatabase, writesAheadInALogAndSyncsEveryCommitInFull)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    const auto pragma = [&](const char *name) {
+        return await(db.run([name](SqlConnection &c) {
+            return c.select(u"PRAGMA "_qs + QLatin1String(name)).at(0).text(QString::fromLatin1(name));
+        }));
+    };
+    EXPECT_EQ(pragma("journal_mode"), u"wal"_qs);
+    EXPECT_EQ(pragma("synchronous"), u"2"_qs) << "full: a confirmed commit survives a power loss";
+
+    // A commit is whole for any other reader of the file at once, before any checkpoint.
+    await(db.insert(product(QStringLiteral("p1"))));
+    SqlConnection other(scope.databasePath());
+    EXPECT_EQ(other.select(u"SELECT count(*) AS n FROM products"_qs).at(0).integer(u"n"_qs), 1);
+}
+
 TEST(AppDatabase, statementsRunOnOneWorkerThreadNotTheCaller)
 {
     TestScope scope;

@@ -84,7 +84,9 @@ TEST(CrashSafety, aWriterKilledInsideALargeTransactionLeavesOnlyWhatItCommitted)
         ASSERT_TRUE(writer.waitFor("writing")) << s(writer.diagnostics());
         ASSERT_TRUE(writer.kill());
     }
-    EXPECT_TRUE(QFile::exists(path + u"-journal"_qs)) << "the kill should have found a transaction under way";
+    // The writer runs as the application does, in write-ahead mode, and its open transaction had
+    // already spilled into the log when it was killed.
+    EXPECT_TRUE(QFile::exists(path + u"-wal"_qs)) << "the kill should have found a transaction under way";
 
     AppDatabase db(path);
     const auto [check, version, orders, open] = await(db.run([](SqlConnection &c) {

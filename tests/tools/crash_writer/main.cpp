@@ -49,6 +49,7 @@ int writeUntilKilled(const QString &path)
 {
     SqlConnection conn(path);
     SchemaMigrator(conn).migrate();
+    conn.useWriteAheadLog();
     conn.executeScript(QStringLiteral("PRAGMA cache_size = 16"));
     const QString insert =
         QStringLiteral("INSERT INTO orders (id, order_amount, coupon_code) VALUES (?, ?, hex(randomblob(200)))");
@@ -63,7 +64,7 @@ int writeUntilKilled(const QString &path)
         for (qint64 i = 0; timer.elapsed() < kGiveUpMs; ++i) {
             conn.execute(insert, {QStringLiteral("open-%1").arg(i), double(i)});
             if (i == 5000) {
-                if (!QFile::exists(path + QStringLiteral("-journal")))
+                if (!QFile::exists(path + QStringLiteral("-wal")))
                     std::_Exit(4);
                 say("writing");
             }
