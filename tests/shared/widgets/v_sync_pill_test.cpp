@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace atom_rendering;
@@ -151,19 +152,21 @@ TEST(VSyncPillTest, ThePulseRepaintsTheDotAloneAtItsFrameRate)
 
     EXPECT_EQ(int(shown.paints.regions.size()), 3 * VStatusPill::pulseFramesPerSecond);
     const QRect dot = shown.pill->dotRect();
-    for (const QRegion &region : shown.paints.regions)
-        EXPECT_TRUE(QRegion(dot).contains(region.boundingRect())) << "repainted beyond the dot";
+    const auto beyondTheDot = std::count_if(shown.paints.regions.begin(), shown.paints.regions.end(),
+                                            [&](const QRegion &region) { return !(region - QRegion(dot)).isEmpty(); });
+    EXPECT_EQ(beyondTheDot, 0) << "frames that repainted more than the dot";
     // The frames really move the dot: three seconds in, it is at the top of its swell.
     EXPECT_NEAR(shown.pill->dotAlpha(), 1.0, 1e-6);
 }
 
-TEST(VSyncPillTest, ANewCountRepaintsTheWholePillOnce)
+TEST(VSyncPillTest, ANewCountRepaintsTheWholePill)
 {
     ShownSyncPill shown;
     shown.pill->setCounts(5, 0);
     QCoreApplication::processEvents();
     ASSERT_FALSE(shown.paints.regions.empty());
-    EXPECT_TRUE(shown.paints.regions.front().contains(shown.pill->rect())) << "the label changed, not only the dot";
+    EXPECT_TRUE((QRegion(shown.pill->rect()) - shown.paints.regions.front()).isEmpty())
+        << "the label changed, not only the dot";
 }
 
 struct QuietCase
