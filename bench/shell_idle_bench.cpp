@@ -55,26 +55,28 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     AppMotion::setEnabled(true);
 
-    // The pill as the shell's sidebar holds it: in a column of a full-size window.
-    QWidget window;
-    window.setPalette(AppTheme::of(Brightness::Light).palette());
-    auto *column = new QVBoxLayout(&window);
-    column->addWidget(new VSyncPill(3, 0), 0, Qt::AlignTop | Qt::AlignLeft);
-    window.resize(1280, 800);
+    // The pill as the shell's sidebar holds it: in a column of a full-size window. The window is
+    // made for each pulsing round and gone during the bare one, so the baseline holds no widget.
+    const auto pulsingRound = [] {
+        QWidget window;
+        window.setPalette(AppTheme::of(Brightness::Light).palette());
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(new VSyncPill(3, 0), 0, Qt::AlignTop | Qt::AlignLeft);
+        window.resize(1280, 800);
+        window.show();
+        QCoreApplication::processEvents();
+        return cpuPerSecond();
+    };
 
     // Settle start-up work (fonts, the first paint) before anything is timed.
-    window.show();
-    cpuPerSecond();
-    window.hide();
+    pulsingRound();
     cpuPerSecond();
 
     std::vector<double> bare;
     std::vector<double> pulsing;
     for (int round = 0; round < rounds; ++round) {
-        window.hide();
         bare.push_back(cpuPerSecond());
-        window.show();
-        pulsing.push_back(cpuPerSecond());
+        pulsing.push_back(pulsingRound());
         std::printf("round %d: bare event loop %.3f ms/s, shown pulsing pill %.3f ms/s\n", round + 1, bare.back(),
                     pulsing.back());
     }
