@@ -1,12 +1,14 @@
 #include "shared/widgets/v_status_pill.h"
 
+#include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/v_pill.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QVariantAnimation>
+#include <QTimer>
 
 #include <cmath>
 
@@ -25,18 +27,51 @@ AppTextStyle labelStyle()
 // The neutral tone's dark fill sits between the dark card and the dark line.
 const QColor neutralDarkFill = app_colors_detail::argb(0xFF2C2823);
 
+class SteadyPulseClock final : public VPulseClock
+{
+public:
+    std::chrono::milliseconds now() const override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    }
+
+    void start(std::chrono::milliseconds interval, std::function<void()> frame) override
+    {
+        m_timer.disconnect();
+        QObject::connect(&m_timer, &QTimer::timeout, std::move(frame));
+        // A coarse timer lets the system fold these wake-ups into others.
+        m_timer.setTimerType(Qt::CoarseTimer);
+        m_timer.start(interval);
+    }
+
+    void stop() override { m_timer.stop(); }
+    bool isRunning() const override { return m_timer.isActive(); }
+
+private:
+    QTimer m_timer;
+};
+
 } // namespace
 
 VStatusPill::VStatusPill(const QString &label, VStatusTone tone, QWidget *parent)
-    : QWidget(parent), m_label(label), m_tone(tone)
+    : QWidget(parent), m_label(label), m_tone(tone), m_clock(std::make_unique<SteadyPulseClock>())
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 VStatusPill::~VStatusPill()
 {
-    if (m_pulse)
-        m_pulse->stop();
+    m_clock->stop();
+}
+
+void VStatusPill::setPulseClock(std::unique_ptr<VPulseClock> clock)
+{
+    m_clock->stop();
+    m_clock = std::move(clock);
+    m_pulseStarted = false;
+    m_pulseTime = {};
+    startPulseIfStopped();
 }
 
 void VStatusPill::setLabel(const QString &label)
@@ -87,7 +122,7 @@ qreal VStatusPill::dotAlphaAt(qreal cycle)
 
 qreal VStatusPill::dotAlpha() const
 {
-    return dotAlphaAt(m_pulse ? m_pulse->currentValue().toReal() : 0.0);
+    return dotAlphaAt(qreal(m_pulseTime.count()) / qreal(pulsePeriod.count()));
 }
 
 QSize VStatusPill::sizeHint() const
@@ -107,7 +142,7 @@ QRect VStatusPill::dotRect() const
     return dot.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
-void VStatusPill::paintEvent(QPaintEvent *)
+void VStatusPill::paintEvent(QPaintEvent *event)
 {
     const VStatusToneColors c = colors();
     const AppTextStyle style = labelStyle();
@@ -122,6 +157,9 @@ void VStatusPill::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppColors::withOpacity(c.foreground, dotAlpha()));
     painter.drawEllipse(dot);
+    // A pulse frame asks for the dot alone; laying out the label would be thrown away by the clip.
+    if (dotRect().contains(event->rect()))
+        return;
 
     const QRectF text = content.adjusted(rtl ? 0 : dotSize + dotGap, 0, rtl ? -(dotSize + dotGap) : 0, 0);
     VPill::paintLabel(painter, text, m_label, style.font(), c.foreground, layoutDirection(), Qt::AlignLeading);
@@ -130,15 +168,14 @@ void VStatusPill::paintEvent(QPaintEvent *)
 void VStatusPill::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_pulse)
-        return;
-    m_pulse = new QVariantAnimation(this);
-    m_pulse->setStartValue(0.0);
-    m_pulse->setEndValue(1.0);
-    m_pulse->setDuration(int(pulsePeriod.count()));
-    m_pulse->setLoopCount(-1);
-    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this] { update(dotRect()); });
-    m_pulse->start();
+    startPulseIfStopped();
+}
+
+void VStatusPill::hideEvent(QHideEvent *event)
+{
+    // Hidden also when an ancestor is hidden or the window is minimised: nothing of the dot is seen.
+    m_clock->stop();
+    QWidget::hideEvent(event);
 }
 
 void VStatusPill::changeEvent(QEvent *event)
@@ -152,11 +189,28 @@ void VStatusPill::changed()
 {
     updateGeometry();
     update();
-    restartPulseIfStopped();
+    // Also where a pulse stopped by motion turned off picks up again.
+    startPulseIfStopped();
 }
 
-void VStatusPill::restartPulseIfStopped()
+void VStatusPill::startPulseIfStopped()
 {
-    if (m_pulse && m_pulse->state() != QAbstractAnimation::Running)
-        m_pulse->start();
+    if (m_clock->isRunning() || !isVisible() || !AppMotion::enabled())
+        return;
+    if (!m_pulseStarted) {
+        m_pulseOrigin = m_clock->now();
+        m_pulseStarted = true;
+    }
+    m_clock->start(pulseFrameInterval, [this] { pulseFrame(); });
+}
+
+void VStatusPill::pulseFrame()
+{
+    if (!AppMotion::enabled()) {
+        m_clock->stop();
+        return;
+    }
+    const auto elapsed = std::max(std::chrono::milliseconds{0}, m_clock->now() - m_pulseOrigin);
+    m_pulseTime = elapsed % pulsePeriod;
+    update(dotRect());
 }

@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include <chrono>
-
-class QVariantAnimation;
+#include <functional>
+#include <memory>
 
 // The tones of a live state.
 enum class VStatusTone { ok, warn, danger, info, neutral };
@@ -18,15 +18,33 @@ struct VStatusToneColors
     bool operator==(const VStatusToneColors &) const = default;
 };
 
+// Where the pulse takes its time from: the steady clock and a timer by default. Tests hand the
+// pill a clock of their own and step simulated time through it.
+class VPulseClock
+{
+public:
+    virtual ~VPulseClock() = default;
+    virtual std::chrono::milliseconds now() const = 0;
+    // Calls `frame` every `interval` until stop(); a new start replaces the previous one.
+    virtual void start(std::chrono::milliseconds interval, std::function<void()> frame) = 0;
+    virtual void stop() = 0;
+    virtual bool isRunning() const = 0;
+};
+
 // A pill naming a live state (the shell's sync row), led by a dot that pulses: faintest at the
-// start of each cycle, fully opaque half way through. The pulse starts when the pill is first
-// shown and runs until the pill goes away; each tick repaints the dot alone.
+// start of each cycle, fully opaque half way through. The pill sits in the shell all day, so the
+// pulse is cheap: it repaints the dot alone, at a frame rate that still looks smooth for a
+// two-second swell, and only while the pill is visible and motion is on.
 class VStatusPill : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds pulsePeriod{2000};
+    // The alpha moves by at most 0.03 between frames at this rate, below what the eye picks out
+    // on a 6-pixel dot; 60 frames a second looked the same and cost a core's percent all day.
+    static constexpr int pulseFramesPerSecond = 20;
+    static constexpr std::chrono::milliseconds pulseFrameInterval{1000 / pulseFramesPerSecond};
 
     VStatusPill(const QString &label, VStatusTone tone, QWidget *parent = nullptr);
     ~VStatusPill() override;
@@ -43,8 +61,13 @@ public:
     static qreal dotAlphaAt(qreal cycle);
     // The dot's opacity now: that of the pulse, or of the cycle's start before the first show.
     qreal dotAlpha() const;
-    // The pulse, made on the first show; null before.
-    QVariantAnimation *pulse() const { return m_pulse; }
+    // Where the pulse stands in its cycle, in time since the cycle began.
+    std::chrono::milliseconds pulseTime() const { return m_pulseTime; }
+    // Whether frames are being drawn: only while shown and with motion on.
+    bool isPulsing() const { return m_clock->isRunning(); }
+    // Replaces the pulse's clock (a test's simulated time); the pulse carries on from its cycle's
+    // start on the new clock.
+    void setPulseClock(std::unique_ptr<VPulseClock> clock);
     QRect dotRect() const;
 
     QSize sizeHint() const override;
@@ -53,13 +76,19 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void changed();
-    void restartPulseIfStopped();
+    void startPulseIfStopped();
+    void pulseFrame();
 
     QString m_label;
     VStatusTone m_tone;
-    QVariantAnimation *m_pulse = nullptr;
+    std::unique_ptr<VPulseClock> m_clock;
+    // The clock's reading at the cycle's start, set on the first frame run.
+    std::chrono::milliseconds m_pulseOrigin{0};
+    std::chrono::milliseconds m_pulseTime{0};
+    bool m_pulseStarted = false;
 };

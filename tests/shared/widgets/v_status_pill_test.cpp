@@ -1,54 +1,77 @@
 #include "shared/widgets/v_status_pill.h"
 
 #include "atom_rendering.h"
+#include "core/theme/app_motion.h"
+#include "stepped_pulse_clock.h"
 
 #include <gtest/gtest.h>
-
-#include <QVariantAnimation>
 
 using namespace atom_rendering;
 
 namespace {
 
+// A shown pill on simulated time, with motion on for the pulse.
+struct PulsingPill
+{
+    AppMotion::Override motion{true};
+    WidgetHost host;
+    VStatusPill *pill;
+    SteppedPulseClock *clock;
+
+    explicit PulsingPill(VStatusTone tone) : pill(new VStatusPill(QStringLiteral("Live"), tone))
+    {
+        auto stepped = std::make_unique<SteppedPulseClock>();
+        clock = stepped.get();
+        pill->setPulseClock(std::move(stepped));
+        host.show(pill);
+    }
+};
+
 TEST(VStatusPillTest, TheDotPulsesEveryTwoSecondsFromFaintToOpaque)
 {
-    VStatusPill pill(QStringLiteral("Live"), VStatusTone::ok);
-    EXPECT_EQ(pill.pulse(), nullptr) << "the pulse waits for the first show";
-    pill.show();
-    ASSERT_NE(pill.pulse(), nullptr);
-    EXPECT_EQ(pill.pulse()->state(), QAbstractAnimation::Running);
-    EXPECT_EQ(pill.pulse()->duration(), 2000);
+    VStatusPill idle(QStringLiteral("Live"), VStatusTone::ok);
+    EXPECT_FALSE(idle.isPulsing()) << "the pulse waits for the first show";
+    EXPECT_NEAR(idle.dotAlpha(), 0.4, 1e-6);
 
-    const std::pair<int, qreal> samples[] = {{0, 0.4}, {500, 0.7}, {1000, 1.0}, {1500, 0.7}, {2000, 0.4}, {3000, 1.0}};
+    PulsingPill p(VStatusTone::ok);
+    ASSERT_TRUE(p.pill->isPulsing());
+    // Each step lands on a frame, so the dot shows the pulse at that moment of the cycle.
+    const std::pair<int, qreal> samples[] = {{500, 0.7}, {1000, 1.0}, {1500, 0.7}, {2000, 0.4}, {3000, 1.0}};
+    int at = 0;
     for (const auto &[ms, alpha] : samples) {
-        pill.pulse()->setCurrentTime(ms);
-        EXPECT_NEAR(pill.dotAlpha(), alpha, 1e-6) << ms << " ms";
+        p.clock->advance(std::chrono::milliseconds(ms - at));
+        at = ms;
+        EXPECT_NEAR(p.pill->dotAlpha(), alpha, 1e-6) << ms << " ms";
     }
 }
 
 TEST(VStatusPillTest, TheDotIsDrawnAtThePulsesOpacity)
 {
-    VStatusPill pill(QStringLiteral("Live"), VStatusTone::warn);
-    pill.show();
-    const QPoint dot = pill.dotRect().center();
-    pill.pulse()->setCurrentTime(0);
-    const QColor faint = render(pill, pill.size()).pixelColor(dot);
-    pill.pulse()->setCurrentTime(1000);
-    const QColor full = render(pill, pill.size()).pixelColor(dot);
+    PulsingPill p(VStatusTone::warn);
+    const QPoint dot = p.pill->dotRect().center();
+    const QColor faint = render(*p.pill, p.pill->size()).pixelColor(dot);
+    p.clock->advance(std::chrono::milliseconds(1000));
+    const QColor full = render(*p.pill, p.pill->size()).pixelColor(dot);
     EXPECT_TRUE(sameColor(full, AppColors::warn, 6));
     EXPECT_FALSE(sameColor(faint, AppColors::warn, 40));
 }
 
 TEST(VStatusPillTest, ANewLabelRestartsAStoppedPulse)
 {
-    VStatusPill pill(QStringLiteral("Live"), VStatusTone::ok);
-    pill.show();
-    pill.pulse()->stop();
-    pill.setLabel(QStringLiteral("Offline"));
-    EXPECT_EQ(pill.pulse()->state(), QAbstractAnimation::Running);
-    pill.pulse()->stop();
-    pill.setTone(VStatusTone::danger);
-    EXPECT_EQ(pill.pulse()->state(), QAbstractAnimation::Running);
+    PulsingPill p(VStatusTone::ok);
+    {
+        AppMotion::Override still(false);
+        p.clock->advance(VStatusPill::pulseFrameInterval);
+        ASSERT_FALSE(p.pill->isPulsing()) << "motion turned off stops the pulse at its next frame";
+    }
+    p.pill->setLabel(QStringLiteral("Offline"));
+    EXPECT_TRUE(p.pill->isPulsing());
+    {
+        AppMotion::Override still(false);
+        p.clock->advance(VStatusPill::pulseFrameInterval);
+    }
+    p.pill->setTone(VStatusTone::danger);
+    EXPECT_TRUE(p.pill->isPulsing());
 }
 
 struct ToneCase

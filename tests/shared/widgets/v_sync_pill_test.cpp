@@ -1,8 +1,15 @@
 #include "shared/widgets/v_sync_pill.h"
 
 #include "atom_rendering.h"
+#include "core/theme/app_motion.h"
+#include "stepped_pulse_clock.h"
+
+#include <QPaintEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace atom_rendering;
 
@@ -99,6 +106,132 @@ TEST(VSyncPillTest, TheCountIsWholeInEitherDirection)
         EXPECT_EQ(pill->isRightToLeft(), direction == Qt::RightToLeft);
         expectWholeAtSizeHint(*pill, AppColors::danger);
     }
+}
+
+// The regions the pill repaints, as they reach it.
+class PaintLog : public QObject
+{
+public:
+    std::vector<QRegion> regions;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
+
+// A pill waiting on sync in a shown window, on simulated time, its first paint behind it.
+struct ShownSyncPill
+{
+    AppMotion::Override motion{true};
+    WidgetHost host;
+    VSyncPill *pill;
+    SteppedPulseClock *clock;
+    PaintLog paints;
+
+    ShownSyncPill() : pill(new VSyncPill(4, 0))
+    {
+        auto stepped = std::make_unique<SteppedPulseClock>();
+        clock = stepped.get();
+        pill->setPulseClock(std::move(stepped));
+        host.show(pill);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.window()));
+        QCoreApplication::processEvents();
+        pill->installEventFilter(&paints);
+    }
+};
+
+TEST(VSyncPillTest, ThePulseRepaintsTheDotAloneAtItsFrameRate)
+{
+    // Slow enough to cost next to nothing, quick enough that the two-second swell looks smooth.
+    static_assert(VStatusPill::pulseFramesPerSecond >= 15 && VStatusPill::pulseFramesPerSecond <= 30);
+    ShownSyncPill shown;
+    shown.clock->advance(std::chrono::seconds(3));
+
+    EXPECT_EQ(int(shown.paints.regions.size()), 3 * VStatusPill::pulseFramesPerSecond);
+    const QRect dot = shown.pill->dotRect();
+    const auto beyondTheDot = std::count_if(shown.paints.regions.begin(), shown.paints.regions.end(),
+                                            [&](const QRegion &region) { return !(region - QRegion(dot)).isEmpty(); });
+    EXPECT_EQ(beyondTheDot, 0) << "frames that repainted more than the dot";
+    // The frames really move the dot: three seconds in, it is at the top of its swell.
+    EXPECT_NEAR(shown.pill->dotAlpha(), 1.0, 1e-6);
+}
+
+TEST(VSyncPillTest, ANewCountRepaintsTheWholePill)
+{
+    ShownSyncPill shown;
+    shown.pill->setCounts(5, 0);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(shown.paints.regions.empty());
+    EXPECT_TRUE((QRegion(shown.pill->rect()) - shown.paints.regions.front()).isEmpty())
+        << "the label changed, not only the dot";
+}
+
+struct QuietCase
+{
+    const char *name;
+    // Takes the pill out of sight (or motion away) and returns the way back.
+    std::function<std::function<void()>(ShownSyncPill &)> quieten;
+
+    friend void PrintTo(const QuietCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class VSyncPillQuiet : public ::testing::TestWithParam<QuietCase>
+{
+};
+
+TEST_P(VSyncPillQuiet, AnUnseenPulseRepaintsNothingAndResumesWhenSeen)
+{
+    ShownSyncPill shown;
+    const std::function<void()> back = GetParam().quieten(shown);
+    QCoreApplication::processEvents();
+    shown.clock->advance(VStatusPill::pulseFrameInterval); // a frame already due notices motion going
+    shown.paints.regions.clear();
+
+    shown.clock->advance(std::chrono::seconds(2));
+    EXPECT_FALSE(shown.pill->isPulsing());
+    EXPECT_TRUE(shown.paints.regions.empty()) << shown.paints.regions.size() << " repaints while unseen";
+
+    back();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown.pill->isPulsing());
+    shown.paints.regions.clear();
+    shown.clock->advance(std::chrono::seconds(1));
+    EXPECT_EQ(int(shown.paints.regions.size()), VStatusPill::pulseFramesPerSecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(VSyncPillTest, VSyncPillQuiet,
+                         ::testing::Values(QuietCase{"pillHidden",
+                                                     [](ShownSyncPill &s) -> std::function<void()> {
+                                                         s.pill->hide();
+                                                         return [&s] { s.pill->show(); };
+                                                     }},
+                                           QuietCase{"windowHidden",
+                                                     [](ShownSyncPill &s) -> std::function<void()> {
+                                                         s.host.window().hide();
+                                                         return [&s] { s.host.window().show(); };
+                                                     }},
+                                           // Motion coming back is picked up at the next change of counts.
+                                           QuietCase{"motionOff",
+                                                     [](ShownSyncPill &s) -> std::function<void()> {
+                                                         AppMotion::setEnabled(false);
+                                                         return [&s] {
+                                                             AppMotion::setEnabled(true);
+                                                             s.pill->setCounts(0, 0);
+                                                         };
+                                                     }}),
+                         [](const ::testing::TestParamInfo<QuietCase> &info) { return std::string(info.param.name); });
+
+TEST(VSyncPillTest, TheShownPillRunsARealFrameTimerAndStopsItWhenHidden)
+{
+    AppMotion::Override motion(true);
+    WidgetHost host;
+    VSyncPill *pill = host.show(new VSyncPill(1, 0));
+    EXPECT_TRUE(pill->isPulsing());
+    host.window().hide();
+    EXPECT_FALSE(pill->isPulsing());
 }
 
 } // namespace

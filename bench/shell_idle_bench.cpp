@@ -1,0 +1,90 @@
+// What a shown, idle sync pill costs: the process's CPU time per second of wall time while a
+// window holding a pulsing sync pill sits on screen (offscreen platform), against a bare event
+// loop with nothing shown, in the same run and alternating the two, since the machine is shared
+// and absolute figures drift. The pill pulses all day at a till, so this is its cost all day.
+#include "core/theme/app_motion.h"
+#include "core/theme/app_theme.h"
+#include "shared/widgets/v_sync_pill.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr std::chrono::milliseconds roundLength{2000};
+constexpr int rounds = 4;
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Runs the event loop for a round and returns the CPU milliseconds it took per wall second.
+double cpuPerSecond()
+{
+    QEventLoop loop;
+    QTimer::singleShot(roundLength, &loop, &QEventLoop::quit);
+    const double before = processCpuMs();
+    loop.exec();
+    return (processCpuMs() - before) * 1000.0 / double(roundLength.count());
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppMotion::setEnabled(true);
+
+    // The pill as the shell's sidebar holds it: in a column of a full-size window. The window is
+    // made for each pulsing round and gone during the bare one, so the baseline holds no widget.
+    const auto pulsingRound = [] {
+        QWidget window;
+        window.setPalette(AppTheme::of(Brightness::Light).palette());
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(new VSyncPill(3, 0), 0, Qt::AlignTop | Qt::AlignLeft);
+        window.resize(1280, 800);
+        window.show();
+        QCoreApplication::processEvents();
+        return cpuPerSecond();
+    };
+
+    // Settle start-up work (fonts, the first paint) before anything is timed.
+    pulsingRound();
+    cpuPerSecond();
+
+    std::vector<double> bare;
+    std::vector<double> pulsing;
+    for (int round = 0; round < rounds; ++round) {
+        bare.push_back(cpuPerSecond());
+        pulsing.push_back(pulsingRound());
+        std::printf("round %d: bare event loop %.3f ms/s, shown pulsing pill %.3f ms/s\n", round + 1, bare.back(),
+                    pulsing.back());
+    }
+    const double bareMedian = median(bare);
+    const double pulsingMedian = median(pulsing);
+    std::printf("median CPU per second: bare event loop %.3f ms (%.3f%% of a core), shown pulsing pill %.3f ms "
+                "(%.3f%% of a core), difference %.3f ms/s, ratio %.2f\n",
+                bareMedian, bareMedian / 10, pulsingMedian, pulsingMedian / 10, pulsingMedian - bareMedian,
+                bareMedian > 0 ? pulsingMedian / bareMedian : 0.0);
+    return 0;
+}
