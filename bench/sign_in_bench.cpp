@@ -61,16 +61,39 @@ public:
     bool notify(QObject *receiver, QEvent *event) override
     {
         const bool isPaint = event->type() == QEvent::Paint;
-        if (m_watched && !m_seen && isPaint && receiver->isWidgetType() && m_watched(static_cast<QWidget *>(receiver)))
+        if (m_watched && !m_seen && isPaint && receiver->isWidgetType() &&
+            m_watched(static_cast<QWidget *>(receiver))) {
             m_seen = true;
-        ++m_depth;
-        const bool result = QApplication::notify(receiver, event);
-        --m_depth;
-        // A paint delivered outside any event is a direct repaint of one widget; its children
-        // follow it, so only the end of an outer event (update request, expose) ends the frame.
-        if (m_watched && m_seen && m_doneNs < 0 && m_depth == 0 && !isPaint)
+            m_arrivedNs = m_clock.nsecsElapsed();
+            m_paintDepth = m_depth;
+        }
+        // Kept right when a handler throws through the delivery.
+        struct Depth
+        {
+            int &depth;
+            explicit Depth(int &d) : depth(d) { ++depth; }
+            ~Depth() { --depth; }
+        };
+        bool result = false;
+        {
+            const Depth nested(m_depth);
+            result = QApplication::notify(receiver, event);
+        }
+        // The frame is done when the delivery the paint came in (an update request or an expose)
+        // returns: by then every child has painted and the frame has been flushed. That delivery
+        // may itself run inside a handler's nested event loop, whose end says nothing about the
+        // frame. A paint outside any delivery is a direct repaint; its children follow it, so
+        // the next outer delivery to end closes that frame.
+        if (m_watched && m_seen && m_doneNs < 0 && !isPaint && m_depth < std::max(m_paintDepth, 1))
             m_doneNs = m_clock.nsecsElapsed();
         return result;
+    }
+
+    // When the watched widget's first paint event arrived, before anything was drawn.
+    double arrivedMs() const { return double(m_arrivedNs) / 1e6; }
+    QString state() const
+    {
+        return QStringLiteral("paint seen: %1, delivery depth: %2").arg(m_seen ? "yes" : "no").arg(m_depth);
     }
 
 private:
@@ -79,6 +102,8 @@ private:
     int m_depth = 0;
     bool m_seen = false;
     qint64 m_doneNs = -1;
+    qint64 m_arrivedNs = -1;
+    int m_paintDepth = 0;
 };
 
 bool spin(const std::function<bool()> &done)
@@ -135,7 +160,7 @@ double startUp(PaintClockApp &app, const QTemporaryDir &dir, const QString &base
     const bool painted = spin([&] { return app.painted(); });
     app.disarm();
     if (!painted || startup.failed()) {
-        std::fprintf(stderr, "the start-up window never painted\n");
+        std::fprintf(stderr, "the start-up window never painted (%s)\n", qPrintable(app.state()));
         std::exit(1);
     }
     return app.paintedMs();
@@ -152,13 +177,19 @@ double bareWindow(PaintClockApp &app)
     const bool painted = spin([&] { return app.painted(); });
     app.disarm();
     if (!painted) {
-        std::fprintf(stderr, "the bare window never painted\n");
+        std::fprintf(stderr, "the bare window never painted (%s)\n", qPrintable(app.state()));
         std::exit(1);
     }
     return app.paintedMs();
 }
 
-double signIn(PaintClockApp &app, const QString &baseDomain, const DemoSignIn &demo)
+struct SignInTimes
+{
+    double painted = 0;
+    double arrived = 0;
+};
+
+SignInTimes signIn(PaintClockApp &app, const QString &baseDomain, const DemoSignIn &demo)
 {
     QTemporaryDir dir;
     AppScope scope(dir.path(), benchPreferences(dir, baseDomain), std::make_unique<MemorySecureStore>());
@@ -182,10 +213,10 @@ double signIn(PaintClockApp &app, const QString &baseDomain, const DemoSignIn &d
     const bool painted = spin([&] { return app.painted(); });
     app.disarm();
     if (!painted) {
-        std::fprintf(stderr, "the shell never painted\n");
+        std::fprintf(stderr, "the shell never painted (%s)\n", qPrintable(app.state()));
         std::exit(1);
     }
-    return app.paintedMs();
+    return {app.paintedMs(), app.arrivedMs()};
 }
 
 } // namespace
@@ -200,9 +231,10 @@ int main(int argc, char **argv)
     constexpr int kRounds = 9;
 
     QTemporaryDir startDir;
-    // The first start makes the database file and warms the fonts and styles; it is not counted.
-    startUp(app, startDir, server.baseDomain());
-    bareWindow(app);
+    // The first of each is not counted: the first window of the process loads fonts and styles,
+    // the first start makes the database file. Printed apart, for what a first start costs.
+    const double coldBare = bareWindow(app);
+    const double coldStart = startUp(app, startDir, server.baseDomain());
     std::vector<double> starts;
     std::vector<double> bareWindows;
     for (int round = 0; round < kRounds; ++round) {
@@ -212,15 +244,20 @@ int main(int argc, char **argv)
     std::printf("start-up to first painted frame: %.1f ms; bare window to first painted frame: %.1f ms "
                 "(medians of %d, in turn)\n",
                 median(starts), median(bareWindows), kRounds);
+    std::printf("first of each in this process: bare window %.1f ms, then start-up on a new file %.1f ms\n", coldBare,
+                coldStart);
 
     std::vector<double> signIns;
+    std::vector<double> arrivals;
     std::vector<double> bare;
     for (int round = 0; round < kRounds; ++round) {
-        signIns.push_back(signIn(app, server.baseDomain(), demo));
+        const SignInTimes times = signIn(app, server.baseDomain(), demo);
+        signIns.push_back(times.painted);
+        arrivals.push_back(times.arrived);
         bare.push_back(bareLogin(server, demo));
     }
-    std::printf("sign-in to first painted shell frame: %.1f ms; one bare login request: %.2f ms (medians of %d, "
-                "in turn)\n",
-                median(signIns), median(bare), kRounds);
+    std::printf("sign-in to first painted shell frame: %.1f ms (its first paint event arrives at %.1f ms); one bare "
+                "login request: %.2f ms (medians of %d, in turn)\n",
+                median(signIns), median(arrivals), median(bare), kRounds);
     return 0;
 }
