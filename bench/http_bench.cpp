@@ -1,8 +1,9 @@
-// Server-access figures against the loopback tenant server started in this process, each
-// against a baseline in the same run (the machines are shared, so absolute times drift):
+// Server-access figures against the loopback tenant server started in this process on a thread
+// of its own, each against a baseline in the same run (the machines are shared, so absolute
+// times drift):
 //  - a tenant request through HttpClient against a bare QNetworkAccessManager request to the
-//    same endpoint on the same kept-alive connection kind;
-//  - a whole sign-in (token, then profile) as the application makes it.
+//    same endpoint on the same kept-alive connection kind, as two benchmark loops and then
+//    request by request in turn.
 #include "core/api/http_client.h"
 #include "core/api/tenant_http_client.h"
 #include "core/storage/preferences.h"
@@ -18,29 +19,54 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
+// The server runs on a thread of its own with its own event loop, so that its work to answer
+// does not fall on the thread that sends and is timed: the figures are the client's.
 struct Loopback
 {
-    TenantServer server;
+    QThread thread;
+    QObject anchor;
+    TenantServer *server = nullptr;
     DemoSignIn demo;
     QString token;
     Loopback()
     {
-        demo = server.state().seedDemo();
-        server.start(0);
-        ServerTenant *tenant = server.state().tenant(demo.subdomain);
-        token = tenant->issueToken(tenant->users.front().id);
+        thread.start();
+        anchor.moveToThread(&thread);
+        QMetaObject::invokeMethod(
+            &anchor,
+            [this] {
+                server = new TenantServer;
+                demo = server->state().seedDemo();
+                if (server->start(0) == 0)
+                    qFatal("the loopback server did not start");
+                ServerTenant *tenant = server->state().tenant(demo.subdomain);
+                token = tenant->issueToken(tenant->users.front().id);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~Loopback()
+    {
+        QMetaObject::invokeMethod(
+            &anchor, [this] { delete server; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
     }
 };
 
+// Made in main, after the application object, and gone before it.
+Loopback *g_loopback = nullptr;
+
 Loopback &loopback()
 {
-    static Loopback instance;
-    return instance;
+    return *g_loopback;
 }
 
 // The sign-in state the tenant client is made from; its error handler is never reached here.
@@ -55,18 +81,18 @@ struct Auth
 std::shared_ptr<HttpClient> benchClient(Auth &auth, QNetworkAccessManager &nam)
 {
     Loopback &lb = loopback();
-    const AuthState state{lb.token, lb.server.tenantDomain(lb.demo.subdomain), false};
-    return TenantHttpClient::make(state, QStringLiteral("bench"), lb.server.baseDomain(), auth.notifier, {}, &nam);
+    const AuthState state{lb.token, lb.server->tenantDomain(lb.demo.subdomain), false};
+    return TenantHttpClient::make(state, QStringLiteral("bench"), lb.server->baseDomain(), auth.notifier, {}, &nam);
 }
 
 QUrl bareUrl()
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/tenant/features").arg(loopback().server.port()));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/tenant/features").arg(loopback().server->port()));
 }
 
 QByteArray bareHost()
 {
-    return loopback().server.tenantDomain(loopback().demo.subdomain).toLatin1();
+    return loopback().server->tenantDomain(loopback().demo.subdomain).toLatin1();
 }
 
 QCoro::Task<void> bareRequests(QNetworkAccessManager &nam, const QUrl &url, const QByteArray &host,
@@ -166,9 +192,12 @@ void printOverhead()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    Loopback server;
+    g_loopback = &server;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printOverhead();
+    g_loopback = nullptr;
     return 0;
 }

@@ -1,4 +1,5 @@
-// Push and numbering figures against the loopback tenant server started in this process:
+// Push and numbering figures against the loopback tenant server started in this process, on a
+// thread of its own:
 //  - 10,000 queued creations pushed by the engine's passes, against the same requests sent by a
 //    bare loop of QNetworkAccessManager requests in the same run: changes per second, and the
 //    share of the engine's time that is the client's own work (queue, payload, write-back and
@@ -25,6 +26,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <cstdio>
@@ -37,9 +39,13 @@ constexpr int kChanges = 10000;
 constexpr int kRounds = 4;
 constexpr int kNumbers = 10000;
 
+// The server runs on a thread of its own with its own event loop, so that its work to answer
+// falls on neither road's timed thread: what differs between the two is the client's work.
 struct Bench
 {
-    TenantServer server;
+    QThread serverThread;
+    QObject anchor;
+    TenantServer *server = nullptr;
     DemoSignIn demo;
     QString token;
     QTemporaryDir dir;
@@ -47,15 +53,32 @@ struct Bench
 
     Bench()
     {
-        demo = server.state().seedDemo();
-        server.start(0);
-        ServerTenant *tenant = server.state().tenant(demo.subdomain);
-        token = tenant->issueToken(tenant->users.front().id);
+        serverThread.start();
+        anchor.moveToThread(&serverThread);
+        QMetaObject::invokeMethod(
+            &anchor,
+            [this] {
+                server = new TenantServer;
+                demo = server->state().seedDemo();
+                if (server->start(0) == 0)
+                    qFatal("the loopback server did not start");
+                ServerTenant *tenant = server->state().tenant(demo.subdomain);
+                token = tenant->issueToken(tenant->users.front().id);
+            },
+            Qt::BlockingQueuedConnection);
         auto preferences = std::make_unique<SettingsPreferences>(dir.filePath(u"bench.ini"_qs));
-        preferences->setString(QString::fromLatin1(ServiceSettings::baseDomainKey), server.baseDomain());
+        preferences->setString(QString::fromLatin1(ServiceSettings::baseDomainKey), server->baseDomain());
         DeviceInfo::init(*preferences);
         scope = std::make_unique<AppScope>(dir.path(), std::move(preferences), std::make_unique<MemorySecureStore>());
-        QCoro::waitFor(scope->authNotifier().setAuth(server.tenantDomain(demo.subdomain), token));
+        QCoro::waitFor(scope->authNotifier().setAuth(server->tenantDomain(demo.subdomain), token));
+    }
+    ~Bench()
+    {
+        scope.reset();
+        QMetaObject::invokeMethod(
+            &anchor, [this] { delete server; }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
     }
 };
 
@@ -77,8 +100,8 @@ QCoro::Task<void> enqueue(AppScope &scope, int count)
 // The same requests as the engine sends, with the same headers, one after another.
 QCoro::Task<void> bareRequests(Bench &b, QNetworkAccessManager &nam, int count)
 {
-    const QUrl url(u"http://127.0.0.1:%1/api/v1/contact/store"_qs.arg(b.server.port()));
-    const QByteArray host = b.server.tenantDomain(b.demo.subdomain).toLatin1();
+    const QUrl url(u"http://127.0.0.1:%1/api/v1/contact/store"_qs.arg(b.server->port()));
+    const QByteArray host = b.server->tenantDomain(b.demo.subdomain).toLatin1();
     for (int i = 0; i < count; ++i) {
         QNetworkRequest request(url);
         request.setRawHeader("Host", host);
@@ -160,8 +183,8 @@ int main(int argc, char **argv)
 
     std::printf("push: %d changes in %lld ms: %.0f changes/s (bare loop: %lld ms, %.0f requests/s)\n", kChanges,
                 engineMs, kChanges * 1000.0 / engineMs, bareMs, kChanges * 1000.0 / bareMs);
-    std::printf("push: client share of the engine's time: %.0f%% (engine/bare %.2f)\n",
-                100.0 * double(engineMs - bareMs) / double(engineMs), double(engineMs) / double(bareMs));
+    std::printf("push: engine/bare ratio %.2f (target at most 2.5); client share of the engine's time: %.0f%%\n",
+                double(engineMs) / double(bareMs), 100.0 * double(engineMs - bareMs) / double(engineMs));
     std::printf("enqueue: %d changes in %lld ms (%.1f us each, in transactions of %d)\n", kChanges, enqueueMs,
                 enqueueMs * 1000.0 / kChanges, perRound);
 
