@@ -56,6 +56,8 @@ AppScope::~AppScope()
     if (m_database)
         m_database->close();
     settle(32);
+    // Before the core services they were made from.
+    dropAllServices();
 }
 
 void AppScope::endTenantSync()
@@ -107,6 +109,7 @@ AuthNotifier &AppScope::authNotifier()
             m_authenticatedCentralClient.reset();
             // The pull's id maps belong to the sign-in they were filled under.
             m_dataSyncService.reset();
+            dropSignInServices();
             // Whatever road led out of the sign-in, the next user must not inherit this one's
             // modules.
             const AuthState &state = m_authNotifier->state();
@@ -314,4 +317,38 @@ LoginFormState &AppScope::loginFormState()
     if (!m_loginFormState)
         m_loginFormState = std::make_unique<LoginFormState>();
     return *m_loginFormState;
+}
+
+std::shared_ptr<void> AppScope::keptService(std::type_index type) const
+{
+    for (const ServiceSlot &slot : m_services)
+        if (slot.type == type)
+            return slot.service;
+    return nullptr;
+}
+
+void AppScope::keepService(std::type_index type, std::shared_ptr<void> service, bool dependsOnSignIn)
+{
+    m_services.push_back(ServiceSlot{type, std::move(service), dependsOnSignIn});
+}
+
+void AppScope::dropSignInServices()
+{
+    // Taken out of the slot before they go, so a destructor that asks the scope for a service
+    // finds the slot as it will stay.
+    std::vector<ServiceSlot> kept;
+    std::vector<ServiceSlot> dropped;
+    for (ServiceSlot &slot : m_services)
+        (slot.dependsOnSignIn ? dropped : kept).push_back(std::move(slot));
+    m_services = std::move(kept);
+    while (!dropped.empty())
+        dropped.pop_back();
+}
+
+void AppScope::dropAllServices()
+{
+    while (!m_services.empty()) {
+        ServiceSlot last = std::move(m_services.back());
+        m_services.pop_back();
+    }
 }

@@ -5,9 +5,13 @@
 
 #include <QString>
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
 
 class AppDatabase;
 class AuthNotifier;
@@ -16,13 +20,11 @@ class ConnectivitySource;
 class AuthRepository;
 class CurrentUserProfileNotifier;
 class DataSyncService;
-class ListViewModeStore;
 class LoginFormState;
 class LocaleNotifier;
 class NumberPoolService;
 class Preferences;
 class QNetworkAccessManager;
-class QObject;
 class RegisterRepository;
 class SecureStore;
 class SupplierBalances;
@@ -34,6 +36,19 @@ class SyncTrace;
 class TenantResolver;
 class UserRepository;
 class WebSocketService;
+
+class AppScope;
+
+// A service of the typed slot is made from the scope. One that belongs to a sign-in (it holds a
+// client, the tenant's data or anything else the next user must not inherit) says so with
+//     static constexpr bool dependsOnSignIn = true;
+template <class T>
+concept ScopedService = std::constructible_from<T, AppScope &>;
+template <class T>
+concept SignInService = ScopedService<T> && requires
+{
+    requires T::dependsOnSignIn;
+};
 
 // The composition root: every service is made on first use and kept for the life of the scope
 // (the process, or one test). Tests build a scope on a temporary data folder and may hand it
@@ -111,11 +126,42 @@ public:
     TenantResolver &tenantResolver();
     // The sign-in screen's error text and busy flag, kept for the process.
     LoginFormState &loginFormState();
-    // Defined below: the store belongs to the widget library, which the core library must not
-    // need at link time.
-    ListViewModeStore &listViewModeStore();
+
+    // The features' services, which the scope does not name: made from the scope on first use
+    // and kept for the scope, as a reference. A service of one sign-in comes as a shared pointer
+    // instead and is made again after every change of the sign-in state, so read it at the
+    // moment of each call and hold the pointer while waiting on it: the old one lives on only in
+    // the hands of whoever still holds it. A service kept for the scope must not keep one.
+    template <ScopedService T> decltype(auto) service()
+    {
+        if constexpr (SignInService<T>)
+            return sharedService<T>();
+        else
+            return *sharedService<T>();
+    }
 
 private:
+    struct ServiceSlot
+    {
+        std::type_index type;
+        std::shared_ptr<void> service;
+        bool dependsOnSignIn;
+    };
+
+    template <class T> std::shared_ptr<T> sharedService()
+    {
+        if (std::shared_ptr<void> kept = keptService(typeid(T)))
+            return std::static_pointer_cast<T>(kept);
+        // Made before it is kept: its constructor may ask the slot for the services it needs.
+        auto made = std::make_shared<T>(*this);
+        keepService(typeid(T), made, SignInService<T>);
+        return made;
+    }
+    std::shared_ptr<void> keptService(std::type_index type) const;
+    void keepService(std::type_index type, std::shared_ptr<void> service, bool dependsOnSignIn);
+    void dropSignInServices();
+    // Last made, first gone: a service may use those it asked for while it was made.
+    void dropAllServices();
     // Closes the real-time channel and stops the change poll, if they were ever made.
     void endTenantSync();
 
@@ -153,15 +199,6 @@ private:
     std::unique_ptr<AuthRepository> m_authRepository;
     std::unique_ptr<LoginFormState> m_loginFormState;
     std::unique_ptr<RegisterRepository> m_registerRepository;
-    // A ListViewModeStore, deleted through QObject's virtual destructor.
-    std::unique_ptr<QObject> m_listViewModeStore;
+    // In the order they were made.
+    std::vector<ServiceSlot> m_services;
 };
-
-#include "shared/widgets/list_view_mode.h"
-
-inline ListViewModeStore &AppScope::listViewModeStore()
-{
-    if (!m_listViewModeStore)
-        m_listViewModeStore = std::make_unique<ListViewModeStore>(preferences());
-    return static_cast<ListViewModeStore &>(*m_listViewModeStore);
-}

@@ -4,7 +4,7 @@
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/db/app_database.h"
-#include "core/router/app_routes.h"
+#include "app/app_routes.h"
 #include "core/router/router.h"
 
 #include <QCoroTask>

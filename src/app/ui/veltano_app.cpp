@@ -4,7 +4,7 @@
 #include "core/auth/auth_notifier.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
-#include "core/router/app_routes.h"
+#include "app/app_routes.h"
 #include "core/router/router.h"
 #include "core/sync/debug/sync_trace.h"
 #include "core/sync/sync_engine.h"

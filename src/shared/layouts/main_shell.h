@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/router/app_routes.h"
+#include "app/app_routes.h"
 
 #include <QPointer>
 #include <QWidget>

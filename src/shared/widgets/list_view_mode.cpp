@@ -1,5 +1,6 @@
 #include "shared/widgets/list_view_mode.h"
 
+#include "core/app_scope.h"
 #include "core/storage/preferences.h"
 
 #include <QDebug>
@@ -50,6 +51,8 @@ ListViewModeStore::ListViewModeStore(Preferences &preferences, QObject *parent)
     : QObject(parent), m_preferences(preferences)
 {
 }
+
+ListViewModeStore::ListViewModeStore(AppScope &scope) : ListViewModeStore(scope.preferences()) {}
 
 ListViewMode ListViewModeStore::mode(const QString &screenKey)
 {

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class AppScope;
 class Preferences;
 
 // How a list screen lays out its records. kanban is read back when stored but no screen offers
@@ -47,6 +48,8 @@ public:
     static QString prefsKey(const QString &screenKey);
 
     explicit ListViewModeStore(Preferences &preferences, QObject *parent = nullptr);
+    // The store of the scope's service slot, on its preferences.
+    explicit ListViewModeStore(AppScope &scope);
 
     ListViewMode mode(const QString &screenKey);
     // Takes effect at once and is then stored. A choice is never replaced by what the

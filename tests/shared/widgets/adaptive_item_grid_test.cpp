@@ -30,7 +30,7 @@ class AdaptiveItemGridTest : public ::testing::Test
 {
 protected:
     TestScope scope;
-    ListViewModeStore &store = scope.appScope().listViewModeStore();
+    ListViewModeStore &store = scope.appScope().service<ListViewModeStore>();
 };
 
 struct ModeCase

@@ -1,6 +1,9 @@
 #include "shared/widgets/list_view_mode.h"
 
+#include "core/app_scope.h"
+#include "core/auth/auth_notifier.h"
 #include "core/storage/preferences.h"
+#include "core/sync/sync_engine.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
@@ -108,4 +111,20 @@ TEST(ListViewModeStore, failingPreferencesNeverReachTheScreen)
     EXPECT_EQ(store.mode(u"vouchers"_qs), ListViewMode::list);
     EXPECT_NO_THROW(store.setMode(u"vouchers"_qs, ListViewMode::grid3));
     EXPECT_EQ(store.mode(u"vouchers"_qs), ListViewMode::grid3) << "kept for this run";
+}
+
+TEST(ListViewModeStore, theScopeKeepsOneStoreOnItsPreferencesAcrossSignIns)
+{
+    TestScope scope;
+    AppScope &app = scope.appScope();
+    app.syncEngine().pause();
+    ListViewModeStore &store = app.service<ListViewModeStore>();
+    store.setMode(u"products"_qs, ListViewMode::grid3);
+    EXPECT_EQ(scope.preferences().string(u"list_view_mode.products"_qs), u"grid3"_qs);
+
+    // A view mode is the device's, not the user's: a new sign-in finds the same store.
+    await(app.authNotifier().setAuth(u"shop.example"_qs, u"token"_qs));
+    ListViewModeStore &later = app.service<ListViewModeStore>();
+    EXPECT_EQ(&later, &store);
+    EXPECT_EQ(later.mode(u"products"_qs), ListViewMode::grid3);
 }

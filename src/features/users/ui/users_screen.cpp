@@ -29,7 +29,7 @@ constexpr int addButtonMargin = 16;
 UsersScreen::UsersScreen(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_scope(scope), m_repository(scope.userRepository()),
       m_title(new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this)),
-      m_viewMode(new ListViewModeAction(scope.listViewModeStore(), QString::fromLatin1(screenKey),
+      m_viewMode(new ListViewModeAction(scope.service<ListViewModeStore>(), QString::fromLatin1(screenKey),
                                         ListViewModeInfo::offered(), this)),
       m_tabs(new QTabBar(this)), m_pages(new QStackedWidget(this)), m_usersTab(nullptr), m_rolesTab(nullptr),
       m_add(new VIconButton(VIcons::plus, QString(), VButtonVariant::primary, this))
@@ -115,7 +115,7 @@ UsersTab *UsersScreen::makeUsersTab()
         [this](const QString &id) { m_repository.toggleUserActive(id); },
         [this](const QString &id) { confirmRemoveUser(id); },
     };
-    return new UsersTab(m_repository, m_scope.listViewModeStore(), std::move(actions), m_pages);
+    return new UsersTab(m_repository, m_scope.service<ListViewModeStore>(), std::move(actions), m_pages);
 }
 
 void UsersScreen::showTab(int index)

@@ -2,7 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/auth/current_user_profile_notifier.h"
-#include "core/router/app_routes.h"
+#include "app/app_routes.h"
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "shared/extensions/context_helpers.h"

@@ -2,7 +2,7 @@
 
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
-#include "core/router/app_routes.h"
+#include "app/app_routes.h"
 #include "core/router/router.h"
 #include "profiles.h"
 #include "shared/widgets/v_button.h"

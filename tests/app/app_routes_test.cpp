@@ -1,8 +1,9 @@
-#include "core/router/app_routes.h"
+#include "app/app_routes.h"
 
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/router/route_message_page.h"
+#include "core/sync/sync_engine.h"
 #include "profiles.h"
 #include "test_scope.h"
 
@@ -132,6 +133,8 @@ TEST(AppRoutes, shellRoutesNeedASignInAndModuleRoutesTheirPermission)
 {
     TestScope scope;
     AppScope &app = scope.appScope();
+    // The made-up shop is never reached: a sign-in must not start a cycle against it.
+    app.syncEngine().pause();
     auto router = AppRoutes::makeRouter(app);
     await(app.authNotifier().load());
 
@@ -182,6 +185,7 @@ TEST(AppRoutes, theGuardAsksAgainWhenTheProfileOrTheSignInChanges)
 {
     TestScope scope;
     AppScope &app = scope.appScope();
+    app.syncEngine().pause();
     await(app.authNotifier().setAuth(u"shop.example"_qs, u"token"_qs));
     auto router = AppRoutes::makeRouter(app);
     // The cached profile has not arrived yet when the dashboard opens.

@@ -1,4 +1,4 @@
-#include "core/router/app_routes.h"
+#include "app/app_routes.h"
 
 #include "core/app_scope.h"
 #include "core/auth/auth_notifier.h"
