@@ -15,6 +15,7 @@
 #include "features/onboarding/ui/screens/onboarding_screen.h"
 #include "features/onboarding/ui/widgets/language_card.h"
 #include "features/splash/ui/screens/splash_screen.h"
+#include "loopback_server.h"
 #include "shared/layouts/main_shell.h"
 #include "test_scope.h"
 #include "wait_until.h"
@@ -43,7 +44,7 @@ class VeltanoAppTest : public ::testing::Test
 void saveSignedInAdmin(TestScope &scope, const QString &language)
 {
     scope.preferences().setString(u"locale"_qs, language);
-    await(scope.appScope().authNotifier().setAuth(u"shop.example"_qs, u"token"_qs));
+    await(scope.appScope().authNotifier().setAuth(LoopbackServer::unansweredDomain(), u"token"_qs));
     CurrentUserProfile admin;
     admin.roleId = CurrentUserProfile::superAdminRoleId;
     scope.appScope().currentUserProfile().setProfile(admin);
@@ -207,10 +208,10 @@ TEST_F(VeltanoAppTest, theTraceLogLearnsEachNewTenantOnce)
     auto traced = [&] { return log.lines().filter(u"SyncTrace: init"_qs); };
     await(scope.appScope().authNotifier().load());
     EXPECT_TRUE(traced().isEmpty()) << "no saved tenant: nothing to tell";
-    await(scope.appScope().authNotifier().setAuth(u"shop.example"_qs, u"t1"_qs));
-    await(scope.appScope().authNotifier().setAuth(u"shop.example"_qs, u"t2"_qs));
+    await(scope.appScope().authNotifier().setAuth(LoopbackServer::unansweredDomain(), u"t1"_qs));
+    await(scope.appScope().authNotifier().setAuth(LoopbackServer::unansweredDomain(), u"t2"_qs));
     ASSERT_EQ(traced().size(), 1);
-    EXPECT_TRUE(traced()[0].contains(u"shop.example"_qs));
+    EXPECT_TRUE(traced()[0].contains(LoopbackServer::unansweredDomain()));
     EXPECT_FALSE(traced()[0].contains(u"t1"_qs)) << "the token is never logged";
     await(scope.appScope().authNotifier().logout());
     ASSERT_EQ(traced().size(), 2);

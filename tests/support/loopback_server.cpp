@@ -94,6 +94,11 @@ Answer answerOf(const std::shared_ptr<HttpClient> &client, HttpRequest request)
     return {reply.status, reply.body, reply.json().value_or(nlohmann::ordered_json()), reply.header("ETag")};
 }
 
+QString LoopbackServer::unansweredDomain()
+{
+    return u"shop.localhost:"_qs + QString::number(refusedPort());
+}
+
 quint16 LoopbackServer::refusedPort()
 {
     // A port that was free a moment ago can be taken by a server of another test process at

@@ -39,6 +39,9 @@ public:
     static constexpr std::chrono::milliseconds testTimeout{3000};
     // A loopback port nothing listens on: connections to it are refused.
     static quint16 refusedPort();
+    // A shop on loopback where nothing answers, for a test that needs a sign-in to exist but no
+    // server behind it: whatever it sends fails at once on this machine.
+    static QString unansweredDomain();
 
 private:
     TenantServer m_server;

@@ -1,4 +1,5 @@
 #include "core/utils/log_escaping.h"
+#include "test_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -20,5 +21,6 @@ int main(int argc, char **argv)
     LogEscaping::install();
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    keepTestsOnLoopback();
     return RUN_ALL_TESTS();
 }

@@ -1,10 +1,31 @@
 #include "test_scope.h"
 
+#include "core/api/host_names.h"
+#include "core/api/http_client.h"
 #include "core/utils/connectivity_monitor.h"
 #include "core/utils/data_paths.h"
 #include "fake_connectivity_source.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
+
+QString outsideHostRefusal(const QString &host)
+{
+    if (HostNames::isLoopback(host))
+        return {};
+    return u"tests may not reach %1: use the loopback server"_qs.arg(host);
+}
+
+void keepTestsOnLoopback()
+{
+    HttpClient::setHostPolicy([](const QString &host) {
+        QString refusal = outsideHostRefusal(host);
+        if (!refusal.isEmpty())
+            ADD_FAILURE() << refusal.toStdString();
+        return refusal;
+    });
+}
 
 TestScope::TestScope()
 {

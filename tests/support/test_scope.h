@@ -54,6 +54,13 @@ private:
     TestClock m_clock;
 };
 
+// Why a test may not send to this host: empty for loopback hosts (127.0.0.0/8, ::1,
+// "localhost" and names under it), which is where the loopback server listens.
+QString outsideHostRefusal(const QString &host);
+// Makes every request and channel to any other host fail at once, for the whole run, and fails
+// the test that tried: a made-up shop's domain is some real machine's name.
+void keepTestsOnLoopback();
+
 namespace test_detail {
 // QCoro's waitFor never returns from a task that throws; catch inside, rethrow outside.
 template <class T>

@@ -6,6 +6,7 @@
 #include "core/db/app_database.h"
 #include "app/app_routes.h"
 #include "core/router/router.h"
+#include "core/sync/sync_engine.h"
 
 #include <QCoroTask>
 #include <QVBoxLayout>
@@ -16,6 +17,9 @@ namespace {
 // The shell as a signed-in user of role 1 sees it, at the given route.
 QWidget *shellAt(SceneContext &context, const QString &path)
 {
+    // The shop is made up: a sync cycle the sign-in or the window starts would go looking for it
+    // on the real network.
+    context.scope.syncEngine().pause();
     QCoro::waitFor(context.scope.authNotifier().setAuth(QStringLiteral("shop.example"), QStringLiteral("token")));
     CurrentUserProfile profile;
     profile.serverId = 1;

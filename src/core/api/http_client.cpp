@@ -79,7 +79,24 @@ HttpError tooLargeError(const HttpRequest &request, qsizetype maxBodyBytes, cons
                      u"a reply larger than %1 bytes from "_qs.arg(maxBodyBytes) + url.host());
 }
 
+HttpClient::HostPolicy &hostPolicy()
+{
+    static HttpClient::HostPolicy policy;
+    return policy;
+}
+
 } // namespace
+
+void HttpClient::setHostPolicy(HostPolicy policy)
+{
+    hostPolicy() = std::move(policy);
+}
+
+QString HttpClient::hostRefusal(const QString &host)
+{
+    const HostPolicy &policy = hostPolicy();
+    return policy ? policy(host) : QString();
+}
 
 HttpClient::HttpClient(HttpClientOptions options) : m_options(std::move(options))
 {
@@ -153,6 +170,8 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     if (url.scheme() == u"http"_qs && !HostNames::isLoopback(url.host()))
         throw HttpError(HttpError::Kind::refused, request, std::nullopt,
                         u"refused to send over plain HTTP to "_qs + url.host());
+    if (const QString refusal = hostRefusal(url.host()); !refusal.isEmpty())
+        throw HttpError(HttpError::Kind::refused, request, std::nullopt, refusal);
 
     // Credentials go to the base URL's origin only; a request for any other host gets none.
     const bool credentialed = sameOrigin(url, base);

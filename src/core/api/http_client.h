@@ -76,6 +76,15 @@ public:
     // it is absolute.
     QUrl resolve(const QString &path) const;
 
+    // Asked about every host before anything is sent to it, by this client and the real-time
+    // channel alike: an empty answer lets the request go, any other is why it may not, and the
+    // request fails at once (kind refused) with it. One for the whole process, none by default;
+    // a harness installs one to keep its runs off the outside network.
+    using HostPolicy = std::function<QString(const QString &host)>;
+    static void setHostPolicy(HostPolicy policy);
+    // Why the installed policy refuses this host; empty when it may be reached.
+    static QString hostRefusal(const QString &host);
+
 private:
     QCoro::Task<HttpResponse> transfer(HttpRequest request);
 

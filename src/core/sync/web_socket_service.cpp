@@ -284,6 +284,11 @@ void WebSocketService::openConnection()
         onDisconnected();
         return;
     }
+    if (const QString refusal = HttpClient::hostRefusal(target.host()); !refusal.isEmpty()) {
+        qWarning().noquote() << u"WebSocket: connect refused: "_qs + refusal;
+        onDisconnected();
+        return;
+    }
     // Names under "localhost" are loopback by definition and this machine's resolver need not
     // know them. QWebSocket writes its own Host line, and a second one would make a request
     // HTTP forbids, so the handshake names 127.0.0.1.

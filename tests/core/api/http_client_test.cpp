@@ -5,6 +5,7 @@
 #include "loopback_server.h"
 #include "wait_until.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
@@ -32,6 +33,20 @@ std::shared_ptr<HttpClient> plainClient(LoopbackServer &server,
     options.credentialHeaders = {{"Authorization", "Bearer secret-token"}};
     return std::make_shared<HttpClient>(std::move(options));
 }
+
+// Counts the requests the client hands to the network layer.
+class CountingNetwork : public QNetworkAccessManager
+{
+public:
+    int created = 0;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        ++created;
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
 
 // "/config" answers only after two seconds.
 void scriptSlowConfig(LoopbackServer &server)
@@ -120,6 +135,61 @@ TEST(HttpClient, refusesPlainHttpToHostsThatAreNotLoopback)
     const HttpError error = failureOf(client->get(u"/profile"_qs));
     EXPECT_EQ(error.kind(), HttpError::Kind::refused);
     EXPECT_FALSE(error.response());
+}
+
+TEST(HttpClient, testsReachLoopbackHostsOnlyAndAnyOtherFailsAtOnceWithoutSending)
+{
+    TestScope scope;
+    LoopbackServer server(scope);
+    const QString port = QString::number(server.server().port());
+    struct Case
+    {
+        QString baseUrl;
+        // The host the refusal names; empty when the request may go.
+        QString refusedHost;
+    };
+    const std::vector<Case> cases = {
+        {u"https://shop.example/api/v1"_qs, u"shop.example"_qs},
+        {u"https://shop.example.com:8443/api/v1"_qs, u"shop.example.com"_qs},
+        {u"https://localhost.example.com/api/v1"_qs, u"localhost.example.com"_qs},
+        {u"https://127.0.0.1.example.com/api/v1"_qs, u"127.0.0.1.example.com"_qs},
+        {u"https://10.0.0.1/api/v1"_qs, u"10.0.0.1"_qs},
+        {u"https://0.0.0.0/api/v1"_qs, u"0.0.0.0"_qs},
+        {u"https://[2001:db8::1]/api/v1"_qs, u"2001:db8::1"_qs},
+        {u"http://"_qs + server.demoDomain() + u"/api/v1"_qs, {}},
+        {u"http://localhost:"_qs + port + u"/api/v1"_qs, {}},
+        {u"http://127.0.0.1:"_qs + port + u"/api/v1"_qs, {}},
+        // Nothing listens on these; what matters is that the request went out.
+        {u"http://127.0.0.2:"_qs + port + u"/api/v1"_qs, {}},
+        {u"http://[::1]:"_qs + port + u"/api/v1"_qs, {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.baseUrl.toStdString());
+        CountingNetwork network;
+        HttpClientOptions options;
+        options.baseUrl = k.baseUrl;
+        options.network = &network;
+        options.connectTimeout = LoopbackServer::testTimeout;
+        options.receiveTimeout = LoopbackServer::testTimeout;
+        auto client = std::make_shared<HttpClient>(std::move(options));
+        if (k.refusedHost.isEmpty()) {
+            try {
+                EXPECT_GT(await(client->get(u"/config"_qs)).status, 0);
+            } catch (const HttpError &error) {
+                EXPECT_EQ(error.kind(), HttpError::Kind::connectionError) << error.what();
+            }
+            EXPECT_EQ(network.created, 1);
+            continue;
+        }
+        const QString message = u"tests may not reach %1: use the loopback server"_qs.arg(k.refusedHost);
+        std::optional<QCoro::Task<HttpResponse>> pending;
+        EXPECT_NONFATAL_FAILURE(pending.emplace(client->get(u"/config"_qs)), message.toStdString());
+        EXPECT_TRUE(pending->isReady()) << "refused before anything waits";
+        const HttpError error = failureOf(std::move(*pending));
+        EXPECT_EQ(error.kind(), HttpError::Kind::refused);
+        EXPECT_EQ(error.what(), message.toStdString());
+        EXPECT_EQ(network.created, 0);
+    }
 }
 
 TEST(HttpClient, doesNotFollowRedirects)

@@ -200,11 +200,6 @@ TEST(AuthRepository, failuresGiveTheirTextAndStoreNothing)
     };
     const Case cases[] = {
         {"refused port", u"demo.localhost:1"_qs, {}, AuthRepository::noConnectionMessage},
-        {"host that does not resolve",
-         u"nosuch.invalid"_qs,
-         {},
-         AuthRepository::noConnectionMessage,
-         std::chrono::milliseconds(1500)},
         {"closed connection", u"demo"_qs, scripted(closed), AuthRepository::noConnectionMessage},
         {"unknown tenant answers 404", u"nosuch"_qs, {}, AuthRepository::serverNotFoundMessage},
         {"wrong password", u"demo"_qs, {}, u"Invalid credentials"_qs, LoopbackServer::testTimeout, u"wrong-pass"_qs},

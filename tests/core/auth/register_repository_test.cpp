@@ -240,12 +240,6 @@ TEST_F(RegisterFallbackTest, AnUnreachableTenantHostCountsAsFree)
     refused.fallbackBaseDomain = u"localhost:"_qs + QString::number(LoopbackServer::refusedPort());
     RegisterRepository toRefused(scope.appScope(), refused);
     EXPECT_EQ(show(check(toRefused, u"some-shop"_qs)), "true");
-
-    RegisterRepository::Options unresolvable;
-    unresolvable.fallbackBaseDomain = u"veltano-test.invalid"_qs;
-    unresolvable.fallbackTimeout = std::chrono::milliseconds(2000);
-    RegisterRepository toNowhere(scope.appScope(), unresolvable);
-    EXPECT_EQ(show(check(toNowhere, u"some-shop"_qs)), "true");
 }
 
 TEST_F(RegisterFallbackTest, ATenantHostTooSlowToAnswerLeavesItOpen)

@@ -1,5 +1,6 @@
 #include "core/sync/web_socket_service.h"
 
+#include "core/api/host_names.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/log_capture.h"
 #include "core/supplier_balances.h"
@@ -10,6 +11,7 @@
 #include "test_scope.h"
 #include "wait_until.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -196,10 +198,18 @@ TEST(WebSocketService, connectsToTheTenantsHostWithTheKeyAsOnePathSegmentAndTlsB
             json{{"websocket_enabled", true}, {"reverb_key", s(k.key)}, {"reverb_host", "ws.invalid"}}));
         ASSERT_TRUE(c.featureFlag()) << k.what;
         LogCapture log;
-        c.ws().connect(k.domain, u"shop"_qs);
+        // The address is decided all the same; only the socket to a host beyond loopback is
+        // never opened here.
+        const QString host = QUrl(k.url).host();
+        const QString refusal = u"tests may not reach %1: use the loopback server"_qs.arg(host);
+        if (HostNames::isLoopback(host))
+            c.ws().connect(k.domain, u"shop"_qs);
+        else
+            EXPECT_NONFATAL_FAILURE(c.ws().connect(k.domain, u"shop"_qs), s(refusal));
         c.ws().close();
         EXPECT_TRUE(log.contains(u"WebSocket: connecting to "_qs + k.url)) << k.what << "\n"
                                                                            << s(log.lines().join(u'\n'));
+        EXPECT_EQ(log.contains(u"WebSocket: connect refused: "_qs + refusal), !HostNames::isLoopback(host)) << k.what;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/sync/sync_engine.h"
 #include "core/theme/app_theme.h"
+#include "loopback_server.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
@@ -126,12 +127,13 @@ TEST(SplashScreen, choosesTheRoadFromTheSavedLanguageAndSignIn)
         QString road;
     };
     const Case cases[] = {
-        {"first start, signed in", std::nullopt, u"t0k"_qs, u"shop.example"_qs, SplashScreen::languagePath},
+        {"first start, signed in", std::nullopt, u"t0k"_qs, LoopbackServer::unansweredDomain(),
+         SplashScreen::languagePath},
         {"first start, signed out", std::nullopt, std::nullopt, std::nullopt, SplashScreen::languagePath},
-        {"saved sign-in", u"ar"_qs, u"t0k"_qs, u"shop.example"_qs, SplashScreen::dashboardPath},
+        {"saved sign-in", u"ar"_qs, u"t0k"_qs, LoopbackServer::unansweredDomain(), SplashScreen::dashboardPath},
         {"empty texts still count as saved", u"en"_qs, u""_qs, u""_qs, SplashScreen::dashboardPath},
         {"token without a domain", u"ar"_qs, u"t0k"_qs, std::nullopt, SplashScreen::loginPath},
-        {"domain without a token", u"en"_qs, std::nullopt, u"shop.example"_qs, SplashScreen::loginPath},
+        {"domain without a token", u"en"_qs, std::nullopt, LoopbackServer::unansweredDomain(), SplashScreen::loginPath},
         {"nothing saved but the language", u"en"_qs, std::nullopt, std::nullopt, SplashScreen::loginPath},
     };
     for (const Case &c : cases) {
@@ -174,7 +176,7 @@ TEST(SplashScreen, unreadableStoresCountAsNothingSaved)
         QTemporaryDir dir;
         auto secure = std::make_unique<MemorySecureStore>();
         await(secure->write(token, u"t0k"_qs));
-        await(secure->write(domain, u"shop.example"_qs));
+        await(secure->write(domain, LoopbackServer::unansweredDomain()));
         secure->setFailing(c.secureStoreFails);
         std::unique_ptr<Preferences> preferences;
         if (c.preferencesFail)
@@ -206,7 +208,7 @@ TEST(SplashScreen, staysAtLeastItsMinimumTimeThenLeavesWithWhatWasReadMeanwhile)
 
     // A sign-in arriving before the minimum time is not acted on by itself; the attempt at the
     // minimum mark sees it.
-    await(scope.appScope().authNotifier().setAuth(u"shop.example"_qs, u"t0k"_qs));
+    await(scope.appScope().authNotifier().setAuth(LoopbackServer::unansweredDomain(), u"t0k"_qs));
     drainEvents();
     EXPECT_TRUE(spy.isEmpty());
 
@@ -220,7 +222,7 @@ TEST(SplashScreen, waitsForASlowSignInReadAndLeavesTheMomentItEnds)
     auto gated = std::make_unique<GatedSecureStore>();
     GatedSecureStore *store = gated.get();
     store->values.insert(token, u"t0k"_qs);
-    store->values.insert(domain, u"shop.example"_qs);
+    store->values.insert(domain, LoopbackServer::unansweredDomain());
     auto preferences = std::make_unique<SettingsPreferences>(dir.filePath(u"preferences.ini"_qs));
     preferences->setString(u"locale"_qs, u"ar"_qs);
     AppScope appScope(dir.path(), std::move(preferences), std::move(gated));
@@ -244,7 +246,7 @@ TEST(SplashScreen, leavesExactlyOnceWhateverChangesAfterwards)
     TestScope scope;
     scope.preferences().setString(u"locale"_qs, u"ar"_qs);
     await(scope.secureStore().write(token, u"t0k"_qs));
-    await(scope.secureStore().write(domain, u"shop.example"_qs));
+    await(scope.secureStore().write(domain, LoopbackServer::unansweredDomain()));
     LogCapture log;
     SplashScreen splash(scope.appScope());
     QSignalSpy spy(&splash, &SplashScreen::routeDecided);
@@ -253,7 +255,8 @@ TEST(SplashScreen, leavesExactlyOnceWhateverChangesAfterwards)
 
     scope.appScope().localeNotifier().setLocale(u"en"_qs);
     await(scope.appScope().authNotifier().logout());
-    await(scope.appScope().authNotifier().setAuth(u"other.example"_qs, u"other"_qs));
+    await(scope.appScope().authNotifier().setAuth(
+        u"other.localhost:"_qs + QString::number(LoopbackServer::refusedPort()), u"other"_qs));
     splash.setMinimumMs(0);
     drainEvents();
     EXPECT_EQ(spy.count(), 1);

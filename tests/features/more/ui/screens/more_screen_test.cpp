@@ -4,6 +4,7 @@
 #include "core/auth/current_user_profile_notifier.h"
 #include "app/app_routes.h"
 #include "core/router/router.h"
+#include "loopback_server.h"
 #include "profiles.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
@@ -32,7 +33,7 @@ struct MoreWindow
 {
     MoreWindow(TestScope &scope, CurrentUserProfile profile, int width)
     {
-        await(scope.appScope().authNotifier().setAuth(QStringLiteral("shop.example"), QStringLiteral("token")));
+        await(scope.appScope().authNotifier().setAuth(LoopbackServer::unansweredDomain(), QStringLiteral("token")));
         scope.appScope().currentUserProfile().setProfile(std::move(profile));
         router = AppRoutes::makeRouter(scope.appScope());
         auto *layout = new QVBoxLayout(&window);
