@@ -4,6 +4,7 @@
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/router/route_message_page.h"
 #include "core/sync/sync_engine.h"
+#include "loopback_server.h"
 #include "profiles.h"
 #include "test_scope.h"
 
@@ -133,7 +134,7 @@ TEST(AppRoutes, shellRoutesNeedASignInAndModuleRoutesTheirPermission)
 {
     TestScope scope;
     AppScope &app = scope.appScope();
-    // The made-up shop is never reached: a sign-in must not start a cycle against it.
+    // The shop is a refused loopback port and the engine stays paused: no sign-in starts a cycle.
     app.syncEngine().pause();
     auto router = AppRoutes::makeRouter(app);
     await(app.authNotifier().load());
@@ -146,7 +147,7 @@ TEST(AppRoutes, shellRoutesNeedASignInAndModuleRoutesTheirPermission)
     router->go(u"/scanner?mode=pos"_qs);
     EXPECT_EQ(router->currentPath(), u"/scanner"_qs);
 
-    await(app.authNotifier().setAuth(u"shop.example"_qs, u"token"_qs));
+    await(app.authNotifier().setAuth(LoopbackServer::unansweredDomain(), u"token"_qs));
     struct Case
     {
         CurrentUserProfile profile;
@@ -186,7 +187,7 @@ TEST(AppRoutes, theGuardAsksAgainWhenTheProfileOrTheSignInChanges)
     TestScope scope;
     AppScope &app = scope.appScope();
     app.syncEngine().pause();
-    await(app.authNotifier().setAuth(u"shop.example"_qs, u"token"_qs));
+    await(app.authNotifier().setAuth(LoopbackServer::unansweredDomain(), u"token"_qs));
     auto router = AppRoutes::makeRouter(app);
     // The cached profile has not arrived yet when the dashboard opens.
     router->go(u"/dashboard"_qs);

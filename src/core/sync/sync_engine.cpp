@@ -529,12 +529,12 @@ QCoro::Task<void> SyncEngine::targetedSync(json changes)
 QCoro::Task<void> SyncEngine::wait(std::chrono::milliseconds ms)
 {
     if (m_timing.wait) {
-        auto t1 = m_timing.wait(ms);
-        co_await t1;
+        auto injected = m_timing.wait(ms);
+        co_await injected;
         co_return;
     }
-    auto t2 = QCoro::sleepFor(ms);
-    co_await t2;
+    auto slept = QCoro::sleepFor(ms);
+    co_await slept;
 }
 
 qint64 SyncEngine::ageSeconds(const SyncQueueData &row) const
@@ -551,8 +551,8 @@ QCoro::Task<void> SyncEngine::pushPending()
         m_pushing = false;
         emit pushFinished();
     });
-    auto t3 = runPass();
-    co_await t3;
+    auto pass = runPass();
+    co_await pass;
 }
 
 QCoro::Task<void> SyncEngine::runPass()
