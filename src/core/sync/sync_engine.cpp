@@ -569,8 +569,8 @@ QCoro::Task<void> SyncEngine::runPass()
 
     // Rows an earlier process left "in_progress" cannot be on their way any more: the first pass
     // takes every one of them back at once instead of waiting for them to age.
-    auto t4 = queue.resetOrphanedInProgress(m_orphansTaken ? SyncQueueDao::orphanAgeSeconds : 0);
-    const int orphans = co_await t4;
+    auto orphanReset = queue.resetOrphanedInProgress(m_orphansTaken ? SyncQueueDao::orphanAgeSeconds : 0);
+    const int orphans = co_await orphanReset;
     m_orphansTaken = true;
     if (orphans > 0) {
         qInfo().noquote() << u"SyncEngine: reset %1 orphaned in_progress items"_qs.arg(orphans);
@@ -580,25 +580,25 @@ QCoro::Task<void> SyncEngine::runPass()
         event.itemCount = orphans;
         ctx.trace.log(std::move(event));
     }
-    auto t5 = PushFailures::rollbackDeletionsBeforeArchive(db, queue);
-    co_await t5;
-    auto t6 = PushFailures::reviveResolvableFailedItems(db, queue);
-    const int revived = co_await t6;
+    auto rollingBack = PushFailures::rollbackDeletionsBeforeArchive(db, queue);
+    co_await rollingBack;
+    auto revival = PushFailures::reviveResolvableFailedItems(db, queue);
+    const int revived = co_await revival;
     if (revived > 0)
         qInfo().noquote() << u"SyncEngine: revived %1 failed item(s) whose FK now resolves"_qs.arg(revived);
-    auto t7 = queue.archiveExhausted();
-    const int archived = co_await t7;
+    auto archiving = queue.archiveExhausted();
+    const int archived = co_await archiving;
     if (archived > 0)
         qInfo().noquote() << u"SyncEngine: auto-archived %1 exhausted items"_qs.arg(archived);
 
-    auto t8 = queue.countWaitingForOtherTenants();
-    const int waiting = co_await t8;
+    auto otherTenants = queue.countWaitingForOtherTenants();
+    const int waiting = co_await otherTenants;
     if (waiting > 0)
         qInfo().noquote() << u"SyncEngine: %1 queued change(s) belong to another tenant; they wait until that tenant "
                              "signs in again"_qs.arg(waiting);
 
-    auto t9 = queue.claimPendingFor(tenant);
-    std::vector<SyncQueueData> rows = co_await t9;
+    auto claiming = queue.claimPendingFor(tenant);
+    std::vector<SyncQueueData> rows = co_await claiming;
     if (rows.empty())
         co_return;
     qInfo().noquote() << u"SyncEngine: pushing %1 pending items"_qs.arg(rows.size());
@@ -635,8 +635,8 @@ QCoro::Task<void> SyncEngine::runPass()
         reportSyncResults(entries);
         std::rethrow_exception(failure);
     }
-    auto t14 = queue.clearCompleted();
-    co_await t14;
+    auto clearing = queue.clearCompleted();
+    co_await clearing;
     reportSyncResults(entries);
 }
 
@@ -656,11 +656,11 @@ QCoro::Task<void> SyncEngine::sendClaimed(PushContext &ctx, std::vector<SyncQueu
         const bool together = std::count_if(rows.begin(), rows.end(), isBatchable) >= 2;
         for (SyncQueueData &row : rows)
             ((together ? isBatchable(row) : mustBatch(row)) ? batchable : others).push_back(std::move(row));
-        auto t10 = BatchPusher::pushBatch(ctx, std::move(batchable));
-        entries = co_await t10;
+        auto batchPush = BatchPusher::pushBatch(ctx, std::move(batchable));
+        entries = co_await batchPush;
         if (!others.empty()) {
-            auto t11 = BatchPusher::pushIndividual(ctx, std::move(others));
-            std::vector<json> single = co_await t11;
+            auto singlePushes = BatchPusher::pushIndividual(ctx, std::move(others));
+            std::vector<json> single = co_await singlePushes;
             entries.insert(entries.end(), std::make_move_iterator(single.begin()),
                            std::make_move_iterator(single.end()));
         }
@@ -669,8 +669,8 @@ QCoro::Task<void> SyncEngine::sendClaimed(PushContext &ctx, std::vector<SyncQueu
     for (const SyncQueueData &row : rows) {
         if (mustBatch(row))
             continue; // the batch is off for this engine: it waits rather than go without its key
-        auto t13 = pushInline(ctx, row, entries);
-        const bool goOn = co_await t13;
+        auto inlinePush = pushInline(ctx, row, entries);
+        const bool goOn = co_await inlinePush;
         if (!goOn)
             break;
     }
@@ -688,15 +688,16 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
     json payload = json::parse(row.payload.toStdString(), nullptr, false);
     if (payload.is_discarded()) {
         qWarning().noquote() << u"SyncEngine: unreadable payload [%1] — not JSON"_qs.arg(tag);
-        auto t15 =
+        auto unreadableSettled =
             ctx.queue.settle(row.id, SyncQueueDao::failed, u"Invalid payload: not JSON"_qs, SyncQueueDao::maxRetries);
-        co_await t15;
+        co_await unreadableSettled;
         co_return true;
     }
 
     if (payload.is_object()) {
-        auto t17 = PayloadResolver::reResolvePayload(ctx.db, row.entityType, row.operation, row.entityId, payload);
-        const bool ready = co_await t17;
+        auto reResolution =
+            PayloadResolver::reResolvePayload(ctx.db, row.entityType, row.operation, row.entityId, payload);
+        const bool ready = co_await reResolution;
         if (!ready) {
             if (ageSeconds(row) <= referenceWaitSeconds) {
                 qInfo().noquote() << u"SyncEngine: skip [%1] — unresolved FK, leaving pending (age: %2m)"_qs.arg(
@@ -704,10 +705,10 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
             } else {
                 qWarning().noquote()
                     << u"SyncEngine: FK timeout [%1] — stuck >24h, marking as permanently failed"_qs.arg(tag);
-                auto t18 = ctx.queue.settle(row.id, SyncQueueDao::failed,
-                                            u"FK resolution timeout: dependency not synced within 24h"_qs,
-                                            SyncQueueDao::maxRetries);
-                co_await t18;
+                auto timeoutSettled = ctx.queue.settle(row.id, SyncQueueDao::failed,
+                                                       u"FK resolution timeout: dependency not synced within 24h"_qs,
+                                                       SyncQueueDao::maxRetries);
+                co_await timeoutSettled;
             }
             co_return true;
         }
@@ -715,8 +716,8 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
 
     QString path = row.endpoint;
     if (path.contains(u"%LOCAL_")) {
-        auto t20 = PayloadResolver::resolveLocalPlaceholder(ctx.db, path, row.entityType);
-        const std::optional<QString> resolved = co_await t20;
+        auto placeholderResolution = PayloadResolver::resolveLocalPlaceholder(ctx.db, path, row.entityType);
+        const std::optional<QString> resolved = co_await placeholderResolution;
         if (!resolved) {
             qInfo().noquote()
                 << u"SyncEngine: skip [%1] — LOCAL placeholder unresolved, waiting for parent create (age: %2m)"_qs.arg(
@@ -794,8 +795,8 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
                 }
                 // Failed with its retries left: sent again under the same key, and given up in
                 // the end when the server never answers with a usable id.
-                auto t21 = ctx.queue.settle(row.id, SyncQueueDao::failed, error, 1);
-                co_await t21;
+                auto badPathSettled = ctx.queue.settle(row.id, SyncQueueDao::failed, error, 1);
+                co_await badPathSettled;
                 json entry = json::object();
                 entry["entity_type"] = str(row.entityType);
                 entry["local_entity_id"] = str(row.entityId);
@@ -808,14 +809,14 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
                 co_return true;
             }
         }
-        auto t23 = SyncedMarks::markEntitySynced(ctx.db, row.entityType, row.entityId);
-        co_await t23;
+        auto syncedMark = SyncedMarks::markEntitySynced(ctx.db, row.entityType, row.entityId);
+        co_await syncedMark;
         if (row.entityType == u"stock_adjustment" && body.is_object()) {
-            auto t24 = correctStock(ctx, row, body);
-            co_await t24;
+            auto stockCorrection = correctStock(ctx, row, body);
+            co_await stockCorrection;
         }
-        auto t25 = ctx.queue.markStatus(row.id, SyncQueueDao::completed);
-        co_await t25;
+        auto completion = ctx.queue.markStatus(row.id, SyncQueueDao::completed);
+        co_await completion;
 
         json entry = json::object();
         entry["entity_type"] = str(row.entityType);
@@ -843,8 +844,8 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
 
     if (verdict == PushVerdict::connectionLost) {
         // Not the change's fault: no attempt counted, and the rest waits for the next pass.
-        auto t28 = ctx.queue.markStatus(row.id, SyncQueueDao::pending);
-        co_await t28;
+        auto keptPending = ctx.queue.markStatus(row.id, SyncQueueDao::pending);
+        co_await keptPending;
         co_return false;
     }
 
@@ -875,12 +876,12 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
         const std::optional<qint64> version = PushFailures::conflictVersion(answer);
         pullInBackground();
         if (PushFailures::conflictIsNew(sentVersion, version)) {
-            auto t29 = SyncedMarks::updateLocalVersion(ctx.db, row.entityType, row.entityId, *version);
-            co_await t29;
+            auto versionStored = SyncedMarks::updateLocalVersion(ctx.db, row.entityType, row.entityId, *version);
+            co_await versionStored;
             qInfo().noquote()
                 << u"SyncEngine: 409 conflict [%1] — updated local version to %2, will retry"_qs.arg(tag).arg(*version);
-            auto t30 = ctx.queue.markStatus(row.id, SyncQueueDao::pending);
-            co_await t30;
+            auto conflictKept = ctx.queue.markStatus(row.id, SyncQueueDao::pending);
+            co_await conflictKept;
         } else {
             // Nothing new to send with: the same change would meet the same answer.
             qInfo().noquote() << u"SyncEngine: 409 conflict [%1] — nothing newer in response, scheduling pull"_qs.arg(
@@ -894,16 +895,16 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
     case PushVerdict::rateLimited: {
         qInfo().noquote() << u"SyncEngine: rate limited [%1], backing off 5s"_qs.arg(tag);
         notifyRateLimited();
-        auto t31 = wait(m_timing.rateLimitBackoff);
-        co_await t31;
-        auto t32 = ctx.queue.markStatus(row.id, SyncQueueDao::pending, u"Rate limited, will retry"_qs);
-        co_await t32;
+        auto backoff = wait(m_timing.rateLimitBackoff);
+        co_await backoff;
+        auto rateLimitedKept = ctx.queue.markStatus(row.id, SyncQueueDao::pending, u"Rate limited, will retry"_qs);
+        co_await rateLimitedKept;
         co_return true;
     }
     case PushVerdict::alreadyProcessed: {
         qInfo().noquote() << u"SyncEngine: state conflict [%1] — already processed, marking done"_qs.arg(tag);
-        auto t33 = ctx.queue.markStatus(row.id, SyncQueueDao::completed);
-        co_await t33;
+        auto alreadyDone = ctx.queue.markStatus(row.id, SyncQueueDao::completed);
+        co_await alreadyDone;
         co_return true;
     }
     default:
@@ -914,16 +915,18 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
         // A client that hands every status back (the tenant client throws for them instead).
         const QString error = u"HTTP "_qs + QString::number(status);
         const bool permanent = verdict == PushVerdict::refused;
-        auto t26 = ctx.queue.settle(row.id, SyncQueueDao::failed, error, permanent ? SyncQueueDao::maxRetries : 1);
-        co_await t26;
+        auto failedReplySettled =
+            ctx.queue.settle(row.id, SyncQueueDao::failed, error, permanent ? SyncQueueDao::maxRetries : 1);
+        co_await failedReplySettled;
         failedEntry(u"failed"_qs, status, error);
         co_return true;
     }
 
     const QString error = u"Server error (%1): %2"_qs.arg(status).arg(body);
     const bool permanent = verdict == PushVerdict::refused;
-    auto t34 = ctx.queue.settle(row.id, SyncQueueDao::failed, error, permanent ? SyncQueueDao::maxRetries : 1);
-    co_await t34;
+    auto failureSettled =
+        ctx.queue.settle(row.id, SyncQueueDao::failed, error, permanent ? SyncQueueDao::maxRetries : 1);
+    co_await failureSettled;
     if (permanent)
         qWarning().noquote() << u"SyncEngine: PERMANENT fail [%1] %2 — exhausted retries"_qs.arg(tag).arg(status);
     failedEntry(permanent ? u"validation_error"_qs : u"server_error"_qs, status, error);

@@ -138,16 +138,17 @@ QCoro::Task<void> SyncQueueDao::enqueue(QString endpoint, QString entityId, QStr
                                         QString operation, QString payload, int priority,
                                         std::optional<QString> idempotencyKey)
 {
-    auto t1 = enqueue(QueuedChange{std::move(endpoint), std::move(entityId), std::move(entityType), std::move(method),
-                                   std::move(operation), std::move(payload), priority, std::move(idempotencyKey)});
-    co_await t1;
+    auto enqueueing =
+        enqueue(QueuedChange{std::move(endpoint), std::move(entityId), std::move(entityType), std::move(method),
+                             std::move(operation), std::move(payload), priority, std::move(idempotencyKey)});
+    co_await enqueueing;
 }
 
 QCoro::Task<void> SyncQueueDao::enqueue(QueuedChange change)
 {
-    auto t2 =
+    auto committedChange =
         transaction([change = std::move(change)](SqlConnection &, Writer &w) mutable { w.enqueue(std::move(change)); });
-    co_await t2;
+    co_await committedChange;
 }
 
 void SyncQueueDao::announce(const std::vector<QueuedChange> &written)
@@ -178,8 +179,8 @@ QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::getPending()
 
 QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::claimPending()
 {
-    auto t3 = claimPendingFor(currentTenant());
-    co_return co_await t3;
+    auto claimingForTenant = claimPendingFor(currentTenant());
+    co_return co_await claimingForTenant;
 }
 
 QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::claimPendingFor(QString tenant)

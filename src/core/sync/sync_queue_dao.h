@@ -186,12 +186,12 @@ auto SyncQueueDao::transaction(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlC
         return fn(c, writer);
     };
     if constexpr (std::is_void_v<R>) {
-        auto t1 = m_db.transaction(std::move(job));
-        co_await t1;
+        auto committed = m_db.transaction(std::move(job));
+        co_await committed;
         announce(*written);
     } else {
-        auto t2 = m_db.transaction(std::move(job));
-        R result = co_await t2;
+        auto committedWithResult = m_db.transaction(std::move(job));
+        R result = co_await committedWithResult;
         announce(*written);
         co_return result;
     }

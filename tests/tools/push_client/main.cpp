@@ -38,11 +38,11 @@ void say(const char *line)
 
 QCoro::Task<int> run(AppScope &scope, QString tenant, QString token, int enqueue, bool categories)
 {
-    auto t1 = scope.authNotifier().setAuth(tenant, token);
-    co_await t1;
+    auto signingIn = scope.authNotifier().setAuth(tenant, token);
+    co_await signingIn;
     if (enqueue > 0) {
-        auto t2 = scope.syncQueueDao().transaction([enqueue, categories](SqlConnection &c,
-                                                                         SyncQueueDao::Writer &queue) {
+        auto writing = scope.syncQueueDao().transaction([enqueue, categories](SqlConnection &c,
+                                                                              SyncQueueDao::Writer &queue) {
             for (int i = 0; i < enqueue; ++i) {
                 const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
                 if (categories) {
@@ -63,11 +63,11 @@ QCoro::Task<int> run(AppScope &scope, QString tenant, QString token, int enqueue
                                    {"is_customer", true}}.dump())});
             }
         });
-        co_await t2;
+        co_await writing;
         say("queued");
     }
-    auto t3 = scope.syncEngine().pushPending();
-    co_await t3;
+    auto pushPass = scope.syncEngine().pushPending();
+    co_await pushPass;
     say("pushed");
     co_return 0;
 }
