@@ -9,6 +9,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/secure_store.h"
 #include "tenant_server.h"
+#include "threaded_loopback.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,39 +28,7 @@
 
 namespace {
 
-// The server runs on a thread of its own with its own event loop, so that its work to answer
-// does not fall on the thread that sends and is timed: the figures are the client's.
-struct Loopback
-{
-    QThread thread;
-    QObject anchor;
-    TenantServer *server = nullptr;
-    DemoSignIn demo;
-    QString token;
-    Loopback()
-    {
-        thread.start();
-        anchor.moveToThread(&thread);
-        QMetaObject::invokeMethod(
-            &anchor,
-            [this] {
-                server = new TenantServer;
-                demo = server->state().seedDemo();
-                if (server->start(0) == 0)
-                    qFatal("the loopback server did not start");
-                ServerTenant *tenant = server->state().tenant(demo.subdomain);
-                token = tenant->issueToken(tenant->users.front().id);
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~Loopback()
-    {
-        QMetaObject::invokeMethod(
-            &anchor, [this] { delete server; }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-};
+using Loopback = ThreadedLoopback;
 
 // Made in main, after the application object, and gone before it.
 Loopback *g_loopback = nullptr;

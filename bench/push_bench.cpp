@@ -17,6 +17,7 @@
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/device_info.h"
 #include "tenant_server.h"
+#include "threaded_loopback.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -39,47 +40,23 @@ constexpr int kChanges = 10000;
 constexpr int kRounds = 4;
 constexpr int kNumbers = 10000;
 
-// The server runs on a thread of its own with its own event loop, so that its work to answer
-// falls on neither road's timed thread: what differs between the two is the client's work.
 struct Bench
 {
-    QThread serverThread;
-    QObject anchor;
-    TenantServer *server = nullptr;
-    DemoSignIn demo;
-    QString token;
+    // Made first and gone last: the scope talks to it until it is reset.
+    ThreadedLoopback loopback;
     QTemporaryDir dir;
     std::unique_ptr<AppScope> scope;
 
     Bench()
     {
-        serverThread.start();
-        anchor.moveToThread(&serverThread);
-        QMetaObject::invokeMethod(
-            &anchor,
-            [this] {
-                server = new TenantServer;
-                demo = server->state().seedDemo();
-                if (server->start(0) == 0)
-                    qFatal("the loopback server did not start");
-                ServerTenant *tenant = server->state().tenant(demo.subdomain);
-                token = tenant->issueToken(tenant->users.front().id);
-            },
-            Qt::BlockingQueuedConnection);
         auto preferences = std::make_unique<SettingsPreferences>(dir.filePath(u"bench.ini"_qs));
-        preferences->setString(QString::fromLatin1(ServiceSettings::baseDomainKey), server->baseDomain());
+        preferences->setString(QString::fromLatin1(ServiceSettings::baseDomainKey), loopback.server->baseDomain());
         DeviceInfo::init(*preferences);
         scope = std::make_unique<AppScope>(dir.path(), std::move(preferences), std::make_unique<MemorySecureStore>());
-        QCoro::waitFor(scope->authNotifier().setAuth(server->tenantDomain(demo.subdomain), token));
+        QCoro::waitFor(
+            scope->authNotifier().setAuth(loopback.server->tenantDomain(loopback.demo.subdomain), loopback.token));
     }
-    ~Bench()
-    {
-        scope.reset();
-        QMetaObject::invokeMethod(
-            &anchor, [this] { delete server; }, Qt::BlockingQueuedConnection);
-        serverThread.quit();
-        serverThread.wait();
-    }
+    ~Bench() { scope.reset(); }
 };
 
 // Queues count contact creations, each with its local row, in one transaction.
@@ -100,15 +77,15 @@ QCoro::Task<void> enqueue(AppScope &scope, int count)
 // The same requests as the engine sends, with the same headers, one after another.
 QCoro::Task<void> bareRequests(Bench &b, QNetworkAccessManager &nam, int count)
 {
-    const QUrl url(u"http://127.0.0.1:%1/api/v1/contact/store"_qs.arg(b.server->port()));
-    const QByteArray host = b.server->tenantDomain(b.demo.subdomain).toLatin1();
+    const QUrl url(u"http://127.0.0.1:%1/api/v1/contact/store"_qs.arg(b.loopback.server->port()));
+    const QByteArray host = b.loopback.server->tenantDomain(b.loopback.demo.subdomain).toLatin1();
     for (int i = 0; i < count; ++i) {
         QNetworkRequest request(url);
         request.setRawHeader("Host", host);
         request.setRawHeader("Accept", "application/json");
         request.setRawHeader("Content-Type", "application/json");
         request.setRawHeader("Accept-Encoding", "gzip, deflate");
-        request.setRawHeader("Authorization", "Bearer " + b.token.toLatin1());
+        request.setRawHeader("Authorization", "Bearer " + b.loopback.token.toLatin1());
         request.setRawHeader("X-Device-Id", DeviceInfo::deviceId().toLatin1());
         request.setRawHeader("X-App-Version", "1.0.0");
         request.setRawHeader("X-Client-Version", "1.0.0");
