@@ -196,6 +196,18 @@ void rollBack(AppDatabase &db, const QString &type, const QString &id)
     await(RejectedRollback::run(db, type, id));
 }
 
+// The balances of the Sale fixture's accounts with only the other sale's voucher posted.
+void expectOnlyTheOtherSalePosted(AppDatabase &db)
+{
+    const std::map<QString, double> expected{{u"cash"_qs, 110.0},
+                                             {u"receivable"_qs, 0.0},
+                                             {u"revenue"_qs, 10.0},
+                                             {u"cogs"_qs, 0.0},
+                                             {u"inventory"_qs, 100.0}};
+    for (const auto &[account, value] : expected)
+        EXPECT_NEAR(balance(db, account), value, 1e-9) << account.toStdString();
+}
+
 } // namespace
 
 TEST(RejectedRollback, anOrderGivesItsStockBackInBaseUnitsAndItsVariantProductHoldsTheSumOfItsVariants)
@@ -233,13 +245,7 @@ TEST(RejectedRollback, theUnsentSaleVoucherGoesWithTheOrderAndItsPostingsLeaveTh
     EXPECT_EQ(texts(db, u"SELECT id FROM vouchers"_qs), QStringList{sale.otherVoucher});
     EXPECT_EQ(count(db, u"voucher_items"_qs, u"voucher_id = ?"_qs, {sale.voucher}), 0);
     EXPECT_EQ(count(db, u"voucher_items"_qs, u"voucher_id = ?"_qs, {sale.otherVoucher}), 2);
-    const std::map<QString, double> expected{{u"cash"_qs, 110.0},
-                                             {u"receivable"_qs, 0.0},
-                                             {u"revenue"_qs, 10.0},
-                                             {u"cogs"_qs, 0.0},
-                                             {u"inventory"_qs, 100.0}};
-    for (const auto &[account, value] : expected)
-        EXPECT_NEAR(balance(db, account), value, 1e-9) << account.toStdString();
+    expectOnlyTheOtherSalePosted(db);
     EXPECT_EQ(count(db, u"accounts"_qs, u"synced = 0 AND id IN ('cash', 'revenue', 'cogs', 'inventory')"_qs), 4)
         << "moved balances are the device's own until the server has them";
 }
@@ -325,13 +331,7 @@ TEST(RejectedRollback, aSaleVoucherReversedOnTheDeviceGoesWithItsReversalAndTheB
 
     EXPECT_EQ(texts(db, u"SELECT id FROM vouchers"_qs), QStringList{sale.otherVoucher});
     EXPECT_EQ(count(db, u"voucher_items"_qs), 2);
-    const std::map<QString, double> expected{{u"cash"_qs, 110.0},
-                                             {u"receivable"_qs, 0.0},
-                                             {u"revenue"_qs, 10.0},
-                                             {u"cogs"_qs, 0.0},
-                                             {u"inventory"_qs, 100.0}};
-    for (const auto &[account, value] : expected)
-        EXPECT_NEAR(balance(db, account), value, 1e-9) << account.toStdString();
+    expectOnlyTheOtherSalePosted(db);
 }
 
 TEST(RejectedRollback, aFailingStepLeavesEverythingAsItWasAndReachesTheCaller)
@@ -522,6 +522,6 @@ TEST(RejectedRollback, aRollbackKilledInItsTransactionLeavesTheFileWholeAndRunsA
     EXPECT_DOUBLE_EQ(quantity(db, u"products"_qs, u"p-plain"_qs), 13.0 + 27.0 + 3000.0);
     EXPECT_EQ(count(db, u"order_items"_qs, u"order_id = ?"_qs, {sale.order}), 0);
     EXPECT_EQ(count(db, u"vouchers"_qs, u"id = ?"_qs, {sale.voucher}), 0);
-    EXPECT_NEAR(balance(db, u"cash"_qs), 110.0, 1e-9);
+    expectOnlyTheOtherSalePosted(db);
     EXPECT_EQ(count(db, u"sync_queue"_qs), 3);
 }
