@@ -11,11 +11,10 @@
 #include "features/onboarding/ui/screens/onboarding_screen.h"
 #include "features/splash/ui/screens/splash_screen.h"
 #include "features/users/ui/users_screen.h"
+#include "shared/layouts/app_modules.h"
 #include "shared/layouts/main_shell.h"
 
 namespace {
-using P = ModulePermission;
-
 Route route(const char *pattern, const char *name, const char *screen, RouteBuilder builder = {})
 {
     const QString screenName = QString::fromLatin1(screen);
@@ -30,129 +29,7 @@ void goFrom(QWidget *screen, const QString &path)
     if (Router *router = Router::of(screen))
         router->go(path);
 }
-
-bool ownsPath(const QString &prefix, const QString &path)
-{
-    return path == prefix || (path.startsWith(prefix) && path.at(prefix.size()) == u'/');
-}
 } // namespace
-
-const std::vector<AppModule> &AppRoutes::modules()
-{
-    using T = VIconTileTone;
-    static const std::vector<AppModule> all = {
-        {u"/dashboard"_qs, P::dashboard, VIcons::chart, u"Home"_qs, u"الرئيسية"_qs, T::paper, {}},
-        {u"/pos"_qs, P::pos, VIcons::cash, u"Point of Sale"_qs, u"نقطة البيع"_qs, T::accentSoft, {}},
-        {u"/orders"_qs, P::order, VIcons::invoice, u"Orders"_qs, u"الطلبات"_qs, T::accentSoft, {}},
-        {u"/purchase"_qs,
-         P::purchase,
-         VIcons::cart,
-         u"Purchase"_qs,
-         u"المشتريات"_qs,
-         T::accentSoft,
-         {u"/purchase-orders"_qs, u"/purchase-invoices"_qs, u"/supplier-payment"_qs, u"/supplier-payments"_qs,
-          u"/supplier-dues"_qs}},
-        {u"/vouchers"_qs, P::voucher, VIcons::invoice, u"Vouchers"_qs, u"القيود"_qs, T::accentSoft, {}},
-        {u"/products"_qs, P::product, VIcons::product, u"Products"_qs, u"المنتجات"_qs, T::accentSoft, {}},
-        {u"/categories"_qs, P::category, VIcons::inventory, u"Categories"_qs, u"التصنيفات"_qs, T::warnSoft, {}},
-        {u"/brands"_qs, P::brand, VIcons::product, u"Brands"_qs, u"العلامات التجارية"_qs, T::warnSoft, {}},
-        {u"/units"_qs, P::unit, VIcons::grip, u"Units"_qs, u"الوحدات"_qs, T::paper, {}},
-        {u"/stock-take"_qs, P::stockTake, VIcons::check, u"Stock Take"_qs, u"الجرد"_qs, T::warnSoft, {}},
-        {u"/stock"_qs,
-         P::stock,
-         VIcons::inventory,
-         u"Stock Management"_qs,
-         u"إدارة المخزون"_qs,
-         T::warnSoft,
-         {u"/opening-inventory"_qs}},
-        {u"/service-items"_qs, std::nullopt, VIcons::edit, u"Service Items"_qs, u"عناصر الخدمة"_qs, T::paper, {}},
-        {u"/accounts"_qs, P::account, VIcons::cash, u"Accounts"_qs, u"الحسابات"_qs, T::accentSoft, {}},
-        {u"/currency"_qs, P::currency, VIcons::exchange, u"Currency"_qs, u"العملات"_qs, T::accentSoft, {}},
-        // Tax has no permission of its own: it is part of the accounts.
-        {u"/tax"_qs, P::account, VIcons::report, u"Tax"_qs, u"الضرائب"_qs, T::accentSoft, {}},
-        {u"/fixed-assets"_qs, P::asset, VIcons::inventory, u"Fixed Assets"_qs, u"الأصول الثابتة"_qs, T::accentSoft, {}},
-        {u"/contacts"_qs, P::contact, VIcons::user, u"Contacts"_qs, u"جهات الاتصال"_qs, T::infoSoft, {}},
-        {u"/partners"_qs, P::partner, VIcons::user, u"Partners"_qs, u"الشركاء"_qs, T::infoSoft, {}},
-        {u"/hr"_qs, P::hr, VIcons::user, u"HR & Payroll"_qs, u"الموارد البشرية"_qs, T::infoSoft, {}},
-        {u"/users"_qs, P::employeeRole, VIcons::user, u"Users"_qs, u"المستخدمين"_qs, T::infoSoft, {}},
-        {u"/reports"_qs, P::report, VIcons::report, u"Reports"_qs, u"التقارير"_qs, T::infoSoft, {}},
-        {u"/settings"_qs, P::setting, VIcons::settings, u"Settings"_qs, u"الإعدادات"_qs, T::paper, {}},
-        {u"/returns/sales"_qs,
-         P::returns,
-         VIcons::exchange,
-         u"Sales Returns"_qs,
-         u"مرتجعات المبيعات"_qs,
-         T::dangerSoft,
-         {}},
-        {u"/returns/purchase"_qs,
-         P::returns,
-         VIcons::exchange,
-         u"Purchase Returns"_qs,
-         u"مرتجعات المشتريات"_qs,
-         T::dangerSoft,
-         {}},
-    };
-    return all;
-}
-
-const AppModule *AppRoutes::module(const QString &path)
-{
-    for (const AppModule &m : modules())
-        if (m.path == path)
-            return &m;
-    return nullptr;
-}
-
-std::optional<ModulePermission> AppRoutes::permissionFor(const QString &path)
-{
-    const AppModule *owner = nullptr;
-    qsizetype longest = -1;
-    for (const AppModule &m : modules()) {
-        QStringList prefixes = m.ownedPaths;
-        prefixes.prepend(m.path);
-        for (const QString &prefix : prefixes) {
-            if (prefix.size() > longest && ownsPath(prefix, path)) {
-                owner = &m;
-                longest = prefix.size();
-            }
-        }
-    }
-    return owner ? owner->permission : std::nullopt;
-}
-
-bool AppRoutes::isVisible(const AppModule &module, const CurrentUserProfile &profile)
-{
-    return !module.permission || profile.hasPermission(*module.permission);
-}
-
-const std::vector<AppNavGroup> &AppRoutes::sidebarGroups()
-{
-    static const std::vector<AppNavGroup> groups = {
-        {u"Dashboard"_qs, u"لوحة التحكم"_qs, {u"/dashboard"_qs}},
-        {u"Orders"_qs, u"الطلبات"_qs, {u"/orders"_qs, u"/purchase"_qs, u"/vouchers"_qs}},
-        {u"Products"_qs, u"المنتجات"_qs, {u"/products"_qs, u"/categories"_qs, u"/stock-take"_qs, u"/service-items"_qs}},
-        {u"Accounts"_qs, u"الحسابات"_qs, {u"/accounts"_qs, u"/currency"_qs, u"/tax"_qs, u"/fixed-assets"_qs}},
-        {u"Contacts"_qs, u"جهات الاتصال"_qs, {u"/contacts"_qs, u"/partners"_qs, u"/hr"_qs, u"/users"_qs}},
-        // The header reads "تقارير" while its entry reads "التقارير".
-        {u"Reports"_qs, u"تقارير"_qs, {u"/reports"_qs}},
-        {u"Settings"_qs, u"الإعدادات"_qs, {u"/settings"_qs}},
-    };
-    return groups;
-}
-
-const QStringList &AppRoutes::morePaths()
-{
-    static const QStringList paths = {
-        u"/products"_qs, u"/categories"_qs,    u"/brands"_qs,
-        u"/units"_qs,    u"/contacts"_qs,      u"/vouchers"_qs,
-        u"/purchase"_qs, u"/returns/sales"_qs, u"/returns/purchase"_qs,
-        u"/reports"_qs,  u"/stock"_qs,         u"/stock-take"_qs,
-        u"/hr"_qs,       u"/fixed-assets"_qs,  u"/service-items"_qs,
-        u"/partners"_qs, u"/currency"_qs,      u"/tax"_qs,
-        u"/users"_qs,    u"/settings"_qs,
-    };
-    return paths;
-}
 
 QWidget *AppRoutes::notPermittedPage(const RouteState &)
 {
@@ -179,8 +56,8 @@ RouteGuard AppRoutes::guard(AppScope &scope)
         if (!match.inShell)
             return GuardDecision::allow();
         if (!scope.authNotifier().state().isSignedIn())
-            return GuardDecision::redirect(signInPath);
-        const auto permission = permissionFor(match.state.path);
+            return GuardDecision::redirect(AppModules::signInPath);
+        const auto permission = AppModules::permissionFor(match.state.path);
         if (permission && !scope.currentUserProfile().state().hasPermission(*permission))
             return GuardDecision::replace(&AppRoutes::notPermittedPage);
         return GuardDecision::allow();
@@ -217,7 +94,7 @@ RouteTable AppRoutes::table(AppScope &scope)
               [&scope](const RouteState &) -> QWidget * {
                   auto *onboarding = new OnboardingScreen(scope);
                   QObject::connect(onboarding, &OnboardingScreen::finished, onboarding,
-                                   [onboarding] { goFrom(onboarding, signInPath); });
+                                   [onboarding] { goFrom(onboarding, AppModules::signInPath); });
                   return onboarding;
               }),
         route("/language-picker", "language-picker", "LanguagePickerScreen",
@@ -239,7 +116,7 @@ RouteTable AppRoutes::table(AppScope &scope)
               [&scope](const RouteState &) -> QWidget * {
                   auto *registration = new RegisterScreen(scope);
                   QObject::connect(registration, &RegisterScreen::loginRequested, registration,
-                                   [registration] { goFrom(registration, signInPath); });
+                                   [registration] { goFrom(registration, AppModules::signInPath); });
                   return registration;
               }),
         route("/scanner", "scanner", "ScannerScreen"),

@@ -6,6 +6,7 @@
 #include "core/sync/sync_engine.h"
 #include "loopback_server.h"
 #include "profiles.h"
+#include "shared/layouts/app_modules.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
@@ -102,32 +103,28 @@ TEST(AppRoutes, aScreenNotBuiltYetSaysSoInTheInterfaceLanguage)
     EXPECT_EQ(page->message(), u"ScannerScreen is not available yet"_qs);
 }
 
-TEST(AppRoutes, permissionsFollowTheModuleOwningTheLongestPrefix)
+// The table of modules lives apart from the route table; every place the navigation offers must
+// still open a screen of the shell, not the not-found page.
+TEST(AppRoutes, everyModuleTheNavigationOffersOpensAShellRoute)
 {
-    const std::pair<const char *, std::optional<ModulePermission>> cases[] = {
-        {"/dashboard", P::dashboard},
-        {"/pos", P::pos},
-        {"/orders/5/refund", P::order},
-        {"/purchase", P::purchase},
-        {"/purchase-orders/12/grn/new", P::purchase},
-        {"/supplier-dues/4", P::purchase},
-        {"/stock", P::stock},
-        {"/opening-inventory", P::stock},
-        {"/stock-take/1/count", P::stockTake},
-        {"/tax", P::account},
-        {"/accounts/detail/2", P::account},
-        {"/reports/aging", P::report},
-        {"/returns/purchase/create", P::returns},
-        {"/hr/payslip/1/2", P::hr},
-        {"/users", P::employeeRole},
-        {"/brands", P::brand},
-        {"/more", std::nullopt},
-        {"/service-items/add", std::nullopt},
-        {"/stockroom", std::nullopt}, // a prefix counts only up to a whole segment
-        {"/", std::nullopt},
-    };
-    for (const auto &[path, permission] : cases)
-        EXPECT_EQ(AppRoutes::permissionFor(QString::fromLatin1(path)), permission) << path;
+    TestScope scope;
+    auto router = AppRoutes::makeRouter(scope.appScope());
+    QStringList offered;
+    for (const AppModule &m : AppModules::all())
+        offered << m.path << m.ownedPaths;
+    for (const AppNavGroup &group : AppModules::sidebarGroups())
+        offered << group.paths;
+    offered << AppModules::morePaths();
+    for (const QString &path : offered) {
+        const auto m = router->match(path);
+        ASSERT_TRUE(m) << path.toStdString();
+        EXPECT_TRUE(m->inShell) << path.toStdString();
+    }
+    for (const QString &path : AppModules::morePaths())
+        EXPECT_TRUE(AppModules::module(path)) << path.toStdString() << " is offered on the More screen but no module";
+    const auto signIn = router->match(AppModules::signInPath);
+    ASSERT_TRUE(signIn);
+    EXPECT_FALSE(signIn->inShell);
 }
 
 TEST(AppRoutes, shellRoutesNeedASignInAndModuleRoutesTheirPermission)

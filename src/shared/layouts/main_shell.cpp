@@ -359,10 +359,10 @@ QString MainShell::navPathFor(int index)
 std::vector<AppNavGroup> MainShell::visibleGroups(const CurrentUserProfile &profile)
 {
     std::vector<AppNavGroup> out;
-    for (const AppNavGroup &group : AppRoutes::sidebarGroups()) {
+    for (const AppNavGroup &group : AppModules::sidebarGroups()) {
         AppNavGroup kept{group.english, group.arabic, {}};
         for (const QString &path : group.paths)
-            if (const AppModule *m = AppRoutes::module(path); m && AppRoutes::isVisible(*m, profile))
+            if (const AppModule *m = AppModules::module(path); m && AppModules::isVisible(*m, profile))
                 kept.paths << path;
         if (!kept.paths.isEmpty())
             out.push_back(std::move(kept));
@@ -461,7 +461,7 @@ void MainShell::rebuildSidebar()
         label->setAlignment(leadingEdge);
         listLayout->addWidget(label);
         for (const QString &path : group.paths) {
-            const AppModule *m = AppRoutes::module(path);
+            const AppModule *m = AppModules::module(path);
             auto *tile = new SidebarTile(m->icon, tr2(this, m->english, m->arabic), false, list);
             tile->setObjectName(QStringLiteral("sidebarTile:") + path);
             tile->setProperty("navPath", path);
@@ -646,7 +646,7 @@ void MainShell::confirmLogout(QWidget *from, AppScope &scope, Router &router)
         scope.currentUserProfile().clear();
         scope.authNotifier().logout();
         // Signing out may have sent the router there already.
-        if (router.currentPath() != AppRoutes::signInPath)
-            router.go(AppRoutes::signInPath);
+        if (router.currentPath() != AppModules::signInPath)
+            router.go(AppModules::signInPath);
     });
 }

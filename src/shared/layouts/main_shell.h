@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_routes.h"
+#include "shared/layouts/app_modules.h"
 
 #include <QPointer>
 #include <QWidget>

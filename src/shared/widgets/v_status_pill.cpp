@@ -6,7 +6,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QPaintEvent>
+#include <QImage>
 #include <QPainter>
 #include <QTimer>
 
@@ -52,12 +52,99 @@ private:
     QTimer m_timer;
 };
 
+// The dot in the pill's coordinates, given the pill's rectangle and direction.
+QRectF dotIn(const QRect &pill, bool rtl)
+{
+    const QRectF content = VPill::contentBox(pill, paddingX, paddingY);
+    const qreal x = rtl ? content.right() - dotSize : content.left();
+    return {x, content.center().y() - dotSize / 2, dotSize, dotSize};
+}
+
 } // namespace
 
+// The pulsing dot as a widget of its own. It is opaque: it fills its few pixels with the pill's
+// fill (one solid colour there, well inside the round ends), so a frame paints this widget alone
+// and nothing of the pill or the window under it. The dot itself is drawn once, fully opaque, and
+// each frame lays that image over the fill at the pulse's opacity.
+class VStatusPill::PulseDot final : public QWidget
+{
+public:
+    explicit PulseDot(QWidget *pill) : QWidget(pill)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    // The dot's circle in this widget's coordinates.
+    void setCircle(const QRectF &circle)
+    {
+        if (circle == m_circle)
+            return;
+        m_circle = circle;
+        m_image = {};
+        update();
+    }
+
+    void setColors(const VStatusToneColors &colors)
+    {
+        if (colors == m_colors)
+            return;
+        if (colors.foreground != m_colors.foreground)
+            m_image = {};
+        m_colors = colors;
+        update();
+    }
+
+    // Repaints at once, inside the frame's own wake-up, and only when the opacity shows a change.
+    void setAlpha(qreal alpha)
+    {
+        const int alpha8 = qRound(alpha * 255);
+        if (alpha8 == m_alpha8)
+            return;
+        m_alpha8 = alpha8;
+        repaint();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_colors.background);
+        painter.setOpacity(m_alpha8 / 255.0);
+        painter.drawImage(QPointF(0, 0), dotImage(painter.device()->devicePixelRatio()));
+    }
+
+private:
+    const QImage &dotImage(qreal ratio)
+    {
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (m_image.size() == pixels && m_image.devicePixelRatio() == ratio)
+            return m_image;
+        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(ratio);
+        m_image.fill(Qt::transparent);
+        QPainter painter(&m_image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colors.foreground);
+        painter.drawEllipse(m_circle);
+        return m_image;
+    }
+
+    QRectF m_circle;
+    VStatusToneColors m_colors;
+    int m_alpha8 = -1;
+    QImage m_image;
+};
+
 VStatusPill::VStatusPill(const QString &label, VStatusTone tone, QWidget *parent)
-    : QWidget(parent), m_label(label), m_tone(tone), m_clock(std::make_unique<SteadyPulseClock>())
+    : QWidget(parent), m_label(label), m_tone(tone), m_clock(std::make_unique<SteadyPulseClock>()),
+      m_dot(new PulseDot(this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    placeDot();
+    colourDot();
+    m_dot->setAlpha(dotAlpha());
 }
 
 VStatusPill::~VStatusPill()
@@ -71,6 +158,7 @@ void VStatusPill::setPulseClock(std::unique_ptr<VPulseClock> clock)
     m_clock = std::move(clock);
     m_pulseStarted = false;
     m_pulseTime = {};
+    m_dot->setAlpha(dotAlpha());
     startPulseIfStopped();
 }
 
@@ -135,39 +223,45 @@ QSize VStatusPill::sizeHint() const
 
 QRect VStatusPill::dotRect() const
 {
-    const QRectF content = VPill::contentBox(rect(), paddingX, paddingY);
-    const qreal x = isRightToLeft() ? content.right() - dotSize : content.left();
-    const QRectF dot(x, content.center().y() - dotSize / 2, dotSize, dotSize);
     // A pixel of slack on each side for the antialiased edge.
-    return dot.toAlignedRect().adjusted(-1, -1, 1, 1);
+    return dotIn(rect(), isRightToLeft()).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
-void VStatusPill::paintEvent(QPaintEvent *event)
+void VStatusPill::placeDot()
 {
+    const QRect box = dotRect();
+    m_dot->setGeometry(box);
+    m_dot->setCircle(dotIn(rect(), isRightToLeft()).translated(-box.topLeft()));
+}
+
+void VStatusPill::colourDot()
+{
+    m_dot->setColors(colors());
+}
+
+void VStatusPill::paintEvent(QPaintEvent *)
+{
+    // The dot's widget draws the dot and the fill under it.
     const VStatusToneColors c = colors();
-    const AppTextStyle style = labelStyle();
     QPainter painter(this);
     VPill::paint(painter, rect(), c.background);
-
     const QRectF content = VPill::contentBox(rect(), paddingX, paddingY);
     const bool rtl = isRightToLeft();
-    const QRectF dot(rtl ? content.right() - dotSize : content.left(), content.center().y() - dotSize / 2, dotSize,
-                     dotSize);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(AppColors::withOpacity(c.foreground, dotAlpha()));
-    painter.drawEllipse(dot);
-    // A pulse frame asks for the dot alone; laying out the label would be thrown away by the clip.
-    if (dotRect().contains(event->rect()))
-        return;
-
     const QRectF text = content.adjusted(rtl ? 0 : dotSize + dotGap, 0, rtl ? -(dotSize + dotGap) : 0, 0);
-    VPill::paintLabel(painter, text, m_label, style.font(), c.foreground, layoutDirection(), Qt::AlignLeading);
+    VPill::paintLabel(painter, text, m_label, labelStyle().font(), c.foreground, layoutDirection(), Qt::AlignLeading);
+}
+
+void VStatusPill::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeDot();
 }
 
 void VStatusPill::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The palette that decides light or dark may have come with the parent the pill was put in.
+    colourDot();
     startPulseIfStopped();
 }
 
@@ -180,15 +274,23 @@ void VStatusPill::hideEvent(QHideEvent *event)
 
 void VStatusPill::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LayoutDirectionChange)
+    if (event->type() == QEvent::PaletteChange) {
+        colourDot();
         update();
+    } else if (event->type() == QEvent::LayoutDirectionChange) {
+        placeDot();
+        update();
+    }
     QWidget::changeEvent(event);
 }
 
 void VStatusPill::changed()
 {
+    // A new state redraws the whole pill, the dot's square with it.
     updateGeometry();
     update();
+    colourDot();
+    m_dot->update();
     // Also where a pulse stopped by motion turned off picks up again.
     startPulseIfStopped();
 }
@@ -212,5 +314,5 @@ void VStatusPill::pulseFrame()
     }
     const auto elapsed = std::max(std::chrono::milliseconds{0}, m_clock->now() - m_pulseOrigin);
     m_pulseTime = elapsed % pulsePeriod;
-    update(dotRect());
+    m_dot->setAlpha(dotAlpha());
 }

@@ -33,8 +33,10 @@ public:
 
 // A pill naming a live state (the shell's sync row), led by a dot that pulses: faintest at the
 // start of each cycle, fully opaque half way through. The pill sits in the shell all day, so the
-// pulse is cheap: it repaints the dot alone, at a frame rate that still looks smooth for a
-// two-second swell, and only while the pill is visible and motion is on.
+// pulse is cheap: the dot is a small opaque child of its own, so a frame repaints those few
+// pixels and nothing under them; frames come at a rate that still looks smooth for a two-second
+// swell, a frame that would not change the dot's 8-bit opacity draws nothing, and none run
+// unless the pill is visible and motion is on.
 class VStatusPill : public QWidget
 {
     Q_OBJECT
@@ -68,6 +70,8 @@ public:
     // Replaces the pulse's clock (a test's simulated time); the pulse carries on from its cycle's
     // start on the new clock.
     void setPulseClock(std::unique_ptr<VPulseClock> clock);
+    // Where the dot is drawn, with a pixel of slack for its antialiased edge; the dot's own
+    // widget covers exactly this.
     QRect dotRect() const;
 
     QSize sizeHint() const override;
@@ -78,15 +82,21 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    class PulseDot;
+
     void changed();
+    void placeDot();
+    void colourDot();
     void startPulseIfStopped();
     void pulseFrame();
 
     QString m_label;
     VStatusTone m_tone;
     std::unique_ptr<VPulseClock> m_clock;
+    PulseDot *m_dot;
     // The clock's reading at the cycle's start, set on the first frame run.
     std::chrono::milliseconds m_pulseOrigin{0};
     std::chrono::milliseconds m_pulseTime{0};

@@ -27,6 +27,15 @@ public:
     bool isRunning() const override { return m_running; }
     std::chrono::milliseconds interval() const { return m_interval; }
 
+    // Runs a frame without time moving on, as a timer that fires early or a clock that stalls.
+    void fireFrame()
+    {
+        if (!m_running)
+            return;
+        m_frame();
+        QCoreApplication::processEvents();
+    }
+
     void advance(std::chrono::milliseconds span)
     {
         const auto end = m_now + span;

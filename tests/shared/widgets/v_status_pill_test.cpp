@@ -4,6 +4,8 @@
 #include "core/theme/app_motion.h"
 #include "stepped_pulse_clock.h"
 
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 using namespace atom_rendering;
@@ -18,14 +20,43 @@ struct PulsingPill
     VStatusPill *pill;
     SteppedPulseClock *clock;
 
-    explicit PulsingPill(VStatusTone tone) : pill(new VStatusPill(QStringLiteral("Live"), tone))
+    explicit PulsingPill(VStatusTone tone, Brightness brightness = Brightness::Light,
+                         Qt::LayoutDirection direction = Qt::LeftToRight)
+        : host(brightness, direction), pill(new VStatusPill(QStringLiteral("Live"), tone))
     {
         auto stepped = std::make_unique<SteppedPulseClock>();
         clock = stepped.get();
         pill->setPulseClock(std::move(stepped));
         host.show(pill);
     }
+
+    // What the window shows now, as the frames left it on screen, not drawn afresh.
+    QImage onScreen()
+    {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.window()));
+        QCoreApplication::processEvents();
+        return host.window().screen()->grabWindow(host.window().winId()).toImage();
+    }
+
+    // The dot's square in the window's coordinates.
+    QRect dotOnScreen() const { return pill->dotRect().translated(pill->mapTo(pill->window(), QPoint(0, 0))); }
 };
+
+QColor blend(const QColor &under, const QColor &over, qreal alpha)
+{
+    const auto mix = [alpha](int a, int b) { return int(std::lround(a + (b - a) * alpha)); };
+    return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()), mix(under.blue(), over.blue()));
+}
+
+// The dot's square shows the pill's fill around the dot: the dot's own widget covers the pill
+// there, and a fill of any other colour would show as a square.
+::testing::AssertionResult cornersShowTheFill(const QImage &screen, const QRect &square, const QColor &fill)
+{
+    for (const QPoint corner : {square.topLeft(), square.topRight(), square.bottomLeft(), square.bottomRight()})
+        if (auto same = sameColor(pixelAt(screen, corner.x(), corner.y()), fill, 2); !same)
+            return same << " at corner " << corner.x() << "," << corner.y();
+    return ::testing::AssertionSuccess();
+}
 
 TEST(VStatusPillTest, TheDotPulsesEveryTwoSecondsFromFaintToOpaque)
 {
@@ -55,6 +86,72 @@ TEST(VStatusPillTest, TheDotIsDrawnAtThePulsesOpacity)
     EXPECT_TRUE(sameColor(full, AppColors::warn, 6));
     EXPECT_FALSE(sameColor(faint, AppColors::warn, 40));
 }
+
+TEST(VStatusPillTest, OnScreenTheDotSwellsOverThePillsFillAtEachPhase)
+{
+    for (Brightness brightness : {Brightness::Light, Brightness::Dark})
+        for (Qt::LayoutDirection direction : bothDirections) {
+            PulsingPill p(VStatusTone::info, brightness, direction);
+            const VStatusToneColors c = VStatusPill::colors(VStatusTone::info, brightness == Brightness::Dark);
+            int at = 0;
+            for (const int ms : {0, 250, 500, 1000, 1500, 1950}) {
+                p.clock->advance(std::chrono::milliseconds(ms - at));
+                at = ms;
+                const QImage screen = p.onScreen();
+                const QRect square = p.dotOnScreen();
+                const QPoint centre = square.center();
+                EXPECT_TRUE(sameColor(pixelAt(screen, centre.x(), centre.y()),
+                                      blend(c.background, c.foreground, VStatusPill::dotAlphaAt(ms / 2000.0)), 3))
+                    << ms << " ms, " << (direction == Qt::RightToLeft ? "right to left" : "left to right");
+                EXPECT_TRUE(cornersShowTheFill(screen, square, c.background)) << ms << " ms";
+            }
+        }
+}
+
+struct DotChange
+{
+    const char *name;
+    std::function<void(PulsingPill &)> change;
+    VStatusTone tone;
+    Brightness brightness;
+
+    friend void PrintTo(const DotChange &c, std::ostream *os) { *os << c.name; }
+};
+
+class VStatusPillDotChanges : public ::testing::TestWithParam<DotChange>
+{
+};
+
+TEST_P(VStatusPillDotChanges, TheDotFollowsTheChangeOnScreen)
+{
+    PulsingPill p(VStatusTone::warn);
+    p.clock->advance(std::chrono::milliseconds(1000));
+    p.onScreen();
+    GetParam().change(p);
+    p.clock->advance(VStatusPill::pulseFrameInterval);
+    const QImage screen = p.onScreen();
+    const VStatusToneColors c = VStatusPill::colors(GetParam().tone, GetParam().brightness == Brightness::Dark);
+    const QRect square = p.dotOnScreen();
+    EXPECT_TRUE(cornersShowTheFill(screen, square, c.background));
+    const QPoint centre = square.center();
+    EXPECT_TRUE(sameColor(pixelAt(screen, centre.x(), centre.y()),
+                          blend(c.background, c.foreground, VStatusPill::dotAlphaAt(1050 / 2000.0)), 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VStatusPillTest, VStatusPillDotChanges,
+    ::testing::Values(DotChange{"newTone", [](PulsingPill &p) { p.pill->setTone(VStatusTone::danger); },
+                                VStatusTone::danger, Brightness::Light},
+                      DotChange{"darkTheme", [](PulsingPill &p) { p.host.setBrightness(Brightness::Dark); },
+                                VStatusTone::warn, Brightness::Dark},
+                      // The dot moves to the other end and takes its fill along.
+                      DotChange{"rightToLeft",
+                                [](PulsingPill &p) {
+                                    p.host.window().setLayoutDirection(Qt::RightToLeft);
+                                    EXPECT_GT(p.pill->dotRect().center().x(), p.pill->width() / 2);
+                                },
+                                VStatusTone::warn, Brightness::Light}),
+    [](const ::testing::TestParamInfo<DotChange> &info) { return std::string(info.param.name); });
 
 TEST(VStatusPillTest, ANewLabelRestartsAStoppedPulse)
 {

@@ -108,18 +108,53 @@ TEST(VSyncPillTest, TheCountIsWholeInEitherDirection)
     }
 }
 
-// The regions the pill repaints, as they reach it.
+// The regions repainted in the pill and in the widgets inside it (the dot's own), as they reach
+// them, in the pill's coordinates.
 class PaintLog : public QObject
 {
 public:
-    std::vector<QRegion> regions;
-
-    bool eventFilter(QObject *, QEvent *event) override
+    struct Paint
     {
-        if (event->type() == QEvent::Paint)
-            regions.push_back(static_cast<QPaintEvent *>(event)->region());
+        const QWidget *widget;
+        QRegion region;
+    };
+    std::vector<Paint> paints;
+
+    void watch(QWidget *pill)
+    {
+        m_pill = pill;
+        pill->installEventFilter(this);
+        for (QWidget *inside : pill->findChildren<QWidget *>())
+            inside->installEventFilter(this);
+    }
+
+    // Paints of the dot's own widget: one for each frame that moved it.
+    int framesDrawn() const
+    {
+        return int(
+            std::count_if(paints.begin(), paints.end(), [this](const Paint &paint) { return paint.widget != m_pill; }));
+    }
+
+    QRegion painted() const
+    {
+        QRegion all;
+        for (const Paint &paint : paints)
+            all += paint.region;
+        return all;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const auto *widget = static_cast<QWidget *>(watched);
+            paints.push_back(
+                {widget, static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(m_pill, QPoint(0, 0)))});
+        }
         return false;
     }
+
+private:
+    QWidget *m_pill = nullptr;
 };
 
 // A pill waiting on sync in a shown window, on simulated time, its first paint behind it.
@@ -139,7 +174,7 @@ struct ShownSyncPill
         host.show(pill);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.window()));
         QCoreApplication::processEvents();
-        pill->installEventFilter(&paints);
+        paints.watch(pill);
     }
 };
 
@@ -150,13 +185,32 @@ TEST(VSyncPillTest, ThePulseRepaintsTheDotAloneAtItsFrameRate)
     ShownSyncPill shown;
     shown.clock->advance(std::chrono::seconds(3));
 
-    EXPECT_EQ(int(shown.paints.regions.size()), 3 * VStatusPill::pulseFramesPerSecond);
+    const auto &paints = shown.paints.paints;
+    EXPECT_EQ(int(paints.size()), 3 * VStatusPill::pulseFramesPerSecond);
     const QRect dot = shown.pill->dotRect();
-    const auto beyondTheDot = std::count_if(shown.paints.regions.begin(), shown.paints.regions.end(),
-                                            [&](const QRegion &region) { return !(region - QRegion(dot)).isEmpty(); });
+    const auto beyondTheDot = std::count_if(paints.begin(), paints.end(), [&](const PaintLog::Paint &paint) {
+        return !(paint.region - QRegion(dot)).isEmpty();
+    });
     EXPECT_EQ(beyondTheDot, 0) << "frames that repainted more than the dot";
+    // The dot covers what is under it, so a frame does not make the pill paint its fill and label.
+    const auto pillPaints = std::count_if(paints.begin(), paints.end(),
+                                          [&](const PaintLog::Paint &paint) { return paint.widget == shown.pill; });
+    EXPECT_EQ(pillPaints, 0) << "frames that repainted the pill under the dot";
     // The frames really move the dot: three seconds in, it is at the top of its swell.
     EXPECT_NEAR(shown.pill->dotAlpha(), 1.0, 1e-6);
+}
+
+TEST(VSyncPillTest, AFrameThatLeavesTheDotsOpacityAsItWasPaintsNothing)
+{
+    ShownSyncPill shown;
+    shown.clock->advance(VStatusPill::pulseFrameInterval);
+    ASSERT_EQ(shown.paints.paints.size(), 1u);
+    shown.paints.paints.clear();
+    shown.clock->fireFrame();
+    shown.clock->fireFrame();
+    EXPECT_TRUE(shown.paints.paints.empty()) << shown.paints.paints.size() << " repaints of an unchanged dot";
+    shown.clock->advance(VStatusPill::pulseFrameInterval);
+    EXPECT_EQ(shown.paints.paints.size(), 1u) << "the next frame that moves the dot draws it";
 }
 
 TEST(VSyncPillTest, ANewCountRepaintsTheWholePill)
@@ -164,8 +218,8 @@ TEST(VSyncPillTest, ANewCountRepaintsTheWholePill)
     ShownSyncPill shown;
     shown.pill->setCounts(5, 0);
     QCoreApplication::processEvents();
-    ASSERT_FALSE(shown.paints.regions.empty());
-    EXPECT_TRUE((QRegion(shown.pill->rect()) - shown.paints.regions.front()).isEmpty())
+    ASSERT_FALSE(shown.paints.paints.empty());
+    EXPECT_TRUE((QRegion(shown.pill->rect()) - shown.paints.painted()).isEmpty())
         << "the label changed, not only the dot";
 }
 
@@ -188,18 +242,19 @@ TEST_P(VSyncPillQuiet, AnUnseenPulseRepaintsNothingAndResumesWhenSeen)
     const std::function<void()> back = GetParam().quieten(shown);
     QCoreApplication::processEvents();
     shown.clock->advance(VStatusPill::pulseFrameInterval); // a frame already due notices motion going
-    shown.paints.regions.clear();
+    shown.paints.paints.clear();
 
     shown.clock->advance(std::chrono::seconds(2));
     EXPECT_FALSE(shown.pill->isPulsing());
-    EXPECT_TRUE(shown.paints.regions.empty()) << shown.paints.regions.size() << " repaints while unseen";
+    EXPECT_TRUE(shown.paints.paints.empty()) << shown.paints.paints.size() << " repaints while unseen";
 
     back();
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown.pill->isPulsing());
-    shown.paints.regions.clear();
+    shown.paints.paints.clear();
     shown.clock->advance(std::chrono::seconds(1));
-    EXPECT_EQ(int(shown.paints.regions.size()), VStatusPill::pulseFramesPerSecond);
+    // The first frame may also carry the pill's repaint left over from being shown again.
+    EXPECT_EQ(shown.paints.framesDrawn(), VStatusPill::pulseFramesPerSecond);
 }
 
 INSTANTIATE_TEST_SUITE_P(VSyncPillTest, VSyncPillQuiet,

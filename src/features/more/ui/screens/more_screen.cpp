@@ -2,10 +2,10 @@
 
 #include "core/app_scope.h"
 #include "core/auth/current_user_profile_notifier.h"
-#include "app/app_routes.h"
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/layouts/app_modules.h"
 #include "shared/layouts/main_shell.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_icon_tile.h"
@@ -151,8 +151,8 @@ MoreScreen::~MoreScreen() = default;
 std::vector<const AppModule *> MoreScreen::visibleModules(const CurrentUserProfile &profile)
 {
     std::vector<const AppModule *> out;
-    for (const QString &path : AppRoutes::morePaths())
-        if (const AppModule *m = AppRoutes::module(path); m && AppRoutes::isVisible(*m, profile))
+    for (const QString &path : AppModules::morePaths())
+        if (const AppModule *m = AppModules::module(path); m && AppModules::isVisible(*m, profile))
             out.push_back(m);
     return out;
 }

@@ -1,11 +1,12 @@
 #include "features/more/ui/screens/more_screen.h"
 
+#include "app/app_routes.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
-#include "app/app_routes.h"
 #include "core/router/router.h"
 #include "loopback_server.h"
 #include "profiles.h"
+#include "shared/layouts/app_modules.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "test_scope.h"
