@@ -26,16 +26,18 @@ void setColumn(SqlConnection &c, const TableInfo &table, const char *column, con
     c.updateColumns(table, {ColumnValue{info, value, {}}}, QString::fromLatin1(keyColumn) + u" = ?"_qs, {key});
 }
 
-// Each mark in a savepoint of its own: a failed one leaves the caller's transaction whole.
-void markedOrLogged(SqlConnection &c, const QString &entityType, const QString &localId, const TableInfo &table,
+// Each mark in a savepoint of its own: a failed one is logged and leaves the caller's
+// transaction whole. False when it failed.
+bool markedOrLogged(SqlConnection &c, const QString &entityType, const QString &localId, const TableInfo &table,
                     const char *keyColumn)
 {
     try {
         c.transaction([&] { setColumn(c, table, "synced", qint64(1), keyColumn, localId); });
+        return true;
     } catch (...) {
         qWarning().noquote() << u"SyncEngine._markEntitySynced ["_qs + entityType + u"/"_qs + localId + u"]: "_qs +
                                     currentError();
-        throw;
+        return false;
     }
 }
 
@@ -53,14 +55,9 @@ void SyncedMarks::markSynced(SqlConnection &c, const QString &entityType, const 
             qWarning().noquote() << u"SyncEngine._markEntitySynced: unknown type "_qs + entityType;
         return;
     }
-    try {
-        markedOrLogged(c, entityType, localId, *table, "id");
-        // The lines follow their order; a failure here leaves the order marked and its lines not.
-        if (entityType == u"purchase_order")
-            markedOrLogged(c, entityType, localId, AppDatabase::purchaseOrderItems().info(), "purchase_order_id");
-    } catch (...) {
-        // Logged where it failed.
-    }
+    // The lines follow their order; a failure there leaves the order marked and its lines not.
+    if (markedOrLogged(c, entityType, localId, *table, "id") && entityType == u"purchase_order")
+        markedOrLogged(c, entityType, localId, AppDatabase::purchaseOrderItems().info(), "purchase_order_id");
 }
 
 QCoro::Task<void> SyncedMarks::markEntitySynced(AppDatabase &db, QString entityType, QString localId)

@@ -75,6 +75,7 @@ TEST(ServerIdWriteBack, findsTheIdInEachReplyShape)
         {R"({"payment": {"id": null}, "data": {"id": 6}})", "6"},
         {R"({"grn": {"id": 13}, "data": {"id": 1}})", "13"},
     };
+    // Each product gets an id of its own: server ids are unique within a table.
     TestScope scope;
     AppDatabase &db = scope.database();
     int n = 0;
