@@ -38,6 +38,31 @@ const QStringList kIdempotencyKeyTables = {u"orders"_qs,
                                            u"payroll_items"_qs,
                                            u"fixed_assets"_qs};
 
+// The synced tables whose server ids are kept unique. Products come first: their upgrade step
+// merges by another rule, before the others'.
+const QStringList kServerIdIndexTables = {u"products"_qs,
+                                          u"orders"_qs,
+                                          u"vouchers"_qs,
+                                          u"contacts"_qs,
+                                          u"accounts"_qs,
+                                          u"categories"_qs,
+                                          u"brands"_qs,
+                                          u"units"_qs,
+                                          u"currencies"_qs,
+                                          u"purchase_orders"_qs,
+                                          u"purchase_invoices"_qs,
+                                          u"supplier_payments"_qs,
+                                          u"sales_returns"_qs,
+                                          u"purchase_returns"_qs,
+                                          u"stock_takes"_qs,
+                                          u"goods_received_notes"_qs,
+                                          u"product_variants"_qs,
+                                          u"employee_salaries"_qs,
+                                          u"attendances"_qs,
+                                          u"payrolls"_qs,
+                                          u"payroll_items"_qs,
+                                          u"fixed_assets"_qs};
+
 const QStringList kRejectionTables = {u"orders"_qs,           u"vouchers"_qs,          u"purchase_invoices"_qs,
                                       u"purchase_orders"_qs,  u"supplier_payments"_qs, u"sales_returns"_qs,
                                       u"purchase_returns"_qs, u"stock_takes"_qs,       u"goods_received_notes"_qs};
@@ -94,6 +119,10 @@ const QStringList &SchemaMigrator::safeDeleteTables()
 const QStringList &SchemaMigrator::idempotencyKeyTables()
 {
     return kIdempotencyKeyTables;
+}
+const QStringList &SchemaMigrator::serverIdIndexTables()
+{
+    return kServerIdIndexTables;
 }
 const QStringList &SchemaMigrator::rejectionTables()
 {
@@ -186,6 +215,9 @@ void SchemaMigrator::createAll()
     ensureIdempotencyKeyColumns();
     ensureNumberPoolTables();
     ensureRejectionColumns();
+    // A new file holds no rows yet: nothing to merge before the indexes.
+    for (const QString &table : kServerIdIndexTables)
+        ensureServerIdIndex(table);
 }
 
 void SchemaMigrator::upgradeFrom(int fromVersion)
@@ -455,28 +487,10 @@ void SchemaMigrator::step(int version)
         ensureRawOnlyTables();
         break;
     case 39:
-        for (const char *table : {"orders",
-                                  "vouchers",
-                                  "contacts",
-                                  "accounts",
-                                  "categories",
-                                  "brands",
-                                  "units",
-                                  "currencies",
-                                  "purchase_orders",
-                                  "purchase_invoices",
-                                  "supplier_payments",
-                                  "sales_returns",
-                                  "purchase_returns",
-                                  "stock_takes",
-                                  "goods_received_notes",
-                                  "product_variants",
-                                  "employee_salaries",
-                                  "attendances",
-                                  "payrolls",
-                                  "payroll_items",
-                                  "fixed_assets"})
-            dedupeAndIndex(QString::fromLatin1(table));
+        // Products were merged by their own rule in step 36.
+        for (const QString &table : kServerIdIndexTables)
+            if (table != u"products")
+                dedupeAndIndex(table);
         break;
     case 40:
         ensureIdempotencyKeyColumns();
@@ -570,6 +584,11 @@ void SchemaMigrator::dedupeAndIndex(const QString &table, const QString &order)
     DuplicateMerge::Options options;
     options.order = order;
     DuplicateMerge::mergeAll(m_conn, table, options);
+    ensureServerIdIndex(table);
+}
+
+void SchemaMigrator::ensureServerIdIndex(const QString &table)
+{
     guarded(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(server_id) WHERE server_id IS NOT NULL")
                 .arg(q(QStringLiteral("uq_") + table + QStringLiteral("_server_id")), q(table)));
 }

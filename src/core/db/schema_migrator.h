@@ -34,6 +34,8 @@ public:
     void ensureRawOnlyTables();
     // Folds the rows sharing a server id into the first in order, then keeps server ids unique.
     void dedupeAndIndex(const QString &table, const QString &order = QStringLiteral("rowid ASC"));
+    // The unique index over the table's server ids; the table must hold no two rows sharing one.
+    void ensureServerIdIndex(const QString &table);
 
     // What makes two voucher lines copies of each other, for the removal of sets written twice.
     static DuplicateMerge::LineSet voucherLineCopies();
@@ -41,6 +43,9 @@ public:
     static const QStringList &safeDeleteTables();
     static const QStringList &idempotencyKeyTables();
     static const QStringList &rejectionTables();
+    // The tables whose server ids are unique (uq_<table>_server_id), on a new file and an
+    // upgraded one alike.
+    static const QStringList &serverIdIndexTables();
 
 private:
     enum class Guard { None, AlreadyExists };

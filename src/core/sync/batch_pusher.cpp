@@ -158,105 +158,147 @@ QCoro::Task<std::optional<json>> sendablePayload(PushContext &ctx, const SyncQue
     co_return payload;
 }
 
-// A created record whose server id is stored: marked synced, its row completed.
-QCoro::Task<void> completeBatchRow(PushContext &ctx, const SyncQueueData &row, const char *entryStatus,
-                                   QSet<qint64> &handled, std::vector<json> &entries)
+// What one answered operation of a batch does to its row, decided before anything is written.
+struct BatchOutcome
 {
-    auto marked = SyncedMarks::markEntitySynced(ctx.db, row.entityType, row.entityId);
-    co_await marked;
-    auto done = ctx.queue.settle(row.id, SyncQueueDao::completed);
-    co_await done;
-    handled.insert(row.id);
-    entries.push_back(batchEntry(row, entryStatus));
+    const SyncQueueData *row = nullptr;
+    // Set for a created or reclaimed record: its server id, and the result to take it from.
+    std::optional<QString> serverId;
+    json result;
+    // Otherwise the row fails with this error, one attempt counted.
+    std::optional<QString> error;
+    std::optional<json> entry;
+};
+
+BatchOutcome createdOutcome(const SyncQueueData &row, QString serverId, json result, const char *entryStatus)
+{
+    BatchOutcome o;
+    o.row = &row;
+    o.serverId = std::move(serverId);
+    o.result = std::move(result);
+    o.entry = batchEntry(row, entryStatus);
+    return o;
+}
+
+BatchOutcome failedOutcome(const SyncQueueData &row, std::optional<QString> error, std::optional<json> entry = {})
+{
+    BatchOutcome o;
+    o.row = &row;
+    o.error = std::move(error);
+    o.entry = std::move(entry);
+    return o;
+}
+
+BatchOutcome outcomeOf(PushContext &ctx, const SyncQueueData &row, const json &result)
+{
+    const auto success = result.find("success");
+    if (success != result.end() && success->is_boolean() && success->get<bool>()) {
+        try {
+            return createdOutcome(row, ServerIdWriteBack::extractServerId(row.entityType, row.entityId, result), result,
+                                  "success");
+        } catch (const ServerIdExtractionException &noId) {
+            logWarning(u"SyncEngine batch: "_qs + noId.text() + u" — keeping item "_qs + QString::number(row.id) +
+                       u" pending"_qs);
+            if (ctx.trace.isEnabled()) {
+                SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
+                event.error = u"server_id extraction failed in batch"_qs;
+                event.extra = json{{"operation", str(row.operation)},
+                                   {"response_preview", previewJson(noId.responsePreview())},
+                                   {"kept_pending", true}};
+                ctx.trace.log(std::move(event));
+            }
+            // Failed, not pending: the attempt counts, so a server that never gives an id does
+            // not get the change sent every pass for ever. The server made the record under its
+            // local id: only a batch can reclaim it.
+            return failedOutcome(
+                row,
+                SyncQueueDao::sentInBatchBut(extractionFailed + u": "_qs + noId.responsePreview().value_or(u"null"_qs)),
+                parseFailureEntry(row, batchPath, batchMethod));
+        }
+    }
+
+    if (BatchPusher::isConflictWithExistingId(result)) {
+        const std::optional<QString> existing = BatchPusher::extractExistingId(result);
+        // The server says the record exists: a later batch reclaims it, the single road would
+        // make it again.
+        if (!existing)
+            return failedOutcome(row, SyncQueueDao::sentInBatchBut(u"conflict without existing_id"_qs));
+        const json reclaimed{{"id", existing->toStdString()}};
+        try {
+            return createdOutcome(row, ServerIdWriteBack::extractServerId(row.entityType, row.entityId, reclaimed),
+                                  reclaimed, "success_conflict_reclaimed");
+        } catch (const ServerIdExtractionException &) {
+            return failedOutcome(row, SyncQueueDao::sentInBatchBut(u"conflict existing_id unextractable"_qs));
+        }
+    }
+
+    const std::optional<QString> reason = jsonMemberText(result, "error");
+    return failedOutcome(row, reason, batchFailedEntry(row, reason));
+}
+
+// Writes the outcomes of one reply in one transaction. A row whose own writes fail (its server id
+// cannot be stored, its queue row refuses the update) is rolled back alone and left out of what
+// this returns, so it goes back as a row the reply did not settle; the others commit. Returns the
+// settled ones.
+std::vector<size_t> settleOutcomes(SqlConnection &c, const std::vector<BatchOutcome> &outcomes)
+{
+    std::vector<size_t> settled;
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        const BatchOutcome &o = outcomes[i];
+        try {
+            c.transaction([&] {
+                if (o.serverId) {
+                    const QString record =
+                        ServerIdWriteBack::storeServerId(c, o.row->entityType, o.row->entityId, *o.serverId, o.result);
+                    SyncedMarks::markSynced(c, o.row->entityType, record);
+                    SyncQueueDao::settleIn(c, o.row->id, SyncQueueDao::completed);
+                } else {
+                    SyncQueueDao::settleIn(c, o.row->id, SyncQueueDao::failed, o.error, 1);
+                }
+            });
+            settled.push_back(i);
+        } catch (const ServerIdWriteBackException &) {
+            // Logged where it failed.
+        } catch (const DatabaseException &e) {
+            logWarning(u"SyncEngine: batch settle failed for item "_qs + QString::number(o.row->id) + u": "_qs +
+                       e.message());
+        }
+    }
+    return settled;
 }
 
 // Writes the outcome of each answered operation; results beyond the operations are ignored and
 // operations without a result stay out of the handled set. Throws for a result that is no
-// object, and for database failures; what was handled until then stays handled.
+// object, after settling the ones before it, and when the settling transaction fails, which then
+// settles none.
 QCoro::Task<void> applyBatchResults(PushContext &ctx, const std::vector<SyncQueueData> &noted, const json &results,
                                     QSet<qint64> &handled, std::vector<json> &entries)
 {
     const size_t answered = std::min(results.size(), noted.size());
+    std::vector<BatchOutcome> outcomes;
+    outcomes.reserve(answered);
+    std::optional<std::string> malformed;
     for (size_t i = 0; i < answered; ++i) {
-        const SyncQueueData &row = noted[i];
-        const json &result = results[i];
-        if (!result.is_object())
-            throw std::runtime_error("batch result " + std::to_string(i) + " is not an object");
-
-        const auto success = result.find("success");
-        if (success != result.end() && success->is_boolean() && success->get<bool>()) {
-            std::optional<ServerIdExtractionException> noId;
-            try {
-                auto writeBack = ServerIdWriteBack::updateLocalServerId(ctx.db, row.entityType, row.entityId, result);
-                co_await writeBack;
-            } catch (const ServerIdExtractionException &e) {
-                noId = e;
-            }
-            if (noId) {
-                logWarning(u"SyncEngine batch: "_qs + noId->text() + u" — keeping item "_qs + QString::number(row.id) +
-                           u" pending"_qs);
-                if (ctx.trace.isEnabled()) {
-                    SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
-                    event.error = u"server_id extraction failed in batch"_qs;
-                    event.extra = json{{"operation", str(row.operation)},
-                                       {"response_preview", previewJson(noId->responsePreview())},
-                                       {"kept_pending", true}};
-                    ctx.trace.log(std::move(event));
-                }
-                // Failed, not pending: the attempt counts, so a server that never gives an id
-                // does not get the change sent every pass for ever.
-                // The server made the record under its local id: only a batch can reclaim it.
-                auto kept = ctx.queue.settle(row.id, SyncQueueDao::failed,
-                                             SyncQueueDao::sentInBatchBut(extractionFailed + u": "_qs +
-                                                                          noId->responsePreview().value_or(u"null"_qs)),
-                                             1);
-                co_await kept;
-                handled.insert(row.id);
-                entries.push_back(parseFailureEntry(row, batchPath, batchMethod));
-                continue;
-            }
-            auto done = completeBatchRow(ctx, row, "success", handled, entries);
-            co_await done;
-            continue;
+        if (!results[i].is_object()) {
+            malformed = "batch result " + std::to_string(i) + " is not an object";
+            break;
         }
-
-        if (BatchPusher::isConflictWithExistingId(result)) {
-            const std::optional<QString> existing = BatchPusher::extractExistingId(result);
-            if (!existing) {
-                // The server says the record exists: a later batch reclaims it, the single road
-                // would make it again.
-                auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed,
-                                               SyncQueueDao::sentInBatchBut(u"conflict without existing_id"_qs), 1);
-                co_await failed;
-                handled.insert(row.id);
-                continue;
-            }
-            bool unextractable = false;
-            try {
-                auto writeBack = ServerIdWriteBack::updateLocalServerId(ctx.db, row.entityType, row.entityId,
-                                                                        json{{"id", existing->toStdString()}});
-                co_await writeBack;
-            } catch (const ServerIdExtractionException &) {
-                unextractable = true;
-            }
-            if (unextractable) {
-                auto kept = ctx.queue.settle(row.id, SyncQueueDao::failed,
-                                             SyncQueueDao::sentInBatchBut(u"conflict existing_id unextractable"_qs), 1);
-                co_await kept;
-                handled.insert(row.id);
-                continue;
-            }
-            auto done = completeBatchRow(ctx, row, "success_conflict_reclaimed", handled, entries);
-            co_await done;
-            continue;
-        }
-
-        const std::optional<QString> reason = jsonMemberText(result, "error");
-        auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed, reason, 1);
-        co_await failed;
-        handled.insert(row.id);
-        entries.push_back(batchFailedEntry(row, reason));
+        outcomes.push_back(outcomeOf(ctx, noted[i], results[i]));
     }
+    if (!outcomes.empty()) {
+        auto settling = ctx.db.transaction([&outcomes](SqlConnection &c) { return settleOutcomes(c, outcomes); });
+        const std::vector<size_t> settled = co_await settling;
+        for (const size_t i : settled) {
+            const BatchOutcome &o = outcomes[i];
+            if (o.serverId)
+                ServerIdWriteBack::logSaved(o.row->entityType, o.row->entityId, *o.serverId);
+            handled.insert(o.row->id);
+            if (o.entry)
+                entries.push_back(*o.entry);
+        }
+    }
+    if (malformed)
+        throw std::runtime_error(*malformed);
     logInfo(u"SyncEngine: batch pushed "_qs + QString::number(noted.size()) + u" items"_qs);
 }
 
@@ -408,10 +450,12 @@ QCoro::Task<std::vector<json>> BatchPusher::pushBatch(PushContext &ctx, std::vec
     // Marked before the request leaves: whatever stops this pass from reading the reply (a lost
     // connection, a kill), the rows are known to be on the server perhaps, under their local ids.
     try {
-        for (const SyncQueueData &row : noted) {
-            auto marked = ctx.queue.markStatus(row.id, SyncQueueDao::inProgress, SyncQueueDao::sentInBatch);
-            co_await marked;
-        }
+        std::vector<qint64> ids;
+        ids.reserve(noted.size());
+        for (const SyncQueueData &row : noted)
+            ids.push_back(row.id);
+        auto marked = ctx.queue.markStatus(std::move(ids), SyncQueueDao::inProgress, SyncQueueDao::sentInBatch);
+        co_await marked;
     } catch (const std::exception &) {
         logWarning(u"SyncEngine: _pushBatch pre-claim DB error: "_qs + currentError() + u" — aborting batch"_qs);
         co_return entries;
@@ -565,15 +609,12 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
             }
 
             std::optional<ServerIdExtractionException> noId;
-            std::optional<QString> writeBackError;
+            std::optional<QString> serverId;
             if (row.method.toUpper() == u"POST" && row.operation == u"create") {
                 try {
-                    auto writeBack = ServerIdWriteBack::updateLocalServerId(ctx.db, row.entityType, row.entityId, body);
-                    co_await writeBack;
+                    serverId = ServerIdWriteBack::extractServerId(row.entityType, row.entityId, body);
                 } catch (const ServerIdExtractionException &e) {
                     noId = e;
-                } catch (const std::exception &) {
-                    writeBackError = currentError();
                 }
             }
             if (noId) {
@@ -594,26 +635,41 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                 entries.push_back(parseFailureEntry(row, row.endpoint, row.method));
                 continue;
             }
+            std::optional<QString> writeBackError;
+            std::optional<QString> finishError;
+            try {
+                if (isDelete) {
+                    auto marked = SyncedMarks::markEntitySynced(ctx.db, row.entityType, row.entityId);
+                    co_await marked;
+                    auto finished = PushFailures::finalizeSafeDelete(ctx.db, row.entityType, row.entityId);
+                    co_await finished;
+                    auto done = ctx.queue.settle(row.id, SyncQueueDao::completed);
+                    co_await done;
+                } else {
+                    // The server id, the synced mark and the end of the queue row commit together.
+                    auto settle = [&row, &body, serverId](SqlConnection &c) {
+                        const QString record =
+                            serverId
+                                ? ServerIdWriteBack::storeServerId(c, row.entityType, row.entityId, *serverId, body)
+                                : row.entityId;
+                        SyncedMarks::markSynced(c, row.entityType, record);
+                    };
+                    auto done = ctx.queue.complete(row.id, std::move(settle));
+                    co_await done;
+                    if (serverId)
+                        ServerIdWriteBack::logSaved(row.entityType, row.entityId, *serverId);
+                }
+            } catch (const ServerIdWriteBackException &) {
+                writeBackError = currentError();
+            } catch (const std::exception &) {
+                finishError = currentError();
+            }
             if (writeBackError) {
                 // Never marked synced nor completed without its server id.
                 auto recording = recordSingleError(ctx, row, start, status, sent.response(), body, *writeBackError,
                                                    false, u"server_id write-back failed: "_qs);
                 co_await recording;
                 continue;
-            }
-
-            std::optional<QString> finishError;
-            try {
-                auto marked = SyncedMarks::markEntitySynced(ctx.db, row.entityType, row.entityId);
-                co_await marked;
-                if (isDelete) {
-                    auto finished = PushFailures::finalizeSafeDelete(ctx.db, row.entityType, row.entityId);
-                    co_await finished;
-                }
-                auto done = ctx.queue.settle(row.id, SyncQueueDao::completed);
-                co_await done;
-            } catch (const std::exception &) {
-                finishError = currentError();
             }
             if (finishError) {
                 auto recording = recordSingleError(ctx, row, start, 0, nullptr, nullptr, *finishError, false);

@@ -1,6 +1,7 @@
 #include "core/sync/server_id_write_back.h"
 
 #include "core/db/app_database.h"
+#include "core/db/duplicate_merge.h"
 #include "core/db/entity_tables.h"
 #include "core/db/schema_migrator.h"
 #include "core/sync/server_id_extraction_exception.h"
@@ -185,38 +186,106 @@ void writeRow(SqlConnection &c, const Target &target, const QString &localId, co
     c.updateColumns(table, columns, u"id = ?"_qs, {localId});
 }
 
+// The row that stands for the record once the server named it. Another row already holding the
+// server id (the pull brought the record the server made from this creation) is the same record:
+// the two are folded into one before the id is written, or the unique index would refuse it and
+// the change would be sent again for ever. The row updated last survives, as the integrity sweep
+// keeps it; on a tie, or where the table keeps no update time, the row holding the id does, as
+// whatever the pull linked to it already names it.
+QString oneRecord(SqlConnection &c, const Target &target, const QString &localId, const QString &serverId)
+{
+    const TableInfo &table = EntityTables::requireTable(QString::fromLatin1(target.entityType));
+    const QString name = quoteIdentifier(table.sqlName());
+    const auto holder =
+        c.selectFirst(u"SELECT id FROM %1 WHERE server_id = ? AND id <> ? LIMIT 1"_qs.arg(name), {serverId, localId});
+    if (!holder)
+        return localId;
+    const SqlValue holderId = holder->value(u"id");
+    bool localNewer = false;
+    if (table.column(u"updated_at"_qs)) {
+        const auto newer = c.selectFirst(u"SELECT COALESCE((SELECT updated_at FROM %1 WHERE id = ?) > "
+                                         u"(SELECT updated_at FROM %1 WHERE id = ?), 0) AS newer"_qs.arg(name),
+                                         {localId, holderId});
+        localNewer = newer && newer->integer(u"newer") == 1;
+    }
+    const SqlValue local{localId};
+    const SqlValue &survivor = localNewer ? local : holderId;
+    const SqlValue &other = localNewer ? holderId : local;
+    DuplicateMerge::fold(c, table.sqlName(), survivor, other, true);
+    qInfo().noquote() << u"SyncEngine._updateLocalServerId: "_qs + table.sqlName() + u" "_qs + sqlValueText(other) +
+                             u" is the record "_qs + sqlValueText(survivor) + u" already holding serverId="_qs +
+                             serverId + u"; merged"_qs;
+    return sqlValueText(survivor);
+}
+
+// Logs a failed write and reports it.
+[[noreturn]] void writeFailed(const QString &entityType, const QString &localId, const QString &failure)
+{
+    qWarning().noquote() << u"SyncEngine._updateLocalServerId ["_qs + entityType + u"/"_qs + localId + u"]: "_qs +
+                                failure;
+    // The caller must not mark the record synced: without its server id the record could never
+    // be named on the server again.
+    throw ServerIdWriteBackException(entityType + u'/' + localId + u": "_qs + failure);
+}
+
 } // namespace
 
-QCoro::Task<void> ServerIdWriteBack::updateLocalServerId(AppDatabase &db, QString entityType, QString localId,
-                                                         nlohmann::ordered_json body)
+QString ServerIdWriteBack::extractServerId(const QString &entityType, const QString &localId,
+                                           const nlohmann::ordered_json &body)
 {
     const json *id = body.is_object() ? findServerId(body) : nullptr;
     const std::optional<QString> checked = id ? serverIdText(*id) : std::nullopt;
     if (!checked)
         throw ServerIdExtractionException(entityType, localId, previewResponse(body));
-    const QString serverId = *checked;
+    return *checked;
+}
 
-    if (const Target *target = targetFor(entityType)) {
+QString ServerIdWriteBack::storeServerId(SqlConnection &c, const QString &entityType, const QString &localId,
+                                         const QString &serverId, const nlohmann::ordered_json &body)
+{
+    const Target *target = targetFor(entityType);
+    if (!target)
+        return localId;
+    try {
+        if (entityType == u"unit_conversion") {
+            writeConversion(c, localId, serverId);
+            return localId;
+        }
+        const QString record = oneRecord(c, *target, localId, serverId);
+        writeRow(c, *target, record, serverId, body);
+        return record;
+    } catch (...) {
+        writeFailed(entityType, localId, currentError());
+    }
+}
+
+QCoro::Task<void> ServerIdWriteBack::updateLocalServerId(AppDatabase &db, QString entityType, QString localId,
+                                                         nlohmann::ordered_json body)
+{
+    const QString serverId = extractServerId(entityType, localId, body);
+    if (targetFor(entityType)) {
+        std::optional<QString> failure;
         try {
-            const bool conversion = entityType == u"unit_conversion";
-            auto job = [target, conversion, localId, serverId, body = std::move(body)](SqlConnection &c) {
-                if (conversion)
-                    writeConversion(c, localId, serverId);
-                else
-                    writeRow(c, *target, localId, serverId, body);
+            auto job = [entityType, localId, serverId, body = std::move(body)](SqlConnection &c) {
+                c.transaction([&] { storeServerId(c, entityType, localId, serverId, body); });
             };
             // Named: GCC 12 destroys a temporary of a co_await expression twice.
             QCoro::Task<void> write = db.run(std::move(job));
             co_await std::move(write);
+        } catch (const ServerIdWriteBackException &) {
+            throw;
         } catch (...) {
-            const QString failure = currentError();
-            qWarning().noquote() << u"SyncEngine._updateLocalServerId ["_qs + entityType + u"/"_qs + localId +
-                                        u"]: "_qs + failure;
-            // The caller must not mark the record synced: without its server id the record could
-            // never be named on the server again.
-            throw ServerIdWriteBackException(entityType + u'/' + localId + u": "_qs + failure);
+            // The database could not take the job at all.
+            failure = currentError();
         }
+        if (failure)
+            writeFailed(entityType, localId, *failure);
     }
+    logSaved(entityType, localId, serverId);
+}
+
+void ServerIdWriteBack::logSaved(const QString &entityType, const QString &localId, const QString &serverId)
+{
     qInfo().noquote() << u"SyncEngine: saved serverId="_qs + serverId + u" for "_qs + entityType + u"/"_qs + localId;
 }
 

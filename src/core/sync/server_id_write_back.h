@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 class AppDatabase;
+class SqlConnection;
 
 // Stores the id the server gave a record that a queued creation made.
 // The server id was found but could not be stored.
@@ -31,6 +32,18 @@ public:
     // and throws ServerIdWriteBackException, so the caller keeps the change to send again.
     static QCoro::Task<void> updateLocalServerId(AppDatabase &db, QString entityType, QString localId,
                                                  nlohmann::ordered_json body);
+    // The two halves of the above, for a caller that settles the push in its own transaction.
+    // The server id the body names; throws ServerIdExtractionException when it names none.
+    static QString extractServerId(const QString &entityType, const QString &localId,
+                                   const nlohmann::ordered_json &body);
+    // Writes the id inside the caller's transaction. When another row of the table already
+    // holds that id, the two rows are one record and are merged first. Returns the local id of
+    // the row that stands for the record afterwards. A failed write is logged and throws
+    // ServerIdWriteBackException; the caller rolls its transaction back.
+    static QString storeServerId(SqlConnection &c, const QString &entityType, const QString &localId,
+                                 const QString &serverId, const nlohmann::ordered_json &body);
+    // The log line of a stored id, once its transaction has committed.
+    static void logSaved(const QString &entityType, const QString &localId, const QString &serverId);
     // A value the server gave as a record's id, as the text we store and put in paths: a
     // positive integer that fits a signed 64-bit integer exactly, or a text of 1 to maxServerIdLength letters, digits,
     // "-" and "_". Anything else (a fraction, 0, a negative number, a huge number rounded, true,

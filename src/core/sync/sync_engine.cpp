@@ -65,6 +65,22 @@ std::optional<double> jsonNumber(const json &object, const char *key)
     return it->get<double>();
 }
 
+// The quantity the server counted after a stock adjustment, where its reply gives one.
+std::optional<double> countedStock(const json &reply)
+{
+    if (!reply.is_object())
+        return std::nullopt;
+    std::optional<double> quantity = jsonNumber(reply, "new_quantity");
+    if (!quantity)
+        quantity = jsonNumber(reply, "quantity");
+    if (!quantity) {
+        const auto product = reply.find("product");
+        if (product != reply.end() && product->is_object())
+            quantity = jsonNumber(*product, "quantity");
+    }
+    return quantity;
+}
+
 } // namespace
 
 SyncEngine::SyncEngine(AppScope &scope, QObject *parent) : SyncEngine(scope, Timing(), &DateTime::now, parent) {}
@@ -766,57 +782,74 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
     if (verdict == PushVerdict::done) {
         qInfo().noquote() << u"SyncEngine: push OK [%1] %2"_qs.arg(tag).arg(status);
         const json body = answer->jsonOrText();
-        if (row.method.toUpper() == u"POST" && row.operation == u"create") {
-            std::optional<ServerIdExtractionException> missing;
-            bool stored = true;
+        const bool creation = row.method.toUpper() == u"POST" && row.operation == u"create";
+        std::optional<ServerIdExtractionException> missing;
+        std::optional<QString> newServerId;
+        if (creation) {
             try {
-                QCoro::Task<void> written =
-                    ServerIdWriteBack::updateLocalServerId(ctx.db, row.entityType, row.entityId, body);
-                co_await written;
+                newServerId = ServerIdWriteBack::extractServerId(row.entityType, row.entityId, body);
             } catch (const ServerIdExtractionException &e) {
                 missing = e;
+            }
+        }
+        bool stored = true;
+        if (!missing) {
+            // The server id, the synced mark, the stock the server counted and the end of the
+            // queue row commit together: a failure part-way leaves none of them, and the row is
+            // sent again under its key.
+            const std::optional<double> stock =
+                row.entityType == u"stock_adjustment" ? countedStock(body) : std::nullopt;
+            const qint64 now = m_clock().toUnixSeconds();
+            auto settle = [&row, &body, newServerId, stock, now](SqlConnection &c) {
+                QString record = row.entityId;
+                if (newServerId)
+                    record = ServerIdWriteBack::storeServerId(c, row.entityType, row.entityId, *newServerId, body);
+                SyncedMarks::markSynced(c, row.entityType, record);
+                if (stock) {
+                    c.execute(u"UPDATE products SET quantity = ?, last_synced = ? WHERE id = ?"_qs,
+                              {*stock, now, row.entityId});
+                    c.markTablesChanged({u"products"_qs});
+                }
+            };
+            try {
+                auto settled = ctx.queue.complete(row.id, std::move(settle));
+                co_await settled;
             } catch (const ServerIdWriteBackException &) {
                 stored = false;
             }
-            if (missing || !stored) {
-                QString error;
-                if (missing) {
-                    qWarning().noquote()
-                        << u"SyncEngine: %1 — keeping item %2 pending"_qs.arg(missing->text()).arg(row.id);
-                    error = u"server_id extraction failed: "_qs + missing->responsePreview().value_or(u"<null>"_qs);
-                } else {
-                    // The server has the record but we could not note its id: marking it
-                    // synced now would lose the link, so the change is sent again later and
-                    // the idempotency key keeps the server from making a second record.
-                    qWarning().noquote()
-                        << u"SyncEngine: server id of [%1] not stored — keeping item %2 pending"_qs.arg(tag).arg(
-                               row.id);
-                    error = u"server_id write-back failed"_qs;
-                }
-                // Failed with its retries left: sent again under the same key, and given up in
-                // the end when the server never answers with a usable id.
-                auto badPathSettled = ctx.queue.settle(row.id, SyncQueueDao::failed, error, 1);
-                co_await badPathSettled;
-                json entry = json::object();
-                entry["entity_type"] = str(row.entityType);
-                entry["local_entity_id"] = str(row.entityId);
-                entry["status"] = "retry_pending_parse_failure";
-                entry["operation"] = str(row.operation);
-                entry["endpoint"] = str(row.endpoint);
-                entry["http_method"] = str(row.method);
-                entry["error_message"] = missing ? "server_id extraction failed" : "server_id write-back failed";
-                entries.push_back(std::move(entry));
-                co_return true;
+            if (stored && newServerId)
+                ServerIdWriteBack::logSaved(row.entityType, row.entityId, *newServerId);
+            if (stored && stock)
+                qInfo().noquote() << u"SyncEngine: stock corrected to %1 for %2"_qs.arg(*stock).arg(row.entityId);
+        }
+        if (missing || !stored) {
+            QString error;
+            if (missing) {
+                qWarning().noquote() << u"SyncEngine: %1 — keeping item %2 pending"_qs.arg(missing->text()).arg(row.id);
+                error = u"server_id extraction failed: "_qs + missing->responsePreview().value_or(u"<null>"_qs);
+            } else {
+                // The server has the record but we could not note its id: marking it synced now
+                // would lose the link, so the change is sent again later and the idempotency key
+                // keeps the server from making a second record.
+                qWarning().noquote()
+                    << u"SyncEngine: server id of [%1] not stored — keeping item %2 pending"_qs.arg(tag).arg(row.id);
+                error = u"server_id write-back failed"_qs;
             }
+            // Failed with its retries left: sent again under the same key, and given up in the
+            // end when the server never answers with a usable id.
+            auto badPathSettled = ctx.queue.settle(row.id, SyncQueueDao::failed, error, 1);
+            co_await badPathSettled;
+            json entry = json::object();
+            entry["entity_type"] = str(row.entityType);
+            entry["local_entity_id"] = str(row.entityId);
+            entry["status"] = "retry_pending_parse_failure";
+            entry["operation"] = str(row.operation);
+            entry["endpoint"] = str(row.endpoint);
+            entry["http_method"] = str(row.method);
+            entry["error_message"] = missing ? "server_id extraction failed" : "server_id write-back failed";
+            entries.push_back(std::move(entry));
+            co_return true;
         }
-        auto syncedMark = SyncedMarks::markEntitySynced(ctx.db, row.entityType, row.entityId);
-        co_await syncedMark;
-        if (row.entityType == u"stock_adjustment" && body.is_object()) {
-            auto stockCorrection = correctStock(ctx, row, body);
-            co_await stockCorrection;
-        }
-        auto completion = ctx.queue.markStatus(row.id, SyncQueueDao::completed);
-        co_await completion;
 
         json entry = json::object();
         entry["entity_type"] = str(row.entityType);
@@ -931,26 +964,6 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
         qWarning().noquote() << u"SyncEngine: PERMANENT fail [%1] %2 — exhausted retries"_qs.arg(tag).arg(status);
     failedEntry(permanent ? u"validation_error"_qs : u"server_error"_qs, status, error);
     co_return true;
-}
-
-QCoro::Task<void> SyncEngine::correctStock(PushContext &ctx, const SyncQueueData &row, const json &reply)
-{
-    std::optional<double> quantity = jsonNumber(reply, "new_quantity");
-    if (!quantity)
-        quantity = jsonNumber(reply, "quantity");
-    if (!quantity) {
-        const auto product = reply.find("product");
-        if (product != reply.end() && product->is_object())
-            quantity = jsonNumber(*product, "quantity");
-    }
-    if (!quantity)
-        co_return;
-    const QString sql = u"UPDATE products SET quantity = ?, last_synced = ? WHERE id = ?"_qs;
-    SqlArgs args{*quantity, m_clock().toUnixSeconds(), row.entityId};
-    QStringList changed{u"products"_qs};
-    auto job = ctx.db.rawExecute(sql, std::move(args), std::move(changed));
-    co_await job;
-    qInfo().noquote() << u"SyncEngine: stock corrected to %1 for %2"_qs.arg(*quantity).arg(row.entityId);
 }
 
 void SyncEngine::pullInBackground()

@@ -117,7 +117,6 @@ private:
     // Sends one row the inline way; false ends the loop (the connection is gone).
     QCoro::Task<bool> pushInline(PushContext &ctx, const SyncQueueData &row,
                                  std::vector<nlohmann::ordered_json> &entries);
-    QCoro::Task<void> correctStock(PushContext &ctx, const SyncQueueData &row, const nlohmann::ordered_json &reply);
     void pullInBackground();
     void onConnectivity(bool online);
     bool cooldownOver() const;

@@ -215,16 +215,29 @@ QCoro::Task<void> SyncQueueDao::incrementRetry(qint64 id, int times)
     co_await job;
 }
 
-QCoro::Task<void> SyncQueueDao::settle(qint64 id, QString status, std::optional<QString> error, int attempts)
+QCoro::Task<void> SyncQueueDao::markStatus(std::vector<qint64> ids, QString status, std::optional<QString> error)
 {
-    auto job = m_db.run([id, status, error, attempts](SqlConnection &c) {
-        c.transaction([&] {
+    auto job = m_db.transaction([ids = std::move(ids), status, error](SqlConnection &c) {
+        for (const qint64 id : ids)
             setStatus(c, id, status, error);
-            if (attempts > 0)
-                addRetries(c, id, attempts);
-        });
     });
     co_await job;
+}
+
+QCoro::Task<void> SyncQueueDao::settle(qint64 id, QString status, std::optional<QString> error, int attempts)
+{
+    auto job = m_db.run([id, status, error, attempts](SqlConnection &c) { settleIn(c, id, status, error, attempts); });
+    co_await job;
+}
+
+void SyncQueueDao::settleIn(SqlConnection &c, qint64 id, const QString &status, const std::optional<QString> &error,
+                            int attempts)
+{
+    c.transaction([&] {
+        setStatus(c, id, status, error);
+        if (attempts > 0)
+            addRetries(c, id, attempts);
+    });
 }
 
 QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::getFailed()

@@ -127,8 +127,17 @@ public:
     QCoro::Task<void> markStatus(qint64 id, QString status, std::optional<QString> error = {});
     // Adds times to the row's retry count (one statement) and announces the table.
     QCoro::Task<void> incrementRetry(qint64 id, int times = 1);
+    // The same for many rows, in one transaction.
+    QCoro::Task<void> markStatus(std::vector<qint64> ids, QString status, std::optional<QString> error = {});
     // A row's outcome as one write: markStatus, then attempts added to the retry count.
     QCoro::Task<void> settle(qint64 id, QString status, std::optional<QString> error = {}, int attempts = 0);
+    // The same inside the caller's transaction; announces the table.
+    static void settleIn(SqlConnection &c, qint64 id, const QString &status, const std::optional<QString> &error = {},
+                         int attempts = 0);
+    // Runs fn(SqlConnection &) and marks the row "completed" in one transaction: what a pushed
+    // change writes into its record and the end of its queue row commit together, or neither
+    // does and the row is sent again.
+    template <class F> QCoro::Task<std::invoke_result_t<F, SqlConnection &>> complete(qint64 id, F fn);
     // Every "failed" row, newest first.
     QCoro::Task<std::vector<SyncQueueData>> getFailed();
     // Every failed row with maxRetries or more failures.
@@ -194,5 +203,27 @@ auto SyncQueueDao::transaction(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlC
         R result = co_await committedWithResult;
         announce(*written);
         co_return result;
+    }
+}
+
+template <class F> QCoro::Task<std::invoke_result_t<F, SqlConnection &>> SyncQueueDao::complete(qint64 id, F fn)
+{
+    using R = std::invoke_result_t<F, SqlConnection &>;
+    auto job = [id, fn = std::move(fn)](SqlConnection &c) mutable -> R {
+        if constexpr (std::is_void_v<R>) {
+            fn(c);
+            settleIn(c, id, completed);
+        } else {
+            R result = fn(c);
+            settleIn(c, id, completed);
+            return result;
+        }
+    };
+    if constexpr (std::is_void_v<R>) {
+        auto committed = m_db.transaction(std::move(job));
+        co_await committed;
+    } else {
+        auto committedWithResult = m_db.transaction(std::move(job));
+        co_return co_await committedWithResult;
     }
 }

@@ -17,23 +17,33 @@ const TableInfo *markedTable(const EntityTables::Entry *entry)
 }
 
 // One typed update of one column, so the table's watchers hear of it.
-QCoro::Task<void> setColumn(AppDatabase &db, const TableInfo &table, const char *column, SqlValue value,
-                            const char *keyColumn, QString key)
+void setColumn(SqlConnection &c, const TableInfo &table, const char *column, const SqlValue &value,
+               const char *keyColumn, const QString &key)
 {
-    auto job = [&table, column, value, keyColumn, key](SqlConnection &c) {
-        const ColumnInfo *info = table.column(QString::fromLatin1(column));
-        if (!info)
-            throw DatabaseException(table.sqlName() + u" has no column "_qs + QString::fromLatin1(column));
-        c.updateColumns(table, {ColumnValue{info, value, {}}}, QString::fromLatin1(keyColumn) + u" = ?"_qs, {key});
-    };
-    // Named: GCC 12 destroys a temporary of a co_await expression twice.
-    QCoro::Task<void> update = db.run(std::move(job));
-    co_await std::move(update);
+    const ColumnInfo *info = table.column(QString::fromLatin1(column));
+    if (!info)
+        throw DatabaseException(table.sqlName() + u" has no column "_qs + QString::fromLatin1(column));
+    c.updateColumns(table, {ColumnValue{info, value, {}}}, QString::fromLatin1(keyColumn) + u" = ?"_qs, {key});
+}
+
+// Each mark in a savepoint of its own: a failed one is logged and leaves the caller's
+// transaction whole. False when it failed.
+bool markedOrLogged(SqlConnection &c, const QString &entityType, const QString &localId, const TableInfo &table,
+                    const char *keyColumn)
+{
+    try {
+        c.transaction([&] { setColumn(c, table, "synced", qint64(1), keyColumn, localId); });
+        return true;
+    } catch (...) {
+        qWarning().noquote() << u"SyncEngine._markEntitySynced ["_qs + entityType + u"/"_qs + localId + u"]: "_qs +
+                                    currentError();
+        return false;
+    }
 }
 
 } // namespace
 
-QCoro::Task<void> SyncedMarks::markEntitySynced(AppDatabase &db, QString entityType, QString localId)
+void SyncedMarks::markSynced(SqlConnection &c, const QString &entityType, const QString &localId)
 {
     const EntityTables::Entry *entry = EntityTables::entry(entityType);
     const TableInfo *table = markedTable(entry);
@@ -43,17 +53,20 @@ QCoro::Task<void> SyncedMarks::markEntitySynced(AppDatabase &db, QString entityT
                                      u" marked (no local table update needed)"_qs;
         else
             qWarning().noquote() << u"SyncEngine._markEntitySynced: unknown type "_qs + entityType;
-        co_return;
+        return;
     }
+    // The lines follow their order; a failure there leaves the order marked and its lines not.
+    if (markedOrLogged(c, entityType, localId, *table, "id") && entityType == u"purchase_order")
+        markedOrLogged(c, entityType, localId, AppDatabase::purchaseOrderItems().info(), "purchase_order_id");
+}
+
+QCoro::Task<void> SyncedMarks::markEntitySynced(AppDatabase &db, QString entityType, QString localId)
+{
     try {
-        QCoro::Task<void> row = setColumn(db, *table, "synced", qint64(1), "id", localId);
-        co_await std::move(row);
-        // The lines follow their order; a failure here leaves the order marked and its lines not.
-        if (entityType == u"purchase_order") {
-            QCoro::Task<void> lines = setColumn(db, AppDatabase::purchaseOrderItems().info(), "synced", qint64(1),
-                                                "purchase_order_id", localId);
-            co_await std::move(lines);
-        }
+        // Named: GCC 12 destroys a temporary of a co_await expression twice.
+        QCoro::Task<void> marking =
+            db.run([entityType, localId](SqlConnection &c) { markSynced(c, entityType, localId); });
+        co_await std::move(marking);
     } catch (...) {
         qWarning().noquote() << u"SyncEngine._markEntitySynced ["_qs + entityType + u"/"_qs + localId + u"]: "_qs +
                                     currentError();
@@ -67,7 +80,9 @@ QCoro::Task<void> SyncedMarks::updateLocalVersion(AppDatabase &db, QString entit
     if (!table)
         co_return;
     try {
-        QCoro::Task<void> row = setColumn(db, *table, "version", version, "id", localId);
+        // Named: GCC 12 destroys a temporary of a co_await expression twice.
+        QCoro::Task<void> row = db.run(
+            [table, version, localId](SqlConnection &c) { setColumn(c, *table, "version", version, "id", localId); });
         co_await std::move(row);
     } catch (...) {
         qWarning().noquote() << u"SyncEngine._updateLocalVersion ["_qs + entityType + u"/"_qs + localId + u"]: "_qs +

@@ -301,11 +301,11 @@ const std::vector<IndexStep> &indexSteps()
             return QStringLiteral("CREATE UNIQUE INDEX uq_%1_server_id ON %1(server_id) WHERE server_id IS NOT NULL")
                 .arg(t);
         };
-        s.push_back({u"uq_products_server_id"_qs, 36, unique(u"products"_qs), false});
+        s.push_back({u"uq_products_server_id"_qs, 36, unique(u"products"_qs), true});
         s.push_back({u"idx_saved_filters_scope"_qs, 38,
                      u"CREATE INDEX idx_saved_filters_scope ON saved_filters(screen_key, user_server_id)"_qs, true});
         for (const QString &t : kMergedTables)
-            s.push_back({QStringLiteral("uq_%1_server_id").arg(t), 39, unique(t), false});
+            s.push_back({QStringLiteral("uq_%1_server_id").arg(t), 39, unique(t), true});
         for (const QString &t : kKeyedTables)
             s.push_back(
                 {QStringLiteral("ix_%1_idempotency_key").arg(t), 40,

@@ -200,6 +200,30 @@ TEST(NewFileSchema, hasTheDeclaredFormsAndWhatTheRawRoutinesAdd)
     EXPECT_EQ(created, order);
 }
 
+// Server ids are looked up on every pull and every write-back: a new file keeps them unique in
+// the same tables, under the same names, as a file upgraded from before the first of them.
+TEST(NewFileSchema, keepsServerIdsUniqueWhereAnUpgradedFileDoes)
+{
+    const auto uniqueServerIds = [](const SchemaShape &shape) {
+        std::vector<std::string> found;
+        for (const auto &[name, index] : shape.indexes)
+            if (index.unique && index.columns == QStringList{u"server_id"_qs})
+                found.push_back(s(name + u" on "_qs + index.table + u" where "_qs + index.where));
+        return found;
+    };
+    Folder old;
+    buildAtVersion(old.path, 35);
+    const std::vector<std::string> upgraded = uniqueServerIds(shapeAfterOpening(old.path));
+    const std::vector<std::string> fresh = uniqueServerIds(newFileShape());
+    EXPECT_EQ(fresh, upgraded);
+    EXPECT_EQ(fresh.size(), 22u);
+    for (const char *table : {"products", "orders", "contacts", "fixed_assets"})
+        EXPECT_NE(std::find(fresh.begin(), fresh.end(),
+                            std::string("uq_") + table + "_server_id on " + table + " where server_idisnotnull"),
+                  fresh.end())
+            << table;
+}
+
 // ---- The whole ladder, from every version a file can have ----
 
 class UpgradeLadder : public ::testing::TestWithParam<int>

@@ -197,6 +197,28 @@ TEST_F(BatchPusherTest, anOperationWithoutAResultCountsAnAttemptAndIsMarkedForTh
     EXPECT_EQ(record(u"products"_qs, u"p3"_qs).integer(u"synced"), 0);
 }
 
+// One reply settles its rows together; a row whose own writes fail goes back as one the reply did
+// not settle, with nothing of its settle left, and the rows after it are settled all the same.
+TEST_F(BatchPusherTest, aRowThatCannotBeSettledGoesBackAloneAndTheOthersAreSettled)
+{
+    const SyncQueueData p1 = product(u"p1"_qs), p2 = product(u"p2"_qs), p3 = product(u"p3"_qs);
+    await(db().rawExecute(u"CREATE TRIGGER refuse BEFORE UPDATE OF server_id ON products WHEN NEW.server_id = '102' "
+                          "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"_qs));
+    script(batchPath, 200,
+           {{"results",
+             {{{"success", true}, {"id", 101}}, {{"success", true}, {"id", 102}}, {{"success", true}, {"id", 103}}}}});
+
+    const std::vector<json> entries = batch({p1, p2, p3});
+
+    EXPECT_EQ(entries.size(), 2u);
+    expectRow(p1, u"completed"_qs, 0, std::nullopt);
+    expectRow(p2, u"failed"_qs, 1, SyncQueueDao::sentInBatch);
+    expectRow(p3, u"completed"_qs, 0, std::nullopt);
+    EXPECT_TRUE(isNull(record(u"products"_qs, u"p2"_qs).value(u"server_id")));
+    EXPECT_EQ(record(u"products"_qs, u"p2"_qs).integer(u"synced"), 0);
+    EXPECT_EQ(record(u"products"_qs, u"p3"_qs).text(u"server_id"), u"103"_qs);
+}
+
 TEST_F(BatchPusherTest, eachResultShapeGivesItsOwnOutcome)
 {
     const SyncQueueData notNumeric = product(u"p1"_qs), refused = product(u"p2"_qs), noId = product(u"p3"_qs),

@@ -64,6 +64,13 @@ void addInvoiceLine(AppDatabase &db, const QString &id, const QString &invoiceId
             {id, invoiceId, product, nullable(variant), quantity});
 }
 
+// Copies of one order, as a file written before server ids were unique holds them: the unique
+// index of a file made now would refuse them.
+void allowOrderCopies(AppDatabase &db)
+{
+    execute(db, u"DROP INDEX IF EXISTS uq_orders_server_id"_qs);
+}
+
 void addOrder(AppDatabase &db, const QString &id, const std::optional<QString> &serverId, qint64 pendingDeletion = 0)
 {
     execute(db, u"INSERT INTO orders (id, server_id, order_amount, pending_deletion) VALUES (?, ?, 10, ?)"_qs,
@@ -378,6 +385,7 @@ TEST(DataIntegritySweep, foldsALaterOrderCopyIntoTheFirstWithItsLinesAndWhatName
 {
     TestScope scope;
     AppDatabase &db = scope.database();
+    allowOrderCopies(db);
     // The first copy came without its lines; the later one has them.
     execute(db, u"INSERT INTO orders (id, server_id, order_amount) VALUES ('o-first', '41', 10)"_qs);
     addOrder(db, u"o-second"_qs, u"41"_qs);
@@ -408,6 +416,7 @@ TEST(DataIntegritySweep, keepsTheFirstOfOrdersStoredUnderOneServerId)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
+    allowOrderCopies(db);
     // Inserted first: it would be the keeper if it took part.
     addOrder(db, u"o-deleting"_qs, u"41"_qs, 1);
     addOrder(db, u"o-first"_qs, u"41"_qs);
@@ -484,6 +493,7 @@ TEST(DataIntegritySweep, aFailingStepIsLoggedAndTheLaterStepsStillRun)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
+    allowOrderCopies(db);
     addInvoice(db, u"pi-1"_qs, 9, 9);
     addInvoiceLine(db, u"orphan"_qs, u"pi-gone"_qs);
     addInvoiceLine(db, u"line"_qs, u"pi-1"_qs);
@@ -542,6 +552,7 @@ TEST(DataIntegritySweep, aSecondRunFindsNothingToDo)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
+    allowOrderCopies(db);
     seedDuplicateProducts(db);
     addVoucher(db, u"pv-left"_qs, std::nullopt);
     addVoucherLine(db, u"pv-left/1"_qs, u"pv-left"_qs);

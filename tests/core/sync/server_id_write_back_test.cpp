@@ -69,12 +69,13 @@ TEST(ServerIdWriteBack, findsTheIdInEachReplyShape)
         {R"({"voucher_id": 5})", "5"},
         {R"({"stock_take_id": 4, "data": {"id": 5}})", "4"},
         {R"({"stock_take": {"id": 11}})", "11"},
-        {R"({"data": {"id": 5}})", "5"},
+        {R"({"data": {"id": 15}})", "15"},
         {R"({"product": {"name": "x"}, "data": {"id": 9}})", "9"},
-        {R"({"data": {"id": 1}, "conversion": {"id": 2}})", "2"},
+        {R"({"data": {"id": 1}, "conversion": {"id": 21}})", "21"},
         {R"({"payment": {"id": null}, "data": {"id": 6}})", "6"},
         {R"({"grn": {"id": 13}, "data": {"id": 1}})", "13"},
     };
+    // Each product gets an id of its own: server ids are unique within a table.
     TestScope scope;
     AppDatabase &db = scope.database();
     int n = 0;
@@ -364,4 +365,46 @@ TEST(ServerIdWriteBack, driftTablesAreTheTablesOfSafeDeletion)
         EXPECT_EQ(ServerIdWriteBack::driftTableFor(QString::fromLatin1(name)), QString::fromLatin1(name)) << name;
     for (const char *name : {"sync_queue", "order_items", "purchase_orders", "Products", "products; --", ""})
         EXPECT_EQ(ServerIdWriteBack::driftTableFor(QString::fromLatin1(name)), std::nullopt) << name;
+}
+
+// The pull may bring the record a creation made before the creation's reply is read: the reply's
+// id is then held by another row, the same record. The two become one: the row updated last
+// stays (the one holding the id on a tie), and whatever named either names it.
+TEST(ServerIdWriteBack, anIdAnotherRowHoldsMakesTheTwoRowsOne)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 localUpdated;
+        qint64 pulledUpdated;
+        bool localStays;
+    };
+    const Case cases[] = {
+        {"the pulled row is newer", 100, 200, false},
+        {"both updated at the same second", 100, 100, false},
+        {"the local row is newer", 300, 200, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScope scope;
+        AppDatabase &db = scope.database();
+        const QString local = localId('a'), pulled = localId('b');
+        exec(db, u"INSERT INTO products (id, name, selling_price, updated_at) VALUES (?, 'Tea', 5, ?)"_qs,
+             {local, c.localUpdated});
+        exec(db,
+             u"INSERT INTO products (id, server_id, name, selling_price, updated_at) VALUES (?, '77', 'Tea', 5, ?)"_qs,
+             {pulled, c.pulledUpdated});
+        for (const QString &product : {local, pulled})
+            exec(db,
+                 u"INSERT INTO order_items (id, order_id, product_id, product_name, quantity, price) "
+                 u"VALUES (?, 'o', ?, 'Tea', 1, 5)"_qs,
+                 {u"line-"_qs + product, product});
+
+        await(ServerIdWriteBack::updateLocalServerId(db, u"product"_qs, local, json{{"id", 77}}));
+
+        const QString kept = c.localStays ? local : pulled;
+        EXPECT_EQ(text(db, u"SELECT group_concat(id) FROM products"_qs), kept);
+        EXPECT_EQ(productServerId(db, kept), u"77"_qs);
+        EXPECT_EQ(text(db, u"SELECT group_concat(DISTINCT product_id) FROM order_items"_qs), kept);
+    }
 }

@@ -694,3 +694,88 @@ TEST(SyncEnginePush, aCreationAnsweredWithoutAUsableIdIsSentUnderItsKeyUntilItIs
             EXPECT_EQ(r.header("Idempotency-Key"), key.toUtf8());
     }
 }
+
+// A settle that fails part-way (here the queue row refuses "completed") leaves nothing of itself:
+// no server id and no synced mark on a record whose change is still to be sent. Inline and in a
+// batch; once the settle can be written, the change goes again and the server makes nothing twice.
+TEST(SyncEnginePush, aSettleThatFailsPartWayLeavesNoServerIdOrSyncedMarkBehind)
+{
+    struct Case
+    {
+        const char *road;
+        const char *table;
+        const char *entityType;
+        const char *endpoint;
+        bool passThrows; // the inline road ends the pass with the error, the batch road records it
+    };
+    const Case cases[] = {
+        {"inline", "contacts", "contact", "/contact/store", true},
+        {"batch", "categories", "category", "/category/store", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.road);
+        Push p;
+        const QString table = QString::fromLatin1(c.table);
+        const QString ids[] = {newId(), newId()};
+        for (const QString &id : ids) {
+            await(p.db().rawExecute(QStringLiteral("INSERT INTO %1 (id, name) VALUES (?, 'Amal')").arg(table), {id}));
+            p.enqueue(QString::fromLatin1(c.endpoint), id, QString::fromLatin1(c.entityType), u"POST"_qs, u"create"_qs,
+                      json{{"id", s(id)}, {"name", "Amal"}});
+        }
+        await(p.db().rawExecute(u"CREATE TRIGGER no_room BEFORE UPDATE OF status ON sync_queue "
+                                "WHEN NEW.status = 'completed' BEGIN SELECT RAISE(ABORT, 'out of memory'); END"_qs));
+        if (c.passThrows)
+            EXPECT_ANY_THROW(p.pass());
+        else
+            p.pass();
+        EXPECT_EQ(p.store().creations(QString::fromLatin1(c.entityType)), c.passThrows ? 1 : 2);
+        for (const QString &id : ids) {
+            EXPECT_EQ(
+                p.text(
+                    QStringLiteral("SELECT COALESCE(server_id, '-') || '/' || synced FROM %1 WHERE id = ?").arg(table),
+                    {id}),
+                u"-/0")
+                << s(id);
+        }
+        for (const SyncQueueData &row : p.rows())
+            EXPECT_NE(row.status, u"completed");
+
+        await(p.db().rawExecute(u"DROP TRIGGER no_room"_qs));
+        p.pass();
+        EXPECT_EQ(p.store().creations(QString::fromLatin1(c.entityType)), 2);
+        for (const SyncQueueData &row : p.rows())
+            EXPECT_EQ(row.status, u"completed");
+        for (const QString &id : ids)
+            EXPECT_NE(
+                p.text(QStringLiteral("SELECT COALESCE(server_id, '') FROM %1 WHERE id = ? AND synced = 1").arg(table),
+                       {id}),
+                u"<no row>")
+                << s(id);
+    }
+}
+
+// The pull can bring the record a creation made before the creation's reply is read. The reply's
+// id is then held by another row, the same record: the two become one and the change is done,
+// rather than refused by the unique server id and sent again for ever.
+TEST(SyncEnginePush, aCreationWhoseIdThePullAlreadyBroughtMergesTheTwoRowsAndIsDone)
+{
+    Push p;
+    const QString local = p.addContact(u"Amal"_qs);
+    const QString pulled = newId();
+    await(p.db().rawExecute(
+        u"INSERT INTO contacts (id, server_id, name, is_customer, synced, updated_at) VALUES (?, '555', 'Amal', 1, 1, 1)"_qs,
+        {pulled}));
+    await(p.db().rawExecute(u"UPDATE contacts SET updated_at = 1 WHERE id = ?"_qs, {local}));
+    p.server.server().script(ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 200, json{{"id", 555}}));
+    p.pass();
+    const SyncQueueData row = p.onlyRow();
+    EXPECT_EQ(row.status, u"completed");
+    EXPECT_EQ(row.retryCount, 0);
+    EXPECT_EQ(p.text(u"SELECT group_concat(id || '/' || server_id || '/' || synced) FROM contacts"_qs),
+              pulled + u"/555/1"_qs)
+        << "the row the pull linked stays; the local copy is folded into it";
+    EXPECT_EQ(row.entityId, pulled) << "the queued change now names the row that stayed";
+
+    p.pass();
+    EXPECT_EQ(p.server.server().requestsTo(p.apiPath(u"/contact/store"_qs)).size(), 1) << "sent once";
+}
