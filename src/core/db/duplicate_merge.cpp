@@ -106,7 +106,7 @@ QString groupsSql(const QString &table, const DuplicateMerge::Options &options)
 class MentionRewrite
 {
 public:
-    MentionRewrite(SqlConnection &conn) : m_conn(conn)
+    explicit MentionRewrite(SqlConnection &conn) : m_conn(conn)
     {
         for (const SqlRow &row :
              conn.select(QStringLiteral("SELECT member_id, kept_id FROM temp.merge_members WHERE place > 1"))) {
