@@ -1,6 +1,7 @@
 #include "scene_registry.h"
 
 #include "app/ui/startup_error_window.h"
+#include "app/ui/upgrade_progress_window.h"
 
 // The window start-up shows in place of the application when the database file cannot be used,
 // once for each thing that can be wrong with it.
@@ -25,6 +26,15 @@ void registerStartupErrorScenes(SceneRegistry &registry)
         {"startup-error-database-read-only", DatabaseFileProblem::readOnly,
          QStringLiteral("The database file %1 can be read but not written. It has been left untouched.").arg(path)},
     };
+    // The window start-up shows while an older file is upgraded, part of the way through.
+    registry.add({
+        QStringLiteral("startup-upgrade-progress"),
+        [](SceneContext &) {
+            auto *window = new UpgradeProgressWindow();
+            window->setProgress(4, 11);
+            return window;
+        },
+    });
     for (const Problem &p : problems) {
         registry.add({
             QString::fromLatin1(p.name),

@@ -1,6 +1,7 @@
 #include "app/ui/app_startup.h"
 
 #include "app/ui/startup_error_window.h"
+#include "app/ui/upgrade_progress_window.h"
 #include "app/ui/veltano_app.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
@@ -35,8 +36,9 @@ void initializeNotifications()
     qInfo("NotificationService: skipped (unsupported platform)");
 }
 
-// The opening runs on the database worker; start-up waits for it before any window exists, so no
-// screen can open on a file that cannot be used and report what it never saved.
+// The opening runs on the database worker; start-up waits for it before any screen exists, so no
+// screen can open on a file that cannot be used and report what it never saved. An upgrade
+// shows its progress meanwhile.
 QCoro::Task<void> tryOpen(AppDatabase *db, std::optional<DatabaseException> *failure)
 {
     try {
@@ -94,7 +96,7 @@ QWidget *AppStartup::start()
     }
 
     std::optional<DatabaseException> unusable;
-    QCoro::waitFor(tryOpen(&m_scope->appDatabase(), &unusable));
+    openDatabase(unusable);
     if (unusable) {
         const StartupErrorWindow::Message message = StartupErrorWindow::databaseMessage(unusable->fileProblem());
         fail(message.arabic, message.english, unusable->message());
@@ -108,6 +110,27 @@ QWidget *AppStartup::start()
 
     m_window = std::make_unique<VeltanoApp>(*m_scope);
     return m_window.get();
+}
+
+void AppStartup::openDatabase(std::optional<DatabaseException> &unusable)
+{
+    AppDatabase &db = m_scope->appDatabase();
+    // Made on the first report, so an opening without an upgrade shows nothing.
+    std::unique_ptr<UpgradeProgressWindow> progress;
+    const QMetaObject::Connection reports =
+        QObject::connect(&db, &AppDatabase::upgradeProgress, [&progress](int done, int total) {
+            if (!progress) {
+                progress = std::make_unique<UpgradeProgressWindow>();
+                progress->setProgress(done, total);
+                progress->show();
+                return;
+            }
+            progress->setProgress(done, total);
+        });
+    QCoro::waitFor(tryOpen(&db, &unusable));
+    QObject::disconnect(reports);
+    if (progress)
+        progress->hide();
 }
 
 void AppStartup::fail(const QString &arabic, const QString &english, const QString &detail)

@@ -1,20 +1,22 @@
 #pragma once
 
+#include "core/db/database_error.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_store.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class AppScope;
 class QWidget;
 
 // The start of the program, step by step, each finished before the next: the data folder, the
-// device id, the database file (opened, created or upgraded; a file that cannot be used is left as
-// it is and no screen opens on it), the trace log, push messaging and notifications (idle on the desktop), then the
-// root window inside the one application scope. A step that fails stops there and leaves the
-// error window saying what failed and what to do in place of the root window.
+// device id, the database file (opened, created or upgraded, with a window telling how far an
+// upgrade has come; a file that cannot be used is left as it is and no screen opens on it), the trace log, push
+// messaging and notifications (idle on the desktop), then the root window inside the one application scope. A step that
+// fails stops there and leaves the error window saying what failed and what to do in place of the root window.
 class AppStartup
 {
 public:
@@ -31,6 +33,9 @@ public:
     QWidget *window() const { return m_window.get(); }
 
 private:
+    // Opens the database file, showing the upgrade's progress while one runs; a file that cannot
+    // be used leaves its error in unusable.
+    void openDatabase(std::optional<DatabaseException> &unusable);
     void fail(const QString &arabic, const QString &english, const QString &detail);
 
     QString m_dataDir;

@@ -32,7 +32,7 @@ DatabaseFileProblem problemOf(const DatabaseException &e, SqlConnection &conn)
     return DatabaseFileProblem::cannotOpen;
 }
 
-std::unique_ptr<SqlConnection> openForUse(const QString &path)
+std::unique_ptr<SqlConnection> openForUse(const QString &path, const SchemaMigrator::Progress &progress)
 {
     std::unique_ptr<SqlConnection> conn;
     try {
@@ -41,7 +41,7 @@ std::unique_ptr<SqlConnection> openForUse(const QString &path)
         throw DatabaseException(e.message(), e.sqliteCode(), DatabaseFileProblem::cannotOpen);
     }
     try {
-        SchemaMigrator(*conn).migrate();
+        SchemaMigrator(*conn, progress).migrate();
     } catch (const DatabaseException &e) {
         throw DatabaseException(e.message(), e.sqliteCode(), problemOf(e, *conn));
     }
@@ -65,7 +65,9 @@ std::unique_ptr<SqlConnection> openForUse(const QString &path)
 class DbWorker : public QObject
 {
 public:
-    explicit DbWorker(QString path) : m_path(std::move(path)) {}
+    DbWorker(QString path, SchemaMigrator::Progress progress) : m_path(std::move(path)), m_progress(std::move(progress))
+    {
+    }
 
     SqlConnection &ready()
     {
@@ -73,7 +75,7 @@ public:
             std::rethrow_exception(m_failure);
         if (!m_conn) {
             try {
-                m_conn = openForUse(m_path);
+                m_conn = openForUse(m_path, m_progress);
             } catch (...) {
                 m_failure = std::current_exception();
                 throw;
@@ -86,6 +88,7 @@ public:
 
 private:
     QString m_path;
+    SchemaMigrator::Progress m_progress;
     std::unique_ptr<SqlConnection> m_conn;
     std::exception_ptr m_failure;
 };
@@ -94,7 +97,18 @@ AppDatabase::AppDatabase(QString filePath, QObject *parent) : QObject(parent), m
 {
     m_thread = new QThread();
     m_thread->setObjectName(QStringLiteral("database"));
-    m_worker = new DbWorker(m_path);
+    // Runs on the worker while it upgrades; the object outlives the worker's jobs, as closing
+    // waits for them.
+    QPointer<AppDatabase> self(this);
+    m_worker = new DbWorker(m_path, [self, db = this](int done, int total) {
+        QMetaObject::invokeMethod(
+            db,
+            [self, done, total] {
+                if (self)
+                    emit self->upgradeProgress(done, total);
+            },
+            Qt::QueuedConnection);
+    });
     m_worker->moveToThread(m_thread);
     QObject::connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread->start();

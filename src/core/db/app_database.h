@@ -95,6 +95,10 @@ public:
 
 signals:
     void tablesChanged(const QSet<QString> &tables);
+    // While the opening upgrades an older file: done of total steps finished, first with 0 before
+    // the first step. On this object's thread, before the opening's own answer; never for a file
+    // that needs no upgrade.
+    void upgradeProgress(int done, int total);
 
 private:
     friend class QueryWatch;

@@ -5,6 +5,14 @@
 #include "core/db/table_info.h"
 #include "declared_tables.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace {
 
 QString q(const QString &name)
@@ -35,7 +43,7 @@ struct Writer
     SqlConnection &conn;
     bool announce;
 
-    int run(const QString &table, const QString &sql, const SqlArgs &args)
+    int run(const QString &table, const QString &sql, const SqlArgs &args = {})
     {
         const int n = conn.execute(sql, args);
         if (announce && n > 0)
@@ -43,6 +51,236 @@ struct Writer
         return n;
     }
 };
+
+// Every row of every group taking part, with its group's survivor and its place in the group (1
+// for the survivor itself). Each statement of the merge joins this once, whatever the number of
+// groups, so a file with thousands of copies is merged in a few passes over each table instead
+// of a pass per copy. Lives in the connection's temporary schema for one merge.
+class Members
+{
+public:
+    explicit Members(SqlConnection &conn) : m_conn(conn)
+    {
+        m_conn.executeScript(QStringLiteral(
+            "DROP TABLE IF EXISTS temp.merge_members; DROP TABLE IF EXISTS temp.merge_line_keepers; "
+            // TEXT, like the id columns, so a lookup by a referencing column can use the key.
+            "CREATE TEMP TABLE merge_members (member_id TEXT NOT NULL PRIMARY KEY, kept_id TEXT NOT NULL, "
+            "place INTEGER NOT NULL); "
+            "CREATE TEMP TABLE merge_line_keepers (member_id TEXT NOT NULL PRIMARY KEY, kept_id TEXT NOT NULL)"));
+    }
+    ~Members()
+    {
+        // On a failure the caller's rollback takes the tables with it; a drop that fails then
+        // changes nothing, and the next merge drops them first anyway.
+        try {
+            m_conn.executeScript(QStringLiteral(
+                "DROP TABLE IF EXISTS temp.merge_members; DROP TABLE IF EXISTS temp.merge_line_keepers"));
+        } catch (...) {
+        }
+    }
+    Members(const Members &) = delete;
+    Members &operator=(const Members &) = delete;
+
+private:
+    SqlConnection &m_conn;
+};
+
+const QString kRemoved = QStringLiteral("SELECT member_id FROM temp.merge_members WHERE place > 1");
+
+// The rows sharing a server id with another row taking part: member_id, kept_id (the first in
+// the options' order), place and server_id. One sort of the table, whatever the number of groups.
+QString groupsSql(const QString &table, const DuplicateMerge::Options &options)
+{
+    const QString taking = options.where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(options.where);
+    return QStringLiteral("SELECT member_id, kept_id, place, server_id FROM ("
+                          "SELECT id AS member_id, server_id, FIRST_VALUE(id) OVER byCopy AS kept_id, "
+                          "ROW_NUMBER() OVER byCopy AS place, COUNT(*) OVER (PARTITION BY server_id) AS copies "
+                          "FROM %1 WHERE server_id IS NOT NULL%2 "
+                          "WINDOW byCopy AS (PARTITION BY server_id ORDER BY %3)) WHERE copies > 1")
+        .arg(q(table), taking, options.order);
+}
+
+// Rewrites the removed copies' ids inside texts, as an SQL function of this connection for the
+// time of one merge: one UPDATE passes over the queued payloads and paths once, and only the
+// rows that carry a removed id are written.
+class MentionRewrite
+{
+public:
+    explicit MentionRewrite(SqlConnection &conn) : m_conn(conn)
+    {
+        for (const SqlRow &row :
+             conn.select(QStringLiteral("SELECT member_id, kept_id FROM temp.merge_members WHERE place > 1"))) {
+            const QString removed = row.text(u"member_id");
+            if (!safeToReplaceInText(removed))
+                continue;
+            const std::string bytes = removed.toStdString();
+            const auto dash = bytes.find('-');
+            m_keptByRemoved.emplace(bytes, row.text(u"kept_id").toStdString());
+            const std::pair<size_t, size_t> shape{bytes.size(), dash};
+            if (std::find(m_shapes.begin(), m_shapes.end(), shape) == m_shapes.end())
+                m_shapes.push_back(shape);
+        }
+        const int rc = sqlite3_create_function_v2(m_conn.handle(), kName, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this,
+                                                  &MentionRewrite::call, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw DatabaseException(QStringLiteral("The merge could not prepare its text rewrite: %1")
+                                        .arg(QString::fromUtf8(sqlite3_errmsg(m_conn.handle()))),
+                                    rc);
+    }
+    ~MentionRewrite()
+    {
+        sqlite3_create_function_v2(m_conn.handle(), kName, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+    }
+    MentionRewrite(const MentionRewrite &) = delete;
+    MentionRewrite &operator=(const MentionRewrite &) = delete;
+
+    bool empty() const { return m_keptByRemoved.empty(); }
+
+    int rewrite(Writer &write, const QString &table, const QString &column)
+    {
+        return write.run(table, QStringLiteral("UPDATE %1 SET %2 = %3(%2) WHERE %3(%2) IS NOT NULL")
+                                    .arg(q(table), q(column), QString::fromLatin1(kName)));
+    }
+
+private:
+    static constexpr const char *kName = "merge_rewrite_mentions";
+
+    static void call(sqlite3_context *context, int, sqlite3_value **argv)
+    {
+        auto *self = static_cast<MentionRewrite *>(sqlite3_user_data(context));
+        if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const std::string_view text(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                    size_t(sqlite3_value_bytes(argv[0])));
+        std::string out;
+        if (!self->rewritten(text, out)) {
+            sqlite3_result_null(context);
+            return;
+        }
+        sqlite3_result_text64(context, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+
+    // Every id of a removed copy replaced by its survivor's; false when the text has none. Each
+    // id holds a dash, so only the places around the dashes of the text are looked up.
+    bool rewritten(std::string_view text, std::string &out) const
+    {
+        size_t copied = 0;
+        for (size_t dash = text.find('-'); dash != std::string_view::npos; dash = text.find('-', dash + 1)) {
+            for (const auto &[length, offset] : m_shapes) {
+                if (dash < offset || dash - offset < copied || dash - offset + length > text.size())
+                    continue;
+                const size_t start = dash - offset;
+                const auto found = m_keptByRemoved.find(text.substr(start, length));
+                if (found == m_keptByRemoved.end())
+                    continue;
+                out.append(text.substr(copied, start - copied));
+                out.append(found->second);
+                copied = start + length;
+                dash = copied - 1;
+                break;
+            }
+        }
+        if (copied == 0)
+            return false;
+        out.append(text.substr(copied));
+        return true;
+    }
+
+    // Looked up by a view into the text, so a row that names no copy costs no allocation.
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
+    SqlConnection &m_conn;
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> m_keptByRemoved;
+    // The lengths of the removed ids and where their first dash stands.
+    std::vector<std::pair<size_t, size_t>> m_shapes;
+};
+
+// A document keeps one set of lines: the survivor's own, or else those of the first copy in the
+// group's order that has any; the later copies' lines go.
+int keepFirstLines(Writer &write, const QString &child, const QString &column)
+{
+    const QString col = q(child) + u'.' + q(column);
+    int n = 0;
+    write.conn.execute(QStringLiteral("DELETE FROM temp.merge_line_keepers"));
+    write.conn.execute(QStringLiteral("INSERT INTO temp.merge_line_keepers (member_id, kept_id) "
+                                      "SELECT member_id, kept_id FROM (SELECT member_id, kept_id, place, "
+                                      "MIN(place) OVER (PARTITION BY kept_id) AS first FROM temp.merge_members "
+                                      "WHERE member_id IN (SELECT %2 FROM %1)) WHERE place = first")
+                           .arg(q(child), q(column)));
+    n += write.run(child, QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3 AND member_id NOT IN "
+                                         "(SELECT member_id FROM temp.merge_line_keepers))")
+                              .arg(q(child), q(column), kRemoved));
+    n += write.run(child,
+                   QStringLiteral("UPDATE %1 SET %2 = (SELECT kept_id FROM temp.merge_line_keepers WHERE member_id = "
+                                  "%3) WHERE %2 IN (SELECT member_id FROM temp.merge_line_keepers WHERE member_id <> "
+                                  "kept_id)")
+                       .arg(q(child), q(column), col));
+    return n;
+}
+
+// Points everything that names a removed member at its survivor, then removes the members placed
+// after the first. The number of rows removed.
+int foldMembers(SqlConnection &conn, const QString &table, bool announce)
+{
+    Writer write{conn, announce};
+    const QStringList types = EntityTables::typesNaming(table);
+    std::optional<MentionRewrite> mentions;
+    for (const TableReference *r : DuplicateMerge::referencesTo(table)) {
+        const QString child = latin(r->table);
+        const QString column = latin(r->column);
+        // An older file may not have every table and column yet.
+        if (!hasColumn(conn, child, column))
+            continue;
+        const QString col = q(child) + u'.' + q(column);
+        switch (r->kind) {
+        case TableReference::Kind::Id: {
+            const QString prefix = latin(r->prefix);
+            if (r->lines)
+                keepFirstLines(write, child, column);
+            else if (prefix.isEmpty())
+                write.run(child, QStringLiteral("UPDATE %1 SET %2 = (SELECT kept_id FROM temp.merge_members WHERE "
+                                                "member_id = %3) WHERE %2 IN (%4)")
+                                     .arg(q(child), q(column), col, kRemoved));
+            else
+                write.run(child,
+                          QStringLiteral("UPDATE %1 SET %2 = ?1 || (SELECT kept_id FROM temp.merge_members WHERE "
+                                         "member_id = substr(%3, ?2)) WHERE %2 IN (SELECT ?1 || member_id FROM "
+                                         "temp.merge_members WHERE place > 1)")
+                              .arg(q(child), q(column), col),
+                          {prefix, qint64(prefix.size() + 1)});
+            break;
+        }
+        case TableReference::Kind::ByEntityType: {
+            QStringList marks;
+            SqlArgs args;
+            for (const QString &type : types) {
+                marks << QStringLiteral("?");
+                args.push_back(type);
+            }
+            write.run(child,
+                      QStringLiteral("UPDATE %1 SET %2 = (SELECT kept_id FROM temp.merge_members WHERE member_id = %3) "
+                                     "WHERE %2 IN (%4) AND %5 IN (%6)")
+                          .arg(q(child), q(column), col, kRemoved, q(latin(r->typeColumn)), marks.join(u", ")),
+                      args);
+            break;
+        }
+        case TableReference::Kind::Mention:
+            if (!mentions)
+                mentions.emplace(conn);
+            if (!mentions->empty())
+                mentions->rewrite(write, child, column);
+            break;
+        }
+    }
+    return write.run(table, QStringLiteral("DELETE FROM %1 WHERE id IN (%2)").arg(q(table), kRemoved));
+}
 
 } // namespace
 
@@ -69,22 +307,11 @@ std::vector<const TableReference *> DuplicateMerge::referencesTo(QStringView tab
 std::vector<std::vector<SqlValue>> DuplicateMerge::duplicateGroups(SqlConnection &conn, const QString &table,
                                                                    const Options &options)
 {
-    const QString taking = options.where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(options.where);
-    const SqlRows shared =
-        conn.select(QStringLiteral("SELECT server_id FROM %1 WHERE server_id IS NOT NULL%2 GROUP BY server_id "
-                                   "HAVING COUNT(*) > 1")
-                        .arg(q(table), taking));
     std::vector<std::vector<SqlValue>> groups;
-    for (const SqlRow &row : shared) {
-        const SqlRows ids = conn.select(
-            QStringLiteral("SELECT id FROM %1 WHERE server_id = ?%2 ORDER BY %3").arg(q(table), taking, options.order),
-            {row.value(u"server_id")});
-        if (ids.size() < 2)
-            continue;
-        std::vector<SqlValue> group;
-        for (const SqlRow &id : ids)
-            group.push_back(id.value(u"id"));
-        groups.push_back(std::move(group));
+    for (const SqlRow &row : conn.select(groupsSql(table, options) + u" ORDER BY server_id, place"_qs)) {
+        if (row.integer(u"place") == 1)
+            groups.emplace_back();
+        groups.back().push_back(row.value(u"member_id"));
     }
     return groups;
 }
@@ -92,68 +319,22 @@ std::vector<std::vector<SqlValue>> DuplicateMerge::duplicateGroups(SqlConnection
 void DuplicateMerge::fold(SqlConnection &conn, const QString &table, const SqlValue &survivor, const SqlValue &other,
                           bool announce)
 {
-    Writer write{conn, announce};
-    const QString survivorId = sqlValueText(survivor);
-    const QString otherId = sqlValueText(other);
-    const QStringList types = EntityTables::typesNaming(table);
-    for (const TableReference *r : referencesTo(table)) {
-        const QString child = latin(r->table);
-        const QString column = latin(r->column);
-        // An older file may not have every table and column yet.
-        if (!hasColumn(conn, child, column))
-            continue;
-        switch (r->kind) {
-        case TableReference::Kind::Id: {
-            const QString prefix = latin(r->prefix);
-            if (r->lines &&
-                conn.selectFirst(QStringLiteral("SELECT 1 AS x FROM %1 WHERE %2 = ? LIMIT 1").arg(q(child), q(column)),
-                                 {survivor})) {
-                write.run(child, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(child), q(column)), {other});
-                break;
-            }
-            if (prefix.isEmpty())
-                write.run(child, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(q(child), q(column)),
-                          {survivor, other});
-            else
-                write.run(child, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(q(child), q(column)),
-                          {prefix + survivorId, prefix + otherId});
-            break;
-        }
-        case TableReference::Kind::ByEntityType: {
-            const QString typeColumn = latin(r->typeColumn);
-            QStringList marks;
-            SqlArgs args{survivorId, otherId};
-            for (const QString &type : types) {
-                marks << QStringLiteral("?");
-                args.push_back(type);
-            }
-            write.run(child,
-                      QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ? AND %3 IN (%4)")
-                          .arg(q(child), q(column), q(typeColumn), marks.join(u", ")),
-                      args);
-            break;
-        }
-        case TableReference::Kind::Mention:
-            if (safeToReplaceInText(otherId))
-                write.run(child,
-                          QStringLiteral("UPDATE %1 SET %2 = replace(%2, ?, ?) WHERE instr(%2, ?) > 0")
-                              .arg(q(child), q(column)),
-                          {otherId, survivorId, otherId});
-            break;
-        }
-    }
-    write.run(table, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(q(table)), {other});
+    Members members(conn);
+    conn.execute(QStringLiteral("INSERT OR IGNORE INTO temp.merge_members (member_id, kept_id, place) "
+                                "VALUES (?1, ?1, 1), (?2, ?1, 2)"),
+                 {survivor, other});
+    foldMembers(conn, table, announce);
 }
 
 int DuplicateMerge::mergeAll(SqlConnection &conn, const QString &table, const Options &options)
 {
-    int removed = 0;
-    for (const std::vector<SqlValue> &group : duplicateGroups(conn, table, options))
-        for (size_t i = 1; i < group.size(); ++i) {
-            fold(conn, table, group.front(), group[i], options.announce);
-            ++removed;
-        }
-    return removed;
+    Members members(conn);
+    const int taking = conn.execute(QStringLiteral("INSERT INTO temp.merge_members (member_id, kept_id, place) "
+                                                   "SELECT member_id, kept_id, place FROM (%1)")
+                                        .arg(groupsSql(table, options)));
+    if (taking == 0)
+        return 0;
+    return foldMembers(conn, table, options.announce);
 }
 
 int DuplicateMerge::removeRepeatedLineSets(SqlConnection &conn, const LineSet &lines)

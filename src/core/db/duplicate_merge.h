@@ -43,7 +43,10 @@ public:
     static void fold(SqlConnection &conn, const QString &table, const SqlValue &survivor, const SqlValue &other,
                      bool announce = false);
 
-    // Every group folded into its first row. The number of rows removed.
+    // Every group folded into its first row, all groups together: a few statements per
+    // reference however many copies there are, so an upgrade of a file with thousands of them
+    // takes seconds. A document keeps the lines of the first row in its group's order that has
+    // any. The number of rows removed.
     static int mergeAll(SqlConnection &conn, const QString &table, const Options &options);
 
     // Lines of one kind of document, compared by key to find a set written twice.

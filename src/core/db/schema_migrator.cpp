@@ -224,6 +224,8 @@ void SchemaMigrator::upgradeFrom(int fromVersion)
 {
     qInfo().noquote() << "AppDatabase: upgrading the schema from version" << fromVersion << "to"
                       << AppDatabase::schemaVersion;
+    const int total = AppDatabase::schemaVersion - fromVersion;
+    reportProgress(0, total);
     int done = fromVersion;
     const auto failed = [&](int at, const DatabaseException &e) {
         return DatabaseException(
@@ -248,6 +250,7 @@ void SchemaMigrator::upgradeFrom(int fromVersion)
                 throw failed(v, e);
             }
             done = v;
+            reportProgress(done - fromVersion, total);
         }
     };
     stepsUpTo(fromVersion + 1, 43);
@@ -266,8 +269,17 @@ void SchemaMigrator::upgradeFrom(int fromVersion)
     } catch (const DatabaseException &e) {
         throw failed(at, e);
     }
-    done = std::max(fromVersion, 45);
+    if (fromVersion < 45) {
+        done = 45;
+        reportProgress(done - fromVersion, total);
+    }
     stepsUpTo(done + 1, AppDatabase::schemaVersion);
+}
+
+void SchemaMigrator::reportProgress(int done, int total) const
+{
+    if (m_progress)
+        m_progress(done, total);
 }
 
 void SchemaMigrator::step(int version)

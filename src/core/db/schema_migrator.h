@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class SqlConnection;
 class TableInfo;
 
@@ -15,7 +17,14 @@ class TableInfo;
 class SchemaMigrator
 {
 public:
-    explicit SchemaMigrator(SqlConnection &conn) : m_conn(conn) {}
+    // Told how far an upgrade has come: called with 0 before the first step and again after each
+    // step commits, with the number of steps done and of steps to do in all. Not called when the
+    // file needs no upgrade. Runs on the connection's thread, between the steps.
+    using Progress = std::function<void(int done, int total)>;
+
+    explicit SchemaMigrator(SqlConnection &conn, Progress progress = {}) : m_conn(conn), m_progress(std::move(progress))
+    {
+    }
 
     // Creates or upgrades the file. Throws DatabaseException when a step fails (the stored
     // version stays at the last finished step) and when the file was written by a newer build
@@ -57,5 +66,8 @@ private:
     void createDeclared(const TableInfo &table);
     void step(int version);
 
+    void reportProgress(int done, int total) const;
+
     SqlConnection &m_conn;
+    Progress m_progress;
 };

@@ -225,3 +225,87 @@ TEST(DuplicateMerge, aFailedStatementThrowsAndTheCallersTransactionKeepsEverythi
     EXPECT_EQ(texts(db, u"SELECT supplier_id FROM products"_qs), QStringList{other});
     EXPECT_EQ(texts(db, u"SELECT customer_id FROM orders"_qs), QStringList{other});
 }
+
+// Many groups in one merge: each keeps the lines of its first member that has any, in the
+// group's order, whichever member that is; every later copy and its lines go, and the merge
+// leaves nothing of its own in the connection.
+TEST(DuplicateMerge, everyGroupKeepsTheLinesOfItsFirstMemberThatHasAny)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    constexpr int kGroups = 40, kCopies = 3;
+    // Group g has lines on member g % 4 (3: on none), one line per member from there on.
+    const auto orderId = [](int g, int m) { return uuid(200 + g, m); };
+    await(db.run([&](SqlConnection &c) {
+        c.execute(u"DROP INDEX IF EXISTS uq_orders_server_id"_qs);
+        for (int g = 0; g < kGroups; ++g)
+            for (int m = 0; m < kCopies; ++m) {
+                TableRows::insertRow(c, u"orders"_qs,
+                                     {{u"id"_qs, orderId(g, m)}, {u"server_id"_qs, QStringLiteral("G%1").arg(g)}});
+                if (g % 4 <= m)
+                    TableRows::insertRow(
+                        c, u"order_items"_qs,
+                        {{u"id"_qs, QStringLiteral("line-%1-%2").arg(g).arg(m)}, {u"order_id"_qs, orderId(g, m)}});
+            }
+        TableRows::insertRow(c, u"orders"_qs, {{u"id"_qs, uuid(999, 1)}, {u"server_id"_qs, u"alone"_qs}});
+        DuplicateMerge::Options options;
+        c.transaction([&] { EXPECT_EQ(DuplicateMerge::mergeAll(c, u"orders"_qs, options), kGroups * (kCopies - 1)); });
+    }));
+    EXPECT_EQ(count(db, u"orders"_qs), kGroups + 1);
+    for (int g = 0; g < kGroups; ++g) {
+        SCOPED_TRACE(g);
+        const QStringList lines =
+            texts(db, u"SELECT id FROM order_items WHERE order_id = ? ORDER BY id"_qs, {orderId(g, 0)});
+        if (g % 4 == 3)
+            EXPECT_TRUE(lines.isEmpty());
+        else
+            EXPECT_EQ(lines, QStringList{QStringLiteral("line-%1-%2").arg(g).arg(g % 4)});
+    }
+    EXPECT_EQ(count(db, u"order_items"_qs), kGroups / 4 * 3);
+    EXPECT_TRUE(texts(db, u"SELECT name FROM sqlite_temp_master"_qs).isEmpty());
+}
+
+// Texts naming several copies of several groups get each id replaced by its own survivor's in
+// one pass; texts naming none are not written, and an id too short to be told apart from other
+// text is left in the text even though its queued change moves.
+TEST(DuplicateMerge, rewritesEveryRemovedIdInATextAndNothingElse)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    const QString keptA = uuid(300, 1), copyA = uuid(300, 2), keptB = uuid(301, 1), copyB = uuid(301, 2);
+    const QString bystander = uuid(302, 1);
+    const QString keptShort = u"c-1"_qs, copyShort = u"c-2"_qs;
+    await(db.run([&](SqlConnection &c) {
+        c.execute(u"DROP INDEX IF EXISTS uq_contacts_server_id"_qs);
+        for (const auto &[id, server] :
+             {std::pair{keptA, u"A"_qs}, std::pair{copyA, u"A"_qs}, std::pair{keptB, u"B"_qs},
+              std::pair{copyB, u"B"_qs}, std::pair{bystander, u"C"_qs}, std::pair{keptShort, u"D"_qs},
+              std::pair{copyShort, u"D"_qs}})
+            TableRows::insertRow(c, u"contacts"_qs, {{u"id"_qs, id}, {u"server_id"_qs, server}});
+        const auto queue = [&](const QString &entity, const QString &payload, const QString &endpoint) {
+            TableRows::insertRow(c, u"sync_queue"_qs,
+                                 {{u"entity_type"_qs, u"contact"_qs},
+                                  {u"entity_id"_qs, entity},
+                                  {u"payload"_qs, payload},
+                                  {u"endpoint"_qs, endpoint}});
+        };
+        queue(copyA,
+              u"{\"a\":\""_qs + copyA + u"\",\"b\":[\""_qs + copyB + u"\",\""_qs + copyA + u"\"],\"c\":\""_qs +
+                  bystander + u"\"}"_qs,
+              u"/contacts/%LOCAL_"_qs + copyA + u"%/merge/%LOCAL_"_qs + copyB + u"%"_qs);
+        queue(bystander, u"{\"id\":\""_qs + bystander + u"\",\"note\":\"a-b-c\"}"_qs, u"/contacts"_qs);
+        queue(copyShort, u"{\"id\":\""_qs + copyShort + u"\"}"_qs, u"/contacts/"_qs + copyShort);
+        DuplicateMerge::Options options;
+        c.transaction([&] { EXPECT_EQ(DuplicateMerge::mergeAll(c, u"contacts"_qs, options), 3); });
+    }));
+    EXPECT_EQ(texts(db, u"SELECT payload FROM sync_queue ORDER BY id"_qs),
+              (QStringList{u"{\"a\":\""_qs + keptA + u"\",\"b\":[\""_qs + keptB + u"\",\""_qs + keptA +
+                               u"\"],\"c\":\""_qs + bystander + u"\"}"_qs,
+                           u"{\"id\":\""_qs + bystander + u"\",\"note\":\"a-b-c\"}"_qs,
+                           u"{\"id\":\""_qs + copyShort + u"\"}"_qs}));
+    EXPECT_EQ(texts(db, u"SELECT endpoint FROM sync_queue ORDER BY id"_qs),
+              (QStringList{u"/contacts/%LOCAL_"_qs + keptA + u"%/merge/%LOCAL_"_qs + keptB + u"%"_qs, u"/contacts"_qs,
+                           u"/contacts/"_qs + copyShort}));
+    EXPECT_EQ(texts(db, u"SELECT entity_id FROM sync_queue ORDER BY id"_qs),
+              (QStringList{keptA, bystander, keptShort}));
+}

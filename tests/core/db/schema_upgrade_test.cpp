@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace schema_fixtures;
 using ::testing::HasSubstr;
@@ -1134,4 +1135,86 @@ TEST(OpeningRefusal, aFolderWhereNoFileCanBeMadeGivesAClearError)
         EXPECT_THAT(s(error), HasSubstr(s(path)));
         EXPECT_EQ(s(openingError(db)), s(error)) << "the failed opening is not retried";
     }
+}
+
+// ---- Progress of an upgrade ----
+
+TEST(UpgradeProgress, reportsTheStepsDoneOutOfAllToDo)
+{
+    struct Case
+    {
+        const char *what;
+        int from;
+        std::vector<const char *> setUp;
+        std::vector<int> done; // each report, in order
+        bool fails;
+    };
+    const int last = AppDatabase::schemaVersion;
+    // Version 44 is never reported alone: it commits with 45.
+    std::vector<int> fromFirst;
+    for (int v = 1; v <= last; ++v)
+        if (v != 44)
+            fromFirst.push_back(v - 1);
+    const Case cases[] = {
+        {"every step from the first version", 1, {}, fromFirst, false},
+        // Steps 44 and 45 commit together, so the count moves by two.
+        {"the pair that commits together", 43, {}, {0, 2, 3}, false},
+        {"the last step", last - 1, {}, {0, 1}, false},
+        {"a step that fails",
+         38,
+         {"INSERT INTO contacts (id, server_id, name) VALUES ('a', 'S', 'A'), ('b', 'S', 'B')",
+          "CREATE TRIGGER keep_contacts BEFORE DELETE ON contacts BEGIN SELECT RAISE(ABORT, 'kept'); END"},
+         {0},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        buildAtVersion(f.path, c.from);
+        SqlConnection conn(f.path);
+        for (const char *sql : c.setUp)
+            conn.executeScript(str(sql));
+        std::vector<int> done;
+        const int total = last - c.from;
+        SchemaMigrator migrator(conn, [&](int d, int t) {
+            EXPECT_EQ(t, total);
+            done.push_back(d);
+        });
+        if (c.fails)
+            EXPECT_THROW(migrator.migrate(), DatabaseException);
+        else
+            migrator.migrate();
+        EXPECT_EQ(done, c.done);
+    }
+}
+
+TEST(UpgradeProgress, aFileThatNeedsNoUpgradeReportsNothing)
+{
+    Folder f;
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening == 0 ? "a new file" : "a file of this version");
+        SqlConnection conn(f.path);
+        int reports = 0;
+        SchemaMigrator(conn, [&](int, int) { ++reports; }).migrate();
+        EXPECT_EQ(reports, 0);
+    }
+}
+
+// The reports cross from the worker to the database object's thread, each before the opening's
+// own answer.
+TEST(UpgradeProgress, reachesTheDatabasesThreadBeforeTheOpeningAnswers)
+{
+    Folder f;
+    buildAtVersion(f.path, 40);
+    AppDatabase db(f.path);
+    std::vector<std::pair<int, int>> seen;
+    QObject::connect(&db, &AppDatabase::upgradeProgress, &db, [&](int done, int total) {
+        EXPECT_EQ(QThread::currentThread(), db.thread());
+        seen.emplace_back(done, total);
+    });
+    await(db.open());
+    const int total = AppDatabase::schemaVersion - 40;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), std::make_pair(0, total));
+    EXPECT_EQ(seen.back(), std::make_pair(total, total));
 }
