@@ -44,6 +44,7 @@ AppScope::~AppScope()
     // go on to a next call; each round ends the requests begun meanwhile, and a cycle takes a
     // handful of steps, so the rounds end them all.
     endTenantSync();
+    stopPulls();
     const auto settle = [this](int rounds) {
         for (int round = 0; round < rounds; ++round) {
             if (m_network)
@@ -97,6 +98,8 @@ void AppScope::closeDatabase()
 {
     m_userRepository.reset();
     m_syncQueueDao.reset();
+    // A pull under way holds its service: it must not go on with the database that closes.
+    stopPulls();
     m_dataSyncService.reset();
     m_database.reset();
 }
@@ -288,7 +291,17 @@ std::shared_ptr<DataSyncService> AppScope::dataSyncService()
     // The currency register takes the server's list once it exists.
     wiring.callbacks.onRateLimited = [this] { syncEngine().notifyRateLimited(); };
     m_dataSyncService = std::make_shared<DataSyncService>(appDatabase(), std::move(wiring));
+    std::erase_if(m_madePulls, [](const std::weak_ptr<DataSyncService> &made) { return made.expired(); });
+    m_madePulls.push_back(m_dataSyncService);
     return m_dataSyncService;
+}
+
+void AppScope::stopPulls()
+{
+    // Also those of earlier sign-ins that a caller still holds: their callbacks reach this scope.
+    for (const std::weak_ptr<DataSyncService> &made : m_madePulls)
+        if (const std::shared_ptr<DataSyncService> pull = made.lock())
+            pull->stop();
 }
 
 void AppScope::setDataSyncServiceFactory(DataSyncServiceFactory factory)

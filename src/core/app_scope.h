@@ -167,6 +167,8 @@ private:
     void dropAllServices();
     // Closes the real-time channel and stops the change poll, if they were ever made.
     void endTenantSync();
+    // Every pull service this scope made and someone still holds gives up its pull.
+    void stopPulls();
 
     QString m_dataDir;
     std::unique_ptr<Preferences> m_preferences;
@@ -190,6 +192,7 @@ private:
     std::shared_ptr<DataSyncService> m_dataSyncService;
     DataSyncServiceFactory m_dataSyncServiceFactory;
     PullWaits m_pullWaits;
+    std::vector<std::weak_ptr<DataSyncService>> m_madePulls;
     std::unique_ptr<SyncStateNotifier> m_syncState;
     std::unique_ptr<ConnectivitySource> m_connectivitySource;
     std::unique_ptr<ConnectivityMonitor> m_connectivityMonitor;

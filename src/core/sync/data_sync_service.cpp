@@ -18,10 +18,11 @@
 #include "core/utils/current_error.h"
 #include "core/utils/json_text.h"
 
+#include <QCoroSignal>
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
-#include <qcorotimer.h>
+#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -60,8 +61,8 @@ int dependencyRank(const QString &name)
     return 9;
 }
 
-void publish(SyncStateNotifier &state, bool syncing, std::optional<QString> phase, int progress,
-             std::optional<QString> error = std::nullopt, std::optional<DateTime> lastSyncTime = std::nullopt)
+void publishState(SyncStateNotifier &state, bool syncing, std::optional<QString> phase, int progress,
+                  std::optional<QString> error, std::optional<DateTime> lastSyncTime)
 {
     SyncState next;
     next.isSyncing = syncing;
@@ -93,6 +94,14 @@ StepFailure classify(std::exception_ptr failure, QString &message)
 
 } // namespace
 
+void DataSyncService::publish(SyncStateNotifier &state, bool syncing, std::optional<QString> phase, int progress,
+                              std::optional<QString> error, std::optional<DateTime> lastSyncTime)
+{
+    // A stopped pull outlives the scope that holds the state.
+    if (!m_stopped)
+        publishState(state, syncing, std::move(phase), progress, std::move(error), std::move(lastSyncTime));
+}
+
 struct DataSyncService::Step
 {
     QString label;
@@ -105,11 +114,11 @@ DataSyncService::DataSyncService(AppDatabase &db, Wiring wiring) : m_db(db), m_w
 {
     EntityPulls &pulls = m_wiring.pulls;
     if (!pulls.products)
-        pulls.products = &ProductPull::run;
+        pulls.products = [](PullContext &ctx) { return ProductPull::run(ctx); };
     if (!pulls.accounts)
-        pulls.accounts = &AccountPull::run;
+        pulls.accounts = [](PullContext &ctx) { return AccountPull::run(ctx); };
     if (!pulls.contacts)
-        pulls.contacts = &ContactPull::run;
+        pulls.contacts = [](PullContext &ctx) { return ContactPull::run(ctx); };
 }
 
 DataSyncService::~DataSyncService() = default;
@@ -159,6 +168,8 @@ QStringList DataSyncService::orderByDependencies(const QStringList &names)
 
 void DataSyncService::requirePull() const
 {
+    if (m_stopped)
+        throw std::runtime_error("the pull was stopped");
     if (!m_wiring.client || !m_wiring.preferences)
         throw std::logic_error("DataSyncService: no tenant client to pull with");
 }
@@ -172,20 +183,36 @@ PullContext DataSyncService::context()
 
 QCoro::Task<void> DataSyncService::pause(std::chrono::milliseconds ms)
 {
+    if (m_stopped)
+        co_return;
     if (m_wiring.waits.wait) {
         auto waited = m_wiring.waits.wait(ms);
         co_await waited;
-    } else if (ms.count() > 0) {
-        auto slept = QCoro::sleepFor(ms);
-        co_await slept;
+        co_return;
     }
+    if (ms.count() <= 0)
+        co_return;
+    const auto pause = std::make_shared<PullPause>();
+    m_pauses.push_back(pause.get());
+    QTimer::singleShot(ms, pause.get(), [raw = pause.get()] { emit raw->over(); });
+    auto over = qCoro(pause.get(), &PullPause::over);
+    co_await over;
+    std::erase(m_pauses, pause.get());
+}
+
+void DataSyncService::stop()
+{
+    m_stopped = true;
+    const std::vector<PullPause *> waiting = m_pauses;
+    for (PullPause *pause : waiting)
+        emit pause->over();
 }
 
 void DataSyncService::trace(const QString &event, std::optional<QString> cycleId, std::optional<QString> entity,
                             std::optional<qint64> durationMs, std::optional<QString> error,
                             std::optional<qint64> itemCount, json extra)
 {
-    if (!m_wiring.trace)
+    if (!m_wiring.trace || m_stopped)
         return;
     SyncTraceEvent line;
     line.event = event;
@@ -220,7 +247,10 @@ QCoro::Task<bool> DataSyncService::runAll(std::optional<QString> cycleId, SyncSt
     m_maps.clearForFullPull();
     publish(state, true, u"unified_pull"_qs, 5);
 
-    UnifiedPullService unified(m_wiring.client, *m_wiring.preferences, m_wiring.trace);
+    UnifiedPullService unified(m_wiring.client, *m_wiring.preferences, [this](SyncTraceEvent event) {
+        if (m_wiring.trace && !m_stopped)
+            m_wiring.trace->log(std::move(event));
+    });
     auto asked = unified.pull();
     std::optional<UnifiedPullResult> changes = co_await asked;
     if (!changes) {
@@ -382,6 +412,8 @@ QCoro::Task<bool> DataSyncService::runPerEntity(SyncStateNotifier &state)
 QCoro::Task<bool> DataSyncService::runGroup(QString group, const std::vector<Step> &steps, int &rateLimitHits)
 {
     for (const Step &step : steps) {
+        if (m_stopped)
+            co_return false;
         std::exception_ptr failure;
         try {
             auto logged = withLog(step.label, step.run);
@@ -406,7 +438,7 @@ QCoro::Task<bool> DataSyncService::runGroup(QString group, const std::vector<Ste
                                         .arg(rateLimitHits)
                                         .arg(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
             try {
-                if (m_wiring.callbacks.onRateLimited)
+                if (m_wiring.callbacks.onRateLimited && !m_stopped)
                     m_wiring.callbacks.onRateLimited();
             } catch (...) {
                 qWarning().noquote() << u"DataSync.notifyRateLimited: failed: "_qs + currentError();
@@ -442,7 +474,7 @@ QCoro::Task<void> DataSyncService::withLog(QString label, std::function<QCoro::T
     if (!error)
         error = std::exchange(m_caughtFailure, std::nullopt);
     m_caughtFailure.reset();
-    if (m_wiring.callbacks.onEntitySynced)
+    if (m_wiring.callbacks.onEntitySynced && !m_stopped)
         m_wiring.callbacks.onEntitySynced(label, 0, error);
     if (failure)
         std::rethrow_exception(failure);
@@ -514,7 +546,7 @@ QCoro::Task<void> DataSyncService::syncCurrentUserProfile()
         const std::optional<json> profile = response.json();
         if (!profile || !profile->is_object())
             co_return;
-        if (m_wiring.callbacks.onProfileSynced)
+        if (m_wiring.callbacks.onProfileSynced && !m_stopped)
             m_wiring.callbacks.onProfileSynced(*profile);
         qInfo().noquote() << u"DataSyncService: user profile synced (role_id="_qs +
                                  jsonMemberText(*profile, "role_id").value_or(u"null"_qs) + u')';

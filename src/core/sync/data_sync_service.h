@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/date_time.h"
 #include "core/sync/pull/pull_context.h"
 #include "core/sync/pull/pull_turns.h"
 
@@ -98,6 +99,11 @@ public:
 
     const PullIdMaps &idMaps() const { return m_maps; }
 
+    // The scope is closing: pauses end at once and every later step of a running pull is
+    // refused, so the pull unwinds while what it reports to still exists.
+    void stop();
+    bool isStopped() const { return m_stopped; }
+
 protected:
     // Runs one step of the per-entity road and reports it to the activity log: "failed" with the
     // error when the step threw (the failure goes on to the caller) or when it reported a
@@ -119,6 +125,8 @@ private:
     QCoro::Task<void> notBuiltYet(QString entity);
     QCoro::Task<void> pause(std::chrono::milliseconds ms);
     PullContext context();
+    void publish(SyncStateNotifier &state, bool syncing, std::optional<QString> phase, int progress,
+                 std::optional<QString> error = std::nullopt, std::optional<DateTime> lastSyncTime = std::nullopt);
     void requirePull() const;
     void trace(const QString &event, std::optional<QString> cycleId, std::optional<QString> entity = std::nullopt,
                std::optional<qint64> durationMs = std::nullopt, std::optional<QString> error = std::nullopt,
@@ -130,4 +138,6 @@ private:
     PullIdMaps m_maps;
     PullTurns m_turns;
     std::optional<QString> m_caughtFailure;
+    bool m_stopped = false;
+    std::vector<PullPause *> m_pauses;
 };

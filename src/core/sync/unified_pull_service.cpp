@@ -30,7 +30,7 @@ const json *optionalMember(const json &object, const char *key, json::value_t ki
 
 } // namespace
 
-UnifiedPullService::UnifiedPullService(std::shared_ptr<HttpClient> client, Preferences &preferences, SyncTrace *trace)
+UnifiedPullService::UnifiedPullService(std::shared_ptr<HttpClient> client, Preferences &preferences, Trace trace)
     : m_client(std::move(client)), m_preferences(preferences), m_trace(trace)
 {
 }
@@ -108,7 +108,7 @@ void UnifiedPullService::trace(std::optional<int> status, std::optional<qint64> 
     event.durationMs = durationMs;
     event.error = std::move(error);
     event.extra = std::move(extra);
-    m_trace->log(std::move(event));
+    m_trace(std::move(event));
 }
 
 QCoro::Task<std::optional<UnifiedPullResult>> UnifiedPullService::pull()

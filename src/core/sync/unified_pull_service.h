@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -13,7 +15,7 @@
 
 class HttpClient;
 class Preferences;
-class SyncTrace;
+struct SyncTraceEvent;
 
 // One entity that the server says changed, with the changed records it sent (counted, not
 // stored: the entity's own pull fetches them again).
@@ -62,8 +64,9 @@ public:
     static constexpr std::chrono::milliseconds receiveTimeout{45000};
     static constexpr int previewLength = 800;
 
-    // trace may be null.
-    UnifiedPullService(std::shared_ptr<HttpClient> client, Preferences &preferences, SyncTrace *trace);
+    using Trace = std::function<void(SyncTraceEvent)>;
+    // trace may be empty.
+    UnifiedPullService(std::shared_ptr<HttpClient> client, Preferences &preferences, Trace trace);
 
     // Never throws; nothing when the server lacks the request, it failed or the reply is unusable.
     QCoro::Task<std::optional<UnifiedPullResult>> pull();
@@ -88,5 +91,5 @@ private:
     static inline bool s_supported = true;
     std::shared_ptr<HttpClient> m_client;
     Preferences &m_preferences;
-    SyncTrace *m_trace;
+    Trace m_trace;
 };

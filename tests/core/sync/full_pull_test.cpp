@@ -1,6 +1,6 @@
 #include "core/auth/log_capture.h"
 #include "minimal_rows.h"
-#include "pull_fixture.h"
+#include "pull_service_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ QStringList sequence(const std::vector<SyncState> &states)
     return seen;
 }
 
-QStringList labels(const PullFixture &f)
+QStringList labels(const PullServiceFixture &f)
 {
     QStringList seen;
     for (const auto &[entity, count, error] : f.activity)
@@ -60,7 +60,7 @@ const QStringList perEntityLabels{u"role"_qs,
 
 TEST(FullPull, aReplyNamingNothingPublishesTheShortSequenceAndSucceeds)
 {
-    PullFixture f;
+    PullServiceFixture f;
     f.make();
     f.answerUnified({});
     LogCapture log;
@@ -88,7 +88,7 @@ TEST(FullPull, theProgressStepIsSixtyOverTheNumberOfChangedEntities)
         {61, std::vector<int>(61, 30)},
     };
     for (const Case &c : cases) {
-        PullFixture f;
+        PullServiceFixture f;
         f.make();
         QStringList names;
         for (int i = 0; i < c.entities; ++i)
@@ -108,7 +108,7 @@ TEST(FullPull, theProgressStepIsSixtyOverTheNumberOfChangedEntities)
 
 TEST(FullPull, changedEntitiesArePulledInDependencyOrderAndANamedRoleListIsRefreshed)
 {
-    PullFixture f;
+    PullServiceFixture f;
     f.make();
     f.script(u"/product/list"_qs, 200, json{{"data", json::array()}});
     f.answerUnified({u"partners"_qs, u"vouchers"_qs, u"products"_qs, u"cost_centers"_qs, u"roles"_qs});
@@ -129,8 +129,8 @@ TEST(FullPull, changedEntitiesArePulledInDependencyOrderAndANamedRoleListIsRefre
 
 TEST(FullPull, aFailingEntityOnTheUnifiedRoadIsLoggedAndTheNextOneRuns)
 {
-    PullFixture f;
-    f.pulls.products = PullFixture::failing("products refused");
+    PullServiceFixture f;
+    f.pulls.products = PullServiceFixture::failing("products refused");
     f.make();
     f.script(u"/accounts/tree"_qs, 200, json{{"accounts", json::array()}});
     f.answerUnified({u"products"_qs, u"accounts"_qs});
@@ -143,7 +143,7 @@ TEST(FullPull, aFailingEntityOnTheUnifiedRoadIsLoggedAndTheNextOneRuns)
 
 TEST(FullPull, theDeletionsOfTheReplyAreAppliedAndARecordWithoutAnIdIsSkipped)
 {
-    PullFixture f;
+    PullServiceFixture f;
     f.make();
     AppDatabase &db = f.scope.database();
     MinimalRows::insert(db, u"products"_qs, u"p1"_qs, {{u"server_id"_qs, u"9"_qs}});
@@ -163,7 +163,7 @@ TEST(FullPull, theDeletionsOfTheReplyAreAppliedAndARecordWithoutAnIdIsSkipped)
 
 TEST(FullPull, withoutTheUnifiedRequestTheSixGroupsRunLoggedAndEndWithTheServersDeletions)
 {
-    PullFixture f;
+    PullServiceFixture f;
     f.make();
     f.script(u"/product/list"_qs, 200, json{{"data", json::array()}});
     f.script(u"/accounts/tree"_qs, 200, json{{"accounts", json::array()}});
@@ -192,8 +192,8 @@ TEST(FullPull, withoutTheUnifiedRequestTheSixGroupsRunLoggedAndEndWithTheServers
 
 TEST(FullPull, aFailingStepIsLoggedAsFailedAndTheGroupGoesOn)
 {
-    PullFixture f;
-    f.pulls.products = PullFixture::failing("bad page");
+    PullServiceFixture f;
+    f.pulls.products = PullServiceFixture::failing("bad page");
     f.make();
     f.script(u"/accounts/tree"_qs, 200, json{{"accounts", json::array()}});
     f.script(u"/contacts"_qs, 200, json{{"data", json::array()}});
@@ -211,11 +211,11 @@ TEST(FullPull, aFailingStepIsLoggedAsFailedAndTheGroupGoesOn)
 
 TEST(FullPull, aLostConnectionCutsThePerEntityRoadOffWithItsGroupsText)
 {
-    PullFixture f;
+    PullServiceFixture f;
     f.make();
     f.script(u"/accounts/tree"_qs, 200, json{{"accounts", json::array()}});
     f.script(u"/contacts"_qs, 200, json{{"data", json::array()}});
-    ScriptedReply dropped = ScriptedReply::json(PullFixture::api(u"/product/list"_qs), 200, json::object());
+    ScriptedReply dropped = ScriptedReply::json(PullServiceFixture::api(u"/product/list"_qs), 200, json::object());
     dropped.kind = ScriptedReply::Kind::closeConnection;
     dropped.times = -1;
     f.server.server().script(dropped);
@@ -234,7 +234,7 @@ TEST(FullPull, aLostConnectionCutsThePerEntityRoadOffWithItsGroupsText)
 
 TEST(FullPull, rateLimitsWaitFiveTenAndTwentySecondsSkipTheRefusedStepsAndTheThirdEndsThePull)
 {
-    PullFixture f;
+    PullServiceFixture f;
     f.make();
     // Each is refused twice: the tenant client replays a 429 once by itself.
     for (const QString &path : {u"/contacts"_qs, u"/accounts/tree"_qs, u"/product/list"_qs})
@@ -266,7 +266,7 @@ TEST(FullPull, dependencyOrderKeepsTheRepliesOrderWithinARank)
 
 TEST(FullPull, aStepThatCatchesItsOwnFailureCompletesButIsLoggedAsFailed)
 {
-    PullFixture f;
+    PullServiceFixture f;
     f.pulls.contacts = [](PullContext &ctx) -> QCoro::Task<void> {
         ctx.caughtFailure(u"DataSync: contacts sync failed: HTTP 503"_qs);
         co_return;

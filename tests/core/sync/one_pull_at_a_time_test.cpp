@@ -1,4 +1,4 @@
-#include "pull_fixture.h"
+#include "pull_service_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@ using json = nlohmann::ordered_json;
 namespace {
 
 // A product pull that notes whether a full pull was running when it began, then asks the server.
-struct WatchedProducts : PullFixture
+struct WatchedProducts : PullServiceFixture
 {
     std::vector<bool> startedDuringFullPull;
     std::vector<int> overlapping;
@@ -66,7 +66,7 @@ TEST(OnePullAtATime, callsForOneEntityWaitingBehindAFullPullMergeIntoOneAndNever
 TEST(OnePullAtATime, aCallAskedWhileItsEntityRunsWaitsForANewRunAndMergedCallsShareAFailure)
 {
     WatchedProducts w;
-    ScriptedReply slow = ScriptedReply::json(PullFixture::api(u"/product/list"_qs), 200, json::object());
+    ScriptedReply slow = ScriptedReply::json(PullServiceFixture::api(u"/product/list"_qs), 200, json::object());
     slow.delayMs = 200;
     w.server.server().script(slow);
     w.script(u"/product/list"_qs, 500, json{{"message", "down"}});

@@ -1,7 +1,7 @@
 #include "core/auth/log_capture.h"
 #include "core/storage/preferences.h"
 #include "core/sync/sync_timestamps.h"
-#include "pull_fixture.h"
+#include "pull_service_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-struct Roles : PullFixture
+struct Roles : PullServiceFixture
 {
     Roles() { make(); }
 
@@ -93,7 +93,7 @@ TEST(RolePull, theRoleListIsWalkedPageByPageAndAnIncompleteWalkRemovesNothingAnd
     for (int id = 1; id <= 500; ++id)
         firstPage.push_back(json{{"id", id}, {"name", "Role"}});
     r.answer(json{{"role", firstPage}, {"total", "501"}});
-    r.server.server().script(ScriptedReply::raw(PullFixture::api(u"/role/list"_qs), 200, "<html>busy</html>"));
+    r.server.server().script(ScriptedReply::raw(PullServiceFixture::api(u"/role/list"_qs), 200, "<html>busy</html>"));
     r.syncRoles();
     EXPECT_EQ(r.asked().size(), 2);
     EXPECT_EQ(r.asked().back().query, u"limit=500&offset=2"_qs);
@@ -121,7 +121,7 @@ TEST(RolePull, aFailedPageEndsThePullWithItsErrorAndTheCursorStays)
 
 TEST(ProfilePull, anObjectReachesTheCallbackAndAnythingElseIsIgnoredSilently)
 {
-    PullFixture f;
+    PullServiceFixture f;
     std::vector<json> profiles;
     DataSyncService::Wiring wiring;
     wiring.client = f.scope.appScope().tenantHttpClient();

@@ -2,7 +2,7 @@
 #include "core/storage/preferences.h"
 #include "core/sync/sync_timestamps.h"
 #include "minimal_rows.h"
-#include "pull_fixture.h"
+#include "pull_service_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-struct Deletions : PullFixture
+struct Deletions : PullServiceFixture
 {
     Deletions() { make(); }
 
@@ -50,7 +50,7 @@ TEST(ServerDeletions, anEmptyListOnlyMovesTheCursorToTheServersTime)
     // The next run asks from there, its "+" encoded so the server does not read a blank.
     d.answer(json{{"deletions", nullptr}});
     d.syncDeletions();
-    const QList<RecordedRequest> asked = d.server.server().requestsTo(PullFixture::api(u"/sync/deletions"_qs));
+    const QList<RecordedRequest> asked = d.server.server().requestsTo(PullServiceFixture::api(u"/sync/deletions"_qs));
     ASSERT_EQ(asked.size(), 2);
     EXPECT_TRUE(asked[0].query.isEmpty()) << "the first run asks without \"since\"";
     EXPECT_EQ(asked[1].query, u"since=2026-12-01T10%3A00%3A00%2B03%3A00"_qs);

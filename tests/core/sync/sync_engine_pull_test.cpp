@@ -94,3 +94,21 @@ TEST(SyncEnginePull, theScopesServiceLogsEachStepAndTakesUpTheProfile)
     EXPECT_TRUE(roleLogged);
     EXPECT_TRUE(waitUntil([&] { return p.scope.appScope().currentUserProfile().state().roleId == 3; }));
 }
+
+TEST(SyncEnginePull, closingTheScopeMidPullEndsThePullWhileWhatItReportsToStillExists)
+{
+    auto scope = std::make_unique<TestScope>();
+    auto server = std::make_unique<LoopbackServer>(*scope);
+    server->signInDemo(*scope);
+    // The real pauses this time: the pull sits in one when the scope closes.
+    scope->appScope().setPullWaits(PullWaits{});
+    server->server().script(ScriptedReply::json(u"/api/v1/sync/unified-pull"_qs, 404, json{{"message", "Not found"}}));
+    std::shared_ptr<DataSyncService> service = scope->appScope().dataSyncService();
+    QCoro::Task<bool> all = service->syncAll(u"c"_qs, scope->appScope().syncState(), server->demoDomain());
+    ASSERT_TRUE(waitUntil([&] { return scope->appScope().syncState().state().currentPhase == u"master_data"_qs; }));
+
+    scope.reset();
+    EXPECT_TRUE(service->isStopped());
+    EXPECT_FALSE(await(std::move(all))) << "cut off, not run to its end";
+    server.reset();
+}

@@ -3,7 +3,7 @@
 #include "core/auth/log_capture.h"
 #include "core/storage/preferences.h"
 #include "core/sync/sync_timestamps.h"
-#include "pull_fixture.h"
+#include "pull_service_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,10 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-struct Unified : PullFixture
+struct Unified : PullServiceFixture
 {
-    UnifiedPullService unified{scope.appScope().tenantHttpClient(), scope.preferences(), &scope.appScope().syncTrace()};
+    UnifiedPullService unified{scope.appScope().tenantHttpClient(), scope.preferences(),
+                               [this](SyncTraceEvent event) { scope.appScope().syncTrace().log(std::move(event)); }};
 
     std::optional<UnifiedPullResult> pull() { return await(unified.pull()); }
     void answer(int status, const json &body) { script(QString::fromLatin1(UnifiedPullService::path), status, body); }
@@ -33,7 +34,7 @@ TEST(UnifiedPull, theBodyNamesNineteenCursorsInOrderWithNullsForTheMissingOnes)
     LogCapture log;
     ASSERT_TRUE(u.pull().has_value());
 
-    const QList<RecordedRequest> sent = u.server.server().requestsTo(PullFixture::api(u"/sync/unified-pull"_qs));
+    const QList<RecordedRequest> sent = u.server.server().requestsTo(PullServiceFixture::api(u"/sync/unified-pull"_qs));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.front().method, QByteArray("POST"));
     const QByteArray expected =
@@ -104,7 +105,7 @@ TEST(UnifiedPull, otherFailuresGiveNothingAndTheNextPullAsksAgain)
     EXPECT_TRUE(logged) << log.lines().join(u"\n"_qs).toStdString();
     EXPECT_TRUE(UnifiedPullService::isSupported());
 
-    ScriptedReply dropped = ScriptedReply::json(PullFixture::api(u"/sync/unified-pull"_qs), 200, json::object());
+    ScriptedReply dropped = ScriptedReply::json(PullServiceFixture::api(u"/sync/unified-pull"_qs), 200, json::object());
     dropped.kind = ScriptedReply::Kind::closeConnection;
     dropped.times = -1;
     u.server.server().script(dropped);
@@ -149,7 +150,7 @@ TEST(UnifiedPull, aReplyThatIsNoObjectGivesNothingAndIsPreviewed)
 {
     for (const QByteArray &body : {QByteArray("<html>maintenance</html>"), QByteArray("[1,2]")}) {
         Unified u;
-        u.server.server().script(ScriptedReply::raw(PullFixture::api(u"/sync/unified-pull"_qs), 200, body));
+        u.server.server().script(ScriptedReply::raw(PullServiceFixture::api(u"/sync/unified-pull"_qs), 200, body));
         LogCapture log;
         EXPECT_FALSE(u.pull().has_value());
         EXPECT_TRUE(log.contains(u"UnifiedPull: unexpected response type"_qs)) << body.toStdString();

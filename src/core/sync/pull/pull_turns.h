@@ -26,6 +26,15 @@ signals:
     void finished();
 };
 
+// One pause of a pull: ends when its time is up, or at once when the pull is stopped.
+class PullPause : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void over();
+};
+
 // Runs the pulls of one service one after another: two pulls writing the same tables at once
 // would insert records twice and empty the id maps under each other. A pull asked while another
 // runs waits its turn; one asked while a pull of the same key already waits joins it and shares

@@ -20,7 +20,7 @@
 // A pull service signed in to the loopback server whose pauses are recorded, not spent, and
 // whose activity-log reports, rate-limit notices and published states the test reads. The
 // product, account and contact pulls are doubles the test picks (asking one path each).
-struct PullFixture
+struct PullServiceFixture
 {
     using json = nlohmann::ordered_json;
     using EntityPull = std::function<QCoro::Task<void>(PullContext &)>;
@@ -35,7 +35,7 @@ struct PullFixture
     DataSyncService::EntityPulls pulls;
     std::shared_ptr<DataSyncService> service;
 
-    PullFixture()
+    PullServiceFixture()
     {
         UnifiedPullService::resetSupported();
         server.signInDemo(scope);
@@ -47,7 +47,7 @@ struct PullFixture
         pulls.contacts = asking(u"/contacts"_qs);
     }
 
-    ~PullFixture() { UnifiedPullService::resetSupported(); }
+    ~PullServiceFixture() { UnifiedPullService::resetSupported(); }
 
     // A pull double that sends one GET to the path and lets its failure through.
     static EntityPull asking(QString path)
