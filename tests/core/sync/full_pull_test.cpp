@@ -285,3 +285,44 @@ TEST(FullPull, aStepThatCatchesItsOwnFailureCompletesButIsLoggedAsFailed)
     }
     EXPECT_TRUE(log.lines().filter(u"error in phase3"_qs).isEmpty()) << "the step itself completed";
 }
+
+TEST(EntityDispatch, eachNameReachesItsPullAndAnUnknownOneSendsNothing)
+{
+    struct Case
+    {
+        QString name;
+        QString asked;   // the one path requested, or empty for none
+        QString logLine; // a line the call writes, or empty
+    };
+    std::vector<Case> cases{
+        {u"products"_qs, u"/product/list"_qs, {}},
+        {u"accounts"_qs, u"/accounts/tree"_qs, {}},
+        {u"contacts"_qs, u"/contacts"_qs, {}},
+        {u"roles"_qs, u"/role/list"_qs, {}},
+        {u"Orders"_qs, {}, u"DataSyncService: unknown entity \"Orders\", skipping"_qs},
+        {QString(), {}, u"DataSyncService: unknown entity \"\", skipping"_qs},
+        {u"subscriptions"_qs, {}, u"DataSyncService: unknown entity \"subscriptions\", skipping"_qs},
+    };
+    for (const QString &name : DataSyncService::dispatchNames())
+        if (name != u"products"_qs && name != u"accounts"_qs && name != u"contacts"_qs)
+            cases.push_back({name, {}, u"DataSyncService: the pull of "_qs + name + u" is not built yet"_qs});
+    EXPECT_EQ(DataSyncService::dispatchNames().size(), 28);
+    EXPECT_TRUE(DataSyncService::dispatchNames().contains(u"salaries"_qs));
+    EXPECT_TRUE(DataSyncService::dispatchNames().contains(u"attendance"_qs));
+    EXPECT_TRUE(DataSyncService::dispatchNames().contains(u"payroll"_qs));
+
+    PullServiceFixture f;
+    DataSyncService &service = f.make();
+    f.script(u"/product/list"_qs, 200, json{{"data", json::array()}});
+    f.script(u"/accounts/tree"_qs, 200, json{{"accounts", json::array()}});
+    f.script(u"/contacts"_qs, 200, json{{"data", json::array()}});
+    for (const Case &c : cases) {
+        f.server.server().clearRequests();
+        LogCapture log;
+        await(service.syncEntityByName(c.name));
+        EXPECT_EQ(f.paths(), c.asked.isEmpty() ? QStringList() : QStringList{c.asked}) << c.name.toStdString();
+        if (!c.logLine.isEmpty()) {
+            EXPECT_TRUE(log.contains(c.logLine)) << c.name.toStdString();
+        }
+    }
+}
