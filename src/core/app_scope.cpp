@@ -22,12 +22,14 @@
 #include "core/sync/sync_state.h"
 #include "core/sync/web_socket_service.h"
 #include "core/utils/connectivity_monitor.h"
+#include "core/utils/current_error.h"
 #include "core/utils/device_info.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 
 AppScope::AppScope(QString dataDir, std::unique_ptr<Preferences> preferences, std::unique_ptr<SecureStore> secureStore)
     : m_dataDir(std::move(dataDir)), m_preferences(std::move(preferences)), m_secureStore(std::move(secureStore))
@@ -42,6 +44,7 @@ AppScope::~AppScope()
     // go on to a next call; each round ends the requests begun meanwhile, and a cycle takes a
     // handful of steps, so the rounds end them all.
     endTenantSync();
+    stopPulls();
     const auto settle = [this](int rounds) {
         for (int round = 0; round < rounds; ++round) {
             if (m_network)
@@ -95,6 +98,8 @@ void AppScope::closeDatabase()
 {
     m_userRepository.reset();
     m_syncQueueDao.reset();
+    // A pull under way holds its service: it must not go on with the database that closes.
+    stopPulls();
     m_dataSyncService.reset();
     m_database.reset();
 }
@@ -148,6 +153,8 @@ void AppScope::setHttpTiming(TenantHttpClient::Timing timing)
     m_tenantClient.reset();
     m_centralClient.reset();
     m_authenticatedCentralClient.reset();
+    // It holds the tenant client it was made with.
+    m_dataSyncService.reset();
 }
 
 std::shared_ptr<HttpClient> AppScope::tenantHttpClient()
@@ -222,17 +229,90 @@ SyncQueueDao &AppScope::syncQueueDao()
     return *m_syncQueueDao;
 }
 
+namespace {
+
+// The pull's profile callback takes up the new profile and the role list without the pull waiting
+// for either; their failures stay theirs.
+QCoro::Task<void> takeProfile(QPointer<CurrentUserProfileNotifier> profile, nlohmann::ordered_json reply)
+{
+    try {
+        if (profile) {
+            QCoro::Task<void> taken = profile->setFromApiResponse(std::move(reply));
+            co_await taken;
+        }
+    } catch (...) {
+        qWarning().noquote() << u"DataSync: profile callback error (non-fatal): "_qs + currentError();
+    }
+}
+
+QCoro::Task<void> reloadRoles(QPointer<UserRepository> users)
+{
+    try {
+        if (users) {
+            QCoro::Task<void> reloaded = users->loadRolesFromDb();
+            co_await reloaded;
+        }
+    } catch (...) {
+        qWarning().noquote() << u"DataSync: profile callback error (non-fatal): "_qs + currentError();
+    }
+}
+
+} // namespace
+
 std::shared_ptr<DataSyncService> AppScope::dataSyncService()
 {
-    if (!m_dataSyncService)
-        m_dataSyncService = m_dataSyncServiceFactory ? m_dataSyncServiceFactory(appDatabase())
-                                                     : std::make_shared<DataSyncService>(appDatabase());
+    if (m_dataSyncService)
+        return m_dataSyncService;
+    if (m_dataSyncServiceFactory) {
+        m_dataSyncService = m_dataSyncServiceFactory(appDatabase());
+        return m_dataSyncService;
+    }
+    DataSyncService::Wiring wiring;
+    wiring.client = tenantHttpClient();
+    wiring.preferences = &preferences();
+    wiring.trace = &syncTrace();
+    wiring.waits = m_pullWaits;
+    wiring.callbacks.onEntitySynced = [this](const QString &entity, qint64 count, std::optional<QString> error) {
+        try {
+            syncActivity().logPull(entity, count, std::move(error));
+        } catch (...) {
+            qWarning().noquote() << u"DataSync.onEntitySynced["_qs + entity + u"]: activity log failed: "_qs +
+                                        currentError();
+        }
+    };
+    wiring.callbacks.onProfileSynced = [this](const nlohmann::ordered_json &profile) {
+        try {
+            takeProfile(QPointer<CurrentUserProfileNotifier>(&currentUserProfile()), profile);
+            reloadRoles(QPointer<UserRepository>(&userRepository()));
+        } catch (...) {
+            qWarning().noquote() << u"DataSync: profile callback error (non-fatal): "_qs + currentError();
+        }
+    };
+    // The currency register takes the server's list once it exists.
+    wiring.callbacks.onRateLimited = [this] { syncEngine().notifyRateLimited(); };
+    m_dataSyncService = std::make_shared<DataSyncService>(appDatabase(), std::move(wiring));
+    std::erase_if(m_madePulls, [](const std::weak_ptr<DataSyncService> &made) { return made.expired(); });
+    m_madePulls.push_back(m_dataSyncService);
     return m_dataSyncService;
+}
+
+void AppScope::stopPulls()
+{
+    // Also those of earlier sign-ins that a caller still holds: their callbacks reach this scope.
+    for (const std::weak_ptr<DataSyncService> &made : m_madePulls)
+        if (const std::shared_ptr<DataSyncService> pull = made.lock())
+            pull->stop();
 }
 
 void AppScope::setDataSyncServiceFactory(DataSyncServiceFactory factory)
 {
     m_dataSyncServiceFactory = std::move(factory);
+    m_dataSyncService.reset();
+}
+
+void AppScope::setPullWaits(PullWaits waits)
+{
+    m_pullWaits = std::move(waits);
     m_dataSyncService.reset();
 }
 

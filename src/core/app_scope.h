@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/tenant_http_client.h"
+#include "core/sync/pull/pull_context.h"
 #include "core/sync/web_socket_timing.h"
 
 #include <QString>
@@ -102,6 +103,8 @@ public:
     using DataSyncServiceFactory = std::function<std::shared_ptr<DataSyncService>(AppDatabase &)>;
     // Tests watch what the engine asks of the pull through a service of their own.
     void setDataSyncServiceFactory(DataSyncServiceFactory factory);
+    // The pull's pauses for the services made from now on; tests zero or record them.
+    void setPullWaits(PullWaits waits);
     // The pull's progress, kept for the scope.
     SyncStateNotifier &syncState();
     // Whether the device has a network link; kept for the scope.
@@ -164,6 +167,8 @@ private:
     void dropAllServices();
     // Closes the real-time channel and stops the change poll, if they were ever made.
     void endTenantSync();
+    // Every pull service this scope made and someone still holds gives up its pull.
+    void stopPulls();
 
     QString m_dataDir;
     std::unique_ptr<Preferences> m_preferences;
@@ -186,6 +191,8 @@ private:
     std::unique_ptr<SyncQueueDao> m_syncQueueDao;
     std::shared_ptr<DataSyncService> m_dataSyncService;
     DataSyncServiceFactory m_dataSyncServiceFactory;
+    PullWaits m_pullWaits;
+    std::vector<std::weak_ptr<DataSyncService>> m_madePulls;
     std::unique_ptr<SyncStateNotifier> m_syncState;
     std::unique_ptr<ConnectivitySource> m_connectivitySource;
     std::unique_ptr<ConnectivityMonitor> m_connectivityMonitor;

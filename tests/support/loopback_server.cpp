@@ -31,6 +31,10 @@ LoopbackServer::LoopbackServer(TestScope &scope)
         co_return;
     };
     scope.appScope().setHttpTiming(std::move(timing));
+    // The pull's pauses (200 ms, 800 ms, seconds after a 429) are not spent in tests.
+    PullWaits pullWaits;
+    pullWaits.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+    scope.appScope().setPullWaits(std::move(pullWaits));
 }
 
 void LoopbackServer::signInDemo(TestScope &scope)

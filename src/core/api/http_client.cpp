@@ -163,6 +163,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
 {
     const QUrl base(m_options.baseUrl);
+    // A request may set limits of its own (a long server computation); the client's stand else.
+    const std::chrono::milliseconds connectTimeout = request.sendTimeout.value_or(m_options.connectTimeout);
+    const std::chrono::milliseconds receiveTimeout = request.receiveTimeout.value_or(m_options.receiveTimeout);
     QUrl url = resolve(request.path);
     if (!url.isValid() || (url.scheme() != u"https"_qs && url.scheme() != u"http"_qs))
         throw HttpError(HttpError::Kind::refused, request, std::nullopt,
@@ -239,13 +242,13 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
             }
             // A kept-alive connection: the request has been waiting for its reply all along.
             connected = true;
-            const auto rest = m_options.receiveTimeout - m_options.connectTimeout;
+            const auto rest = receiveTimeout - connectTimeout;
             timer.start(std::max(std::chrono::milliseconds(1), rest));
             return;
         }
         const auto quiet = std::chrono::milliseconds(sinceActivity.isValid() ? sinceActivity.elapsed() : 0);
-        if (sinceActivity.isValid() && quiet < m_options.receiveTimeout) {
-            timer.start(m_options.receiveTimeout - quiet);
+        if (sinceActivity.isValid() && quiet < receiveTimeout) {
+            timer.start(receiveTimeout - quiet);
             return;
         }
         timedOut = HttpError::Kind::receiveTimeout;
@@ -260,7 +263,7 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     QObject::connect(reply, &QNetworkReply::encrypted, &watch, receiving);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, receiving);
     QObject::connect(reply, &QNetworkReply::readyRead, &watch, receiving);
-    timer.start(std::min(m_options.connectTimeout, m_options.receiveTimeout));
+    timer.start(std::min(connectTimeout, receiveTimeout));
 
     bool pastDeadline = false;
     QTimer deadline;

@@ -23,6 +23,10 @@ struct HttpRequest
     std::optional<QByteArray> body;
     HttpHeaders headers;
     QVariantMap extra;
+    // This request's own limits in place of the client's: to reach the server and hand it the
+    // request, and the quiet time while waiting for the reply.
+    std::optional<std::chrono::milliseconds> sendTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
 
     static HttpRequest get(QString path);
     static HttpRequest post(QString path, const nlohmann::ordered_json &body);

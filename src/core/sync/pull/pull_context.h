@@ -64,4 +64,7 @@ struct PullContext
     std::shared_ptr<HttpClient> client;
     Preferences &preferences;
     PullIdMaps &maps;
+    // A mapper that catches a failure of its own and completes says so here, so the activity log
+    // still shows its step as failed. May be empty.
+    std::function<void(QString error)> caughtFailure = {};
 };

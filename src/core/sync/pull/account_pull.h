@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QCoroTask>
+
+struct PullContext;
+
+// Stands in until the mapper is written.
+class AccountPull
+{
+public:
+    static QCoro::Task<void> run(PullContext &ctx);
+};
