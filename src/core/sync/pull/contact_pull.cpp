@@ -6,6 +6,7 @@
 #include "core/sync/pull/pull_id_maps_loader.h"
 #include "core/sync/pull/pull_readers.h"
 #include "core/sync/pull/staged_id_map.h"
+#include "core/sync/pull/unconfirmed_rows.h"
 
 #include <QDebug>
 #include <QUuid>
@@ -30,30 +31,19 @@ std::optional<QString> nonEmpty(std::optional<QString> text)
 
 // A contact never sent to the server that stands for the record: one attempt, by phone when the
 // record has one, else by email, else by name.
-std::optional<QString> orphanFor(SqlConnection &c, const std::optional<QString> &phone,
+std::optional<QString> orphanFor(const UnconfirmedRows &orphans, const std::optional<QString> &phone,
                                  const std::optional<QString> &email, const QString &name)
 {
-    const char *column = nullptr;
-    QString value;
-    if (phone && !phone->isEmpty()) {
-        column = "phone";
-        value = *phone;
-    } else if (email && !email->isEmpty()) {
-        column = "email";
-        value = *email;
-    } else if (!name.isEmpty()) {
-        column = "name";
-        value = name;
-    } else {
-        return std::nullopt;
-    }
-    const std::optional<SqlRow> row = c.selectFirst(u"SELECT id FROM contacts WHERE server_id IS NULL AND "_qs +
-                                                        QLatin1String(column) + u" = ? LIMIT 1"_qs,
-                                                    {value});
-    return row ? std::optional<QString>(row->text(u"id")) : std::nullopt;
+    if (phone && !phone->isEmpty())
+        return orphans.match(u"phone"_qs, *phone);
+    if (email && !email->isEmpty())
+        return orphans.match(u"email"_qs, *email);
+    if (!name.isEmpty())
+        return orphans.match(u"name"_qs, name);
+    return std::nullopt;
 }
 
-bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts)
+bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts, UnconfirmedRows &orphans)
 {
     const std::optional<QString> serverId = idText(record);
     if (!serverId) {
@@ -74,11 +64,13 @@ bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts)
     if (!local) {
         if ((local = OrphanReclaim::byIdempotencyKey(c, u"contacts"_qs, str(record, "idempotency_key")))) {
             qInfo().noquote() << u"syncContacts: reclaimed orphan by idempotency_key → server_id="_qs + s;
-        } else if ((local = orphanFor(c, phone, email, name))) {
+        } else if ((local = orphanFor(orphans, phone, email, name))) {
             qInfo().noquote() << u"syncContacts: reclaimed orphan phone="_qs + phone.value_or(QString()) +
                                      u" name="_qs + name + u" → server_id="_qs + s;
         }
         claimed = local.has_value();
+        if (claimed)
+            orphans.claimed(*local);
     }
 
     const DateTime now = DateTime::now();
@@ -105,7 +97,8 @@ bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts)
     if (local) {
         if (claimed)
             row.serverId = std::optional<QString>(s);
-        if (c.update(row, QStringLiteral("id = ?"), {*local}) > 0) {
+        // A claimed row is taken only while it still has no server id.
+        if (c.update(row, claimed ? u"id = ? AND server_id IS NULL"_qs : u"id = ?"_qs, {*local}) > 0) {
             contacts.insert(s, *local);
             return true;
         }
@@ -136,7 +129,12 @@ QCoro::Task<void> ContactPull::run(PullContext &ctx, PullCursor::Clock clock)
     entity.table = u"contacts"_qs;
     entity.mirror = true;
     entity.ownMap = &PullIdMaps::contacts;
-    entity.upsert = upsertContact;
+    QCoro::Task<std::shared_ptr<UnconfirmedRows>> readingOrphans =
+        UnconfirmedRows::read(ctx.db, u"contacts"_qs, {u"phone"_qs, u"email"_qs, u"name"_qs});
+    std::shared_ptr<UnconfirmedRows> orphans = co_await readingOrphans;
+    entity.upsert = [orphans](SqlConnection &c, const json &record, StagedIdMap &own) {
+        return upsertContact(c, record, own, *orphans);
+    };
     QCoro::Task<EntityPull::Outcome> pulling = EntityPull::run(ctx, entity, std::move(clock));
     const EntityPull::Outcome outcome = co_await pulling;
     qInfo().noquote() << u"DataSync: synced "_qs + QString::number(outcome.written) + u" contacts (delta="_qs +

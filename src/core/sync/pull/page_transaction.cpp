@@ -18,12 +18,19 @@ QCoro::Task<int> PageTransaction::write(AppDatabase &db, std::vector<json> recor
                 n += upsert(c, record, *staged) ? 1 : 0;
                 continue;
             }
+            // Prepared once for the whole pull: a savepoint parsed anew per record would cost
+            // more than the record's own insert.
             const size_t mark = staged->mark();
+            c.execute(QStringLiteral("SAVEPOINT pull_record"));
             try {
-                n += c.transaction([&] { return upsert(c, record, *staged); }) ? 1 : 0;
+                n += upsert(c, record, *staged) ? 1 : 0;
+                c.execute(QStringLiteral("RELEASE pull_record"));
             } catch (...) {
+                const QString error = currentError();
+                c.execute(QStringLiteral("ROLLBACK TO pull_record"));
+                c.execute(QStringLiteral("RELEASE pull_record"));
                 staged->rollbackTo(mark);
-                options.savepointPerRecord(record, currentError());
+                options.savepointPerRecord(record, error);
             }
         }
         if (!options.changedTables.isEmpty())

@@ -6,6 +6,7 @@
 #include "core/sync/pull/pull_id_maps_loader.h"
 #include "core/sync/pull/pull_readers.h"
 #include "core/sync/pull/staged_id_map.h"
+#include "core/sync/pull/unconfirmed_rows.h"
 #include "core/utils/bounded_json.h"
 #include "core/utils/current_error.h"
 #include "core/utils/json_text.h"
@@ -28,35 +29,9 @@ struct ProductRefs
     QHash<QString, QString> brands;
     QHash<QString, QString> contacts;
     QSet<QString> pendingStock;
-};
-
-// The products made on this device that the server has not confirmed, by code and by name (the
-// first made wins), read once before the first page: looking each record up in the table
-// instead would read the whole table per record. Touched only on the database worker.
-struct Orphans
-{
-    QHash<QString, QString> byCode;
-    QHash<QString, QString> byName;
-    QHash<QString, std::pair<QString, QString>> keys; // id -> (code, name)
-
-    std::optional<QString> match(const std::optional<QString> &code, const QString &name) const
-    {
-        if (code && !code->isEmpty())
-            if (const auto it = byCode.constFind(*code); it != byCode.constEnd())
-                return *it;
-        if (!name.isEmpty())
-            if (const auto it = byName.constFind(name); it != byName.constEnd())
-                return *it;
-        return std::nullopt;
-    }
-    void claimed(const QString &id)
-    {
-        const auto [code, name] = keys.take(id);
-        if (byCode.value(code) == id)
-            byCode.remove(code);
-        if (byName.value(name) == id)
-            byName.remove(name);
-    }
+    // The unique index on products(server_id) is there: an insert under a server id that a row
+    // already holds is refused, so the row need not be looked for before every insert.
+    bool uniqueServerIds = false;
 };
 
 std::optional<QString> nonEmpty(std::optional<QString> text)
@@ -253,7 +228,7 @@ bool updateRow(SqlConnection &c, const QString &id, const ProductValues &v, Colu
 }
 
 bool upsertProduct(SqlConnection &c, const json &record, StagedIdMap &products, const ProductRefs &refs,
-                   Orphans &orphans)
+                   UnconfirmedRows &orphans)
 {
     const std::optional<QString> serverId = idText(record);
     if (!serverId)
@@ -266,7 +241,12 @@ bool upsertProduct(SqlConnection &c, const json &record, StagedIdMap &products, 
 
     // A product made on this device and never confirmed: by code, else by name. The row is
     // claimed only while it still has no server id.
-    if (const std::optional<QString> orphan = orphans.match(v.code, v.name)) {
+    std::optional<QString> orphan;
+    if (v.code && !v.code->isEmpty())
+        orphan = orphans.match(u"code"_qs, *v.code);
+    if (!orphan && !v.name.isEmpty())
+        orphan = orphans.match(u"name"_qs, v.name);
+    if (orphan) {
         orphans.claimed(*orphan);
         ProductsCompanion row = changes(v, Columns::full, !refs.pendingStock.contains(*orphan));
         row.serverId = std::optional<QString>(v.serverId);
@@ -279,7 +259,8 @@ bool upsertProduct(SqlConnection &c, const json &record, StagedIdMap &products, 
     }
 
     const QString holdingSql = QStringLiteral("SELECT id FROM products WHERE server_id = ? LIMIT 1");
-    if (const std::optional<QString> holding = firstId(c, holdingSql, {v.serverId})) {
+    if (const std::optional<QString> holding =
+            refs.uniqueServerIds ? std::nullopt : firstId(c, holdingSql, {v.serverId})) {
         products.insert(v.serverId, *holding);
         updateRow(c, *holding, v, Columns::holding, refs);
         return true;
@@ -330,24 +311,6 @@ QCoro::Task<QSet<QString>> pendingStockProducts(AppDatabase &db)
     co_return ids;
 }
 
-QCoro::Task<std::shared_ptr<Orphans>> unconfirmedProducts(AppDatabase &db)
-{
-    QCoro::Task<SqlRows> reading =
-        db.rawSelect(QStringLiteral("SELECT id, code, name FROM products WHERE server_id IS NULL ORDER BY rowid"));
-    auto orphans = std::make_shared<Orphans>();
-    for (const SqlRow &row : co_await reading) {
-        const QString id = row.text(u"id");
-        const QString code = isNull(row.value(u"code")) ? QString() : row.text(u"code");
-        const QString name = row.text(u"name");
-        orphans->keys.insert(id, {code, name});
-        if (!code.isEmpty() && !orphans->byCode.contains(code))
-            orphans->byCode.insert(code, id);
-        if (!name.isEmpty() && !orphans->byName.contains(name))
-            orphans->byName.insert(name, id);
-    }
-    co_return orphans;
-}
-
 } // namespace
 
 QCoro::Task<void> ProductPull::run(PullContext &ctx, PullCursor::Clock clock)
@@ -372,6 +335,9 @@ QCoro::Task<void> ProductPull::run(PullContext &ctx, PullCursor::Clock clock)
     refs->categories = ctx.maps.categories;
     refs->brands = ctx.maps.brands;
     refs->contacts = ctx.maps.contacts;
+    QCoro::Task<SqlRows> readingIndex = ctx.db.rawSelect(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'uq_products_server_id'"));
+    refs->uniqueServerIds = !(co_await readingIndex).empty();
     QCoro::Task<QSet<QString>> pending = pendingStockProducts(ctx.db);
     refs->pendingStock = co_await pending;
 
@@ -385,8 +351,9 @@ QCoro::Task<void> ProductPull::run(PullContext &ctx, PullCursor::Clock clock)
     entity.table = u"products"_qs;
     entity.mirror = true;
     entity.ownMap = &PullIdMaps::products;
-    QCoro::Task<std::shared_ptr<Orphans>> readingOrphans = unconfirmedProducts(ctx.db);
-    std::shared_ptr<Orphans> orphans = co_await readingOrphans;
+    QCoro::Task<std::shared_ptr<UnconfirmedRows>> readingOrphans =
+        UnconfirmedRows::read(ctx.db, u"products"_qs, {u"code"_qs, u"name"_qs});
+    std::shared_ptr<UnconfirmedRows> orphans = co_await readingOrphans;
     entity.upsert = [refs, orphans](SqlConnection &c, const json &record, StagedIdMap &own) {
         return upsertProduct(c, record, own, *refs, *orphans);
     };

@@ -27,9 +27,9 @@ public:
 
     void insert(const QString &serverId, const QString &localId)
     {
-        const auto it = m_added.constFind(serverId);
-        m_log.emplace_back(serverId, it == m_added.constEnd() ? std::nullopt : std::optional<QString>(*it));
-        m_added.insert(serverId, localId);
+        QString &slot = m_added[serverId];
+        m_log.emplace_back(serverId, slot.isNull() ? std::nullopt : std::optional<QString>(slot));
+        slot = localId;
     }
 
     // Where a savepoint began; rollbackTo withdraws what was added since.
@@ -46,9 +46,13 @@ public:
         }
     }
 
-    // What the committed transaction added, into the service's map.
-    void commitInto(QHash<QString, QString> &target) const
+    // What the committed transaction added, into the service's map. The copy of that map is
+    // let go first: held on, it would make the service's map copy itself whole on its next
+    // insertion, once per page.
+    void commitInto(QHash<QString, QString> &target)
     {
+        m_committed = {};
+        m_log.clear();
         for (auto it = m_added.constBegin(); it != m_added.constEnd(); ++it)
             target.insert(it.key(), it.value());
     }
