@@ -26,13 +26,6 @@ using namespace PullReaders;
 // The fallback list's page size: a list that fills it may leave accounts out.
 constexpr int kFallbackLimit = 500;
 
-std::optional<QString> nonEmpty(std::optional<QString> text)
-{
-    if (text && text->isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 // The id a parent link names, as the map keys it.
 std::optional<QString> linkText(const json &record, const char *key)
 {

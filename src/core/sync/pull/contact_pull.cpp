@@ -22,13 +22,6 @@ bool isType(const json &record, const char *type)
     return given && *given == QLatin1String(type);
 }
 
-std::optional<QString> nonEmpty(std::optional<QString> text)
-{
-    if (text && text->isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 // A contact never sent to the server that stands for the record: one attempt, by phone when the
 // record has one, else by email, else by name.
 std::optional<QString> orphanFor(const UnconfirmedRows &orphans, const std::optional<QString> &phone,

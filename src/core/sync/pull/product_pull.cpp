@@ -34,13 +34,6 @@ struct ProductRefs
     bool uniqueServerIds = false;
 };
 
-std::optional<QString> nonEmpty(std::optional<QString> text)
-{
-    if (text && text->isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 std::optional<QString> lookup(const QHash<QString, QString> &map, const std::optional<QString> &serverId)
 {
     if (!serverId)
