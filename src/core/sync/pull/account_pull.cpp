@@ -50,7 +50,7 @@ bool upsertAccount(SqlConnection &c, const json &node, bool hasChildren, StagedI
     std::optional<QString> local = accounts.value(s);
     bool claimed = false;
     if (!local) {
-        if ((local = OrphanReclaim::byIdempotencyKey(c, u"accounts"_qs, str(node, "idempotency_key")))) {
+        if ((local = OrphanReclaim::reclaimOrphanByIdempotencyKey(c, u"accounts"_qs, str(node, "idempotency_key")))) {
             qInfo().noquote() << u"syncAccounts: reclaimed orphan by idempotency_key → server_id="_qs + s;
         } else if (!codeText.isEmpty()) {
             if (const std::optional<SqlRow> row = c.selectFirst(
@@ -129,7 +129,7 @@ bool upsertAccount(SqlConnection &c, const json &node, bool hasChildren, StagedI
 
 } // namespace
 
-void AccountPull::flattenTree(const std::vector<json> &nodes, std::vector<Node> &out, const json *parentId)
+void AccountPull::flattenAccountTree(const std::vector<json> &nodes, std::vector<Node> &out, const json *parentId)
 {
     for (const json &node : nodes) {
         if (!node.is_object())
@@ -147,7 +147,7 @@ void AccountPull::flattenTree(const std::vector<json> &nodes, std::vector<Node> 
         const json id = flat.record.contains("id") ? flat.record["id"] : json();
         out.push_back(std::move(flat));
         if (!children.empty())
-            flattenTree(children, out, &id);
+            flattenAccountTree(children, out, &id);
     }
 }
 
@@ -182,7 +182,7 @@ QCoro::Task<void> AccountPull::run(PullContext &ctx)
         co_return;
     }
     std::vector<Node> flat;
-    flattenTree(*records, flat);
+    flattenAccountTree(*records, flat);
 
     QSet<QString> listed;
     std::vector<json> page;

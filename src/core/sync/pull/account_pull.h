@@ -28,5 +28,6 @@ public:
         bool hasChildren = false;
     };
     // Pre-order: every parent before its children. Elements that are not objects are skipped.
-    static void flattenTree(const std::vector<json> &nodes, std::vector<Node> &out, const json *parentId = nullptr);
+    static void flattenAccountTree(const std::vector<json> &nodes, std::vector<Node> &out,
+                                   const json *parentId = nullptr);
 };

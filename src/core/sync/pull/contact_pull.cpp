@@ -55,7 +55,7 @@ bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts, 
     std::optional<QString> local = contacts.value(s);
     bool claimed = false;
     if (!local) {
-        if ((local = OrphanReclaim::byIdempotencyKey(c, u"contacts"_qs, str(record, "idempotency_key")))) {
+        if ((local = OrphanReclaim::reclaimOrphanByIdempotencyKey(c, u"contacts"_qs, str(record, "idempotency_key")))) {
             qInfo().noquote() << u"syncContacts: reclaimed orphan by idempotency_key → server_id="_qs + s;
         } else if ((local = orphanFor(orphans, phone, email, name))) {
             qInfo().noquote() << u"syncContacts: reclaimed orphan phone="_qs + phone.value_or(QString()) +

@@ -5,8 +5,8 @@
 
 #include <QDebug>
 
-std::optional<QString> OrphanReclaim::byIdempotencyKey(SqlConnection &conn, const QString &table,
-                                                       const std::optional<QString> &key)
+std::optional<QString> OrphanReclaim::reclaimOrphanByIdempotencyKey(SqlConnection &conn, const QString &table,
+                                                                    const std::optional<QString> &key)
 {
     if (!key || key->isEmpty())
         return std::nullopt;

@@ -14,6 +14,6 @@ public:
     // The id of a row of table (one of the pull's fixed table names, never text from the server)
     // that has no server id and carries the key; none for an empty key, no match, or a query that
     // failed (logged).
-    static std::optional<QString> byIdempotencyKey(SqlConnection &conn, const QString &table,
-                                                   const std::optional<QString> &key);
+    static std::optional<QString> reclaimOrphanByIdempotencyKey(SqlConnection &conn, const QString &table,
+                                                                const std::optional<QString> &key);
 };

@@ -56,7 +56,7 @@ QCoro::Task<int> mergeSameServerId(AppDatabase &db)
         const QString &survivor = ids.front();
         for (qsizetype i = 1; i < ids.size(); ++i) {
             try {
-                QCoro::Task<void> merging = ProductDuplicateRepair::merge(db, ids[i], survivor);
+                QCoro::Task<void> merging = ProductDuplicateRepair::mergeProductInto(db, ids[i], survivor);
                 co_await merging;
             } catch (...) {
                 qWarning().noquote() << u"DataSync: merge same-serverId error "_qs + ids[i] + u": "_qs + currentError();
@@ -107,14 +107,14 @@ void ProductDuplicateRepair::mergeInto(SqlConnection &c, const QString &duplicat
     c.markTablesChanged(changed);
 }
 
-QCoro::Task<void> ProductDuplicateRepair::merge(AppDatabase &db, QString duplicate, QString survivor)
+QCoro::Task<void> ProductDuplicateRepair::mergeProductInto(AppDatabase &db, QString duplicate, QString survivor)
 {
     QCoro::Task<void> merging = db.transaction(
         [duplicate, survivor](SqlConnection &c) { ProductDuplicateRepair::mergeInto(c, duplicate, survivor); });
     co_await merging;
 }
 
-QCoro::Task<int> ProductDuplicateRepair::run(AppDatabase &db)
+QCoro::Task<int> ProductDuplicateRepair::reconcileProductDuplicates(AppDatabase &db)
 {
     QCoro::Task<int> sameServerId = mergeSameServerId(db);
     int merged = co_await sameServerId;
@@ -150,7 +150,7 @@ QCoro::Task<int> ProductDuplicateRepair::run(AppDatabase &db)
         if (!match)
             continue;
         try {
-            QCoro::Task<void> merging = merge(db, product.id, *match);
+            QCoro::Task<void> merging = mergeProductInto(db, product.id, *match);
             co_await merging;
         } catch (...) {
             qWarning().noquote() << u"DataSync: reconcileProductDuplicates error for "_qs + product.id + u": "_qs +

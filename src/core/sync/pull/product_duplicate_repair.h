@@ -14,12 +14,12 @@ class ProductDuplicateRepair
 public:
     // The number of rows merged. Throws only when the unsent products or a match query of them
     // cannot be read; a merge that fails is rolled back, logged and passed over.
-    static QCoro::Task<int> run(AppDatabase &db);
+    static QCoro::Task<int> reconcileProductDuplicates(AppDatabase &db);
 
     // Points every line at survivor instead of duplicate and removes duplicate, in one
     // transaction. The duplicate's queued create is dropped (the server would make a second
     // product of it); its other unsent changes, and unsent payloads naming it, name the
     // survivor from now on.
-    static QCoro::Task<void> merge(AppDatabase &db, QString duplicate, QString survivor);
+    static QCoro::Task<void> mergeProductInto(AppDatabase &db, QString duplicate, QString survivor);
     static void mergeInto(SqlConnection &conn, const QString &duplicate, const QString &survivor);
 };

@@ -309,7 +309,7 @@ QCoro::Task<QSet<QString>> pendingStockProducts(AppDatabase &db)
 QCoro::Task<void> ProductPull::run(PullContext &ctx, PullCursor::Clock clock)
 {
     try {
-        QCoro::Task<int> repairing = ProductDuplicateRepair::run(ctx.db);
+        QCoro::Task<int> repairing = ProductDuplicateRepair::reconcileProductDuplicates(ctx.db);
         co_await repairing;
     } catch (...) {
         qWarning().noquote() << u"DataSync: reconcileProductDuplicates failed: "_qs + currentError();

@@ -191,7 +191,7 @@ TEST(AccountTree, flatteningPutsEveryParentBeforeItsChildren)
     ])")
                                         .get<std::vector<json>>();
     std::vector<AccountPull::Node> flat;
-    AccountPull::flattenTree(nodes, flat);
+    AccountPull::flattenAccountTree(nodes, flat);
     QStringList order;
     for (const AccountPull::Node &n : flat)
         order << QString::fromStdString(n.record["id"].dump() + ">" + n.record.value("parent_id", json()).dump() +

@@ -42,7 +42,7 @@ protected:
                                   {u"payload"_qs, payload},
                                   {u"status"_qs, status}});
     }
-    int repair() { return await(ProductDuplicateRepair::run(db())); }
+    int repair() { return await(ProductDuplicateRepair::reconcileProductDuplicates(db())); }
 };
 
 } // namespace
