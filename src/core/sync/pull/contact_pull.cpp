@@ -1,9 +1,135 @@
 #include "core/sync/pull/contact_pull.h"
 
-#include <stdexcept>
+#include "core/db/app_database.h"
+#include "core/sync/pull/entity_pull.h"
+#include "core/sync/pull/orphan_reclaim.h"
+#include "core/sync/pull/pull_id_maps_loader.h"
+#include "core/sync/pull/pull_readers.h"
+#include "core/sync/pull/staged_id_map.h"
+#include "core/sync/pull/unconfirmed_rows.h"
 
-QCoro::Task<void> ContactPull::run(PullContext &)
+#include <QDebug>
+#include <QUuid>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using namespace PullReaders;
+
+bool isType(const json &record, const char *type)
 {
-    throw std::runtime_error("not built");
-    co_return;
+    const std::optional<QString> given = str(record, "type");
+    return given && *given == QLatin1String(type);
+}
+
+// A contact never sent to the server that stands for the record: one attempt, by phone when the
+// record has one, else by email, else by name.
+std::optional<QString> orphanFor(const UnconfirmedRows &orphans, const std::optional<QString> &phone,
+                                 const std::optional<QString> &email, const QString &name)
+{
+    if (phone && !phone->isEmpty())
+        return orphans.match(u"phone"_qs, *phone);
+    if (email && !email->isEmpty())
+        return orphans.match(u"email"_qs, *email);
+    if (!name.isEmpty())
+        return orphans.match(u"name"_qs, name);
+    return std::nullopt;
+}
+
+bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts, UnconfirmedRows &orphans)
+{
+    const std::optional<QString> serverId = idText(record);
+    if (!serverId) {
+        qWarning().noquote() << "syncContacts: skipped a record without an id";
+        return false;
+    }
+    const QString &s = *serverId;
+    const auto names = localizedNames(record, "name");
+    const QString name = nonEmpty(names.second)
+                             .value_or(nonEmpty(names.first).value_or(str(record, "contact_name").value_or(QString())));
+    std::optional<QString> phone = str(record, "phone");
+    if (!phone)
+        phone = str(record, "mobile");
+    const std::optional<QString> email = str(record, "email");
+
+    std::optional<QString> local = contacts.value(s);
+    bool claimed = false;
+    if (!local) {
+        if ((local = OrphanReclaim::reclaimOrphanByIdempotencyKey(c, u"contacts"_qs, str(record, "idempotency_key")))) {
+            qInfo().noquote() << u"syncContacts: reclaimed orphan by idempotency_key → server_id="_qs + s;
+        } else if ((local = orphanFor(orphans, phone, email, name))) {
+            qInfo().noquote() << u"syncContacts: reclaimed orphan phone="_qs + phone.value_or(QString()) +
+                                     u" name="_qs + name + u" → server_id="_qs + s;
+        }
+        claimed = local.has_value();
+        if (claimed)
+            orphans.claimed(*local);
+    }
+
+    const DateTime now = DateTime::now();
+    ContactsCompanion row;
+    row.name = name;
+    row.phone = phone;
+    row.email = email;
+    row.address = str(record, "address");
+    row.isCustomer = isType(record, "customer") || flag(record, "is_customer");
+    row.isSupplier = isType(record, "supplier") || flag(record, "is_supplier");
+    row.isEmployee = isType(record, "employee") || flag(record, "is_employee");
+    row.isSystem = flag(record, "is_system");
+    // No balance, or one that is not a number, leaves the device's balance as it is.
+    if (const std::optional<double> balance = real(record, "balance"))
+        row.balance = *balance;
+    std::optional<QString> taxNumber = str(record, "tax_number");
+    if (!taxNumber)
+        taxNumber = str(record, "vat_number");
+    row.taxNumber = taxNumber;
+    row.version = integer(record, "version").value_or(1);
+    row.synced = true;
+    row.updatedAt = now;
+
+    if (local) {
+        if (claimed)
+            row.serverId = std::optional<QString>(s);
+        // A claimed row is taken only while it still has no server id.
+        if (c.update(row, claimed ? u"id = ? AND server_id IS NULL"_qs : u"id = ?"_qs, {*local}) > 0) {
+            contacts.insert(s, *local);
+            return true;
+        }
+    }
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    row.id = id;
+    row.serverId = std::optional<QString>(s);
+    row.createdAt = now;
+    c.insert(row);
+    contacts.insert(s, id);
+    return true;
+}
+
+} // namespace
+
+QCoro::Task<void> ContactPull::run(PullContext &ctx, PullCursor::Clock clock)
+{
+    QCoro::Task<void> loading = PullIdMapsLoader::refresh(ctx.db, u"contacts"_qs, ctx.maps.contacts);
+    co_await loading;
+
+    EntityPull::Declaration entity;
+    entity.entity = u"contacts"_qs;
+    entity.endpoint = u"/contacts"_qs;
+    entity.listKey = "contacts";
+    entity.pageSize = 500;
+    entity.paging = EntityPull::Paging::pages;
+    entity.cursor = EntityPull::Cursor::deviceTime;
+    entity.table = u"contacts"_qs;
+    entity.mirror = true;
+    entity.ownMap = &PullIdMaps::contacts;
+    QCoro::Task<std::shared_ptr<UnconfirmedRows>> readingOrphans =
+        UnconfirmedRows::read(ctx.db, u"contacts"_qs, {u"phone"_qs, u"email"_qs, u"name"_qs});
+    std::shared_ptr<UnconfirmedRows> orphans = co_await readingOrphans;
+    entity.upsert = [orphans](SqlConnection &c, const json &record, StagedIdMap &own) {
+        return upsertContact(c, record, own, *orphans);
+    };
+    QCoro::Task<EntityPull::Outcome> pulling = EntityPull::run(ctx, entity, std::move(clock));
+    const EntityPull::Outcome outcome = co_await pulling;
+    qInfo().noquote() << u"DataSync: synced "_qs + QString::number(outcome.written) + u" contacts (delta="_qs +
+                             (outcome.delta ? u"true"_qs : u"false"_qs) + u')';
 }

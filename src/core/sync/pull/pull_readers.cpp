@@ -160,19 +160,23 @@ std::optional<DateTime> parseDate(const QString &raw)
     if (!m.hasMatch())
         return std::nullopt;
     QString time = m.captured(2);
-    // Qt reads at most milliseconds; the rest of a longer fraction is dropped.
-    const qsizetype dot = time.indexOf(u'.');
-    if (dot >= 0 && time.size() - dot - 1 > 3)
-        time.truncate(dot + 4);
+    // Qt reads at most milliseconds; the fraction is read here to the microsecond and the
+    // digits past it are dropped.
+    qint64 fractionMicros = 0;
+    if (const qsizetype dot = time.indexOf(u'.'); dot >= 0) {
+        const QString digits = (time.mid(dot + 1) + QStringLiteral("00000")).left(6);
+        fractionMicros = digits.toLongLong();
+        time.truncate(dot);
+    }
     QString zone = m.captured(3);
     if (zone.size() == 5) // "+0300"
         zone.insert(3, u':');
     else if (zone.size() == 3) // "+03"
         zone += QStringLiteral(":00");
-    const QDateTime parsed = QDateTime::fromString(m.captured(1) + u'T' + time + zone, Qt::ISODateWithMs);
+    const QDateTime parsed = QDateTime::fromString(m.captured(1) + u'T' + time + zone, Qt::ISODate);
     if (!parsed.isValid())
         return std::nullopt;
-    return DateTime::fromMSecs(parsed.toMSecsSinceEpoch(), !zone.isEmpty());
+    return DateTime::fromMicros(parsed.toMSecsSinceEpoch() * 1000 + fractionMicros, !zone.isEmpty());
 }
 
 std::optional<DateTime> parseDate(const json &value)

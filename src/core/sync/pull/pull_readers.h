@@ -48,6 +48,14 @@ std::optional<DateTime> parseDate(const QString &text);
 // JSON object with ":" its "en" and "ar"; any other text (the text, none).
 std::pair<std::optional<QString>, std::optional<QString>> localizedNames(const json &record, const char *key);
 
+// The text unless it is empty: a name given as "" does not stand in front of the next choice.
+inline std::optional<QString> nonEmpty(std::optional<QString> text)
+{
+    if (text && text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
 // The text as a JSON object, or none (not JSON, or JSON of another kind).
 std::optional<json> tryParseJsonMap(const QString &text);
 

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/sync/pull/page_transaction.h"
+#include "core/sync/pull/pull_context.h"
+#include "core/sync/pull/pull_cursor.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+// The course every list pull shares, given an entity's declaration: the request with its query,
+// the reply guard, the list, the page walk, a transaction per page (with a savepoint per record
+// where the entity writes row by row), the mirror sweep and the cursor. An entity states only
+// what is its own.
+class EntityPull
+{
+public:
+    enum class Paging {
+        // One request, "offset" 1: what lies beyond the first page waits for the next run.
+        onePage,
+        // Page 1, 2, … while the reply's "total", or else a full page, says more follow.
+        pages,
+    };
+    enum class Cursor {
+        // Always pulled whole.
+        none,
+        // "updated_since" the stored cursor; after a complete listing the device time noted
+        // before the first request.
+        deviceTime,
+    };
+
+    struct Declaration
+    {
+        // The cursor key, and the entity in log lines ("products").
+        QString entity;
+        QString endpoint;
+        // Where the records stand in the reply, before "data".
+        const char *listKey = nullptr;
+        int pageSize = 200;
+        Paging paging = Paging::pages;
+        Cursor cursor = Cursor::deviceTime;
+        // The local table: mirrored after a complete listing without a cursor when mirror is
+        // set, sparing the rows that match spare.
+        QString table;
+        bool mirror = false;
+        QString spare;
+        // The entity's own id map in the service's maps (products for products, …).
+        QHash<QString, QString> PullIdMaps::*ownMap = nullptr;
+        PageTransaction::Upsert upsert;
+        PageTransaction::Options write;
+    };
+
+    struct Outcome
+    {
+        bool delta = false;
+        // The walk ended on an empty page, a short page or the reached total.
+        bool complete = false;
+        int pages = 0;
+        int received = 0;
+        int written = 0;
+        int removed = 0;
+    };
+
+    // A page walk stops here however the server answers, as a listing that is not complete: a
+    // server that always says "more" cannot hold a pull for ever.
+    static constexpr int maxPages = 5000;
+
+    // Runs the pull. A failed request or a write that fails (outside a record's savepoint) ends
+    // it with that error, the cursor unchanged; pages committed before stay.
+    static QCoro::Task<Outcome> run(PullContext &ctx, const Declaration &entity, PullCursor::Clock clock = {});
+};
