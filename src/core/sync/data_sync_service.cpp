@@ -8,8 +8,9 @@
 #include "core/sync/debug/sync_trace.h"
 #include "core/sync/pull/account_pull.h"
 #include "core/sync/pull/contact_pull.h"
-#include "core/sync/pull/encoded_query.h"
 #include "core/sync/pull/product_pull.h"
+#include "core/sync/pull/pull_query.h"
+#include "core/sync/pull/rejected_rollback.h"
 #include "core/sync/pull/role_pull.h"
 #include "core/sync/pull/server_deletions.h"
 #include "core/sync/sync_state.h"
@@ -573,7 +574,8 @@ QCoro::Task<void> DataSyncService::pullDeletions()
         requirePull();
         const QString cursorKey = u"deletions"_qs;
         const std::optional<QString> since = SyncTimestamps::get(*m_wiring.preferences, cursorKey);
-        auto asked = m_wiring.client->get(pathWithQuery(u"/sync/deletions"_qs, {{"since", since}}));
+        auto asked = m_wiring.client->get(since ? PullQuery::path(u"/sync/deletions"_qs, {{u"since"_qs, *since}})
+                                                : u"/sync/deletions"_qs);
         const HttpResponse response = co_await asked;
         const std::optional<json> reply = response.json();
         if (!reply || !reply->is_object())
@@ -641,6 +643,12 @@ QCoro::Task<void> DataSyncService::applyDeletions(std::vector<json> deletions)
 }
 
 // ---- rejections ----
+
+QCoro::Task<void> DataSyncService::rollbackRejectedEntity(QString entityType, QString localId)
+{
+    auto rolledBack = RejectedRollback::run(m_db, std::move(entityType), std::move(localId));
+    co_await rolledBack;
+}
 
 QCoro::Task<void> DataSyncService::markEntityRejected(QString entityType, QString localId, QString reason,
                                                       int httpStatus)

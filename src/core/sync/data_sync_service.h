@@ -89,6 +89,9 @@ public:
     // Stamps the local document as rejected (time and reason) for the document types that keep
     // a rejection; logs for the others. Never throws and rolls nothing back.
     QCoro::Task<void> markEntityRejected(QString entityType, QString localId, QString reason, int httpStatus);
+    // Takes the refused document (queue entity type, local id) off the device with its lines and
+    // queued changes, all or nothing. Throws when it could not.
+    QCoro::Task<void> rollbackRejectedEntity(QString entityType, QString localId);
 
     // The names the dispatch of syncEntityByName knows, in its order.
     static const QStringList &dispatchNames();

@@ -3,8 +3,8 @@
 #include "admin_roles_table.h"
 #include "core/api/http_client.h"
 #include "core/db/app_database.h"
-#include "core/sync/pull/encoded_query.h"
 #include "core/sync/pull/pull_context.h"
+#include "core/sync/pull/pull_query.h"
 #include "core/sync/pull/pull_readers.h"
 #include "core/sync/sync_timestamps.h"
 #include "core/utils/bounded_json.h"
@@ -122,9 +122,7 @@ QCoro::Task<void> RolePull::run(PullContext &ctx)
     QSet<QString> listed;
     bool complete = false;
     for (int page = 1; page <= maxPages; ++page) {
-        const QString path = pathWithQuery(
-            QString::fromLatin1(RolePull::path),
-            {{"limit", QString::number(pageSize)}, {"offset", QString::number(page)}, {"updated_since", cursor}});
+        const QString path = PullQuery::listPage(QString::fromLatin1(RolePull::path), pageSize, page, cursor);
         auto asked = ctx.client->get(path);
         const HttpResponse response = co_await asked;
         const std::optional<json> reply = response.json();

@@ -86,6 +86,7 @@ TEST_F(ProductDuplicateRepairTest, aMergeMovesTheLinesOfEveryTableAndMendsTheQue
 
 TEST_F(ProductDuplicateRepairTest, rowsSharingAServerIdFoldIntoTheLatestChanged)
 {
+    dropProductServerIdIndex();
     product(u"early"_qs, u"17"_qs, u"Tea"_qs, std::nullopt, 36000);
     product(u"late"_qs, u"17"_qs, u"Tea"_qs, std::nullopt, 39600);
     product(u"middle"_qs, u"17"_qs, u"Tea"_qs, std::nullopt, 37000);

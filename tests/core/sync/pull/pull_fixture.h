@@ -74,12 +74,14 @@ public:
         return all.isEmpty() ? u"<none>"_qs : all.front();
     }
 
-    // The unique index the upgrade makes on products(server_id); a new file gets it elsewhere.
+    // The unique index every file has on products(server_id).
     void indexProductServerIds()
     {
         exec(u"CREATE UNIQUE INDEX IF NOT EXISTS uq_products_server_id ON products(server_id) "
              "WHERE server_id IS NOT NULL"_qs);
     }
+    // Without it, as in a file that stored copies before the index existed.
+    void dropProductServerIdIndex() { exec(u"DROP INDEX IF EXISTS uq_products_server_id"_qs); }
 
     // The time the cursor clock gives, and how many requests the server had seen when it was read.
     static QDateTime notedTime() { return QDateTime(QDate(2026, 5, 1), QTime(8, 30, 0, 250), Qt::UTC); }
