@@ -18,6 +18,11 @@ LoopbackServer::LoopbackServer(TestScope &scope)
     m_demo = m_server.state().seedDemo();
     if (m_server.start(0) == 0)
         throw std::runtime_error("the loopback tenant server could not listen");
+    attach(scope);
+}
+
+void LoopbackServer::attach(TestScope &scope)
+{
     scope.preferences().setString(QString::fromLatin1(ServiceSettings::baseDomainKey), m_server.baseDomain());
     DeviceInfo::init(scope.preferences());
     TenantHttpClient::Timing timing;

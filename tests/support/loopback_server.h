@@ -31,6 +31,9 @@ public:
     // Seconds of every rate-limit wait the clients asked for.
     const std::vector<int> &waits() const { return *m_waits; }
 
+    // Points another scope at this same server, as the constructor did its own: a second device
+    // of the shop.
+    void attach(TestScope &scope);
     // Signs the scope in to the demo tenant with a token the server issued.
     void signInDemo(TestScope &scope);
     // A second user of the demo tenant: a cashier (role 2, four modules).

@@ -1,8 +1,8 @@
 #include "change_log.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <algorithm>
 
@@ -76,27 +76,54 @@ ServerReply ChangeLog::lastChange(const QByteArray &ifNoneMatch) const
 
 ServerReply ChangeLog::deletions(const QString &query)
 {
-    const QString since = QUrlQuery(query).queryItemValue(u"since"_qs, QUrl::FullyDecoded);
+    const QString since = queryValue(query, u"since"_qs);
     QDateTime from;
     if (!since.isEmpty()) {
-        from = QDateTime::fromString(since, Qt::ISODateWithMs);
+        from = parseTime(since);
         if (!from.isValid())
             return fieldError("since", "The since must be a valid date.");
-        from = from.toUTC();
     }
     json deleted = json::array();
     for (const ServerChange &c : m_changes) {
         if (c.action == u"deleted" && (!from.isValid() || c.at > from))
             deleted.push_back({{"entity_type", text(c.entityType)}, {"entity_id", c.entityId}});
     }
-    // Never behind a change already listed, nor behind a time given out before.
+    return {200, json{{"deletions", deleted}, {"server_time", text(timeText(handOutTime()))}}};
+}
+
+QDateTime ChangeLog::handOutTime()
+{
     QDateTime serverTime = QDateTime::currentDateTimeUtc();
     if (!m_changes.empty() && m_changes.back().at > serverTime)
         serverTime = m_changes.back().at;
     if (m_handedOut.isValid() && m_handedOut > serverTime)
         serverTime = m_handedOut;
     m_handedOut = serverTime;
-    return {200, json{{"deletions", deleted}, {"server_time", text(timeText(serverTime))}}};
+    return serverTime;
+}
+
+QDateTime ChangeLog::parseTime(const QString &text)
+{
+    // Cut to the millisecond, never rounded up: a device time in microseconds then asks from
+    // the millisecond it fell in, and a change made in that millisecond comes again rather than
+    // never.
+    static const QRegularExpression longFraction(u"^(.*T\\d\\d:\\d\\d:\\d\\d\\.\\d{3})\\d+(.*)\\z"_qs);
+    const auto m = longFraction.match(text);
+    const QDateTime at = QDateTime::fromString(m.hasMatch() ? m.captured(1) + m.captured(2) : text, Qt::ISODateWithMs);
+    return at.isValid() ? at.toUTC() : QDateTime();
+}
+
+QString ChangeLog::queryValue(const QString &query, const QString &name)
+{
+    for (const QString &pair : query.split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.indexOf(u'=');
+        const QString key = equals < 0 ? pair : pair.left(equals);
+        if (QUrl::fromPercentEncoding(QString(key).replace(u'+', u' ').toUtf8()) != name)
+            continue;
+        const QString value = equals < 0 ? QString() : pair.mid(equals + 1);
+        return QUrl::fromPercentEncoding(QString(value).replace(u'+', u' ').toUtf8());
+    }
+    return {};
 }
 
 ServerReply ChangeLog::eventsSince(const QString &sequence) const

@@ -58,6 +58,17 @@ public:
     std::span<const ServerChange> changesAfter(qint64 sequence) const;
     qint64 lastSequence() const { return m_changes.empty() ? 0 : m_changes.back().sequence; }
 
+    // A "server_time" to give out now: never behind a change already made nor a time given out
+    // before; every later change lands after it.
+    QDateTime handOutTime();
+
+    // A time as a client sends it in a query or a body ("...Z", "...+03:00", fractions of any
+    // length); invalid when it is none.
+    static QDateTime parseTime(const QString &text);
+    // The value of a query parameter as a form decodes it ("+" is a blank, "%2B" a plus);
+    // empty when absent.
+    static QString queryValue(const QString &query, const QString &name);
+
     // The plural entity name of a pushed resource ("product" -> "products",
     // "unit/conversions" -> "unit_conversions", "product-variant" -> "product_variants").
     static QString entityTypeOf(const QString &resource);

@@ -1,5 +1,6 @@
 // The loopback tenant server as a program: seeds a demo tenant, prints where it listens and the
 // demo sign-in, and serves until stopped.
+#include "demo_shop.h"
 #include "tenant_server.h"
 
 #include <QCommandLineParser>
@@ -31,8 +32,11 @@ int main(int argc, char **argv)
 
     TenantServer server;
     const DemoSignIn demo = server.state().seedDemo();
-    // The demo tenant has the real-time channel, as a tenant with it enabled would.
-    server.state().tenant(demo.subdomain)->websocketEnabled = true;
+    ServerTenant &shop = *server.state().tenant(demo.subdomain);
+    // A newcomer signs in to a shop with its shelves and books filled, and the real-time
+    // channel, as a tenant with it enabled would have.
+    DemoShop::seed(shop);
+    shop.websocketEnabled = true;
     if (server.start(quint16(port)) == 0) {
         err << "veltano-tenant-server: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;

@@ -4,6 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -121,8 +124,9 @@ QString batchResource(const QString &entityType)
 } // namespace
 
 std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QString &path, const json &body,
-                                             ChangeLog &changes)
+                                             ChangeLog &changes, const QString &idempotencyKey)
 {
+    static const QRegularExpression collectionRoute(u"^/(contacts|accounts)(?:/([0-9]{1,18}))?\\z"_qs);
     static const QRegularExpression recordRoute(
         u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/(store|update|delete)(?:/([^/]+))?$"_qs);
     static const QRegularExpression actionRoute(u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/([0-9]+)/([a-z0-9_-]+)\\z"_qs);
@@ -132,6 +136,11 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
         return method == "POST" ? batch(body, changes) : wrongMethod;
     if (path == u"/sync/log")
         return method == "POST" ? syncLogEntries(body) : wrongMethod;
+    if (const auto m = collectionRoute.match(path); m.hasMatch()) {
+        const QString resource = m.captured(1) == u"contacts" ? u"contact"_qs : u"account"_qs;
+        const std::optional<qint64> id = m.hasCaptured(2) ? std::optional(m.captured(2).toLongLong()) : std::nullopt;
+        return answerCollection(method, resource, id, body, changes, idempotencyKey);
+    }
 
     if (const auto m = recordRoute.match(path); m.hasMatch()) {
         const QString resource = m.captured(1);
@@ -149,7 +158,7 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
         if (pathId)
             return std::nullopt;
         if (verb == u"store")
-            return method == "POST" ? store(resource, body, changes) : wrongMethod;
+            return method == "POST" ? store(resource, body, changes, idempotencyKey) : wrongMethod;
         return oneOf(method, {"PUT", "POST"}) ? update(resource, body, changes) : wrongMethod;
     }
     if (const auto m = actionRoute.match(path); m.hasMatch() && method == "POST")
@@ -194,7 +203,58 @@ std::optional<nlohmann::ordered_json> PushStore::record(const QString &resource,
 
 qint64 PushStore::insert(const QString &resource, json record)
 {
-    return create(resource, record).at("id").get<qint64>();
+    const qint64 id = create(resource, record).at("id").get<qint64>();
+    if (const auto at = record.find("updated_at"); at != record.end() && at->is_string()) {
+        const QDateTime time = QDateTime::fromString(QString::fromStdString(at->get<std::string>()), Qt::ISODateWithMs);
+        if (time.isValid())
+            m_resources[resource].changedMs.insert(id, time.toMSecsSinceEpoch());
+    }
+    return id;
+}
+
+PushStore::Listing PushStore::list(const QString &resource, const QDateTime &since, qint64 limit, qint64 page) const
+{
+    Listing listing;
+    const auto it = m_resources.constFind(resource);
+    if (it == m_resources.cend())
+        return listing;
+    const bool delta = since.isValid();
+    const qint64 from = delta ? since.toMSecsSinceEpoch() : 0;
+    const qint64 first = (page - 1) * limit;
+    qint64 newest = std::numeric_limits<qint64>::min();
+    for (const auto &[id, rec] : it->records) {
+        const auto changed = it->changedMs.constFind(id);
+        const bool timed = changed != it->changedMs.cend();
+        // At the cursor's own millisecond too: a record listed twice costs an upsert, one
+        // missed is never pulled.
+        if (delta && (!timed || changed.value() < from))
+            continue;
+        if (timed)
+            newest = std::max(newest, changed.value());
+        if (listing.total >= first && listing.total < first + limit)
+            listing.page.push_back(rec);
+        ++listing.total;
+    }
+    if (newest != std::numeric_limits<qint64>::min())
+        listing.newest = QDateTime::fromMSecsSinceEpoch(newest, Qt::UTC);
+    return listing;
+}
+
+QStringList PushStore::resources() const
+{
+    QStringList names;
+    for (auto it = m_resources.cbegin(); it != m_resources.cend(); ++it) {
+        if (!it->records.empty())
+            names.append(it.key());
+    }
+    names.sort();
+    return names;
+}
+
+void PushStore::touch(const QString &resource, json &record, const ServerChange &change)
+{
+    record["updated_at"] = ChangeLog::timeText(change.at).toStdString();
+    m_resources[resource].changedMs.insert(record.at("id").get<qint64>(), change.at.toMSecsSinceEpoch());
 }
 
 void PushStore::setNextId(const QString &resource, qint64 id)
@@ -229,16 +289,37 @@ const nlohmann::ordered_json &PushStore::create(const QString &resource, const j
     return r.records[id] = std::move(rec);
 }
 
-ServerReply PushStore::store(const QString &resource, const json &body, ChangeLog &changes)
+ServerReply PushStore::store(const QString &resource, const json &body, ChangeLog &changes,
+                             const QString &idempotencyKey)
 {
     if (!body.is_object())
         return invalidData();
     if (const auto invalid = invalidReferences(resource, body); !invalid.empty())
         return invalidReply(invalid);
     ++m_resources[resource].creations;
-    const json &rec = create(resource, body);
-    changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, rec.at("id"));
+    json &rec = m_resources[resource].records[create(resource, body).at("id").get<qint64>()];
+    if (!idempotencyKey.isEmpty())
+        rec["idempotency_key"] = idempotencyKey.toStdString();
+    touch(resource, rec, changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, rec.at("id")));
     return {201, json{{"success", true}, {"id", rec.at("id")}, {"data", rec}}};
+}
+
+std::optional<ServerReply> PushStore::answerCollection(const QByteArray &method, const QString &resource,
+                                                       const std::optional<qint64> &id, const json &body,
+                                                       ChangeLog &changes, const QString &idempotencyKey)
+{
+    if (!id)
+        return method == "POST" ? store(resource, body, changes, idempotencyKey) : ServerApi::methodNotAllowed();
+    if (method == "DELETE")
+        return remove(resource, json(*id), changes);
+    if (!oneOf(method, {"PUT", "PATCH"}))
+        return ServerApi::methodNotAllowed();
+    if (!body.is_object())
+        return invalidData();
+    // The path names the record; an "id" in the body (the device's own id) is not the server's.
+    json changed = body;
+    changed["id"] = *id;
+    return update(resource, changed, changes);
 }
 
 ServerReply PushStore::update(const QString &resource, const json &body, ChangeLog &changes)
@@ -272,7 +353,7 @@ ServerReply PushStore::update(const QString &resource, const json &body, ChangeL
             rec[it.key()] = it.value();
     }
     rec["version"] = stored.value_or(sent.value_or(0)) + 1;
-    changes.record(ChangeLog::entityTypeOf(resource), u"updated"_qs, *id);
+    touch(resource, rec, changes.record(ChangeLog::entityTypeOf(resource), u"updated"_qs, *id));
     return {200, json{{"success", true}, {"id", *id}}};
 }
 
@@ -281,6 +362,7 @@ ServerReply PushStore::remove(const QString &resource, const json &idValue, Chan
     const std::optional<qint64> id = serverId(idValue);
     if (!id || !m_resources.contains(resource) || m_resources[resource].records.erase(*id) == 0)
         return notFound();
+    m_resources[resource].changedMs.remove(*id);
     changes.record(ChangeLog::entityTypeOf(resource), u"deleted"_qs, *id);
     return {200, json{{"success", true}, {"id", *id}}};
 }
@@ -289,7 +371,8 @@ ServerReply PushStore::act(const QString &resource, qint64 id, ChangeLog &change
 {
     if (!record(resource, id))
         return notFound();
-    changes.record(ChangeLog::entityTypeOf(resource), u"updated"_qs, id);
+    touch(resource, m_resources[resource].records[id],
+          changes.record(ChangeLog::entityTypeOf(resource), u"updated"_qs, id));
     return {200, json{{"success", true}, {"id", id}}};
 }
 
@@ -339,7 +422,8 @@ nlohmann::ordered_json PushStore::batchOperation(const json &operation, ChangeLo
     }
     ++m_resources[resource].creations;
     const qint64 id = create(resource, *data).at("id").get<qint64>();
-    changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, id);
+    touch(resource, m_resources[resource].records[id],
+          changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, id));
     if (!localId.is_null())
         m_batchCreated.insert(createdKey, id);
     return json{{"success", true}, {"id", id}, {"local_id", localId}, {"entity_type", entityType}};

@@ -3,8 +3,10 @@
 #include "server_reply.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 class ChangeLog;
+struct ServerChange;
 
 // What one tenant's server keeps of the changes devices push: records by resource with ids
 // given out per resource, the replies given under each idempotency key, the records that
@@ -26,11 +29,17 @@ class ChangeLog;
 //   "/<resource>/<id>/<action>"      POST          acts on an existing record
 //   "/sync/batch"                    POST          creates several records
 //   "/sync/log"                      POST          keeps the entries
+//   "/contacts", "/accounts"         POST          creates a contact or an account
+//   "/contacts/<id>", "/accounts/<id>"  PUT or PATCH changes it, DELETE removes it
 // A resource is one or more path segments of lower-case letters, digits, "_" and "-"
-// ("product", "product-variant", "unit/conversions").
+// ("product", "product-variant", "unit/conversions"); the contacts and accounts of both route
+// families are the resources "contact" and "account".
 //
 // Every record a request creates, updates, acts on or deletes is noted in the tenant's change
-// log; a request that changes nothing notes nothing.
+// log, and the record keeps that change's time as "updated_at"; a record a request created
+// keeps the request's idempotency key as "idempotency_key", which is how a device that never
+// heard the reply finds its own record in the pull. A request that changes nothing notes
+// nothing.
 class PushStore
 {
 public:
@@ -39,7 +48,7 @@ public:
     // The answer to a request, or nothing when the path is none of the routes above; the
     // changes it made go to changes.
     std::optional<ServerReply> answer(const QByteArray &method, const QString &path, const json &body,
-                                      ChangeLog &changes);
+                                      ChangeLog &changes, const QString &idempotencyKey = {});
 
     // The reply given the first time a key came, or nullptr; a hit counts as a replay.
     const ServerReply *replay(const QString &key);
@@ -52,7 +61,23 @@ public:
     std::vector<json> records(const QString &resource) const;
     std::optional<json> record(const QString &resource, qint64 id) const;
     // Puts a record in place as a creation would (the next id of the resource); returns the id.
+    // Nothing is noted in the change log. A record without "updated_at" (in the change log's
+    // time form) counts as changed before any time a pull asks from.
     qint64 insert(const QString &resource, json record);
+
+    // One page of a resource's records changed at or after since (every record when since is
+    // unset), by ascending id: page counts from 1, limit records a page.
+    struct Listing
+    {
+        std::vector<json> page;
+        // The records changed since, on every page.
+        qint64 total = 0;
+        // The newest change time among them (unset when there is none).
+        QDateTime newest;
+    };
+    Listing list(const QString &resource, const QDateTime &since, qint64 limit, qint64 page) const;
+    // The resources that hold records, by name.
+    QStringList resources() const;
     // The id the next creation of the resource gets (ids start at 1).
     void setNextId(const QString &resource, qint64 id);
 
@@ -70,9 +95,18 @@ private:
         qint64 nextId = 1;
         qint64 creations = 0;
         std::map<qint64, json> records;
+        // Record id -> its "updated_at" in ms since the epoch, read once, so a listing compares
+        // numbers; records without a readable time are missing.
+        QHash<qint64, qint64> changedMs;
     };
 
-    ServerReply store(const QString &resource, const json &body, ChangeLog &changes);
+    ServerReply store(const QString &resource, const json &body, ChangeLog &changes, const QString &idempotencyKey);
+    // The REST routes of contacts and accounts.
+    std::optional<ServerReply> answerCollection(const QByteArray &method, const QString &resource,
+                                                const std::optional<qint64> &id, const json &body, ChangeLog &changes,
+                                                const QString &idempotencyKey);
+    // Stamps the record with the time of the change just noted.
+    void touch(const QString &resource, json &record, const ServerChange &change);
     ServerReply update(const QString &resource, const json &body, ChangeLog &changes);
     ServerReply remove(const QString &resource, const json &id, ChangeLog &changes);
     ServerReply act(const QString &resource, qint64 id, ChangeLog &changes);

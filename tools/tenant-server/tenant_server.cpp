@@ -1,5 +1,7 @@
 #include "tenant_server.h"
 
+#include "pull_routes.h"
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -7,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QWebSocket>
 
 namespace {
@@ -106,6 +109,19 @@ bool nestsDeeperThan(const QByteArray &body, int limit)
     return false;
 }
 
+// Whether every parameter of wanted comes in the query with the same value.
+bool queryMatches(const QString &wanted, const QString &query)
+{
+    for (const QString &pair : wanted.split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.indexOf(u'=');
+        const QString name = equals < 0 ? pair : pair.left(equals);
+        const QString value = equals < 0 ? QString() : pair.mid(equals + 1);
+        if (!QUrlQuery(query).hasQueryItem(name) || ChangeLog::queryValue(query, name) != value)
+            return false;
+    }
+    return true;
+}
+
 void writeReply(QHttpServerResponder &responder, const ScriptedReply &reply)
 {
     // Not modified: the headers, and no body nor type at all.
@@ -202,7 +218,8 @@ std::optional<ScriptedReply> TenantServer::takeScript(const RecordedRequest &req
 {
     for (qsizetype i = 0; i < m_scripts.size(); ++i) {
         ScriptedReply &s = m_scripts[i];
-        if (s.path != request.path || (!s.method.isEmpty() && s.method != request.method))
+        if (s.path != request.path || (!s.method.isEmpty() && s.method != request.method) ||
+            !queryMatches(s.query, request.query))
             continue;
         ScriptedReply chosen = s;
         if (s.times > 0 && --s.times == 0)
@@ -235,7 +252,7 @@ bool TenantServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     RecordedRequest recorded;
     recorded.method = methodName(request.method());
     recorded.path = request.url().path();
-    recorded.query = request.url().query();
+    recorded.query = request.url().query(QUrl::FullyEncoded);
     recorded.host = QString::fromLatin1(request.value("host"));
     recorded.headers = request.headers();
     recorded.body = request.body();
@@ -414,23 +431,16 @@ TenantServer::Reply TenantServer::answerTenantCall(const RecordedRequest &reques
                           {"format", r.format.toStdString()},
                           {"expires_at", r.expiresAt.toString(Qt::ISODateWithMs).toStdString()}}};
     }
-    if (path == u"/role/list" && request.method == "GET") {
-        json roles = json::array();
-        for (const auto &r : tenant.roles) {
-            json modules = json::array();
-            for (const QString &m : r.modules)
-                modules.push_back(m.toStdString());
-            roles.push_back({{"id", r.id}, {"name", r.name.toStdString()}, {"modules", modules}, {"status", r.status}});
-        }
-        return {200, json{{"role", roles}}};
-    }
+    if (auto listed = PullRoutes::answer(request.method, path, request.query, request.json(), tenant))
+        return std::move(*listed);
     if (path == u"/broadcasting/auth" && request.method == "POST")
         return m_realtime.authorise(tenant, request.json());
     if (auto reported = tenant.changes.answer(request.method, path, request.query, request.header("If-None-Match")))
         return std::move(*reported);
     // The changes the push makes go out on the tenant's channel.
     const qint64 before = tenant.changes.lastSequence();
-    auto pushed = tenant.push.answer(request.method, path, request.json(), tenant.changes);
+    auto pushed = tenant.push.answer(request.method, path, request.json(), tenant.changes,
+                                     QString::fromUtf8(request.header("Idempotency-Key")));
     for (const ServerChange &change : tenant.changes.changesAfter(before))
         m_realtime.broadcastChange(tenant.subdomain, change);
     if (pushed)

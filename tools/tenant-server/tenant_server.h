@@ -18,6 +18,7 @@ struct RecordedRequest
 {
     QByteArray method;
     QString path;
+    // The query as it came, percent-encoded.
     QString query;
     // The Host header: "demo.localhost:54321".
     QString host;
@@ -46,6 +47,9 @@ struct ScriptedReply
     QByteArray method;
     // The whole path, "/api/v1/login".
     QString path;
+    // Empty: any query. Otherwise each of its parameters must come with the request, with the
+    // same value ("offset=3" answers the third page alone, whatever else the query holds).
+    QString query;
     int status = 200;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;

@@ -117,17 +117,20 @@ ServerTenant &TenantState::addTenant(const QString &subdomain, const QString &co
     ServerTenant t;
     t.subdomain = subdomain;
     t.companyName = companyName;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     t.roles = {
-        {1, u"Super Admin"_qs, allModules(), 1},
+        {1, u"Super Admin"_qs, allModules(), 1, now},
         {2,
          u"Cashier"_qs,
          {u"dashboard_section"_qs, u"pos_section"_qs, u"order_section"_qs, u"customer_section"_qs},
-         1},
+         1,
+         now},
         {3,
          u"Store Keeper"_qs,
          {u"dashboard_section"_qs, u"product_section"_qs, u"category_section"_qs, u"brand_section"_qs,
           u"unit_section"_qs, u"stock_section"_qs, u"stock_take_section"_qs, u"purchase_section"_qs},
-         1},
+         1,
+         now},
     };
     ServerUser owner;
     owner.id = 1;

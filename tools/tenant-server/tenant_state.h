@@ -21,6 +21,8 @@ struct ServerRole
     QString name;
     QStringList modules;
     int status = 1;
+    // UTC; unset counts as before any time a pull asks from.
+    QDateTime updatedAt;
 };
 
 struct ServerUser
@@ -98,7 +100,8 @@ public:
     // std::out_of_range for a tenant that does not exist.
     PushStore &pushStore(const QString &subdomain = {});
 
-    // The demo tenant with a password made at random.
+    // The demo tenant with a password made at random. Its records are the tests' own to add;
+    // DemoShop fills it for a person trying the application.
     DemoSignIn seedDemo(const QString &subdomain = QStringLiteral("demo"));
 
     static const QStringList &allModules();

@@ -1,3 +1,4 @@
+#include "change_log.h"
 #include "core/api/http_client.h"
 #include "loopback_server.h"
 #include "push_store.h"
@@ -46,6 +47,28 @@ std::shared_ptr<HttpClient> clientFor(const QString &domain, const QString &toke
     return std::make_shared<HttpClient>(std::move(options));
 }
 
+// A record, or a reply carrying one under "data", without the time of its last change, which
+// the pull tests check.
+json untimed(json value)
+{
+    if (value.is_object()) {
+        value.erase("updated_at");
+        if (value.contains("data"))
+            value["data"] = untimed(value["data"]);
+    }
+    return value;
+}
+json untimed(const std::optional<json> &record)
+{
+    return record ? untimed(*record) : json();
+}
+std::vector<json> untimed(std::vector<json> records)
+{
+    for (json &r : records)
+        r = untimed(r);
+    return records;
+}
+
 class PushEndpointsTest : public ::testing::Test
 {
 protected:
@@ -67,15 +90,18 @@ TEST_F(PushEndpointsTest, storesUpdatesAndDeletesRecords)
 {
     const Answer created = call("POST", u"/product/store"_qs, {{"local_id", localA}, {"name", "Tea"}, {"unit_id", 3}});
     EXPECT_EQ(created.status, 201);
-    EXPECT_EQ(created.body, (json{{"success", true},
-                                  {"id", 1},
-                                  {"data", {{"id", 1}, {"local_id", localA}, {"name", "Tea"}, {"unit_id", 3}}}}));
+    EXPECT_EQ(created.body["data"]["updated_at"],
+              ChangeLog::timeText(loopback.demoTenant().changes.changes().back().at).toStdString());
+    EXPECT_EQ(untimed(created.body),
+              (json{{"success", true},
+                    {"id", 1},
+                    {"data", {{"id", 1}, {"local_id", localA}, {"name", "Tea"}, {"unit_id", 3}}}}));
     EXPECT_EQ(call("POST", u"/product/store"_qs, {{"local_id", localB}, {"name", "Milk"}}).body["id"], 2);
 
     const Answer updated = call("PUT", u"/product/update"_qs, {{"id", 1}, {"name", "Green tea"}, {"version", 1}});
     EXPECT_EQ(updated.status, 200);
     EXPECT_EQ(updated.body, (json{{"success", true}, {"id", 1}}));
-    EXPECT_EQ(store().record(u"product"_qs, 1),
+    EXPECT_EQ(untimed(store().record(u"product"_qs, 1)),
               (json{{"id", 1}, {"local_id", localA}, {"name", "Green tea"}, {"unit_id", 3}, {"version", 2}}));
     // A server id sent as text, by POST.
     EXPECT_EQ(call("POST", u"/product/update"_qs, {{"id", "2"}, {"name", "Oat milk"}}).status, 200);
@@ -159,7 +185,7 @@ TEST_F(PushEndpointsTest, anUpdateFromAnOlderVersionIsAConflict)
     EXPECT_EQ(store().record(u"product"_qs, 1), (json{{"id", 1}, {"name", "Tea"}, {"version", 5}}));
 
     EXPECT_EQ(call("POST", u"/product/update"_qs, {{"id", 1}, {"name", "Coffee"}, {"version", 5}}).status, 200);
-    EXPECT_EQ(store().record(u"product"_qs, 1), (json{{"id", 1}, {"name", "Coffee"}, {"version", 6}}));
+    EXPECT_EQ(untimed(store().record(u"product"_qs, 1)), (json{{"id", 1}, {"name", "Coffee"}, {"version", 6}}));
     EXPECT_EQ(call("POST", u"/product/update"_qs, {{"id", 1}, {"name", "Cocoa"}}).status, 200);
     EXPECT_EQ(store().record(u"product"_qs, 1)->at("version"), 7);
 }
@@ -354,7 +380,7 @@ TEST_F(PushEndpointsTest, aBatchCreatesEachOperationAndReportsAnEarlierCreationA
                               {{"success", false}, {"error", "The selected brand_id is invalid."}},
                               {{"success", false}, {"error", "Unsupported entity type: order"}},
                               {{"success", false}, {"error", "Unsupported operation: update"}}}}}));
-    EXPECT_EQ(store().records(u"product-variant"_qs),
+    EXPECT_EQ(untimed(store().records(u"product-variant"_qs)),
               (std::vector<json>{{{"id", 1}, {"product_id", 1}, {"name", "Large"}}}));
 
     const json second = {

@@ -1,0 +1,404 @@
+#include "change_log.h"
+#include "core/app_scope.h"
+#include "core/db/app_database.h"
+#include "core/sync/pull/pull_context.h"
+#include "core/sync/sync_engine.h"
+#include "core/sync/sync_queue_dao.h"
+#include "core/sync/unified_pull_service.h"
+#include "core/utils/device_info.h"
+#include "db_probe.h"
+#include "loopback_server.h"
+#include "std_text.h"
+#include "test_scope.h"
+#include "wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+#include <map>
+#include <set>
+
+// Two devices of one shop, each with its own data folder, database and device id, change the
+// same catalogue, contacts and chart offline, lose a reply or two, and sync in turns until
+// nothing changes: then they and the server hold the same records under the same server ids.
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// One device: a scope signed in to the shop, and a sync engine whose clock moves on a minute
+// before each cycle, so that no cycle is refused for following the last one too soon.
+struct Device
+{
+    TestScope scope;
+    std::unique_ptr<SyncEngine> engine;
+    qint64 minutesOn = 0;
+
+    explicit Device(LoopbackServer &server)
+    {
+        server.attach(scope);
+        // Each device keeps its own id in its own preferences; the process has one at a time.
+        DeviceInfo::init(scope.preferences());
+        server.signInDemo(scope);
+        PullWaits waits;
+        waits.afterEntity = std::chrono::milliseconds(0);
+        waits.afterStep = std::chrono::milliseconds(0);
+        waits.afterRateLimit = {};
+        waits.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+        scope.appScope().setPullWaits(waits);
+        SyncEngine::Timing timing;
+        timing.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+        engine = std::make_unique<SyncEngine>(scope.appScope(), timing,
+                                              [this] { return DateTime::now().addSecs(minutesOn * 60); });
+        // Offline edits wait for the cycles the test runs, not for a push of their own.
+        queue().onEnqueued = nullptr;
+    }
+
+    ~Device()
+    {
+        waitUntil([this] { return engine->reportsInFlight() == 0 && !engine->isBusy(); });
+    }
+
+    AppDatabase &db() { return scope.database(); }
+    SyncQueueDao &queue() { return scope.appScope().syncQueueDao(); }
+
+    void cycle()
+    {
+        DeviceInfo::init(scope.preferences());
+        ++minutesOn;
+        await(engine->fullSync());
+    }
+
+    QString serverIdOf(const QString &table, const QString &localId)
+    {
+        const QStringList found = texts(db(), u"SELECT server_id FROM "_qs + table + u" WHERE id = ?"_qs, {localId});
+        return found.isEmpty() ? QString() : found.front();
+    }
+    QString localIdOf(const QString &table, const QString &serverId)
+    {
+        const QStringList found = texts(db(), u"SELECT id FROM "_qs + table + u" WHERE server_id = ?"_qs, {serverId});
+        return found.isEmpty() ? QString() : found.front();
+    }
+
+    // A local write and its queued change, in one transaction, as the repositories make them.
+    void write(const QString &sql, const SqlArgs &args, const QString &endpoint, const QString &entityId,
+               const QString &type, const QString &method, const QString &operation, const json &payload,
+               std::optional<QString> key = std::nullopt)
+    {
+        await(queue().transaction([&](SqlConnection &c, SyncQueueDao::Writer &q) {
+            if (!sql.isEmpty())
+                c.execute(sql, args);
+            q.enqueue({endpoint, entityId, type, method, operation, QString::fromStdString(payload.dump()), 1, key});
+        }));
+    }
+
+    QString addProduct(const QString &name, const QString &code, double price)
+    {
+        const QString id = newId();
+        write(u"INSERT INTO products (id, name, code, selling_price, synced) VALUES (?, ?, ?, ?, 0)"_qs,
+              {id, name, code, price}, u"/product/store"_qs, id, u"product"_qs, u"POST"_qs, u"create"_qs,
+              {{"local_id", s(id)}, {"name", s(name)}, {"product_code", s(code)}, {"selling_price", price}});
+        return id;
+    }
+    void editProduct(const QString &serverId, const QString &name, double price)
+    {
+        const QString id = localIdOf(u"products"_qs, serverId);
+        write(u"UPDATE products SET name = ?, selling_price = ?, synced = 0 WHERE id = ?"_qs, {name, price, id},
+              u"/product/update"_qs, id, u"product"_qs, u"POST"_qs, u"update"_qs,
+              {{"id", s(id)}, {"name", s(name)}, {"selling_price", price}});
+    }
+    void deleteProduct(const QString &serverId)
+    {
+        const QString id = localIdOf(u"products"_qs, serverId);
+        write(u"DELETE FROM products WHERE id = ?"_qs, {id}, u"/product/delete"_qs, id, u"product"_qs, u"POST"_qs,
+              u"delete"_qs, {{"id", serverId.toLongLong()}});
+    }
+    QString addContact(const QString &name, const QString &phone)
+    {
+        const QString id = newId();
+        const QString key = newId();
+        write(
+            u"INSERT INTO contacts (id, name, phone, is_customer, synced, idempotency_key) VALUES (?, ?, ?, 1, 0, ?)"_qs,
+            {id, name, phone, key}, u"/contacts"_qs, id, u"contact"_qs, u"POST"_qs, u"create"_qs,
+            {{"id", s(id)}, {"name", s(name)}, {"phone", s(phone)}, {"type", "customer"}}, key);
+        return id;
+    }
+    void editContact(const QString &serverId, const QString &name, const QString &phone)
+    {
+        const QString id = localIdOf(u"contacts"_qs, serverId);
+        write(u"UPDATE contacts SET name = ?, phone = ?, synced = 0 WHERE id = ?"_qs, {name, phone, id},
+              u"/contacts/"_qs + serverId, id, u"contact"_qs, u"PUT"_qs, u"update"_qs,
+              {{"name", s(name)}, {"phone", s(phone)}, {"version", 1}});
+    }
+    void deleteContact(const QString &serverId)
+    {
+        const QString id = localIdOf(u"contacts"_qs, serverId);
+        write(u"DELETE FROM contacts WHERE id = ?"_qs, {id}, u"/contacts/"_qs + serverId, id, u"contact"_qs,
+              u"DELETE"_qs, u"delete"_qs, json::object());
+    }
+    QString addAccount(const QString &code, const QString &name, const QString &parentServerId)
+    {
+        const QString id = newId();
+        const QString key = newId();
+        const QString parent = localIdOf(u"accounts"_qs, parentServerId);
+        write(u"INSERT INTO accounts (id, code, name, type, nature, parent_id, synced, idempotency_key) "
+              u"VALUES (?, ?, ?, 'expense', 'debit', ?, 0, ?)"_qs,
+              {id, code, name, parent, key}, u"/accounts"_qs, id, u"account"_qs, u"POST"_qs, u"create"_qs,
+              {{"code", s(code)},
+               {"name", s(name)},
+               {"type", "expense"},
+               {"nature", "debit"},
+               {"parent_id", parentServerId.toLongLong()}},
+              key);
+        return id;
+    }
+    void editAccount(const QString &serverId, const QString &name)
+    {
+        const QString id = localIdOf(u"accounts"_qs, serverId);
+        write(u"UPDATE accounts SET name = ?, synced = 0 WHERE id = ?"_qs, {name, id}, u"/accounts/"_qs + serverId, id,
+              u"account"_qs, u"PUT"_qs, u"update"_qs, {{"name", s(name)}});
+    }
+    void deleteAccount(const QString &serverId)
+    {
+        const QString id = localIdOf(u"accounts"_qs, serverId);
+        write(u"DELETE FROM accounts WHERE id = ?"_qs, {id}, u"/accounts/"_qs + serverId, id, u"account"_qs,
+              u"DELETE"_qs, u"delete"_qs, json::object());
+    }
+
+    // Queue rows not yet completed.
+    qint64 unsent() { return count(db(), u"sync_queue"_qs, u"status <> 'completed'"_qs); }
+};
+
+// What a table holds by server id: the compared columns of each row, and the rows without one.
+struct Holding
+{
+    std::map<QString, QStringList> byServerId;
+    qint64 rows = 0;
+    qint64 withoutServerId = 0;
+};
+
+Holding holding(AppDatabase &db, const QString &table, const QString &columns)
+{
+    Holding h;
+    for (const SqlRow &row : await(db.rawSelect(u"SELECT server_id, "_qs + columns + u" FROM "_qs + table))) {
+        ++h.rows;
+        const QString serverId = isNull(row.at(0)) ? QString() : sqlValueText(row.at(0));
+        if (serverId.isEmpty()) {
+            ++h.withoutServerId;
+            continue;
+        }
+        QStringList values;
+        for (std::size_t i = 1; i < row.values().size(); ++i)
+            values << sqlValueText(row.values()[i]);
+        h.byServerId[serverId] = values;
+    }
+    return h;
+}
+
+// A server record's compared members, as the device stores them.
+QStringList serverValues(const json &record, const std::vector<const char *> &members)
+{
+    QStringList values;
+    for (const char *m : members) {
+        const auto it = record.find(m);
+        if (it == record.end() || it->is_null())
+            values << u"NULL"_qs;
+        else if (it->is_string())
+            values << QString::fromStdString(it->get<std::string>());
+        else
+            values << sqlValueText(SqlValue(it->is_number_integer() ? double(it->get<qint64>()) : it->get<double>()));
+    }
+    return values;
+}
+
+class PullConvergenceTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    // Whether the server offers the unified request is known once per process: each case starts
+    // from not knowing, and leaves it so.
+    PullConvergenceTest() { UnifiedPullService::resetSupported(); }
+    ~PullConvergenceTest() override { UnifiedPullService::resetSupported(); }
+
+    bool unifiedAnswers404() const { return GetParam(); }
+    PushStore &store() { return loopback.server().pushStore(); }
+    ServerTenant &tenant() { return loopback.demoTenant(); }
+
+    // The shop as both devices first find it.
+    void seedShop()
+    {
+        const std::string earlier = ChangeLog::timeText(QDateTime::currentDateTimeUtc().addSecs(-3600)).toStdString();
+        const auto product = [&](const char *name, const char *code, double price) {
+            return QString::number(store().insert(u"product"_qs, {{"name", name},
+                                                                  {"product_code", code},
+                                                                  {"selling_price", price},
+                                                                  {"quantity", 10},
+                                                                  {"version", 1},
+                                                                  {"updated_at", earlier}}));
+        };
+        tea = product("Tea", "T-1", 5);
+        milk = product("Milk", "M-1", 3.5);
+        rice = product("Rice", "R-1", 12);
+        product("Sugar", "S-1", 4);
+        const auto account = [&](const char *code, const char *name, const char *type, const QString &parent,
+                                 bool system) {
+            return QString::number(
+                store().insert(u"account"_qs, {{"code", code},
+                                               {"name", name},
+                                               {"type", type},
+                                               {"parent_id", parent.isEmpty() ? json() : json(parent.toLongLong())},
+                                               {"is_system", system},
+                                               {"updated_at", earlier}}));
+        };
+        const QString assets = account("1000", "Assets", "asset", {}, true);
+        account("1110", "Cash", "asset", assets, true);
+        const QString income = account("4000", "Income", "income", {}, true);
+        account("4100", "Sales", "income", income, true);
+        expenses = account("5000", "Expenses", "expense", {}, true);
+        rent = account("5200", "Rent", "expense", expenses, false);
+        transport = account("5500", "Transport", "expense", expenses, false);
+        const auto contact = [&](const char *name, const char *phone) {
+            return QString::number(store().insert(
+                u"contact"_qs,
+                {{"name", name}, {"phone", phone}, {"type", "customer"}, {"version", 1}, {"updated_at", earlier}}));
+        };
+        amal = contact("Amal", "0501");
+        badr = contact("Badr", "0502");
+    }
+
+    // Cycles A, B, A… until a round changes nothing on the server and leaves nothing unsent.
+    int syncUntilQuiet(Device &a, Device &b)
+    {
+        int cycles = 0;
+        for (int round = 0; round < 5; ++round) {
+            const qint64 before = tenant().changes.lastSequence();
+            a.cycle();
+            b.cycle();
+            cycles += 2;
+            if (tenant().changes.lastSequence() == before && a.unsent() == 0 && b.unsent() == 0)
+                break;
+        }
+        a.cycle();
+        return cycles + 1;
+    }
+
+    // Both devices hold exactly the server's records of a table, once each, with its values.
+    void expectConverged(Device &a, Device &b, const QString &resource, const QString &table, const QString &columns,
+                         const std::vector<const char *> &members)
+    {
+        SCOPED_TRACE(table.toStdString());
+        std::map<QString, QStringList> server;
+        for (const json &record : store().records(resource))
+            server[QString::number(record.at("id").get<qint64>())] = serverValues(record, members);
+        for (Device *d : {&a, &b}) {
+            SCOPED_TRACE(d == &a ? "device A" : "device B");
+            const Holding h = holding(d->db(), table, columns);
+            EXPECT_EQ(h.withoutServerId, 0) << "every row the device made reached the server";
+            EXPECT_EQ(h.rows, qint64(h.byServerId.size())) << "each server id once";
+            EXPECT_EQ(h.byServerId, server);
+        }
+    }
+
+    // The server is started on a scope of its own; both devices are pointed at it.
+    TestScope serverScope;
+    LoopbackServer loopback{serverScope};
+    QString tea, milk, rice, amal, badr, expenses, rent, transport;
+};
+
+} // namespace
+
+TEST_P(PullConvergenceTest, twoDevicesEditingOfflineEndWithTheServersRecordsEachOnce)
+{
+    seedShop();
+    if (unifiedAnswers404()) {
+        ScriptedReply missing =
+            ScriptedReply::json(u"/api/v1/sync/unified-pull"_qs, 404, json{{"message", "Not found"}});
+        missing.times = -1;
+        loopback.server().script(missing);
+    }
+    Device a(loopback);
+    Device b(loopback);
+    a.cycle();
+    b.cycle();
+    for (Device *d : {&a, &b}) {
+        ASSERT_EQ(count(d->db(), u"products"_qs, u"server_id IS NOT NULL"_qs), 4);
+        ASSERT_EQ(count(d->db(), u"contacts"_qs, u"server_id IS NOT NULL"_qs), 2);
+        ASSERT_EQ(count(d->db(), u"accounts"_qs, u"server_id IS NOT NULL"_qs), 7);
+    }
+
+    // Offline on A: two new products (one batch), an edit, a deletion; a new contact; a new
+    // account and an edited one.
+    a.addProduct(u"Coffee"_qs, u"C-A1"_qs, 22);
+    a.addProduct(u"Dates"_qs, u"D-A2"_qs, 15);
+    a.editProduct(tea, u"Tea Gold"_qs, 6);
+    a.deleteProduct(rice);
+    a.addContact(u"Dana"_qs, u"0599"_qs);
+    a.addAccount(u"5300"_qs, u"Salaries"_qs, expenses);
+    a.editAccount(rent, u"Shop Rent"_qs);
+    // Offline on B: a new product, an edit; a contact edited, one deleted, one added; an
+    // account deleted.
+    b.addProduct(u"Saffron"_qs, u"SF-B1"_qs, 25);
+    b.editProduct(milk, u"Milk"_qs, 3.75);
+    b.editContact(amal, u"Amal"_qs, u"0511"_qs);
+    b.deleteContact(badr);
+    b.addContact(u"Huda"_qs, u"0577"_qs);
+    b.deleteAccount(transport);
+
+    // A's batch and its contact's creation reach the server, and their replies are lost.
+    for (const QString &path : {u"/api/v1/sync/batch"_qs, u"/api/v1/contacts"_qs}) {
+        ScriptedReply lost;
+        lost.method = "POST";
+        lost.path = path;
+        lost.kind = ScriptedReply::Kind::closeConnection;
+        lost.afterHandling = true;
+        loopback.server().script(lost);
+    }
+
+    const int cycles = syncUntilQuiet(a, b);
+    EXPECT_LE(cycles, 7) << "settles within a few turns";
+
+    expectConverged(a, b, u"product"_qs, u"products"_qs, u"name, code, selling_price"_qs,
+                    {"name", "product_code", "selling_price"});
+    expectConverged(a, b, u"contact"_qs, u"contacts"_qs, u"name, phone"_qs, {"name", "phone"});
+    expectConverged(a, b, u"account"_qs, u"accounts"_qs, u"code, name"_qs, {"code", "name"});
+
+    // What each device made is on the server once; what was deleted is gone everywhere.
+    EXPECT_EQ(store().records(u"product"_qs).size(), 6u);
+    EXPECT_EQ(store().records(u"contact"_qs).size(), 3u);
+    EXPECT_EQ(store().records(u"account"_qs).size(), 7u);
+    EXPECT_EQ(store().creations(u"product"_qs), 3);
+    EXPECT_EQ(store().creations(u"contact"_qs), 2);
+    EXPECT_FALSE(store().record(u"product"_qs, rice.toLongLong()));
+    EXPECT_FALSE(store().record(u"contact"_qs, badr.toLongLong()));
+    EXPECT_FALSE(store().record(u"account"_qs, transport.toLongLong()));
+    EXPECT_EQ(store().record(u"product"_qs, tea.toLongLong())->at("name"), "Tea Gold");
+    EXPECT_EQ(store().record(u"contact"_qs, amal.toLongLong())->at("phone"), "0511");
+    EXPECT_EQ(store().record(u"account"_qs, rent.toLongLong())->at("name"), "Shop Rent");
+    for (Device *d : {&a, &b})
+        EXPECT_EQ(d->unsent(), 0) << "nothing left unsent";
+    // The lost replies were lost: their changes went out again and were known.
+    EXPECT_GE(loopback.server().requestsTo(u"/api/v1/sync/batch"_qs).size(), 2);
+    qsizetype contactCreations = 0;
+    for (const RecordedRequest &r : loopback.server().requestsTo(u"/api/v1/contacts"_qs))
+        contactCreations += r.method == "POST";
+    EXPECT_GE(contactCreations, 3);
+    EXPECT_GE(store().idempotentReplays(), 1);
+
+    const auto unified = loopback.server().requestsTo(u"/api/v1/sync/unified-pull"_qs);
+    if (unifiedAnswers404()) {
+        EXPECT_EQ(unified.size(), 1) << "the first 404 sends every later pull of the process the per-entity road";
+        EXPECT_FALSE(UnifiedPullService::isSupported());
+    } else {
+        EXPECT_EQ(unified.size(), qsizetype(cycles + 2)) << "every pull asked what changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothServerKinds, PullConvergenceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("unifiedAnswered404") : std::string("unified");
+                         });

@@ -1,0 +1,535 @@
+#include "demo_shop.h"
+
+#include "change_log.h"
+#include "tenant_state.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+struct Named
+{
+    const char *en;
+    const char *ar;
+};
+
+json names(const Named &n)
+{
+    return json{{"en", n.en}, {"ar", n.ar}};
+}
+
+const Named units[] = {
+    {"Piece", "حبة"}, {"Kilogram", "كيلوجرام"}, {"Litre", "لتر"},
+    {"Box", "علبة"},  {"Pack", "باكيت"},        {"Carton", "كرتون"},
+};
+enum Unit { piece, kilogram, litre, box, pack, carton };
+
+struct Category
+{
+    Named name;
+    const char *sku;
+};
+const Category categories[] = {
+    {{"Dairy", "ألبان"}, "DAI"},
+    {{"Bakery", "مخبوزات"}, "BAK"},
+    {{"Beverages", "مشروبات"}, "BEV"},
+    {{"Rice and Grains", "أرز وحبوب"}, "GRN"},
+    {{"Oils and Ghee", "زيوت وسمن"}, "OIL"},
+    {{"Canned Food", "معلبات"}, "CAN"},
+    {{"Snacks and Sweets", "وجبات خفيفة وحلويات"}, "SNK"},
+    {{"Tea and Coffee", "شاي وقهوة"}, "TEA"},
+    {{"Spices", "بهارات"}, "SPC"},
+    {{"Cleaning", "منظفات"}, "CLN"},
+    {{"Personal Care", "عناية شخصية"}, "PRC"},
+    {{"Paper and Plastic", "ورقيات وبلاستيك"}, "PAP"},
+};
+enum CategoryIndex { dairy, bakery, beverages, grains, oils, canned, snacks, teaCoffee, spices, cleaning, care, paper };
+
+const Named brands[] = {
+    {"Al Waha Dairy", "ألبان الواحة"},
+    {"Nakheel Farms", "مزارع النخيل"},
+    {"Al Safa", "الصفا"},
+    {"Golden Oven", "الفرن الذهبي"},
+    {"Bustan", "بستان"},
+    {"Sahara Springs", "ينابيع الصحراء"},
+    {"Al Diyafa", "الضيافة"},
+    {"Abu Nakhla", "أبو نخلة"},
+    {"Safwa", "صفوة"},
+    {"Al Bayader", "البيادر"},
+    {"Maidat", "مائدة"},
+    {"Najd", "نجد"},
+    {"Rabiya", "رابية"},
+    {"Al Hail", "الهيل"},
+    {"Brilliant", "بريليانت"},
+    {"Nasaa", "نصاعة"},
+    {"Soft Cloud", "سحابة"},
+    {"Himaya", "حماية"},
+    {"Nada", "ندى"},
+    {"Al Fares", "الفارس"},
+    {"Baydar", "بيدر"},
+    {"Hala Sweets", "حلا"},
+    {"Al Reef", "الريف"},
+    {"Mahd", "مهد"},
+};
+
+// A base item: its names, shelf, unit, the price of its smallest size, its sizes and the brands
+// that make it.
+struct Item
+{
+    Named name;
+    CategoryIndex category;
+    Unit unit;
+    double price;
+    std::vector<Named> sizes;
+    std::vector<int> brands;
+};
+
+const std::vector<Item> &items()
+{
+    static const std::vector<Item> all = {
+        {{"Fresh Milk", "حليب طازج"},
+         dairy,
+         litre,
+         3.5,
+         {{"1 L", "1 لتر"}, {"2 L", "2 لتر"}, {"200 ml", "200 مل"}},
+         {0, 1, 2}},
+        {{"Laban", "لبن"}, dairy, litre, 3.0, {{"1 L", "1 لتر"}, {"2 L", "2 لتر"}}, {0, 1, 2}},
+        {{"Yoghurt", "زبادي"}, dairy, box, 1.5, {{"170 g", "170 جرام"}, {"1 kg", "1 كيلو"}}, {0, 1}},
+        {{"Cheddar Cheese", "جبنة شيدر"}, dairy, box, 9.75, {{"200 g", "200 جرام"}, {"500 g", "500 جرام"}}, {0, 2}},
+        {{"Labneh", "لبنة"}, dairy, box, 7.25, {{"400 g", "400 جرام"}, {"800 g", "800 جرام"}}, {0, 1}},
+        {{"Arabic Bread", "خبز عربي"},
+         bakery,
+         pack,
+         2.0,
+         {{"5 loaves", "5 أرغفة"}, {"10 loaves", "10 أرغفة"}},
+         {3, 21}},
+        {{"Toast Bread", "خبز توست"},
+         bakery,
+         pack,
+         5.5,
+         {{"600 g", "600 جرام"}, {"Brown 600 g", "أسمر 600 جرام"}},
+         {3}},
+        {{"Croissant", "كرواسون"},
+         bakery,
+         piece,
+         2.5,
+         {{"Cheese", "بالجبنة"}, {"Zaatar", "بالزعتر"}, {"Chocolate", "بالشوكولاتة"}},
+         {3}},
+        {{"Orange Juice", "عصير برتقال"},
+         beverages,
+         litre,
+         6.5,
+         {{"1 L", "1 لتر"}, {"1.75 L", "1.75 لتر"}, {"200 ml", "200 مل"}},
+         {0, 4}},
+        {{"Mango Juice", "عصير مانجو"}, beverages, litre, 6.5, {{"1 L", "1 لتر"}, {"200 ml", "200 مل"}}, {0, 4}},
+        {{"Mineral Water", "مياه معدنية"},
+         beverages,
+         carton,
+         1.0,
+         {{"330 ml", "330 مل"}, {"600 ml", "600 مل"}, {"1.5 L", "1.5 لتر"}, {"12 x 600 ml", "12 × 600 مل"}},
+         {5}},
+        {{"Cola", "مشروب غازي كولا"},
+         beverages,
+         piece,
+         2.5,
+         {{"330 ml can", "علبة 330 مل"}, {"2.25 L", "2.25 لتر"}},
+         {5}},
+        {{"Basmati Rice", "أرز بسمتي"},
+         grains,
+         kilogram,
+         12.0,
+         {{"2 kg", "2 كيلو"}, {"5 kg", "5 كيلو"}, {"10 kg", "10 كيلو"}},
+         {6, 7}},
+        {{"Egyptian Rice", "أرز مصري"}, grains, kilogram, 8.0, {{"1 kg", "1 كيلو"}, {"5 kg", "5 كيلو"}}, {6}},
+        {{"Flour", "دقيق"},
+         grains,
+         kilogram,
+         4.5,
+         {{"1 kg", "1 كيلو"}, {"2 kg", "2 كيلو"}, {"10 kg", "10 كيلو"}},
+         {10, 20}},
+        {{"Lentils", "عدس"}, grains, kilogram, 6.0, {{"500 g", "500 جرام"}, {"1 kg", "1 كيلو"}}, {10, 19}},
+        {{"Chickpeas", "حمص حب"}, grains, kilogram, 5.5, {{"500 g", "500 جرام"}, {"1 kg", "1 كيلو"}}, {10, 19}},
+        {{"Pasta Spaghetti", "معكرونة سباغيتي"},
+         grains,
+         pack,
+         3.25,
+         {{"400 g", "400 جرام"}, {"1 kg", "1 كيلو"}},
+         {10, 11}},
+        {{"Sunflower Oil", "زيت دوار الشمس"},
+         oils,
+         litre,
+         11.0,
+         {{"750 ml", "750 مل"}, {"1.5 L", "1.5 لتر"}, {"2.9 L", "2.9 لتر"}},
+         {8, 12}},
+        {{"Corn Oil", "زيت ذرة"}, oils, litre, 13.5, {{"1.5 L", "1.5 لتر"}, {"2.9 L", "2.9 لتر"}}, {8}},
+        {{"Olive Oil", "زيت زيتون"}, oils, litre, 24.0, {{"500 ml", "500 مل"}, {"1 L", "1 لتر"}}, {8, 10}},
+        {{"Ghee", "سمن"}, oils, box, 18.0, {{"800 g", "800 جرام"}, {"1.6 kg", "1.6 كيلو"}}, {11, 1}},
+        {{"Tuna", "تونة"}, canned, box, 6.75, {{"185 g", "185 جرام"}, {"3 x 185 g", "3 × 185 جرام"}}, {10, 13}},
+        {{"Foul Medames", "فول مدمس"}, canned, box, 2.75, {{"400 g", "400 جرام"}}, {10, 11, 19}},
+        {{"Tomato Paste", "معجون طماطم"}, canned, box, 1.75, {{"135 g", "135 جرام"}, {"400 g", "400 جرام"}}, {11, 10}},
+        {{"Sweet Corn", "ذرة حلوة"}, canned, box, 3.5, {{"340 g", "340 جرام"}}, {10, 12}},
+        {{"Potato Chips", "شيبس بطاطس"},
+         snacks,
+         pack,
+         1.0,
+         {{"Salted 23 g", "بالملح 23 جرام"}, {"Ketchup 23 g", "كاتشب 23 جرام"}, {"Family 170 g", "عائلي 170 جرام"}},
+         {20}},
+        {{"Dates", "تمر"},
+         snacks,
+         box,
+         15.0,
+         {{"Sukkari 1 kg", "سكري 1 كيلو"}, {"Khalas 1 kg", "خلاص 1 كيلو"}, {"Ajwa 500 g", "عجوة 500 جرام"}},
+         {21, 19}},
+        {{"Tahini Halva", "حلاوة طحينية"}, snacks, box, 9.5, {{"450 g", "450 جرام"}, {"900 g", "900 جرام"}}, {21}},
+        {{"Chocolate Bar", "لوح شوكولاتة"},
+         snacks,
+         piece,
+         2.0,
+         {{"Milk", "بالحليب"}, {"Hazelnut", "بالبندق"}},
+         {21, 3}},
+        {{"Black Tea", "شاي أسود"},
+         teaCoffee,
+         box,
+         8.0,
+         {{"100 bags", "100 كيس"}, {"Loose 400 g", "سائب 400 جرام"}},
+         {12, 10}},
+        {{"Arabic Coffee", "قهوة عربية"},
+         teaCoffee,
+         pack,
+         22.0,
+         {{"250 g", "250 جرام"}, {"500 g", "500 جرام"}},
+         {14, 19}},
+        {{"Instant Coffee", "قهوة سريعة التحضير"},
+         teaCoffee,
+         box,
+         19.0,
+         {{"100 g", "100 جرام"}, {"200 g", "200 جرام"}},
+         {10}},
+        {{"Cardamom", "هيل"}, spices, pack, 14.0, {{"100 g", "100 جرام"}, {"250 g", "250 جرام"}}, {19}},
+        {{"Saffron", "زعفران"}, spices, box, 25.0, {{"1 g", "1 جرام"}, {"2 g", "2 جرام"}}, {19}},
+        {{"Kabsa Spices", "بهارات كبسة"}, spices, pack, 4.5, {{"100 g", "100 جرام"}, {"250 g", "250 جرام"}}, {19, 10}},
+        {{"Laundry Powder", "مسحوق غسيل"},
+         cleaning,
+         box,
+         15.5,
+         {{"1.5 kg", "1.5 كيلو"}, {"3 kg", "3 كيلو"}, {"6 kg", "6 كيلو"}},
+         {14}},
+        {{"Dishwashing Liquid", "سائل جلي"}, cleaning, litre, 6.0, {{"500 ml", "500 مل"}, {"1 L", "1 لتر"}}, {15, 14}},
+        {{"Bleach", "مبيض"}, cleaning, litre, 5.25, {{"950 ml", "950 مل"}, {"3.78 L", "3.78 لتر"}}, {15}},
+        {{"Floor Cleaner", "منظف أرضيات"},
+         cleaning,
+         litre,
+         8.75,
+         {{"900 ml", "900 مل"}, {"1.8 L", "1.8 لتر"}},
+         {17, 15}},
+        {{"Hand Soap", "صابون يدين"},
+         care,
+         piece,
+         4.0,
+         {{"Bar 120 g", "قالب 120 جرام"}, {"Liquid 500 ml", "سائل 500 مل"}},
+         {18, 17}},
+        {{"Shampoo", "شامبو"}, care, piece, 13.0, {{"400 ml", "400 مل"}, {"700 ml", "700 مل"}}, {18}},
+        {{"Toothpaste", "معجون أسنان"},
+         care,
+         piece,
+         7.5,
+         {{"100 ml", "100 مل"}, {"Family 150 ml", "عائلي 150 مل"}},
+         {17}},
+        {{"Facial Tissues", "مناديل وجه"},
+         paper,
+         box,
+         3.5,
+         {{"150 sheets", "150 منديل"}, {"5 x 150 sheets", "5 × 150 منديل"}},
+         {16}},
+        {{"Toilet Rolls", "ورق تواليت"}, paper, pack, 12.0, {{"10 rolls", "10 لفات"}, {"20 rolls", "20 لفة"}}, {16}},
+        {{"Kitchen Towels", "مناشف مطبخ"}, paper, pack, 9.0, {{"2 rolls", "2 لفة"}, {"6 rolls", "6 لفات"}}, {16}},
+        {{"Garbage Bags", "أكياس نفايات"},
+         paper,
+         pack,
+         6.5,
+         {{"30 bags", "30 كيس"}, {"Large 20 bags", "كبير 20 كيس"}},
+         {16, 14}},
+        {{"Aluminium Foil", "ورق ألمنيوم"}, paper, piece, 8.0, {{"25 m", "25 متر"}, {"75 m", "75 متر"}}, {16}},
+        {{"Eggs", "بيض"}, dairy, carton, 11.0, {{"15 pcs", "15 حبة"}, {"30 pcs", "30 حبة"}}, {22, 1}},
+        {{"Butter", "زبدة"}, dairy, box, 8.5, {{"200 g", "200 جرام"}, {"400 g", "400 جرام"}}, {0, 2}},
+        {{"Cooking Cream", "قشطة طبخ"}, dairy, box, 4.25, {{"200 ml", "200 مل"}, {"500 ml", "500 مل"}}, {0, 1, 2}},
+        {{"White Sugar", "سكر أبيض"},
+         grains,
+         kilogram,
+         4.0,
+         {{"1 kg", "1 كيلو"}, {"2 kg", "2 كيلو"}, {"10 kg", "10 كيلو"}},
+         {10, 11, 20}},
+        {{"Table Salt", "ملح طعام"},
+         spices,
+         pack,
+         1.5,
+         {{"700 g", "700 جرام"}, {"Iodised 1 kg", "مدعم باليود 1 كيلو"}},
+         {10, 19}},
+        {{"Sidr Honey", "عسل سدر"},
+         snacks,
+         box,
+         45.0,
+         {{"250 g", "250 جرام"}, {"500 g", "500 جرام"}, {"1 kg", "1 كيلو"}},
+         {13, 20}},
+        {{"Apricot Jam", "مربى مشمش"}, snacks, box, 7.0, {{"400 g", "400 جرام"}, {"800 g", "800 جرام"}}, {4, 10}},
+        {{"Tea Biscuits", "بسكويت شاي"},
+         snacks,
+         pack,
+         2.5,
+         {{"Single", "حبة"}, {"12 pack", "12 حبة"}, {"Family box", "علبة عائلية"}},
+         {3, 21}},
+        {{"Sponge Cake", "كيك إسفنجي"},
+         bakery,
+         piece,
+         1.5,
+         {{"Vanilla", "فانيلا"}, {"Chocolate", "شوكولاتة"}, {"Strawberry", "فراولة"}},
+         {3, 21}},
+        {{"Ketchup", "كاتشب"}, canned, piece, 5.0, {{"340 g", "340 جرام"}, {"800 g", "800 جرام"}}, {10, 11}},
+        {{"Mayonnaise", "مايونيز"}, canned, box, 7.5, {{"473 ml", "473 مل"}, {"946 ml", "946 مل"}}, {10, 8}},
+        {{"Frozen Chicken", "دجاج مجمد"},
+         canned,
+         piece,
+         14.0,
+         {{"1000 g", "1000 جرام"}, {"1200 g", "1200 جرام"}},
+         {22}},
+        {{"Chicken Franks", "نقانق دجاج"}, canned, pack, 6.0, {{"340 g", "340 جرام"}}, {22, 10}},
+        {{"Mixed Vegetables", "خضار مشكلة"},
+         canned,
+         pack,
+         5.0,
+         {{"400 g", "400 جرام"}, {"900 g", "900 جرام"}},
+         {10, 22}},
+        {{"Green Tea", "شاي أخضر"}, teaCoffee, box, 9.0, {{"25 bags", "25 كيس"}, {"100 bags", "100 كيس"}}, {12, 13}},
+        {{"Baby Diapers", "حفاضات أطفال"},
+         care,
+         pack,
+         38.0,
+         {{"Size 3", "مقاس 3"}, {"Size 4", "مقاس 4"}, {"Size 5", "مقاس 5"}},
+         {23}},
+        {{"Wet Wipes", "مناديل مبللة"},
+         care,
+         pack,
+         6.0,
+         {{"64 wipes", "64 منديل"}, {"3 x 64 wipes", "3 × 64 منديل"}},
+         {23, 16}},
+        {{"Dish Sponges", "إسفنج جلي"}, cleaning, pack, 3.5, {{"3 pcs", "3 حبات"}, {"10 pcs", "10 حبات"}}, {15, 14}},
+    };
+    return all;
+}
+
+// A check digit makes a barcode a scanner accepts.
+std::string ean13(qint64 serial)
+{
+    std::string digits = "628" + std::to_string(1000000000 + serial).substr(1);
+    int sum = 0;
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        sum += (digits[i] - '0') * (i % 2 == 0 ? 1 : 3);
+    return digits + char('0' + (10 - sum % 10) % 10);
+}
+
+double roundTo(double value, double step)
+{
+    return std::round(value / step) * step;
+}
+
+struct Account
+{
+    const char *code;
+    Named name;
+    const char *type;
+    // The code of its parent; empty for a top account.
+    const char *parent;
+    // The role the account holds for the postings the application makes; empty for none.
+    const char *defaultFor;
+    double balance;
+};
+
+const Account chart[] = {
+    {"1000", {"Assets", "الأصول"}, "asset", "", "", 0},
+    {"1100", {"Current Assets", "الأصول المتداولة"}, "asset", "1000", "", 0},
+    {"1110", {"Cash", "الصندوق"}, "asset", "1100", "main_cash", 18450.75},
+    {"1120", {"Bank", "البنك"}, "asset", "1100", "main_bank", 96200},
+    {"1130", {"Accounts Receivable", "الذمم المدينة"}, "asset", "1100", "receivable", 7325.5},
+    {"1140", {"Inventory", "المخزون"}, "asset", "1100", "inventory", 154870},
+    {"1150", {"VAT Receivable", "ضريبة القيمة المضافة المدفوعة"}, "asset", "1100", "input_tax", 2310.4},
+    {"1200", {"Fixed Assets", "الأصول الثابتة"}, "asset", "1000", "", 0},
+    {"1210", {"Shop Equipment", "معدات المحل"}, "asset", "1200", "", 42000},
+    {"1220", {"Furniture and Shelving", "الأثاث والأرفف"}, "asset", "1200", "", 18500},
+    {"1230", {"Delivery Van", "سيارة التوصيل"}, "asset", "1200", "", 65000},
+    {"2000", {"Liabilities", "الخصوم"}, "liability", "", "", 0},
+    {"2100", {"Accounts Payable", "الذمم الدائنة"}, "liability", "2000", "payable", 31240},
+    {"2200", {"VAT Payable", "ضريبة القيمة المضافة المستحقة"}, "liability", "2000", "output_tax", 5120.9},
+    {"2300", {"Salaries Payable", "رواتب مستحقة"}, "liability", "2000", "salaries_payable", 9500},
+    {"3000", {"Equity", "حقوق الملكية"}, "equity", "", "", 0},
+    {"3100", {"Owner's Capital", "رأس مال المالك"}, "equity", "3000", "capital", 300000},
+    {"3200", {"Retained Earnings", "الأرباح المحتجزة"}, "equity", "3000", "retained_earnings", 0},
+    {"3300", {"Owner's Drawings", "مسحوبات المالك"}, "equity", "3000", "", 0},
+    {"4000", {"Income", "الإيرادات"}, "income", "", "", 0},
+    {"4100", {"Sales", "المبيعات"}, "income", "4000", "sales", 412650},
+    {"4200", {"Sales Returns", "مردودات المبيعات"}, "income", "4000", "sales_return", 3870},
+    {"4300", {"Sales Discounts", "خصومات المبيعات"}, "income", "4000", "sales_discount", 1240},
+    {"4400", {"Other Income", "إيرادات أخرى"}, "income", "4000", "", 860},
+    {"5000", {"Expenses", "المصروفات"}, "expense", "", "", 0},
+    {"5100", {"Cost of Goods Sold", "تكلفة البضاعة المباعة"}, "expense", "5000", "cogs", 298400},
+    {"5200", {"Rent", "الإيجار"}, "expense", "5000", "", 36000},
+    {"5300", {"Salaries and Wages", "الرواتب والأجور"}, "expense", "5000", "salaries", 57000},
+    {"5400", {"Electricity and Water", "الكهرباء والمياه"}, "expense", "5000", "", 8420},
+    {"5500", {"Transport and Delivery", "النقل والتوصيل"}, "expense", "5000", "", 4310},
+    {"5600", {"Bank Charges", "رسوم بنكية"}, "expense", "5000", "", 615},
+    {"5700", {"Shop Supplies", "مستلزمات المحل"}, "expense", "5000", "", 1980},
+};
+
+struct Person
+{
+    Named name;
+    const char *city;
+};
+
+const Person customers[] = {
+    {{"Ahmed Al-Harbi", "أحمد الحربي"}, "Riyadh"},
+    {{"Fatimah Al-Qahtani", "فاطمة القحطاني"}, "Riyadh"},
+    {{"Mohammed Al-Otaibi", "محمد العتيبي"}, "Riyadh"},
+    {{"Noura Al-Shehri", "نورة الشهري"}, "Riyadh"},
+    {{"Khalid Al-Dosari", "خالد الدوسري"}, "Riyadh"},
+    {{"Sara Al-Ghamdi", "سارة الغامدي"}, "Jeddah"},
+    {{"Abdullah Al-Zahrani", "عبدالله الزهراني"}, "Jeddah"},
+    {{"Reem Al-Mutairi", "ريم المطيري"}, "Riyadh"},
+    {{"Omar Al-Shammari", "عمر الشمري"}, "Hail"},
+    {{"Huda Al-Anazi", "هدى العنزي"}, "Riyadh"},
+    {{"Yousef Al-Malki", "يوسف المالكي"}, "Makkah"},
+    {{"Maha Al-Subaie", "مها السبيعي"}, "Riyadh"},
+    {{"Faisal Al-Juhani", "فيصل الجهني"}, "Madinah"},
+    {{"Lama Al-Rashid", "لمى الراشد"}, "Riyadh"},
+    {{"Saad Al-Qurashi", "سعد القرشي"}, "Taif"},
+    {{"Amal Al-Harthi", "أمل الحارثي"}, "Riyadh"},
+    {{"Turki Al-Enezi", "تركي العنزي"}, "Riyadh"},
+    {{"Hessa Al-Dossary", "حصة الدوسري"}, "Dammam"},
+    {{"Nasser Al-Yami", "ناصر اليامي"}, "Najran"},
+    {{"Mashael Al-Sudairi", "مشاعل السديري"}, "Riyadh"},
+    {{"Bandar Al-Saud", "بندر السعود"}, "Riyadh"},
+    {{"Asma Al-Balawi", "أسماء البلوي"}, "Tabuk"},
+    {{"Majed Al-Omari", "ماجد العمري"}, "Abha"},
+    {{"Dana Al-Ahmadi", "دانة الأحمدي"}, "Riyadh"},
+    {{"Walk-in Customer", "عميل نقدي"}, "Riyadh"},
+};
+
+const Person suppliers[] = {
+    {{"Al Marai Distribution", "توزيع المراعي"}, "Riyadh"},
+    {{"Gulf Foods Trading", "الخليج لتجارة المواد الغذائية"}, "Dammam"},
+    {{"Najd Wholesale", "نجد للجملة"}, "Riyadh"},
+    {{"Red Sea Importers", "البحر الأحمر للاستيراد"}, "Jeddah"},
+    {{"Al Jazeera Cleaning Supplies", "الجزيرة لمواد التنظيف"}, "Riyadh"},
+    {{"Hijaz Paper Products", "الحجاز للمنتجات الورقية"}, "Jeddah"},
+    {{"Eastern Spice House", "بيت البهارات الشرقية"}, "Khobar"},
+    {{"Qassim Dates Company", "شركة تمور القصيم"}, "Buraydah"},
+};
+
+QString stamp()
+{
+    return ChangeLog::timeText(QDateTime::currentDateTimeUtc());
+}
+
+} // namespace
+
+void DemoShop::seed(ServerTenant &tenant)
+{
+    PushStore &store = tenant.push;
+    const std::string at = stamp().toStdString();
+
+    std::vector<qint64> unitIds;
+    for (const Named &u : units)
+        unitIds.push_back(store.insert(u"unit"_qs, {{"name", names(u)}, {"status", 1}, {"updated_at", at}}));
+    std::vector<qint64> categoryIds;
+    for (const Category &c : categories)
+        categoryIds.push_back(
+            store.insert(u"category"_qs, {{"name", names(c.name)}, {"parent_id", nullptr}, {"updated_at", at}}));
+    std::vector<qint64> brandIds;
+    for (const Named &b : brands)
+        brandIds.push_back(store.insert(u"brand"_qs, {{"name", names(b)}, {"updated_at", at}}));
+
+    // Every size of an item from each of its brands; stock, shelf price and cost vary the way a
+    // real shelf does, a few items low or sold out.
+    qint64 serial = 0;
+    for (const Item &item : items()) {
+        for (std::size_t s = 0; s < item.sizes.size(); ++s) {
+            for (const int brand : item.brands) {
+                ++serial;
+                const Named &size = item.sizes[s];
+                const double price = roundTo(item.price * (1.0 + 0.85 * double(s)) * (1.0 + 0.06 * (brand % 4)), 0.25);
+                const double cost = std::round(price * (0.68 + 0.03 * double(serial % 5)) * 100.0) / 100.0;
+                const qint64 stock = (serial * 37) % 11 == 0 ? 0 : (serial * 53) % 140 + 3;
+                const std::string en = std::string(brands[brand].en) + ' ' + item.name.en + ' ' + size.en;
+                const std::string ar = std::string(item.name.ar) + ' ' + brands[brand].ar + ' ' + size.ar;
+                const qint64 categoryId = categoryIds[std::size_t(item.category)];
+                const qint64 brandId = brandIds[std::size_t(brand)];
+                json product = {
+                    {"name", {{"en", en}, {"ar", ar}}},
+                    {"product_code", ean13(serial)},
+                    {"sku", std::string(categories[item.category].sku) + '-' + std::to_string(1000 + serial)},
+                    {"selling_price", price},
+                    {"purchase_price", cost},
+                    {"quantity", stock},
+                    {"tax", 15},
+                    {"discount", 0},
+                    {"discount_type", "flat"},
+                    {"category_id", categoryId},
+                    {"category", {{"id", categoryId}, {"name", names(categories[item.category].name)}}},
+                    {"brand_id", brandId},
+                    {"brand", {{"id", brandId}, {"name", names(brands[brand])}}},
+                    {"unit_id", unitIds[std::size_t(item.unit)]},
+                    {"item_type", "product"},
+                    {"reorder_level", 5},
+                    {"status", 1},
+                    {"version", 1},
+                    {"updated_at", at},
+                };
+                store.insert(u"product"_qs, std::move(product));
+            }
+        }
+    }
+
+    QHash<QString, qint64> accountIds;
+    for (const Account &a : chart) {
+        const QString parent = QString::fromLatin1(a.parent);
+        const bool top = parent.isEmpty();
+        const std::string type = a.type;
+        json account = {
+            {"code", a.code},
+            {"name", names(a.name)},
+            {"type", type},
+            {"nature", type == "asset" || type == "expense" ? "debit" : "credit"},
+            {"parent_id", top ? json() : json(accountIds.value(parent))},
+            {"is_system", top || *a.defaultFor != '\0'},
+            {"default_for", *a.defaultFor ? json(a.defaultFor) : json()},
+            {"current_balance", a.balance},
+            {"opening_balance", 0.0},
+            {"status", 1},
+            {"updated_at", at},
+        };
+        accountIds.insert(QString::fromLatin1(a.code), store.insert(u"account"_qs, std::move(account)));
+    }
+
+    int phone = 0;
+    const auto addContact = [&](const Person &p, const char *type, double balance) {
+        ++phone;
+        json contact = {
+            {"name", names(p.name)}, {"phone", "05" + std::to_string(50000000 + phone * 7919 % 49999999)},
+            {"type", type},          {"address", p.city},
+            {"balance", balance},    {"version", 1},
+            {"updated_at", at},
+        };
+        if (std::string_view(type) == "supplier")
+            contact["email"] = "orders" + std::to_string(phone) + "@supplier.test";
+        store.insert(u"contact"_qs, std::move(contact));
+    };
+    for (const Person &c : customers)
+        addContact(c, "customer", (phone * 131) % 5 == 0 ? double((phone * 89) % 900) + 0.5 : 0.0);
+    for (const Person &s : suppliers)
+        addContact(s, "supplier", double((phone * 977) % 12000));
+}

@@ -1,0 +1,329 @@
+#include "pull_routes.h"
+
+#include "change_log.h"
+#include "tenant_state.h"
+
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using ServerApi::fieldError;
+using ServerApi::text;
+
+constexpr qint64 maxLimit = 1000;
+constexpr qint64 defaultPageSize = 200;
+
+// The paging and cursor of a list request, or the refusal of a bad one.
+struct ListQuery
+{
+    qint64 limit = defaultPageSize;
+    qint64 page = 1;
+    // Unset: every record.
+    QDateTime since;
+    std::optional<ServerReply> refusal;
+};
+
+ListQuery readListQuery(const QString &query, qint64 defaultLimit)
+{
+    ListQuery q;
+    q.limit = defaultLimit;
+    const auto number = [&](const char *name, qint64 &out, qint64 low, qint64 high) {
+        const QString value = ChangeLog::queryValue(query, QString::fromLatin1(name));
+        if (value.isEmpty() || q.refusal)
+            return;
+        bool ok = false;
+        const qint64 n = value.toLongLong(&ok);
+        if (!ok || n < low || n > high)
+            q.refusal = fieldError(name, "The " + std::string(name) + " must be an integer from " +
+                                             std::to_string(low) + " to " + std::to_string(high) + ".");
+        else
+            out = n;
+    };
+    number("limit", q.limit, 1, maxLimit);
+    number("offset", q.page, 1, std::numeric_limits<qint32>::max());
+    const QString since = ChangeLog::queryValue(query, u"updated_since"_qs);
+    if (!since.isEmpty() && !q.refusal) {
+        q.since = ChangeLog::parseTime(since);
+        if (!q.since.isValid())
+            q.refusal = fieldError("updated_since", "The updated since must be a valid date.");
+    }
+    return q;
+}
+
+// One page of a pushed resource under listKey, with the count of every page.
+ServerReply listReply(const PushStore &store, const QString &resource, const char *listKey, const QString &query,
+                      qint64 defaultLimit)
+{
+    const ListQuery q = readListQuery(query, defaultLimit);
+    if (q.refusal)
+        return *q.refusal;
+    PushStore::Listing listing = store.list(resource, q.since, q.limit, q.page);
+    json page = json::array();
+    for (json &rec : listing.page)
+        page.push_back(std::move(rec));
+    return {200, json{{listKey, std::move(page)}, {"total", listing.total}, {"limit", q.limit}, {"offset", q.page}}};
+}
+
+// A record id as a reference gives it (a number or a text of digits).
+std::optional<qint64> referencedId(const json &record, const char *member)
+{
+    const auto it = record.find(member);
+    if (it == record.end())
+        return std::nullopt;
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    if (it->is_string() && ServerApi::isDecimalId(QString::fromStdString(it->get<std::string>())))
+        return std::stoll(it->get<std::string>());
+    return std::nullopt;
+}
+
+// The chart as nested nodes, parents before children. A node whose parent is unknown is a root;
+// nodes caught in a loop of parents, which no root reaches, are listed as roots too.
+json accountTree(const PushStore &store)
+{
+    const std::vector<json> records = store.records(u"account"_qs);
+    std::map<qint64, std::size_t> byId;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        byId[records[i].at("id").get<qint64>()] = i;
+    std::map<qint64, std::vector<std::size_t>> children;
+    std::vector<std::size_t> roots;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::optional<qint64> parent = referencedId(records[i], "parent_id");
+        if (parent && *parent != records[i].at("id").get<qint64>() && byId.count(*parent))
+            children[*parent].push_back(i);
+        else
+            roots.push_back(i);
+    }
+
+    json tree = json::array();
+    std::vector<bool> listed(records.size(), false);
+    // Deep nodes wait here for the top level, where they go after the tree that holds their parent.
+    std::vector<std::size_t> tooDeep;
+    const auto node = [&](auto &self, std::size_t index, int depth) -> json {
+        listed[index] = true;
+        json copy = records[index];
+        json nested = json::array();
+        const auto kids = children.find(records[index].at("id").get<qint64>());
+        if (kids != children.end()) {
+            for (const std::size_t child : kids->second) {
+                if (listed[child])
+                    continue;
+                if (depth + 1 >= PullRoutes::maxTreeDepth) {
+                    listed[child] = true;
+                    tooDeep.push_back(child);
+                    continue;
+                }
+                nested.push_back(self(self, child, depth + 1));
+            }
+        }
+        copy["children"] = std::move(nested);
+        return copy;
+    };
+    const auto addRoot = [&](std::size_t index) {
+        tree.push_back(node(node, index, 0));
+        while (!tooDeep.empty()) {
+            const std::size_t next = tooDeep.front();
+            tooDeep.erase(tooDeep.begin());
+            tree.push_back(node(node, next, 0));
+        }
+    };
+    for (const std::size_t root : roots)
+        addRoot(root);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!listed[i])
+            addRoot(i);
+    }
+    return tree;
+}
+
+json roleJson(const ServerRole &r)
+{
+    json modules = json::array();
+    for (const QString &m : r.modules)
+        modules.push_back(text(m));
+    json role = {{"id", r.id}, {"name", text(r.name)}, {"modules", modules}, {"status", r.status}};
+    role["updated_at"] = r.updatedAt.isValid() ? json(text(ChangeLog::timeText(r.updatedAt))) : json();
+    return role;
+}
+
+bool changedSince(const ServerRole &r, const QDateTime &since)
+{
+    return !since.isValid() || (r.updatedAt.isValid() && r.updatedAt >= since);
+}
+
+ServerReply roleList(const ServerTenant &tenant, const QString &query)
+{
+    const ListQuery q = readListQuery(query, defaultPageSize);
+    if (q.refusal)
+        return *q.refusal;
+    json page = json::array();
+    qint64 total = 0;
+    const qint64 first = (q.page - 1) * q.limit;
+    for (const ServerRole &r : tenant.roles) {
+        if (!changedSince(r, q.since))
+            continue;
+        if (total >= first && total < first + q.limit)
+            page.push_back(roleJson(r));
+        ++total;
+    }
+    return {200, json{{"role", std::move(page)}, {"total", total}, {"limit", q.limit}, {"offset", q.page}}};
+}
+
+// The times a unified request gives per entity: a text, or null for none (the whole entity).
+struct UnifiedQuery
+{
+    QHash<QString, QDateTime> since;
+    // The entities the request names (with a time or null).
+    QSet<QString> named;
+    qint64 pageSize = defaultPageSize;
+    std::optional<ServerReply> refusal;
+
+    // The time an entity is asked from; unset: the whole entity, as for an entity the request
+    // does not name.
+    QDateTime from(const QString &entity) const { return since.value(entity); }
+};
+
+UnifiedQuery readUnifiedQuery(const json &body)
+{
+    UnifiedQuery q;
+    if (!body.is_object()) {
+        q.refusal = {422, ServerApi::message("The given data was invalid.")};
+        return q;
+    }
+    const auto timestamps = body.find("timestamps");
+    if (timestamps != body.end() && !timestamps->is_null()) {
+        if (!timestamps->is_object()) {
+            q.refusal = fieldError("timestamps", "The timestamps must be an object.");
+            return q;
+        }
+        for (auto it = timestamps->begin(); it != timestamps->end(); ++it) {
+            const QString entity = QString::fromStdString(it.key());
+            q.named.insert(entity);
+            if (it->is_null())
+                continue;
+            const QDateTime at =
+                it->is_string() ? ChangeLog::parseTime(QString::fromStdString(it->get<std::string>())) : QDateTime();
+            if (!at.isValid()) {
+                q.refusal = fieldError("timestamps." + it.key(), "The timestamps." + it.key() + " must be a date.");
+                return q;
+            }
+            q.since.insert(entity, at);
+        }
+    }
+    const auto pageSize = body.find("page_size");
+    if (pageSize != body.end() && !pageSize->is_null()) {
+        if (!pageSize->is_number_integer() || pageSize->get<qint64>() < 1 || pageSize->get<qint64>() > maxLimit) {
+            q.refusal = fieldError("page_size", "The page size must be an integer from 1 to 1000.");
+            return q;
+        }
+        q.pageSize = pageSize->get<qint64>();
+    }
+    return q;
+}
+
+json entityData(json items, qint64 total, qint64 pageSize, const QDateTime &newest)
+{
+    return json{{"items", std::move(items)},
+                {"total", total},
+                {"has_more", total > pageSize},
+                {"max_updated_at", newest.isValid() ? json(text(ChangeLog::timeText(newest))) : json()}};
+}
+
+ServerReply unifiedPull(ServerTenant &tenant, const json &body)
+{
+    const UnifiedQuery q = readUnifiedQuery(body);
+    if (q.refusal)
+        return *q.refusal;
+
+    json data = json::object();
+    json metaTimes = json::object();
+    for (const QString &resource : tenant.push.resources()) {
+        const QString entity = PullRoutes::entityNameOf(resource);
+        PushStore::Listing listing = tenant.push.list(resource, q.from(entity), q.pageSize, 1);
+        if (listing.total == 0)
+            continue;
+        json items = json::array();
+        for (json &rec : listing.page)
+            items.push_back(std::move(rec));
+        data[text(entity)] = entityData(std::move(items), listing.total, q.pageSize, listing.newest);
+        if (listing.newest.isValid())
+            metaTimes[text(entity)] = text(ChangeLog::timeText(listing.newest));
+    }
+
+    json roles = json::array();
+    QDateTime newestRole;
+    for (const ServerRole &r : tenant.roles) {
+        if (!changedSince(r, q.from(u"roles"_qs)))
+            continue;
+        if (qint64(roles.size()) < q.pageSize)
+            roles.push_back(roleJson(r));
+        if (r.updatedAt.isValid() && (!newestRole.isValid() || r.updatedAt > newestRole))
+            newestRole = r.updatedAt;
+    }
+    if (!roles.empty()) {
+        const qint64 total = qint64(std::count_if(tenant.roles.begin(), tenant.roles.end(), [&](const ServerRole &r) {
+            return changedSince(r, q.from(u"roles"_qs));
+        }));
+        data["roles"] = entityData(std::move(roles), total, q.pageSize, newestRole);
+    }
+
+    // Deletions since the time the request gives the deleted record's entity.
+    json deletions = json::array();
+    for (const ServerChange &c : tenant.changes.changes()) {
+        if (c.action != u"deleted")
+            continue;
+        const QDateTime from = q.from(PullRoutes::entityNameOf(c.entityType));
+        if (from.isValid() && c.at < from)
+            continue;
+        deletions.push_back({{"entity_type", text(c.entityType)},
+                             {"entity_id", c.entityId},
+                             {"deleted_at", text(ChangeLog::timeText(c.at))}});
+    }
+    return {200, json{{"server_time", text(ChangeLog::timeText(tenant.changes.handOutTime()))},
+                      {"sync_id", text(QUuid::createUuid().toString(QUuid::WithoutBraces))},
+                      {"data", std::move(data)},
+                      {"deletions", std::move(deletions)},
+                      {"meta", {{"timestamps", std::move(metaTimes)}}}}};
+}
+
+} // namespace
+
+QString PullRoutes::entityNameOf(const QString &resource)
+{
+    // The entities the unified pull knows by a shorter name than their table's.
+    static const QHash<QString, QString> shorter = {
+        {u"employee_salaries"_qs, u"salaries"_qs},
+        {u"attendances"_qs, u"attendance"_qs},
+        {u"payrolls"_qs, u"payroll"_qs},
+    };
+    const QString plural = ChangeLog::entityTypeOf(resource);
+    return shorter.value(plural, plural);
+}
+
+std::optional<ServerReply> PullRoutes::answer(const QByteArray &method, const QString &path, const QString &query,
+                                              const json &body, ServerTenant &tenant)
+{
+    const bool get = method == "GET";
+    if (path == u"/sync/unified-pull")
+        return method == "POST" ? unifiedPull(tenant, body) : ServerApi::methodNotAllowed();
+    if (path == u"/product/list")
+        return get ? listReply(tenant.push, u"product"_qs, "products", query, defaultPageSize)
+                   : ServerApi::methodNotAllowed();
+    if (path == u"/accounts/tree")
+        return get ? ServerReply{200, json{{"accounts", accountTree(tenant.push)}}} : ServerApi::methodNotAllowed();
+    if (path == u"/role/list")
+        return get ? roleList(tenant, query) : ServerApi::methodNotAllowed();
+    // Creations on these paths are the push's.
+    if (get && path == u"/contacts")
+        return listReply(tenant.push, u"contact"_qs, "contacts", query, defaultPageSize);
+    if (get && path == u"/accounts")
+        return listReply(tenant.push, u"account"_qs, "accounts", query, defaultPageSize);
+    return std::nullopt;
+}
