@@ -249,6 +249,10 @@ bool TenantServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *
         request.url().path().startsWith(u"/app/"_qs))
         return true;
 
+    // Replies go out in one or two small writes; without this, loopback holds the second one
+    // back for tens of milliseconds waiting for an acknowledgement.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+
     RecordedRequest recorded;
     recorded.method = methodName(request.method());
     recorded.path = request.url().path();
