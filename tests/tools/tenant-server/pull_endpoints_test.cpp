@@ -85,7 +85,7 @@ TEST_F(PullEndpointsTest, listsPageByPageNumberAndSinceATime)
     const auto at = [](const char *time) { return json(time); };
     for (int i = 1; i <= 5; ++i)
         store().insert(u"product"_qs,
-                       {{"name", "p" + std::to_string(i)},
+                       {{"name", QStringLiteral("p%1").arg(i).toStdString()},
                         {"updated_at", at(i <= 2 ? "2026-03-01T10:00:00.000Z" : "2026-03-02T10:00:00.000Z")}});
     // Records a test put in place without a time are older than any cursor.
     store().insert(u"product"_qs, {{"name", "untimed"}});

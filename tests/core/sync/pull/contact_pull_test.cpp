@@ -16,7 +16,7 @@ json contacts(int first, int count)
 {
     json list = json::array();
     for (int i = first; i < first + count; ++i)
-        list.push_back({{"id", i}, {"name", "C" + std::to_string(i)}});
+        list.push_back({{"id", i}, {"name", QStringLiteral("C%1").arg(i).toStdString()}});
     return list;
 }
 

@@ -17,7 +17,8 @@ json products(int first, int count)
 {
     json list = json::array();
     for (int i = first; i < first + count; ++i)
-        list.push_back({{"id", i}, {"name", "P" + std::to_string(i)}, {"selling_price", i}, {"quantity", 10}});
+        list.push_back(
+            {{"id", i}, {"name", QStringLiteral("P%1").arg(i).toStdString()}, {"selling_price", i}, {"quantity", 10}});
     return list;
 }
 

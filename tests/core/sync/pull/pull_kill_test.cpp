@@ -71,7 +71,7 @@ json page(int number)
 {
     json list = json::array();
     for (int i = (number - 1) * 200 + 1; i <= number * 200; ++i)
-        list.push_back({{"id", i}, {"name", "P" + std::to_string(i)}, {"selling_price", 1}});
+        list.push_back({{"id", i}, {"name", QStringLiteral("P%1").arg(i).toStdString()}, {"selling_price", 1}});
     return json{{"products", list}, {"total", kTotal}};
 }
 

@@ -17,7 +17,13 @@ json parse(const char *text)
 
 std::string shown(const std::optional<QString> &v)
 {
-    return v ? "\"" + v->toStdString() + "\"" : "none";
+    // Appended, not "\"" + text: GCC 12 at -O2 warns falsely on a literal plus a moved string.
+    if (!v)
+        return "none";
+    std::string out = "\"";
+    out += v->toStdString();
+    out += '"';
+    return out;
 }
 
 } // namespace
