@@ -1,3 +1,4 @@
+#include "child_program.h"
 #include "core/db/app_database.h"
 #include "loopback_server.h"
 #include "sync_queue_table.h"
@@ -15,73 +16,24 @@
 namespace {
 
 // The push client process: the application's push side, killed or left to finish by the test.
-class PushClient
+class PushClient : public ChildProgram
 {
 public:
     PushClient(const QString &dataDir, LoopbackServer &server, const QString &token, int enqueue,
                const QString &what = u"--enqueue"_qs)
+        : ChildProgram(QStringLiteral(VELTANO_PUSH_CLIENT), arguments(dataDir, server, token, enqueue, what))
+    {
+    }
+
+private:
+    static QStringList arguments(const QString &dataDir, LoopbackServer &server, const QString &token, int enqueue,
+                                 const QString &what)
     {
         QStringList args{dataDir, server.server().baseDomain(), server.demoDomain(), token};
         if (enqueue > 0)
             args << what << QString::number(enqueue);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        // The kill leaves the killed run no chance to report; the second run's exit code is
-        // what the test reads, so the leak report of coroutine frames still awaiting at exit
-        // is kept out of it.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"ASAN_OPTIONS"_qs, env.value(u"ASAN_OPTIONS"_qs) + u":detect_leaks=0"_qs);
-        m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral(VELTANO_PUSH_CLIENT), args);
+        return args;
     }
-    ~PushClient()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-
-    // Runs this process's event loop (the server lives in it) until the client prints line.
-    bool waitForLine(const QByteArray &line)
-    {
-        bool seen = false;
-        const auto read = [&] {
-            while (m_process.canReadLine())
-                if (m_process.readLine().trimmed() == line)
-                    seen = true;
-        };
-        waitUntilLong([&] {
-            read();
-            return seen || m_process.state() == QProcess::NotRunning;
-        });
-        read();
-        return seen;
-    }
-    bool waitUntilLong(const std::function<bool()> &condition)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > 60000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
-    // SIGKILL on Unix: no handler, no clean-up.
-    bool kill()
-    {
-        m_process.kill();
-        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::CrashExit;
-    }
-    bool finished()
-    {
-        return waitUntilLong([&] { return m_process.state() == QProcess::NotRunning; }) && m_process.exitCode() == 0;
-    }
-    QString diagnostics() { return QString::fromLocal8Bit(m_process.readAllStandardError()).right(4000); }
-
-private:
-    QProcess m_process;
 };
 
 } // namespace
@@ -106,7 +58,7 @@ TEST(PushKill, anApplicationKilledMidPushResendsUnderTheSameKeysAndTheServerHold
     {
         PushClient client(clientDir.path(), server, token, changes);
         ASSERT_TRUE(client.waitForLine("queued")) << client.diagnostics().toStdString();
-        ASSERT_TRUE(client.waitUntilLong([&] { return server.server().requestsTo(storePath).size() >= 3; }));
+        ASSERT_TRUE(client.waitUntil([&] { return server.server().requestsTo(storePath).size() >= 3; }));
         ASSERT_TRUE(client.kill());
     }
     EXPECT_EQ(server.server().pushStore().creations(u"contact"_qs), 3);
@@ -173,7 +125,7 @@ TEST(PushKill, anApplicationKilledWhileItsBatchWasAnsweredReclaimsTheRecordsAtTh
     {
         PushClient client(clientDir.path(), server, token, changes, u"--categories"_qs);
         ASSERT_TRUE(client.waitForLine("queued")) << client.diagnostics().toStdString();
-        ASSERT_TRUE(client.waitUntilLong([&] { return server.server().requestsTo(batchPath).size() >= 1; }));
+        ASSERT_TRUE(client.waitUntil([&] { return server.server().requestsTo(batchPath).size() >= 1; }));
         ASSERT_TRUE(client.kill());
     }
     ASSERT_EQ(server.server().pushStore().creations(u"category"_qs), changes);

@@ -1,3 +1,4 @@
+#include "child_program.h"
 #include "core/db/app_database.h"
 #include "core/storage/preferences.h"
 #include "loopback_server.h"
@@ -19,52 +20,14 @@ const QString kList = u"/api/v1/product/list"_qs;
 constexpr int kTotal = 600;
 
 // The pull client process: the application's product pull, killed or left to finish.
-class PullClient
+class PullClient : public ChildProgram
 {
 public:
     PullClient(const QString &dataDir, LoopbackServer &server, const QString &token)
+        : ChildProgram(QStringLiteral(VELTANO_PULL_CLIENT),
+                       {dataDir, server.server().baseDomain(), server.demoDomain(), token})
     {
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        // A killed run cannot report; the leak report of frames still awaiting at exit is kept
-        // out of the finished run's exit code.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"ASAN_OPTIONS"_qs, env.value(u"ASAN_OPTIONS"_qs) + u":detect_leaks=0"_qs);
-        m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral(VELTANO_PULL_CLIENT),
-                        {dataDir, server.server().baseDomain(), server.demoDomain(), token});
     }
-    ~PullClient()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    // Runs this process's event loop (the server lives in it) until condition holds.
-    bool waitUntil(const std::function<bool()> &condition)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > 60000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
-    bool kill()
-    {
-        m_process.kill();
-        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::CrashExit;
-    }
-    bool finished()
-    {
-        return waitUntil([&] { return m_process.state() == QProcess::NotRunning; }) && m_process.exitCode() == 0;
-    }
-    QString diagnostics() { return QString::fromLocal8Bit(m_process.readAllStandardError()).right(4000); }
-
-private:
-    QProcess m_process;
 };
 
 json page(int number)
