@@ -1,5 +1,7 @@
 #include "app/ui/startup_error_window.h"
 
+#include "app/ui/startup_text_column.h"
+
 #include "core/theme/app_theme.h"
 
 #include <QCoreApplication>
@@ -12,39 +14,20 @@ StartupErrorWindow::StartupErrorWindow(const Message &message, const QString &de
 {
     setObjectName(QStringLiteral("startupError"));
     setWindowTitle(QStringLiteral("veltano"));
-    // On a wide window the text keeps a readable line length, on the leading side.
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(AppSpacing::s28, AppSpacing::s28, AppSpacing::s28, AppSpacing::s28);
-    auto *column = new QWidget(this);
-    column->setMaximumWidth(maxTextWidth);
-    outer->addWidget(column, 1);
-    outer->addStretch(0);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppSpacing::s14);
-
-    auto addText = [&](const QString &name, const QString &text, Qt::LayoutDirection direction, qreal size,
-                       int weight) {
-        auto *label = new QLabel(text, column);
-        label->setObjectName(name);
-        // The detail comes from the system (a path, an error text): never markup.
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setLayoutDirection(direction);
-        label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    StartupTextColumn text(this);
+    const auto addText = [&](const QString &name, const QString &value, Qt::LayoutDirection direction, qreal size,
+                             int weight) {
+        QLabel *label = text.addText(name, value, direction, size, weight);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        label->setFont(AppTextStyle::sans(size, weight).font());
-        layout->addWidget(label);
         return label;
     };
     addText(QStringLiteral("startupErrorArabic"), message.arabic, Qt::RightToLeft, 15, 600);
     addText(QStringLiteral("startupErrorEnglish"), message.english, Qt::LeftToRight, 15, 600);
-    if (!detail.isEmpty()) {
-        QLabel *detailLabel = addText(QStringLiteral("startupErrorDetail"), detail, Qt::LeftToRight, 12, 400);
-        QPalette pal = detailLabel->palette();
-        pal.setColor(QPalette::WindowText, AppColors::muted);
-        detailLabel->setPalette(pal);
-    }
+    if (!detail.isEmpty())
+        text.addMutedText(QStringLiteral("startupErrorDetail"), detail, Qt::LeftToRight, 12, 400)
+            ->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QVBoxLayout *layout = text.layout();
+    QWidget *column = text.column();
     layout->addStretch(1);
     auto *close = new QPushButton(QStringLiteral("إغلاق · Close"), column);
     close->setObjectName(QStringLiteral("startupErrorClose"));

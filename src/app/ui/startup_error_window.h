@@ -18,8 +18,6 @@ public:
         QString english;
     };
 
-    static constexpr int maxTextWidth = 720;
-
     // What is wrong with a database file that cannot be used and what to do about it: each kind
     // asks for a different remedy.
     static Message databaseMessage(DatabaseFileProblem problem);
