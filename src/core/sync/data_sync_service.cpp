@@ -8,6 +8,7 @@
 #include "core/sync/debug/sync_trace.h"
 #include "core/sync/pull/account_pull.h"
 #include "core/sync/pull/contact_pull.h"
+#include "core/sync/pull/entity_mappers.h"
 #include "core/sync/pull/product_pull.h"
 #include "core/sync/pull/pull_query.h"
 #include "core/sync/pull/rejected_rollback.h"
@@ -178,8 +179,15 @@ void DataSyncService::requirePull() const
 PullContext DataSyncService::context()
 {
     requirePull();
-    return PullContext{m_db, m_wiring.client, *m_wiring.preferences, m_maps,
-                       [this](QString error) { noteCaughtFailure(std::move(error)); }};
+    return PullContext{m_db,
+                       m_wiring.client,
+                       *m_wiring.preferences,
+                       m_maps,
+                       [this](QString error) { noteCaughtFailure(std::move(error)); },
+                       [this](const std::vector<json> &currencies) {
+                           if (m_wiring.callbacks.onCurrenciesSynced && !m_stopped)
+                               m_wiring.callbacks.onCurrenciesSynced(currencies);
+                       }};
 }
 
 QCoro::Task<void> DataSyncService::pause(std::chrono::milliseconds ms)
@@ -325,7 +333,21 @@ QCoro::Task<bool> DataSyncService::runPerEntity(SyncStateNotifier &state)
     auto profile = syncCurrentUserProfile();
     co_await profile;
 
-    const auto later = [this](QString entity) { return [this, entity] { return notBuiltYet(entity); }; };
+    const auto run = [this](EntityMapper pull) {
+        return [this, pull]() -> QCoro::Task<void> {
+            PullContext ctx = context();
+            auto pulled = pull(ctx);
+            co_await pulled;
+        };
+    };
+    // The subcategories follow only categories pulled without failure.
+    const auto categories = [this]() -> QCoro::Task<void> {
+        PullContext ctx = context();
+        auto pulled = EntityMappers::syncCategories(ctx);
+        co_await pulled;
+        auto children = EntityMappers::syncSubcategories(ctx);
+        co_await children;
+    };
     const auto mapper = [this](std::function<QCoro::Task<void>(PullContext &)> *pull) {
         return [this, pull]() -> QCoro::Task<void> {
             PullContext ctx = context();
@@ -347,50 +369,54 @@ QCoro::Task<bool> DataSyncService::runPerEntity(SyncStateNotifier &state)
          15,
          "phase2",
          {{u"role"_qs, [this] { return syncRoles(); }},
-          {u"currency"_qs, later(u"currencies"_qs)},
-          {u"brand"_qs, later(u"brands"_qs)},
-          {u"unit"_qs, later(u"units"_qs)},
-          {u"unit_conversion"_qs, later(u"unit_conversions"_qs)},
-          {u"subscription_type"_qs, later(u"subscription_types"_qs)},
-          {u"tax_config"_qs, later(u"tax_configurations"_qs)},
-          {u"cost_center"_qs, later(u"cost_centers"_qs)}},
+          {u"currency"_qs, run(EntityMappers::syncCurrencies)},
+          {u"brand"_qs, run(EntityMappers::syncBrands)},
+          {u"unit"_qs, run(EntityMappers::syncUnits)},
+          {u"unit_conversion"_qs, run(EntityMappers::syncUnitConversions)},
+          {u"subscription_type"_qs, run(EntityMappers::syncSubscriptionTypes)},
+          {u"tax_config"_qs, run(EntityMappers::syncTaxConfigurations)},
+          {u"cost_center"_qs, run(EntityMappers::syncCostCenters)}},
          "Connection lost during master data sync"},
         {"contacts_accounts",
          35,
          "phase3",
-         {{u"category"_qs, later(u"categories"_qs)},
+         {{u"category"_qs, categories},
           {u"contact"_qs, mapper(&pulls.contacts)},
           {u"account"_qs, mapper(&pulls.accounts)},
-          {u"employee_salary"_qs, later(u"employee_salaries"_qs)},
-          {u"attendance"_qs, later(u"attendances"_qs)},
-          {u"payroll"_qs, later(u"payrolls"_qs)}},
+          {u"employee_salary"_qs, run(EntityMappers::syncSalaries)},
+          {u"attendance"_qs, run(EntityMappers::syncAttendance)},
+          {u"payroll"_qs, run(EntityMappers::syncPayroll)}},
          "Connection lost during contacts/accounts sync"},
         {"products",
          55,
          "phase4",
          {{u"product"_qs, mapper(&pulls.products)},
-          {u"product_variant"_qs, later(u"product_variants"_qs)},
-          {u"fixed_asset"_qs, later(u"fixed_assets"_qs)},
-          {u"partner"_qs, later(u"partners"_qs)},
-          {u"subscription"_qs, later(u"customer_subscriptions"_qs)},
-          {u"subscription_invoice"_qs, later(u"subscription_invoices"_qs)}},
+          {u"product_variant"_qs, run(EntityMappers::syncProductVariants)},
+          {u"fixed_asset"_qs, run(EntityMappers::syncFixedAssets)},
+          {u"partner"_qs, run(EntityMappers::syncPartners)},
+          {u"subscription"_qs, run(EntityMappers::syncCustomerSubscriptions)},
+          {u"subscription_invoice"_qs, run(EntityMappers::syncSubscriptionInvoices)}},
          "Connection lost during products sync"},
         {"orders",
          72,
          "phase5",
-         {{u"order"_qs, later(u"orders"_qs)},
-          {u"purchase_order"_qs, later(u"purchase_orders"_qs)},
-          {u"stock_take"_qs, later(u"stock_takes"_qs)}},
+         {{u"order"_qs, run(EntityMappers::syncOrders)},
+          {u"purchase_order"_qs, run(EntityMappers::syncPurchaseOrders)},
+          {u"stock_take"_qs, run(EntityMappers::syncStockTakes)}},
          "Connection lost during orders sync"},
-        {"grn", 78, "phase5b", {{u"grn"_qs, later(u"goods_received_notes"_qs)}}, "Connection lost during GRN sync"},
+        {"grn",
+         78,
+         "phase5b",
+         {{u"grn"_qs, run(EntityMappers::syncGoodsReceivedNotes)}},
+         "Connection lost during GRN sync"},
         {"returns",
          88,
          "phase6",
-         {{u"sales_return"_qs, later(u"sales_returns"_qs)},
-          {u"purchase_return"_qs, later(u"purchase_returns"_qs)},
-          {u"voucher"_qs, later(u"vouchers"_qs)},
-          {u"purchase_invoice"_qs, later(u"purchase_invoices"_qs)},
-          {u"supplier_payment"_qs, later(u"supplier_payments"_qs)}},
+         {{u"sales_return"_qs, run(EntityMappers::syncSalesReturns)},
+          {u"purchase_return"_qs, run(EntityMappers::syncPurchaseReturns)},
+          {u"voucher"_qs, run(EntityMappers::syncVouchers)},
+          {u"purchase_invoice"_qs, run(EntityMappers::syncPurchaseInvoices)},
+          {u"supplier_payment"_qs, run(EntityMappers::syncSupplierPayments)}},
          "Connection lost during returns/vouchers sync"},
     };
 
@@ -517,18 +543,58 @@ QCoro::Task<void> DataSyncService::pullEntity(QString entity)
         co_await roles;
         co_return;
     }
-    if (dispatchNames().contains(entity)) {
-        auto later = notBuiltYet(entity);
-        co_await later;
+    const std::vector<EntityMapper> mappers = mappersOf(entity);
+    if (!mappers.empty()) {
+        PullContext ctx = context();
+        for (const EntityMapper mapper : mappers) {
+            auto pulled = mapper(ctx);
+            co_await pulled;
+        }
         co_return;
     }
     qInfo().noquote() << u"DataSyncService: unknown entity \"%1\", skipping"_qs.arg(entity);
 }
 
-QCoro::Task<void> DataSyncService::notBuiltYet(QString entity)
+std::vector<DataSyncService::EntityMapper> DataSyncService::mappersOf(const QString &entity)
 {
-    qInfo().noquote() << u"DataSyncService: the pull of "_qs + entity + u" is not built yet"_qs;
-    co_return;
+    using namespace EntityMappers;
+    struct Dispatch
+    {
+        const char *name;
+        std::vector<EntityMapper> mappers;
+    };
+    // Products, contacts, accounts and roles have pulls of their own; the rest, by name.
+    static const std::vector<Dispatch> table{
+        {"orders", {syncOrders}},
+        {"vouchers", {syncVouchers}},
+        {"purchase_orders", {syncPurchaseOrders}},
+        {"categories", {syncCategories, syncSubcategories}},
+        {"brands", {syncBrands}},
+        {"units", {syncUnits, syncUnitConversions}},
+        {"unit_conversions", {syncUnits, syncUnitConversions}},
+        {"currencies", {syncCurrencies}},
+        {"stock_takes", {syncStockTakes}},
+        {"fixed_assets", {syncFixedAssets}},
+        {"partners", {syncPartners}},
+        {"sales_returns", {syncSalesReturns}},
+        {"purchase_returns", {syncPurchaseReturns}},
+        {"tax_configurations", {syncTaxConfigurations}},
+        {"cost_centers", {syncCostCenters}},
+        {"product_variants", {syncProductVariants}},
+        {"goods_received_notes", {syncGoodsReceivedNotes}},
+        {"purchase_invoices", {syncPurchaseInvoices}},
+        {"supplier_payments", {syncSupplierPayments}},
+        {"attendances", {syncAttendance}},
+        {"attendance", {syncAttendance}},
+        {"payrolls", {syncPayroll}},
+        {"payroll", {syncPayroll}},
+        {"employee_salaries", {syncSalaries}},
+        {"salaries", {syncSalaries}},
+    };
+    for (const Dispatch &d : table)
+        if (entity == QLatin1String(d.name))
+            return d.mappers;
+    return {};
 }
 
 QCoro::Task<void> DataSyncService::syncRoles()

@@ -93,6 +93,10 @@ public:
     // queued changes, all or nothing. Throws when it could not.
     QCoro::Task<void> rollbackRejectedEntity(QString entityType, QString localId);
 
+    using EntityMapper = QCoro::Task<void> (*)(PullContext &);
+    // The mappers a dispatch name runs, in their order; none for products, contacts, accounts,
+    // roles and unknown names.
+    static std::vector<EntityMapper> mappersOf(const QString &entity);
     // The names the dispatch of syncEntityByName knows, in its order.
     static const QStringList &dispatchNames();
     // A copy of names sorted by dependency; equal ranks keep their order.
@@ -124,8 +128,6 @@ private:
     QCoro::Task<bool> runGroup(QString group, const std::vector<Step> &steps, int &rateLimitHits);
     QCoro::Task<void> applyDeletions(std::vector<nlohmann::ordered_json> deletions);
     QCoro::Task<void> pullDeletions();
-    // A pull whose mapper comes later: logged, and it completes.
-    QCoro::Task<void> notBuiltYet(QString entity);
     QCoro::Task<void> pause(std::chrono::milliseconds ms);
     PullContext context();
     void publish(SyncStateNotifier &state, bool syncing, std::optional<QString> phase, int progress,

@@ -124,7 +124,6 @@ TEST(FullPull, changedEntitiesArePulledInDependencyOrderAndANamedRoleListIsRefre
         if (s.currentPhase && s.progress >= 30 && s.progress < 100 && s.currentPhase != u"syncing_changes"_qs)
             phases << *s.currentPhase;
     EXPECT_EQ(phases, (QStringList{u"roles"_qs, u"products"_qs, u"vouchers"_qs, u"partners"_qs, u"cost_centers"_qs}));
-    EXPECT_TRUE(log.contains(u"DataSyncService: the pull of vouchers is not built yet"_qs));
 }
 
 TEST(FullPull, aFailingEntityOnTheUnifiedRoadIsLoggedAndTheNextOneRuns)
@@ -304,8 +303,12 @@ TEST(EntityDispatch, eachNameReachesItsPullAndAnUnknownOneSendsNothing)
         {u"subscriptions"_qs, {}, u"DataSyncService: unknown entity \"subscriptions\", skipping"_qs},
     };
     for (const QString &name : DataSyncService::dispatchNames())
-        if (name != u"products"_qs && name != u"accounts"_qs && name != u"contacts"_qs)
-            cases.push_back({name, {}, u"DataSyncService: the pull of "_qs + name + u" is not built yet"_qs});
+        if (name != u"products"_qs && name != u"accounts"_qs && name != u"contacts"_qs) {
+            EXPECT_FALSE(DataSyncService::mappersOf(name).empty()) << name.toStdString();
+        }
+    EXPECT_EQ(DataSyncService::mappersOf(u"units"_qs).size(), 2u);
+    EXPECT_EQ(DataSyncService::mappersOf(u"unit_conversions"_qs), DataSyncService::mappersOf(u"units"_qs));
+    EXPECT_EQ(DataSyncService::mappersOf(u"salaries"_qs), DataSyncService::mappersOf(u"employee_salaries"_qs));
     EXPECT_EQ(DataSyncService::dispatchNames().size(), 28);
     EXPECT_TRUE(DataSyncService::dispatchNames().contains(u"salaries"_qs));
     EXPECT_TRUE(DataSyncService::dispatchNames().contains(u"attendance"_qs));

@@ -2,9 +2,11 @@
 
 #include "core/api/http_client.h"
 #include "core/sync/pull/mirror_sweep.h"
+#include "core/sync/pull/pull_id_maps_loader.h"
 #include "core/sync/pull/pull_query.h"
 #include "core/sync/pull/pull_readers.h"
 #include "core/sync/pull/pull_reply.h"
+#include "core/sync/sync_timestamps.h"
 
 #include <QDebug>
 
@@ -22,9 +24,37 @@ struct PageReply
     // The server ids the page lists, read with it.
     std::vector<QString> ids;
     std::optional<qint64> total;
+    // The greatest change time among the records, for a newest-change cursor.
+    std::optional<QString> newestChange;
+    std::optional<QString> serverTime;
 };
 
-QCoro::Task<PageReply> fetchPage(std::shared_ptr<HttpClient> client, QString path, const char *listKey)
+struct PageKeys
+{
+    const char *listKey = nullptr;
+    const char *otherListKey = nullptr;
+    const std::vector<const char *> *changeKeys = nullptr; // read only for a newest-change cursor
+};
+
+std::optional<QString> textAt(const PullReply::json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<QString> serverTimeOf(const PullReply::json &reply)
+{
+    if (std::optional<QString> time = PullReaders::nonEmpty(textAt(reply, "server_time")))
+        return time;
+    const auto data = reply.find("data");
+    if (data != reply.end() && data->is_object())
+        return PullReaders::nonEmpty(textAt(*data, "server_time"));
+    return std::nullopt;
+}
+
+QCoro::Task<PageReply> fetchPage(std::shared_ptr<HttpClient> client, QString path, PageKeys keys)
 {
     QCoro::Task<HttpResponse> sent = client->get(path);
     const HttpResponse response = co_await sent;
@@ -34,7 +64,9 @@ QCoro::Task<PageReply> fetchPage(std::shared_ptr<HttpClient> client, QString pat
         page.incomplete = "the reply is not a JSON object";
         co_return page;
     }
-    std::optional<std::vector<PullReply::json>> records = PullReply::records(*reply, listKey);
+    std::optional<std::vector<PullReply::json>> records = PullReply::records(*reply, keys.listKey);
+    if (!records && keys.otherListKey)
+        records = PullReply::records(*reply, keys.otherListKey);
     if (!records) {
         page.incomplete = "the reply holds no list";
         co_return page;
@@ -45,6 +77,18 @@ QCoro::Task<PageReply> fetchPage(std::shared_ptr<HttpClient> client, QString pat
         if (std::optional<QString> id = PullReaders::idText(record))
             page.ids.push_back(std::move(*id));
     page.total = PullReaders::total(*reply);
+    if (!page.total)
+        if (const auto data = reply->find("data"); data != reply->end() && data->is_object())
+            page.total = PullReaders::total(*data);
+    page.serverTime = serverTimeOf(*reply);
+    if (keys.changeKeys)
+        for (const PullReply::json &record : page.records)
+            for (const char *key : *keys.changeKeys)
+                if (std::optional<QString> time = PullReaders::nonEmpty(PullReaders::str(record, key))) {
+                    if (!page.newestChange || *time > *page.newestChange)
+                        page.newestChange = std::move(time);
+                    break;
+                }
     co_return page;
 }
 
@@ -60,17 +104,26 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
 {
     PullCursor cursor(ctx.preferences, entity.entity, clock);
     std::optional<QString> since;
-    if (entity.cursor == Cursor::deviceTime)
+    if (entity.cursor != Cursor::none)
         since = cursor.stored();
-    QHash<QString, QString> &ownMap = ctx.maps.*entity.ownMap;
+    QHash<QString, QString> privateMap;
+    if (!entity.ownMap) {
+        QCoro::Task<void> loading = PullIdMapsLoader::refresh(ctx.db, entity.table, privateMap);
+        co_await loading;
+    }
+    QHash<QString, QString> &ownMap = entity.ownMap ? ctx.maps.*entity.ownMap : privateMap;
+    const PageKeys keys{entity.listKey, entity.otherListKey,
+                        entity.cursor == Cursor::newestChangeTime ? &entity.changeKeys : nullptr};
+    std::optional<QString> newestChange;
+    std::optional<QString> serverTime;
+    const int blockedBefore = entity.notes ? entity.notes->blocked : 0;
 
     Outcome outcome;
     outcome.delta = since.has_value();
     QSet<QString> listed;
     const auto request = [&](int page) {
         const int asked = entity.paging == Paging::pages ? page : 1;
-        return fetchPage(ctx.client, PullQuery::listPage(entity.endpoint, entity.pageSize, asked, since),
-                         entity.listKey);
+        return fetchPage(ctx.client, PullQuery::listPage(entity.endpoint, entity.pageSize, asked, since), keys);
     };
     // The next page is asked for, and read, while this one is written, so the server's time and
     // the database's overlap; a page is still written only after the one before it committed.
@@ -84,6 +137,10 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
             logIncomplete(entity.entity, page, reply.incomplete);
             break;
         }
+        if (!serverTime)
+            serverTime = std::move(reply.serverTime);
+        if (reply.newestChange && (!newestChange || *reply.newestChange > *newestChange))
+            newestChange = std::move(reply.newestChange);
         std::vector<PullReply::json> &records = reply.records;
         if (records.empty()) {
             outcome.complete = true;
@@ -125,10 +182,38 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
     }
 
     if (outcome.complete && !outcome.delta && entity.mirror) {
-        QCoro::Task<int> sweeping = MirrorSweep::run(ctx.db, entity.table, std::move(listed), entity.spare, ownMap);
+        QCoro::Task<int> sweeping =
+            MirrorSweep::run(ctx.db, entity.table, std::move(listed), entity.spare, ownMap, entity.mirrorLines);
         outcome.removed = co_await sweeping;
     }
-    if (outcome.complete && entity.cursor == Cursor::deviceTime)
-        cursor.moveToNotedTime();
+    outcome.blocked = entity.notes ? entity.notes->blocked - blockedBefore : 0;
+    if (outcome.blocked > 0)
+        qInfo().noquote() << u"DataSync: "_qs + entity.entity + u": "_qs + QString::number(outcome.blocked) +
+                                 u" record(s) wait for a record not here yet; the cursor stays"_qs;
+    if (outcome.complete && outcome.blocked == 0) {
+        switch (entity.cursor) {
+        case Cursor::none:
+            break;
+        case Cursor::deviceTime:
+            cursor.moveToNotedTime();
+            outcome.cursorMoved = true;
+            break;
+        case Cursor::newestChangeTime:
+            if (newestChange) {
+                SyncTimestamps::touch(ctx.preferences, entity.entity, *newestChange);
+                outcome.cursorMoved = true;
+            } else if (entity.deviceTimeWhenEmpty) {
+                cursor.moveToNotedTime();
+                outcome.cursorMoved = true;
+            }
+            break;
+        case Cursor::replyServerTime:
+            if (serverTime) {
+                SyncTimestamps::touch(ctx.preferences, entity.entity, *serverTime);
+                outcome.cursorMoved = true;
+            }
+            break;
+        }
+    }
     co_return outcome;
 }

@@ -9,10 +9,21 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 // The course every list pull shares, given an entity's declaration: the request with its query,
 // the reply guard, the list, the page walk, a transaction per page (with a savepoint per record
 // where the entity writes row by row), the mirror sweep and the cursor. An entity states only
 // what is its own.
+// What the records' writes of one run tell the run. Written on the database worker between
+// the run's awaits only.
+struct PullRunNotes
+{
+    int blocked = 0;
+    void block() { ++blocked; }
+};
+
 class EntityPull
 {
 public:
@@ -28,6 +39,13 @@ public:
         // "updated_since" the stored cursor; after a complete listing the device time noted
         // before the first request.
         deviceTime,
+        // "updated_since" the stored cursor; after a complete listing the greatest change time
+        // among the records received (compared as texts), stored as the server wrote it. No
+        // record: the cursor stays, or takes the noted device time with deviceTimeWhenEmpty.
+        newestChangeTime,
+        // "updated_since" the stored cursor; after a complete listing the "server_time" text of
+        // the first reply (at its top, else under "data"); a listing without one leaves it.
+        replyServerTime,
     };
 
     struct Declaration
@@ -46,9 +64,20 @@ public:
         bool mirror = false;
         QString spare;
         // The entity's own id map in the service's maps (products for products, …).
+        // None: a private map of the table's rows with a server id, read before the first page.
         QHash<QString, QString> PullIdMaps::*ownMap = nullptr;
         PageTransaction::Upsert upsert;
         PageTransaction::Options write;
+        // Tried when the reply holds nothing under listKey (and "data").
+        const char *otherListKey = nullptr;
+        // Where the change time of a record stands, for newestChangeTime: the first key present.
+        std::vector<const char *> changeKeys = {"updated_at"};
+        bool deviceTimeWhenEmpty = false;
+        // A mirrored row goes with its declared lines (the tables whose rows are its lines).
+        bool mirrorLines = false;
+        // Shared with the upsert: a record skipped for a missing reference is noted there, and a
+        // run that skipped one keeps its old cursor, so the record comes again next time.
+        std::shared_ptr<PullRunNotes> notes;
     };
 
     struct Outcome
@@ -60,6 +89,9 @@ public:
         int received = 0;
         int written = 0;
         int removed = 0;
+        // Records the upsert skipped for a reference not known here.
+        int blocked = 0;
+        bool cursorMoved = false;
     };
 
     // A page walk stops here however the server answers, as a listing that is not complete: a

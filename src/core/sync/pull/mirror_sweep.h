@@ -15,7 +15,8 @@ class MirrorSweep
 public:
     // Deletes, in one transaction, every row of table whose server id is set and not listed,
     // except the rows matching spare (SQL over the table's columns, written by the program).
-    // Their entries leave map. The number of rows deleted.
+    // Their entries leave map; with withLines their declared lines go with them. The number of
+    // rows deleted.
     static QCoro::Task<int> run(AppDatabase &db, QString table, QSet<QString> listed, QString spare,
-                                QHash<QString, QString> &map);
+                                QHash<QString, QString> &map, bool withLines = false);
 };

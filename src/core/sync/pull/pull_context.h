@@ -4,11 +4,14 @@
 #include <QHash>
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AppDatabase;
 class HttpClient;
@@ -67,4 +70,6 @@ struct PullContext
     // A mapper that catches a failure of its own and completes says so here, so the activity log
     // still shows its step as failed. May be empty.
     std::function<void(QString error)> caughtFailure = {};
+    // With the server's currency list, before the currencies are written. May be empty.
+    std::function<void(const std::vector<nlohmann::ordered_json> &currencies)> currencies = {};
 };

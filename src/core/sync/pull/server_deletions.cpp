@@ -1,5 +1,6 @@
 #include "core/sync/pull/server_deletions.h"
 
+#include "core/db/declared_lines.h"
 #include "core/db/sql_connection.h"
 #include "core/db/table_info.h"
 #include "declared_tables.h"
@@ -78,16 +79,6 @@ bool isUnmirrored(const QString &entityType)
     return false;
 }
 
-// The line tables of a document and the column naming it, as the table declarations say.
-std::vector<const TableReference *> lineReferences(const char *table)
-{
-    std::vector<const TableReference *> lines;
-    for (const TableReference &r : declaredReferences())
-        if (r.kind == TableReference::Kind::Id && r.lines && QLatin1String(r.target) == QLatin1String(table))
-            lines.push_back(&r);
-    return lines;
-}
-
 } // namespace
 
 namespace ServerDeletions {
@@ -125,7 +116,7 @@ void deleteLocal(SqlConnection &conn, const QString &entityType, const QString &
             conn.selectFirst(u"SELECT id FROM "_qs + table + u" WHERE server_id = ? LIMIT 1"_qs, {serverId});
         if (!header)
             break;
-        for (const TableReference *line : lineReferences(deletion->table)) {
+        for (const TableReference *line : declaredLinesOf(QString::fromLatin1(deletion->table))) {
             conn.execute(u"DELETE FROM "_qs + quoteIdentifier(line->table) + u" WHERE "_qs +
                              quoteIdentifier(line->column) + u" = ?"_qs,
                          {header->text(u"id")});
@@ -134,7 +125,7 @@ void deleteLocal(SqlConnection &conn, const QString &entityType, const QString &
         break;
     }
     case Lines::BySubSelect:
-        for (const TableReference *line : lineReferences(deletion->table)) {
+        for (const TableReference *line : declaredLinesOf(QString::fromLatin1(deletion->table))) {
             conn.execute(u"DELETE FROM "_qs + quoteIdentifier(line->table) + u" WHERE "_qs +
                              quoteIdentifier(line->column) + u" IN (SELECT id FROM "_qs + table +
                              u" WHERE server_id = ?)"_qs,
