@@ -166,3 +166,27 @@ TEST(UnifiedPull, thePreviewKeepsEightHundredCharactersAndMarksTheCut)
     EXPECT_EQ(UnifiedPullService::preview(std::nullopt), std::nullopt);
     EXPECT_EQ(UnifiedPullService::preview(json()), std::nullopt);
 }
+
+// The change query may take long on a big tenant: it waits longer than the client's default
+// for its reply, and the request carries both times to the client.
+TEST(UnifiedPull, theChangeQueryAllowsTwentySecondsToSendAndFortyFiveForItsReply)
+{
+    Unified u;
+    auto client = std::make_shared<HttpClient>(u.scope.appScope().tenantHttpClient()->options());
+    std::optional<HttpRequest> sent;
+    client->setErrorHandler([&sent](std::shared_ptr<HttpClient>, HttpError error) -> QCoro::Task<HttpResponse> {
+        sent = error.request();
+        throw error;
+        co_return HttpResponse{};
+    });
+    UnifiedPullService unified{client, u.scope.preferences(), {}};
+    ScriptedReply dropped = ScriptedReply::json(PullServiceFixture::api(u"/sync/unified-pull"_qs), 200, json::object());
+    dropped.kind = ScriptedReply::Kind::closeConnection;
+    dropped.times = -1;
+    u.server.server().script(dropped);
+    EXPECT_FALSE(await(unified.pull()).has_value());
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->sendTimeout, std::chrono::milliseconds(20000));
+    EXPECT_EQ(sent->receiveTimeout, std::chrono::milliseconds(45000));
+    EXPECT_LT(client->options().receiveTimeout, std::chrono::milliseconds(45000)) << "longer than the client's own";
+}

@@ -3,6 +3,7 @@
 #include "core/db/app_database.h"
 #include "core/sync/pull/entity_pull.h"
 #include "core/sync/pull/product_duplicate_repair.h"
+#include "core/sync/pull/pull_fields.h"
 #include "core/sync/pull/pull_id_maps_loader.h"
 #include "core/sync/pull/pull_readers.h"
 #include "core/sync/pull/staged_id_map.h"
@@ -40,19 +41,6 @@ std::optional<QString> lookup(const QHash<QString, QString> &map, const std::opt
         return std::nullopt;
     const auto it = map.constFind(*serverId);
     return it == map.constEnd() ? std::nullopt : std::optional<QString>(*it);
-}
-
-// A reference given as an object with an "id", or as the id itself.
-std::optional<QString> referenceId(const json &record, const char *key)
-{
-    const auto it = record.find(key);
-    if (it == record.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_object())
-        return idText(*it);
-    if (it->is_string() || it->is_number_integer())
-        return idText(record, key);
-    return std::nullopt;
 }
 
 bool positionIs(const json &element, int position)
@@ -147,11 +135,11 @@ ProductValues read(const json &record, const QString &serverId, const ProductRef
     if (!v.image)
         v.image = str(record, "image");
     v.categoryId = categoryOf(record, refs.categories);
-    v.brandId = lookup(refs.brands, referenceId(record, "brand"));
+    v.brandId = lookup(refs.brands, PullFields::referenceId(record, "brand"));
     const auto supplier = record.find("supplier");
-    v.supplierId =
-        lookup(refs.contacts, supplier != record.end() && supplier->is_object() ? referenceId(record, "supplier")
-                                                                                : referenceId(record, "supplier_id"));
+    v.supplierId = lookup(refs.contacts, supplier != record.end() && supplier->is_object()
+                                             ? PullFields::referenceId(record, "supplier")
+                                             : PullFields::referenceId(record, "supplier_id"));
     const auto itemType = record.find("item_type");
     v.productType = itemType != record.end() && itemType->is_string()
                         ? QString::fromStdString(itemType->get<std::string>())
