@@ -1,50 +1,52 @@
+#include "core/sync/pull/brand_pull.h"
+#include "core/sync/pull/category_pull.h"
 #include "core/sync/pull/entity_mappers.h"
+#include "core/sync/pull/stock_take_pull.h"
+#include "core/sync/pull/unit_pull.h"
+#include "core/sync/pull/variant_pull.h"
 
-#include <QDebug>
-
-// Not built yet: each logs and completes.
 namespace EntityMappers {
 
-QCoro::Task<void> syncUnits(PullContext &)
+QCoro::Task<void> syncUnits(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncUnits is not built yet";
-    co_return;
+    QCoro::Task<void> pulling = UnitPull::units(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncUnitConversions(PullContext &)
+QCoro::Task<void> syncUnitConversions(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncUnitConversions is not built yet";
-    co_return;
+    QCoro::Task<void> pulling = UnitPull::conversions(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncCategories(PullContext &)
+QCoro::Task<void> syncCategories(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncCategories is not built yet";
-    co_return;
+    QCoro::Task<void> pulling = CategoryPull::categories(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncSubcategories(PullContext &)
+QCoro::Task<void> syncSubcategories(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncSubcategories is not built yet";
-    co_return;
+    QCoro::Task<void> pulling = CategoryPull::subcategories(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncBrands(PullContext &)
+QCoro::Task<void> syncBrands(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncBrands is not built yet";
-    co_return;
+    QCoro::Task<void> pulling = BrandPull::run(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncProductVariants(PullContext &)
+QCoro::Task<void> syncProductVariants(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncProductVariants is not built yet";
-    co_return;
+    QCoro::Task<void> pulling = VariantPull::run(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncStockTakes(PullContext &)
+QCoro::Task<void> syncStockTakes(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncStockTakes is not built yet";
-    co_return;
+    QCoro::Task<void> pulling = StockTakePull::run(ctx);
+    co_await pulling;
 }
 
 } // namespace EntityMappers

@@ -228,6 +228,8 @@ QCoro::Task<EntityPull::Outcome> runPull(PullContext &ctx, const DocumentPull::D
     EntityPull::Declaration walk;
     walk.entity = entity.entity;
     walk.endpoint = entity.endpoint;
+    walk.query = entity.query;
+    walk.listParameters = entity.listParameters;
     walk.listKey = entity.listKey;
     walk.otherListKey = entity.otherListKey;
     walk.pageSize = entity.pageSize;

@@ -86,6 +86,9 @@ public:
         bool logDelta = false;
 
         QString endpoint;
+        // Sent before "limit" and "offset"; with listParameters false, alone.
+        PullQuery::Parameters query;
+        bool listParameters = true;
         const char *listKey = nullptr;
         const char *otherListKey = nullptr;
         int pageSize = 200;

@@ -123,7 +123,10 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
     QSet<QString> listed;
     const auto request = [&](int page) {
         const int asked = entity.paging == Paging::pages ? page : 1;
-        return fetchPage(ctx.client, PullQuery::listPage(entity.endpoint, entity.pageSize, asked, since), keys);
+        const QString path = entity.listParameters
+                                 ? PullQuery::listPage(entity.endpoint, entity.pageSize, asked, since, entity.query)
+                                 : PullQuery::path(entity.endpoint, entity.query);
+        return fetchPage(ctx.client, path, keys);
     };
     // The next page is asked for, and read, while this one is written, so the server's time and
     // the database's overlap; a page is still written only after the one before it committed.
@@ -151,7 +154,9 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
         for (const QString &id : reply.ids)
             listed.insert(id);
         outcome.received += count;
-        const bool more = total ? qint64(page) * entity.pageSize < *total : count >= entity.pageSize;
+        const bool more = !entity.listParameters ? false
+                          : total                ? qint64(page) * entity.pageSize < *total
+                                                 : count >= entity.pageSize;
 
         QCoro::Task<int> writing =
             PageTransaction::write(ctx.db, std::move(records), ownMap, entity.upsert, entity.write);

@@ -3,6 +3,7 @@
 #include "core/sync/pull/page_transaction.h"
 #include "core/sync/pull/pull_context.h"
 #include "core/sync/pull/pull_cursor.h"
+#include "core/sync/pull/pull_query.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -75,6 +76,11 @@ public:
         bool deviceTimeWhenEmpty = false;
         // A mirrored row goes with its declared lines (the tables whose rows are its lines).
         bool mirrorLines = false;
+        // Sent before the list's own parameters (the parent a list of children belongs to).
+        PullQuery::Parameters query;
+        // False: the endpoint takes no "limit", "offset" or "updated_since", and its one reply
+        // is the whole listing.
+        bool listParameters = true;
         // Shared with the upsert: a record skipped for a missing reference is noted there, and a
         // run that skipped one keeps its old cursor, so the record comes again next time.
         std::shared_ptr<PullRunNotes> notes;

@@ -16,10 +16,12 @@ QString PullQuery::path(const QString &endpoint, const Parameters &parameters)
     return out;
 }
 
-QString PullQuery::listPage(const QString &endpoint, int limit, int page, const std::optional<QString> &updatedSince)
+QString PullQuery::listPage(const QString &endpoint, int limit, int page, const std::optional<QString> &updatedSince,
+                            Parameters leading)
 {
-    Parameters parameters{{QStringLiteral("limit"), QString::number(limit)},
-                          {QStringLiteral("offset"), QString::number(page)}};
+    Parameters parameters = std::move(leading);
+    parameters.emplace_back(QStringLiteral("limit"), QString::number(limit));
+    parameters.emplace_back(QStringLiteral("offset"), QString::number(page));
     if (updatedSince)
         parameters.emplace_back(QStringLiteral("updated_since"), *updatedSince);
     return path(endpoint, parameters);

@@ -15,7 +15,8 @@ public:
 
     // endpoint + "?" + the parameters in their order; the endpoint alone when there are none.
     static QString path(const QString &endpoint, const Parameters &parameters);
-    // A list page: "limit", "offset" (the page number, from 1) and, for a delta pull,
-    // "updated_since".
-    static QString listPage(const QString &endpoint, int limit, int page, const std::optional<QString> &updatedSince);
+    // A list page: the leading parameters, then "limit", "offset" (the page number, from 1) and,
+    // for a delta pull, "updated_since".
+    static QString listPage(const QString &endpoint, int limit, int page, const std::optional<QString> &updatedSince,
+                            Parameters leading = {});
 };
