@@ -128,14 +128,15 @@ TEST_F(PurchaseOrderPullTest, linesAreReadLenientlyAndAnUnknownProductKeepsTheCu
                                {"received_quantity", "1.5"},
                                {"qty_invoiced", 1}},
                               {{"product_id", 3}, {"variant_id", 99}, {"version", "two"}, {"quantity", "many"}},
+                              {{"product_id", 3}, {"version", 1e300}},
                               {{"product_id", 404}, {"quantity", 1}},
                               {{"quantity", 1}},
                               "a text line"}}}}));
     LogCapture log;
     const EntityPull::Outcome outcome = pullOrders();
-    EXPECT_EQ(linesOf(u"1"_qs),
-              (QStringList{u"p3|NULL|2.0|4.5|9.0|0.0|0.0|1"_qs, u"p3|v5|1.0|6.0|5.0|0.0|0.0|3"_qs,
-                           u"p3|NULL|1.0|0.0|0.0|1.5|1.0|1"_qs, u"p3|NULL|1.0|0.0|0.0|0.0|0.0|1"_qs}));
+    EXPECT_EQ(linesOf(u"1"_qs), (QStringList{u"p3|NULL|2.0|4.5|9.0|0.0|0.0|1"_qs, u"p3|v5|1.0|6.0|5.0|0.0|0.0|3"_qs,
+                                             u"p3|NULL|1.0|0.0|0.0|1.5|1.0|1"_qs, u"p3|NULL|1.0|0.0|0.0|0.0|0.0|1"_qs,
+                                             u"p3|NULL|1.0|0.0|0.0|0.0|0.0|1"_qs}));
     EXPECT_TRUE(log.contains(u"syncPurchaseOrders: skip item — product 404 not yet synced"_qs));
     EXPECT_TRUE(log.contains(u"syncPurchaseOrders: variant 99 not in local map — item will lose variant FK "
                              "(product_variants not yet synced?)"_qs));
