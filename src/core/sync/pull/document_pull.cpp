@@ -129,8 +129,11 @@ void writeLines(SqlConnection &c, RunState &run, const DocumentPull::Lines &line
         if (refusal != PullFields::Refusal::none) {
             if (refusal == PullFields::Refusal::blocked && run.notes)
                 run.notes->block();
-            qInfo().noquote() << u"DataSync: "_qs + run.entity->entity + u": a line of "_qs + documentId +
-                                     u" was left out (unknown "_qs + why + u')';
+            if (lines.refused)
+                lines.refused(line, documentId, why);
+            else
+                qInfo().noquote() << u"DataSync: "_qs + run.entity->entity + u": a line of "_qs + documentId +
+                                         u" was left out (unknown "_qs + why + u')';
             continue;
         }
         if (lines.adjust && !lines.adjust(line, row))
@@ -161,8 +164,11 @@ bool upsert(SqlConnection &c, RunState &run, const json &record, StagedIdMap &ow
     if (refusal != PullFields::Refusal::none) {
         if (refusal == PullFields::Refusal::blocked && run.notes)
             run.notes->block();
-        qInfo().noquote() << u"DataSync: "_qs + entity.entity + u' ' + *serverId + u" was skipped (unknown "_qs + why +
-                                 u')';
+        if (entity.refused)
+            entity.refused(record, *serverId, why);
+        else
+            qInfo().noquote() << u"DataSync: "_qs + entity.entity + u' ' + *serverId + u" was skipped (unknown "_qs +
+                                     why + u')';
         return false;
     }
     row.set("server_id", *serverId);
@@ -257,6 +263,10 @@ QCoro::Task<EntityPull::Outcome> runPull(PullContext &ctx, const DocumentPull::D
 
     QCoro::Task<EntityPull::Outcome> walking = EntityPull::run(ctx, walk, std::move(clock));
     const EntityPull::Outcome outcome = co_await walking;
+    if (entity.summary) {
+        entity.summary(outcome);
+        co_return outcome;
+    }
     QString line = u"DataSync: synced "_qs + QString::number(outcome.written) + u' ' + entity.words;
     if (entity.logDelta)
         line += outcome.delta ? u" (delta=true)"_qs : u" (delta=false)"_qs;

@@ -59,6 +59,9 @@ public:
             match;
         // Before a line is written; false drops it.
         std::function<bool(const json &line, Row &row)> adjust;
+        // How a line left out for a reference not known here is logged (why: the column and the
+        // server id), on the database worker; empty: a line of the pull's own.
+        std::function<void(const json &line, const QString &documentId, const QString &why)> refused;
     };
 
     enum class Claim { idempotencyKey, number, other };
@@ -126,6 +129,11 @@ public:
         std::function<void(Claim, const QString &localId, const QString &serverId)> claimed;
         // Runs before the first request (a pass of its own, a pre-read).
         std::function<QCoro::Task<void>(PullContext &)> before;
+        // How a record left out for a reference not known here is logged, on the database worker;
+        // empty: a line of the pull's own.
+        std::function<void(const json &record, const QString &serverId, const QString &why)> refused;
+        // The line that closes a run; empty: "DataSync: synced " + written + " " + words.
+        std::function<void(const EntityPull::Outcome &)> summary;
     };
 
     // Runs the pull. In style A a failure reaches the caller with the cursor unchanged.

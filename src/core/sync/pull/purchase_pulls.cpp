@@ -1,38 +1,36 @@
+#include "core/sync/pull/purchase_pulls.h"
 #include "core/sync/pull/entity_mappers.h"
 
-#include <QDebug>
-
-// Not built yet: each logs and completes.
 namespace EntityMappers {
 
-QCoro::Task<void> syncPurchaseOrders(PullContext &)
+QCoro::Task<void> syncPurchaseOrders(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncPurchaseOrders is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulling = PurchasePulls::purchaseOrders(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncGoodsReceivedNotes(PullContext &)
+QCoro::Task<void> syncGoodsReceivedNotes(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncGoodsReceivedNotes is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulling = PurchasePulls::goodsReceivedNotes(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncPurchaseInvoices(PullContext &)
+QCoro::Task<void> syncPurchaseInvoices(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncPurchaseInvoices is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulling = PurchasePulls::purchaseInvoices(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncSupplierPayments(PullContext &)
+QCoro::Task<void> syncSupplierPayments(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncSupplierPayments is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulling = PurchasePulls::supplierPayments(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncPurchaseReturns(PullContext &)
+QCoro::Task<void> syncPurchaseReturns(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncPurchaseReturns is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulling = PurchasePulls::purchaseReturns(ctx);
+    co_await pulling;
 }
 
 } // namespace EntityMappers
