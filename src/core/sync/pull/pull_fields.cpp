@@ -6,6 +6,7 @@
 #include "core/sync/pull/pull_readers.h"
 #include "core/sync/pull/staged_id_map.h"
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -91,8 +92,10 @@ std::optional<SqlValue> readOne(const json &record, const char *key, Kind kind)
     case Kind::integer:
         if (std::optional<qint64> value = PullReaders::integer(record, key))
             return SqlValue(*value);
-        // A whole number sent as a real (5.0) is still that number.
-        if (std::optional<double> value = PullReaders::real(record, key); value && *value == double(qint64(*value)))
+        // A whole number sent as a real (5.0) is still that number; one beyond the range of an
+        // integer column is no number of it.
+        if (std::optional<double> value = PullReaders::real(record, key);
+            value && std::isfinite(*value) && std::fabs(*value) < 9.0e18 && *value == std::trunc(*value))
             return SqlValue(qint64(*value));
         return std::nullopt;
     case Kind::flag:
