@@ -93,6 +93,7 @@ public:
         EntityPull::Cursor cursor = EntityPull::Cursor::deviceTime;
         std::vector<const char *> changeKeys = {"updated_at"};
         bool deviceTimeWhenEmpty = false;
+        bool emptyListingCounts = true;
 
         QString table;
         // The record's server id: the first of these keys that holds one.
@@ -123,6 +124,9 @@ public:
         std::function<void(Claim, const QString &localId, const QString &serverId)> claimed;
         // Runs before the first request (a pass of its own, a pre-read).
         std::function<QCoro::Task<void>(PullContext &)> before;
+        // The run's notes, shared with hooks that skip a record for a reference not here yet and
+        // so keep the cursor (notes->block()); none: the run keeps its own.
+        std::shared_ptr<PullRunNotes> notes;
     };
 
     // Runs the pull. In style A a failure reaches the caller with the cursor unchanged.

@@ -122,6 +122,8 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
     outcome.delta = since.has_value();
     QSet<QString> listed;
     const auto request = [&](int page) {
+        if (entity.paging == Paging::whole)
+            return fetchPage(ctx.client, entity.endpoint, keys);
         const int asked = entity.paging == Paging::pages ? page : 1;
         return fetchPage(ctx.client, PullQuery::listPage(entity.endpoint, entity.pageSize, asked, since), keys);
     };
@@ -151,7 +153,8 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
         for (const QString &id : reply.ids)
             listed.insert(id);
         outcome.received += count;
-        const bool more = total ? qint64(page) * entity.pageSize < *total : count >= entity.pageSize;
+        const bool more = entity.paging != Paging::whole &&
+                          (total ? qint64(page) * entity.pageSize < *total : count >= entity.pageSize);
 
         QCoro::Task<int> writing =
             PageTransaction::write(ctx.db, std::move(records), ownMap, entity.upsert, entity.write);
@@ -181,6 +184,8 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
             logIncomplete(entity.entity, page, "too many pages");
     }
 
+    if (outcome.complete && outcome.received == 0 && !entity.emptyListingCounts)
+        outcome.complete = false;
     if (outcome.complete && !outcome.delta && entity.mirror) {
         QCoro::Task<int> sweeping =
             MirrorSweep::run(ctx.db, entity.table, std::move(listed), entity.spare, ownMap, entity.mirrorLines);

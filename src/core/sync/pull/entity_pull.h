@@ -32,6 +32,8 @@ public:
         onePage,
         // Page 1, 2, … while the reply's "total", or else a full page, says more follow.
         pages,
+        // One request without query parameters: the endpoint answers with its whole list.
+        whole,
     };
     enum class Cursor {
         // Always pulled whole.
@@ -73,6 +75,9 @@ public:
         // Where the change time of a record stands, for newestChangeTime: the first key present.
         std::vector<const char *> changeKeys = {"updated_at"};
         bool deviceTimeWhenEmpty = false;
+        // A listing without a single record counts as the server's answer. False: it sweeps
+        // nothing and leaves the cursor, for an entity whose empty reply says nothing.
+        bool emptyListingCounts = true;
         // A mirrored row goes with its declared lines (the tables whose rows are its lines).
         bool mirrorLines = false;
         // Shared with the upsert: a record skipped for a missing reference is noted there, and a
