@@ -209,7 +209,7 @@ QCoro::Task<EntityPull::Outcome> runPull(PullContext &ctx, const DocumentPull::D
     run->table = &tableNamed(entity.table);
     for (const DocumentPull::Lines &lines : entity.lines)
         run->lineTables.push_back(&tableNamed(lines.table));
-    run->notes = std::make_shared<PullRunNotes>();
+    run->notes = entity.notes ? entity.notes : std::make_shared<PullRunNotes>();
 
     for (const auto &[map, table] : entity.reads) {
         QCoro::Task<void> filling = PullIdMapsLoader::fillIfEmpty(ctx.db, table, ctx.maps.*map);
@@ -235,7 +235,6 @@ QCoro::Task<EntityPull::Outcome> runPull(PullContext &ctx, const DocumentPull::D
     walk.entity = entity.entity;
     walk.endpoint = entity.endpoint;
     walk.query = entity.query;
-    walk.listParameters = entity.listParameters;
     walk.listKey = entity.listKey;
     walk.otherListKey = entity.otherListKey;
     walk.pageSize = entity.pageSize;
@@ -243,6 +242,7 @@ QCoro::Task<EntityPull::Outcome> runPull(PullContext &ctx, const DocumentPull::D
     walk.cursor = entity.cursor;
     walk.changeKeys = entity.changeKeys;
     walk.deviceTimeWhenEmpty = entity.deviceTimeWhenEmpty;
+    walk.emptyListingCounts = entity.emptyListingCounts;
     walk.table = entity.table;
     walk.mirror = entity.mirror;
     walk.spare = entity.spare;

@@ -89,9 +89,8 @@ public:
         bool logDelta = false;
 
         QString endpoint;
-        // Sent before "limit" and "offset"; with listParameters false, alone.
+        // Sent before "limit" and "offset"; with Paging::whole, alone.
         PullQuery::Parameters query;
-        bool listParameters = true;
         const char *listKey = nullptr;
         const char *otherListKey = nullptr;
         int pageSize = 200;
@@ -99,6 +98,7 @@ public:
         EntityPull::Cursor cursor = EntityPull::Cursor::deviceTime;
         std::vector<const char *> changeKeys = {"updated_at"};
         bool deviceTimeWhenEmpty = false;
+        bool emptyListingCounts = true;
 
         QString table;
         // The record's server id: the first of these keys that holds one.
@@ -134,6 +134,9 @@ public:
         std::function<void(const json &record, const QString &serverId, const QString &why)> refused;
         // The line that closes a run; empty: "DataSync: synced " + written + " " + words.
         std::function<void(const EntityPull::Outcome &)> summary;
+        // The run's notes, shared with hooks that skip a record for a reference not here yet and
+        // so keep the cursor (notes->block()); none: the run keeps its own.
+        std::shared_ptr<PullRunNotes> notes;
     };
 
     // Runs the pull. In style A a failure reaches the caller with the cursor unchanged.

@@ -122,11 +122,11 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
     outcome.delta = since.has_value();
     QSet<QString> listed;
     const auto request = [&](int page) {
+        if (entity.paging == Paging::whole)
+            return fetchPage(ctx.client, PullQuery::path(entity.endpoint, entity.query), keys);
         const int asked = entity.paging == Paging::pages ? page : 1;
-        const QString path = entity.listParameters
-                                 ? PullQuery::listPage(entity.endpoint, entity.pageSize, asked, since, entity.query)
-                                 : PullQuery::path(entity.endpoint, entity.query);
-        return fetchPage(ctx.client, path, keys);
+        return fetchPage(ctx.client, PullQuery::listPage(entity.endpoint, entity.pageSize, asked, since, entity.query),
+                         keys);
     };
     // The next page is asked for, and read, while this one is written, so the server's time and
     // the database's overlap; a page is still written only after the one before it committed.
@@ -154,9 +154,8 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
         for (const QString &id : reply.ids)
             listed.insert(id);
         outcome.received += count;
-        const bool more = !entity.listParameters ? false
-                          : total                ? qint64(page) * entity.pageSize < *total
-                                                 : count >= entity.pageSize;
+        const bool more = entity.paging != Paging::whole &&
+                          (total ? qint64(page) * entity.pageSize < *total : count >= entity.pageSize);
 
         QCoro::Task<int> writing =
             PageTransaction::write(ctx.db, std::move(records), ownMap, entity.upsert, entity.write);
@@ -186,6 +185,8 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
             logIncomplete(entity.entity, page, "too many pages");
     }
 
+    if (outcome.complete && outcome.received == 0 && !entity.emptyListingCounts)
+        outcome.complete = false;
     if (outcome.complete && !outcome.delta && entity.mirror) {
         QCoro::Task<int> sweeping =
             MirrorSweep::run(ctx.db, entity.table, std::move(listed), entity.spare, ownMap, entity.mirrorLines);

@@ -33,6 +33,9 @@ public:
         onePage,
         // Page 1, 2, … while the reply's "total", or else a full page, says more follow.
         pages,
+        // One request without paging parameters (only the declared query): the endpoint
+        // answers with its whole list.
+        whole,
     };
     enum class Cursor {
         // Always pulled whole.
@@ -74,13 +77,14 @@ public:
         // Where the change time of a record stands, for newestChangeTime: the first key present.
         std::vector<const char *> changeKeys = {"updated_at"};
         bool deviceTimeWhenEmpty = false;
+        // A listing without a single record counts as the server's answer. False: it sweeps
+        // nothing and leaves the cursor, for an entity whose empty reply says nothing.
+        bool emptyListingCounts = true;
         // A mirrored row goes with its declared lines (the tables whose rows are its lines).
         bool mirrorLines = false;
-        // Sent before the list's own parameters (the parent a list of children belongs to).
+        // Sent before the list's own parameters (the parent a list of children belongs to);
+        // with Paging::whole, alone.
         PullQuery::Parameters query;
-        // False: the endpoint takes no "limit", "offset" or "updated_since", and its one reply
-        // is the whole listing.
-        bool listParameters = true;
         // Shared with the upsert: a record skipped for a missing reference is noted there, and a
         // run that skipped one keeps its old cursor, so the record comes again next time.
         std::shared_ptr<PullRunNotes> notes;

@@ -1,56 +1,67 @@
+#include "core/sync/pull/people_pulls.h"
 #include "core/sync/pull/entity_mappers.h"
 
-#include <QDebug>
+#include <cmath>
 
-// Not built yet: each logs and completes.
+std::optional<qint64> PeoplePulls::truncatedWhole(const nlohmann::ordered_json &record, const char *key)
+{
+    const auto it = record.find(key);
+    if (it == record.end() || !it->is_number_float())
+        return std::nullopt;
+    const double d = it->get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 9.0e18)
+        return std::nullopt;
+    return qint64(std::trunc(d));
+}
+
 namespace EntityMappers {
 
-QCoro::Task<void> syncPartners(PullContext &)
+QCoro::Task<void> syncPartners(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncPartners is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulled = PeoplePulls::partners(ctx);
+    co_await pulled;
 }
 
-QCoro::Task<void> syncFixedAssets(PullContext &)
+QCoro::Task<void> syncFixedAssets(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncFixedAssets is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulled = PeoplePulls::fixedAssets(ctx);
+    co_await pulled;
 }
 
-QCoro::Task<void> syncSalaries(PullContext &)
+QCoro::Task<void> syncSalaries(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncSalaries is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulled = PeoplePulls::salaries(ctx);
+    co_await pulled;
 }
 
-QCoro::Task<void> syncPayroll(PullContext &)
+QCoro::Task<void> syncPayroll(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncPayroll is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulled = PeoplePulls::payroll(ctx);
+    co_await pulled;
 }
 
-QCoro::Task<void> syncAttendance(PullContext &)
+QCoro::Task<void> syncAttendance(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncAttendance is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulled = PeoplePulls::attendance(ctx);
+    co_await pulled;
 }
 
-QCoro::Task<void> syncSubscriptionTypes(PullContext &)
+QCoro::Task<void> syncSubscriptionTypes(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncSubscriptionTypes is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulled = PeoplePulls::subscriptionTypes(ctx);
+    co_await pulled;
 }
 
-QCoro::Task<void> syncCustomerSubscriptions(PullContext &)
+QCoro::Task<void> syncCustomerSubscriptions(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncCustomerSubscriptions is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulled = PeoplePulls::customerSubscriptions(ctx);
+    co_await pulled;
 }
 
-QCoro::Task<void> syncSubscriptionInvoices(PullContext &)
+QCoro::Task<void> syncSubscriptionInvoices(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncSubscriptionInvoices is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulled = PeoplePulls::subscriptionInvoices(ctx);
+    co_await pulled;
 }
 
 } // namespace EntityMappers

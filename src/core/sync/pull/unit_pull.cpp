@@ -101,8 +101,7 @@ QCoro::Task<void> UnitPull::conversions(PullContext &ctx)
         entity.entity = u"unit_conversions"_qs;
         entity.endpoint = u"/unit/conversions"_qs;
         entity.listKey = "conversions";
-        entity.listParameters = false;
-        entity.paging = EntityPull::Paging::onePage;
+        entity.paging = EntityPull::Paging::whole;
         entity.cursor = EntityPull::Cursor::none;
         entity.table = u"unit_conversions"_qs;
         entity.upsert = [units = ctx.maps.units](SqlConnection &c, const json &record, StagedIdMap &) {
