@@ -16,6 +16,10 @@ namespace {
 
 using json = DocumentPull::json;
 
+// Far more currencies than the world has: what a server lists beyond it is still stored, but the
+// register in memory keeps no more.
+constexpr size_t kRegisterLimit = 1000;
+
 // What the run's writes collect on the database worker, read once the walk is over.
 struct CurrencyRun
 {
@@ -40,7 +44,8 @@ DocumentPull::Declaration declaration(std::shared_ptr<CurrencyRun> state)
     d.mirror = false;
     d.adjust = [state](SqlConnection &, const json &record, PullFields::Row &row) {
         state->serverIds.insert(row.text("server_id"));
-        state->listed.push_back(record);
+        if (state->listed.size() < kRegisterLimit)
+            state->listed.push_back(record);
         const CurrencyRecord currency = CurrencyRecord::read(record, CurrencyRecord::DefaultFlag::numberOnly);
         row.set("currency_code", currency.code);
         row.set("currency_symbol", currency.symbol);

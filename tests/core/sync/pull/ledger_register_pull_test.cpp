@@ -3,8 +3,8 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/pull/cost_center_pull.h"
 #include "core/sync/pull/currency_pull.h"
-#include "core/sync/pull/tax_configuration_pull.h"
 #include "core/sync/pull/pull_readers.h"
+#include "core/sync/pull/tax_configuration_pull.h"
 #include "core/sync/sync_timestamps.h"
 #include "features/currency/data/currency_repository.h"
 #include "pull_fixture.h"
@@ -319,4 +319,18 @@ TEST_F(LedgerRegisterPullTest, theScopesPullHandsTheCurrenciesToItsRegister)
     ASSERT_EQ(register_->currencies().size(), 2u);
     EXPECT_EQ(register_->baseCurrencySymbol(), u"ر.س"_qs);
     EXPECT_EQ(one(u"SELECT count(*) FROM currencies"_qs), u"2"_qs);
+}
+
+TEST_F(LedgerRegisterPullTest, aServerListingEndlessCurrenciesDoesNotFillTheRegister)
+{
+    for (int p = 0; p < 11; ++p) {
+        json list = json::array();
+        for (int i = 0; i < 100; ++i)
+            list.push_back({{"id", p * 100 + i}, {"code", "C"}});
+        reply(kCurrencies, {{"currencies", list}, {"total", 1100}});
+    }
+    pull<CurrencyPull>();
+    EXPECT_EQ(one(u"SELECT count(*) FROM currencies"_qs), u"1100"_qs);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed.front().size(), 1000u);
 }
