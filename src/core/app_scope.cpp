@@ -24,6 +24,7 @@
 #include "core/utils/connectivity_monitor.h"
 #include "core/utils/current_error.h"
 #include "core/utils/device_info.h"
+#include "features/currency/data/currency_repository.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -288,7 +289,13 @@ std::shared_ptr<DataSyncService> AppScope::dataSyncService()
             qWarning().noquote() << u"DataSync: profile callback error (non-fatal): "_qs + currentError();
         }
     };
-    // The currency register takes the server's list once it exists.
+    wiring.callbacks.onCurrenciesSynced = [this](const std::vector<nlohmann::ordered_json> &currencies) {
+        try {
+            service<CurrencyRepository>()->loadFromServer(currencies);
+        } catch (...) {
+            qWarning().noquote() << u"DataSync: currency callback error (non-fatal): "_qs + currentError();
+        }
+    };
     wiring.callbacks.onRateLimited = [this] { syncEngine().notifyRateLimited(); };
     m_dataSyncService = std::make_shared<DataSyncService>(appDatabase(), std::move(wiring));
     std::erase_if(m_madePulls, [](const std::weak_ptr<DataSyncService> &made) { return made.expired(); });

@@ -166,6 +166,9 @@ TEST(FullPull, withoutTheUnifiedRequestTheSixGroupsRunLoggedAndEndWithTheServers
     f.make();
     f.script(u"/product/list"_qs, 200, json{{"data", json::array()}});
     f.script(u"/accounts/tree"_qs, 200, json{{"accounts", json::array()}});
+    // The ledger's registers and vouchers, empty.
+    for (const char *path : {"/currency/list", "/tax-configurations", "/cost-centers/list", "/vouchers"})
+        f.script(QString::fromLatin1(path), 200, json{{"data", json::array()}});
     f.script(u"/contacts"_qs, 200, json{{"data", json::array()}});
     f.script(QString::fromLatin1(UnifiedPullService::path), 404, json{{"message", "Not found"}});
     EXPECT_TRUE(f.syncAll());
@@ -272,6 +275,9 @@ TEST(FullPull, aStepThatCatchesItsOwnFailureCompletesButIsLoggedAsFailed)
     };
     f.make();
     f.script(u"/accounts/tree"_qs, 200, json{{"accounts", json::array()}});
+    // The ledger's registers and vouchers, empty.
+    for (const char *path : {"/currency/list", "/tax-configurations", "/cost-centers/list", "/vouchers"})
+        f.script(QString::fromLatin1(path), 200, json{{"data", json::array()}});
     f.script(u"/product/list"_qs, 200, json{{"data", json::array()}});
     f.script(QString::fromLatin1(UnifiedPullService::path), 404, json::object());
     LogCapture log;

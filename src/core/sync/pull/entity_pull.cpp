@@ -54,6 +54,25 @@ std::optional<QString> serverTimeOf(const PullReply::json &reply)
     return std::nullopt;
 }
 
+// A "pagination" object beside the list, where an endpoint keeps one, says it before a bare
+// "total"; "data", when it is an object, is where the list and its figures stand.
+std::optional<qint64> totalOf(const PullReply::json &reply)
+{
+    const auto data = reply.find("data");
+    const PullReply::json *body = data != reply.end() && data->is_object() ? &*data : nullptr;
+    for (const PullReply::json *where : {body, &reply}) {
+        if (!where)
+            continue;
+        const auto pagination = where->find("pagination");
+        if (pagination != where->end() && pagination->is_object())
+            if (std::optional<qint64> total = PullReaders::total(*pagination))
+                return total;
+    }
+    if (std::optional<qint64> total = PullReaders::total(reply))
+        return total;
+    return body ? PullReaders::total(*body) : std::nullopt;
+}
+
 QCoro::Task<PageReply> fetchPage(std::shared_ptr<HttpClient> client, QString path, PageKeys keys)
 {
     QCoro::Task<HttpResponse> sent = client->get(path);
@@ -76,10 +95,7 @@ QCoro::Task<PageReply> fetchPage(std::shared_ptr<HttpClient> client, QString pat
     for (const PullReply::json &record : page.records)
         if (std::optional<QString> id = PullReaders::idText(record))
             page.ids.push_back(std::move(*id));
-    page.total = PullReaders::total(*reply);
-    if (!page.total)
-        if (const auto data = reply->find("data"); data != reply->end() && data->is_object())
-            page.total = PullReaders::total(*data);
+    page.total = totalOf(*reply);
     page.serverTime = serverTimeOf(*reply);
     if (keys.changeKeys)
         for (const PullReply::json &record : page.records)

@@ -1,32 +1,33 @@
+#include "core/sync/pull/cost_center_pull.h"
+#include "core/sync/pull/currency_pull.h"
 #include "core/sync/pull/entity_mappers.h"
+#include "core/sync/pull/tax_configuration_pull.h"
+#include "core/sync/pull/voucher_pull.h"
 
-#include <QDebug>
-
-// Not built yet: each logs and completes.
 namespace EntityMappers {
 
-QCoro::Task<void> syncVouchers(PullContext &)
+QCoro::Task<void> syncVouchers(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncVouchers is not built yet";
-    co_return;
+    QCoro::Task<void> pulling = VoucherPull::run(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncCostCenters(PullContext &)
+QCoro::Task<void> syncCostCenters(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncCostCenters is not built yet";
-    co_return;
+    QCoro::Task<void> pulling = CostCenterPull::run(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncCurrencies(PullContext &)
+QCoro::Task<void> syncCurrencies(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncCurrencies is not built yet";
-    co_return;
+    QCoro::Task<void> pulling = CurrencyPull::run(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncTaxConfigurations(PullContext &)
+QCoro::Task<void> syncTaxConfigurations(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncTaxConfigurations is not built yet";
-    co_return;
+    QCoro::Task<void> pulling = TaxConfigurationPull::run(ctx);
+    co_await pulling;
 }
 
 } // namespace EntityMappers
