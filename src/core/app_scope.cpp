@@ -24,7 +24,6 @@
 #include "core/utils/connectivity_monitor.h"
 #include "core/utils/current_error.h"
 #include "core/utils/device_info.h"
-#include "features/currency/data/currency_repository.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -291,7 +290,8 @@ std::shared_ptr<DataSyncService> AppScope::dataSyncService()
     };
     wiring.callbacks.onCurrenciesSynced = [this](const std::vector<nlohmann::ordered_json> &currencies) {
         try {
-            service<CurrencyRepository>()->loadFromServer(currencies);
+            if (m_currencyReceiver)
+                m_currencyReceiver(currencies);
         } catch (...) {
             qWarning().noquote() << u"DataSync: currency callback error (non-fatal): "_qs + currentError();
         }

@@ -105,6 +105,10 @@ public:
     void setDataSyncServiceFactory(DataSyncServiceFactory factory);
     // The pull's pauses for the services made from now on; tests zero or record them.
     void setPullWaits(PullWaits waits);
+    // Where the server's currency list goes when a pull reads it (the currency register, set
+    // by whoever composes the program); a receiver that throws is logged and the pull goes on.
+    using CurrencyReceiver = std::function<void(const std::vector<nlohmann::ordered_json> &currencies)>;
+    void setCurrencyReceiver(CurrencyReceiver receiver) { m_currencyReceiver = std::move(receiver); }
     // The pull's progress, kept for the scope.
     SyncStateNotifier &syncState();
     // Whether the device has a network link; kept for the scope.
@@ -192,6 +196,7 @@ private:
     std::shared_ptr<DataSyncService> m_dataSyncService;
     DataSyncServiceFactory m_dataSyncServiceFactory;
     PullWaits m_pullWaits;
+    CurrencyReceiver m_currencyReceiver;
     std::vector<std::weak_ptr<DataSyncService>> m_madePulls;
     std::unique_ptr<SyncStateNotifier> m_syncState;
     std::unique_ptr<ConnectivitySource> m_connectivitySource;

@@ -9,6 +9,7 @@
 #include "core/storage/secure_store.h"
 #include "core/sync/debug/sync_trace.h"
 #include "core/utils/device_info.h"
+#include "features/currency/data/currency_repository.h"
 
 #include <QCoroTask>
 #include <QDebug>
@@ -83,6 +84,7 @@ QWidget *AppStartup::start()
     }
 
     m_scope = std::make_unique<AppScope>(m_dataDir, std::move(m_preferences), std::move(m_secureStore));
+    CurrencyRepository::receiveServerLists(*m_scope);
     try {
         DeviceInfo::init(m_scope->preferences());
     } catch (const std::exception &e) {

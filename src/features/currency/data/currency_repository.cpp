@@ -55,3 +55,10 @@ QString CurrencyRepository::baseCurrencySymbol() const
             return item.symbol;
     return QString(u""_qs);
 }
+
+void CurrencyRepository::receiveServerLists(AppScope &scope)
+{
+    scope.setCurrencyReceiver([&scope](const std::vector<nlohmann::ordered_json> &currencies) {
+        scope.service<CurrencyRepository>()->loadFromServer(currencies);
+    });
+}

@@ -47,6 +47,9 @@ public:
     // The symbol of the first base currency of the list; empty when none is marked base.
     QString baseCurrencySymbol() const;
 
+    // The scope's pulls hand the server's currency list to the scope's register from now on.
+    static void receiveServerLists(AppScope &scope);
+
 signals:
     void changed();
 

@@ -313,6 +313,7 @@ TEST_F(LedgerRegisterPullTest, theScopesPullHandsTheCurrenciesToItsRegister)
             json::array(
                 {{{"id", 1}, {"code", "USD"}, {"symbol", "$"}, {"exchange_rate", 3.75}},
                  {{"id", 2}, {"code", "SAR"}, {"symbol", "ر.س"}, {"exchange_rate", 3.0}, {"is_default", true}}})}});
+    CurrencyRepository::receiveServerLists(scope.appScope());
     std::shared_ptr<DataSyncService> service = scope.appScope().dataSyncService();
     await(service->syncEntityByName(u"currencies"_qs));
     std::shared_ptr<CurrencyRepository> register_ = scope.appScope().service<CurrencyRepository>();
