@@ -230,6 +230,7 @@ QCoro::Task<EntityPull::Outcome> runPull(PullContext &ctx, const DocumentPull::D
     walk.endpoint = entity.endpoint;
     walk.listKey = entity.listKey;
     walk.otherListKey = entity.otherListKey;
+    walk.idKeys = entity.idKeys;
     walk.pageSize = entity.pageSize;
     walk.paging = entity.paging;
     walk.cursor = entity.cursor;
