@@ -132,6 +132,11 @@ private:
 // Parameters, not captures: the coroutine keeps its own copies.
 QCoro::Task<void> loadClaims(AppDatabase &db, std::shared_ptr<OrderClaims> claims)
 {
+    // Every pulled order replaces its lines by order id, and a full pull's sweep removes lines the
+    // same way: without this index each of those reads every line the shop ever sold.
+    QCoro::Task<int> indexing =
+        db.rawExecute(u"CREATE INDEX IF NOT EXISTS ix_order_items_order_id ON order_items(order_id)"_qs);
+    co_await indexing;
     // A sale the server refused keeps its mark until it is rolled back: no server order is it.
     QCoro::Task<SqlRows> readingOrders =
         db.rawSelect(u"SELECT id, order_amount, created_at, idempotency_key FROM orders "
