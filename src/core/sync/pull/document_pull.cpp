@@ -237,6 +237,7 @@ QCoro::Task<EntityPull::Outcome> runPull(PullContext &ctx, const DocumentPull::D
     walk.query = entity.query;
     walk.listKey = entity.listKey;
     walk.otherListKey = entity.otherListKey;
+    walk.idKeys = entity.idKeys;
     walk.pageSize = entity.pageSize;
     walk.paging = entity.paging;
     walk.cursor = entity.cursor;

@@ -34,6 +34,7 @@ struct PageKeys
     const char *listKey = nullptr;
     const char *otherListKey = nullptr;
     const std::vector<const char *> *changeKeys = nullptr; // read only for a newest-change cursor
+    const std::vector<const char *> *idKeys = nullptr;
 };
 
 std::optional<QString> textAt(const PullReply::json &object, const char *key)
@@ -93,8 +94,11 @@ QCoro::Task<PageReply> fetchPage(std::shared_ptr<HttpClient> client, QString pat
     page.records = std::move(*records);
     page.ids.reserve(page.records.size());
     for (const PullReply::json &record : page.records)
-        if (std::optional<QString> id = PullReaders::idText(record))
-            page.ids.push_back(std::move(*id));
+        for (const char *key : *keys.idKeys)
+            if (std::optional<QString> id = PullReaders::idText(record, key)) {
+                page.ids.push_back(std::move(*id));
+                break;
+            }
     page.total = totalOf(*reply);
     page.serverTime = serverTimeOf(*reply);
     if (keys.changeKeys)
@@ -129,7 +133,7 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
     }
     QHash<QString, QString> &ownMap = entity.ownMap ? ctx.maps.*entity.ownMap : privateMap;
     const PageKeys keys{entity.listKey, entity.otherListKey,
-                        entity.cursor == Cursor::newestChangeTime ? &entity.changeKeys : nullptr};
+                        entity.cursor == Cursor::newestChangeTime ? &entity.changeKeys : nullptr, &entity.idKeys};
     std::optional<QString> newestChange;
     std::optional<QString> serverTime;
     const int blockedBefore = entity.notes ? entity.notes->blocked : 0;

@@ -74,6 +74,9 @@ public:
         PageTransaction::Options write;
         // Tried when the reply holds nothing under listKey (and "data").
         const char *otherListKey = nullptr;
+        // Where a record's server id stands, for the listing a mirror sweep keeps: the first key
+        // that holds one (a record may name itself "order_id" rather than "id").
+        std::vector<const char *> idKeys = {"id"};
         // Where the change time of a record stands, for newestChangeTime: the first key present.
         std::vector<const char *> changeKeys = {"updated_at"};
         bool deviceTimeWhenEmpty = false;

@@ -1,20 +1,19 @@
 #include "core/sync/pull/entity_mappers.h"
+#include "core/sync/pull/order_pull.h"
+#include "core/sync/pull/sales_return_pull.h"
 
-#include <QDebug>
-
-// Not built yet: each logs and completes.
 namespace EntityMappers {
 
-QCoro::Task<void> syncOrders(PullContext &)
+QCoro::Task<void> syncOrders(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncOrders is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulling = OrderPull::run(ctx);
+    co_await pulling;
 }
 
-QCoro::Task<void> syncSalesReturns(PullContext &)
+QCoro::Task<void> syncSalesReturns(PullContext &ctx)
 {
-    qInfo().noquote() << "DataSyncService: syncSalesReturns is not built yet";
-    co_return;
+    QCoro::Task<EntityPull::Outcome> pulling = SalesReturnPull::run(ctx);
+    co_await pulling;
 }
 
 } // namespace EntityMappers

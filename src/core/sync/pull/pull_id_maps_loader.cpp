@@ -11,7 +11,13 @@ QCoro::Task<void> PullIdMapsLoader::refresh(AppDatabase &db, QString table, QHas
                      {}, [&](const SqlRow &row) { rows.insert(sqlValueText(row.at(0)), sqlValueText(row.at(1))); });
         return rows;
     });
-    const QHash<QString, QString> rows = co_await loading;
+    QHash<QString, QString> rows = co_await loading;
+    // An empty map takes the rows whole: inserted one by one, a table of many thousand rows would
+    // be hashed a second time on the interface thread.
+    if (map.isEmpty()) {
+        map = std::move(rows);
+        co_return;
+    }
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it)
         map.insert(it.key(), it.value());
 }
