@@ -502,7 +502,19 @@ ServerReply PushStore::storeDocument(const QString &resource, const json &body, 
     if (!body.is_object())
         return invalidData();
     // Checked as the device sent it: the stored shape moves the lines.
-    if (const auto invalid = invalidReferences(resource, body); !invalid.empty())
+    std::vector<std::string> invalid = invalidReferences(resource, body);
+    if (resource == u"order") {
+        // A sale names its customer and its products by their server ids; a local one would
+        // leave the server's order without them.
+        if (isLocalId(member(body, "user_id")))
+            invalid.emplace_back("user_id");
+        const json &cart = member(body, "cart");
+        for (std::size_t i = 0; cart.is_array() && i < cart.size(); ++i) {
+            if (cart[i].is_object() && isLocalId(member(cart[i], "id")))
+                invalid.push_back("cart." + std::to_string(i) + ".id");
+        }
+    }
+    if (!invalid.empty())
         return invalidReply(invalid);
     // The device's own key travels in the body too; the header's wins when both are there.
     QString key = idempotencyKey;

@@ -337,6 +337,13 @@ TEST_F(DocumentListsTest, postedDocumentsComeBackInTheirLists)
                   .key(),
               "items.0.account_id");
     EXPECT_EQ(call("POST", u"/purchase/grn/store"_qs, {{"purchase_order_id", local}}).status, 422);
+    for (const auto &[body, member] :
+         {std::pair{json{{"user_id", local}, {"cart", json::array()}}, "user_id"},
+          std::pair{json{{"user_id", 0}, {"cart", {{{"id", "7"}}, {{"id", local}}}}}, "cart.1.id"}}) {
+        const Answer refused = call("POST", u"/pos/place/order"_qs, body);
+        EXPECT_EQ(refused.status, 422);
+        EXPECT_TRUE(refused.body["errors"].contains(member)) << refused.raw.toStdString();
+    }
     EXPECT_EQ(call("POST", u"/sales-returns"_qs, {{"order_id", local}}).status, 422);
     EXPECT_EQ(store().records(u"order"_qs).size(), 1u);
     EXPECT_EQ(store().records(u"vouchers"_qs).size(), 2u);
