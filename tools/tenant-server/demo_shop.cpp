@@ -31,6 +31,7 @@ const Named units[] = {
     {"Box", "علبة"},  {"Pack", "باكيت"},        {"Carton", "كرتون"},
 };
 enum Unit { piece, kilogram, litre, box, pack, carton };
+const char *const unitShortNames[] = {"pc", "kg", "L", "box", "pk", "ctn"};
 
 struct Category
 {
@@ -937,7 +938,9 @@ void DemoShop::seed(ServerTenant &tenant)
 
     std::vector<qint64> unitIds;
     for (const Named &u : units)
-        unitIds.push_back(store.insert(u"unit"_qs, {{"name", names(u)}, {"status", 1}, {"updated_at", at}}));
+        unitIds.push_back(store.insert(
+            u"unit"_qs,
+            {{"name", names(u)}, {"short_name", unitShortNames[unitIds.size()]}, {"status", 1}, {"updated_at", at}}));
     std::vector<qint64> categoryIds;
     for (const Category &c : categories)
         categoryIds.push_back(
@@ -998,14 +1001,16 @@ void DemoShop::seed(ServerTenant &tenant)
         }
     }
 
-    // Shirts of a sort the shop sells by size and colour: the variants of the first product of
-    // each care item.
-    std::vector<json> sold = store.records(u"product"_qs);
-    const Named colours[] = {{"Blue", "أزرق"}, {"Pink", "وردي"}};
-    for (std::size_t n = 0; n < sold.size(); n += 40) {
+    // Cleaning goods come in scents, each with its own barcode and shelf stock.
+    std::vector<json> sold;
+    for (json &p : store.records(u"product"_qs)) {
+        if (p.at("category_id") == categoryIds[std::size_t(cleaning)])
+            sold.push_back(std::move(p));
+    }
+    const Named colours[] = {{"Lavender", "خزامى"}, {"Lemon", "ليمون"}};
+    for (std::size_t n = 0; n < sold.size() && n < 6; ++n) {
         const json &p = sold[n];
         for (std::size_t c = 0; c < 2; ++c) {
-            const std::string en = p.at("name").at("en").get<std::string>() + " - " + colours[c].en;
             store.insert(u"product-variant"_qs,
                          {{"product_id", p.at("id")},
                           {"name", colours[c].en},
@@ -1022,9 +1027,8 @@ void DemoShop::seed(ServerTenant &tenant)
                           {"sort_order", qint64(c)},
                           {"version", 1},
                           {"status", 1},
-                          {"variant_attributes", {{"colour", colours[c].en}}},
+                          {"variant_attributes", {{"scent", colours[c].en}}},
                           {"updated_at", at}});
-            (void)en;
         }
     }
 
