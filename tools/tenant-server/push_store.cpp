@@ -474,14 +474,22 @@ ServerReply PushStore::store(const QString &resource, const json &body, ChangeLo
     json &rec = m_resources[resource].records[create(resource, body).at("id").get<qint64>()];
     if (!idempotencyKey.isEmpty())
         rec["idempotency_key"] = idempotencyKey.toStdString();
-    giveNumber(resource, rec);
+    completeDocument(resource, rec);
     touch(resource, rec, changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, rec.at("id")));
     return {201, json{{"success", true}, {"id", rec.at("id")}, {"data", rec}}};
 }
 
-void PushStore::giveNumber(const QString &resource, json &record)
+void PushStore::completeDocument(const QString &resource, json &record)
 {
     const qint64 id = record.at("id").get<qint64>();
+    // A purchase document's total is the server's sum of its lines, as its list reports it.
+    if ((resource == u"purchase/order" || resource == u"purchase/invoice") && !record.contains("total")) {
+        double total = 0;
+        for (const json &line : objectsOf(record, "items"))
+            total += number(line, "quantity", 1) * number(line, "unit_price") + number(line, "tax") -
+                     number(line, "discount");
+        record["total"] = std::round(total * 100.0) / 100.0;
+    }
     if (resource == u"vouchers") {
         if (!record.contains("voucher_no") || record.at("voucher_no").is_null())
             record["voucher_no"] = numbered((record.value("type", std::string("JV")) + "-").c_str(), id);

@@ -107,9 +107,9 @@ private:
     // A sale, a voucher or a return as a device posts it, stored in the shape its list gives back.
     ServerReply storeDocument(const QString &resource, const json &body, ChangeLog &changes,
                               const QString &idempotencyKey);
-    // A purchasing document, return, stock take or voucher the device sent without its number
-    // gets the server's.
-    static void giveNumber(const QString &resource, json &record);
+    // What the server adds to a document a device created: its number when the device sent none,
+    // and a purchase document's total.
+    static void completeDocument(const QString &resource, json &record);
     // The REST routes of contacts and accounts.
     std::optional<ServerReply> answerCollection(const QByteArray &method, const QString &resource,
                                                 const std::optional<qint64> &id, const json &body, ChangeLog &changes,

@@ -311,6 +311,7 @@ TEST_F(DocumentListsTest, postedDocumentsComeBackInTheirLists)
 
     const json po = get(u"/purchase/order/list"_qs).body["purchase_orders"][0];
     EXPECT_EQ(po["po_number"], "PO-000001");
+    EXPECT_EQ(po["total"], 144.0) << "the sum of its lines";
     EXPECT_EQ(po["idempotency_key"], "po-key");
     EXPECT_EQ(po["items"][0]["quantity"], 24);
     const json note = get(u"/purchase/grn/list?limit=200&offset=1"_qs).body["data"][0];
