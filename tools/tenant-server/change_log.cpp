@@ -166,6 +166,10 @@ QString ChangeLog::entityTypeOf(const QString &resource)
         {u"purchase/payment"_qs, u"supplier_payments"_qs},
         {u"hr/salary"_qs, u"employee_salaries"_qs},
         {u"hr/attendance"_qs, u"attendances"_qs},
+        {u"hr/payroll"_qs, u"payrolls"_qs},
+        {u"subscriptions/types"_qs, u"subscription_types"_qs},
+        {u"subscriptions"_qs, u"customer_subscriptions"_qs},
+        {u"subscriptions/invoices"_qs, u"subscription_invoices"_qs},
     };
     if (const auto it = renamed.constFind(resource); it != renamed.cend())
         return it.value();

@@ -5,8 +5,10 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -29,6 +31,7 @@ const Named units[] = {
     {"Box", "علبة"},  {"Pack", "باكيت"},        {"Carton", "كرتون"},
 };
 enum Unit { piece, kilogram, litre, box, pack, carton };
+const char *const unitShortNames[] = {"pc", "kg", "L", "box", "pk", "ctn"};
 
 struct Category
 {
@@ -430,10 +433,501 @@ const Person suppliers[] = {
     {{"Qassim Dates Company", "شركة تمور القصيم"}, "Buraydah"},
 };
 
+const Person employees[] = {
+    {{"Yasser Al-Amri", "ياسر العمري"}, "Riyadh"},
+    {{"Hani Al-Qarni", "هاني القرني"}, "Riyadh"},
+    {{"Rashid Khan", "راشد خان"}, "Riyadh"},
+    {{"Mona Al-Harbi", "منى الحربي"}, "Riyadh"},
+};
+
+struct Subcategory
+{
+    CategoryIndex parent;
+    Named name;
+};
+const Subcategory subcategories[] = {
+    {dairy, {"Milk and Laban", "حليب ولبن"}},
+    {dairy, {"Cheese", "أجبان"}},
+    {bakery, {"Bread", "خبز"}},
+    {bakery, {"Pastries", "معجنات"}},
+    {beverages, {"Juices", "عصائر"}},
+    {beverages, {"Water", "مياه"}},
+    {grains, {"Rice", "أرز"}},
+    {grains, {"Flour", "دقيق"}},
+    {cleaning, {"Laundry", "غسيل"}},
+    {cleaning, {"Dishwashing", "جلي"}},
+    {care, {"Baby Care", "عناية بالطفل"}},
+    {snacks, {"Chocolate", "شوكولاتة"}},
+};
+
 QString stamp()
 {
     return ChangeLog::timeText(QDateTime::currentDateTimeUtc());
 }
+
+std::string day(const QDate &d)
+{
+    return d.toString(Qt::ISODate).toStdString();
+}
+
+std::string moment(const QDateTime &t)
+{
+    return ChangeLog::timeText(t).toStdString();
+}
+
+std::string numbered(const char *prefix, qint64 n)
+{
+    return prefix + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')).toStdString();
+}
+
+double cents(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+// The documents of the shop's last month: sales with their receipt vouchers, purchases from
+// order to payment, returns, a stock take, the staff's pay and attendance, and the shop's
+// subscriptions, over the records seeded before them.
+struct Month
+{
+    PushStore &store;
+    std::string at;
+    QDateTime now;
+    std::vector<json> products;
+    std::vector<qint64> customers;
+    std::vector<qint64> suppliers;
+    std::vector<qint64> team;
+    QHash<QString, qint64> accounts;
+    qint64 vouchers = 0;
+
+    qint64 account(const char *code) const { return accounts.value(QString::fromLatin1(code)); }
+    json product(std::size_t n) const { return products[n % products.size()]; }
+
+    qint64 voucher(const char *type, const QDate &date, const std::string &description, double amount, qint64 debit,
+                   qint64 credit, const json &contact)
+    {
+        json lines = json::array({json{{"account_id", debit}, {"debit", amount}, {"credit", 0.0}},
+                                  json{{"account_id", credit}, {"debit", 0.0}, {"credit", amount}}});
+        json v = {{"voucher_no", numbered((std::string(type) + "-").c_str(), ++vouchers)},
+                  {"type", type},
+                  {"status", "approved"},
+                  {"voucher_date", day(date)},
+                  {"description", description},
+                  {"amount", amount},
+                  {"contact_id", contact},
+                  {"voucher_items", std::move(lines)},
+                  {"updated_at", at}};
+        const qint64 id = store.insert(u"vouchers"_qs, std::move(v));
+        return id;
+    }
+
+    void sales()
+    {
+        for (int d = 30; d >= 1; --d) {
+            const QDateTime opening = now.addDays(-d);
+            const int count = 3 + (d * 7) % 4;
+            for (int n = 0; n < count; ++n) {
+                const std::size_t seed = std::size_t(d * 31 + n * 17);
+                const QDateTime time = QDateTime(opening.date(), QTime(9 + (n * 3) % 12, (n * 19) % 60), Qt::UTC);
+                json lines = json::array();
+                double total = 0;
+                double tax = 0;
+                for (std::size_t l = 0; l < 1 + seed % 3; ++l) {
+                    const json p = product(seed * 7 + l * 13);
+                    const double quantity = double(1 + (seed + l) % 3);
+                    const double price = p.at("selling_price").get<double>();
+                    const double lineTax = cents(price * quantity * 0.15);
+                    total += price * quantity + lineTax;
+                    tax += lineTax;
+                    lines.push_back({{"product_id", p.at("id")},
+                                     {"product_name", p.at("name").at("en")},
+                                     {"quantity", quantity},
+                                     {"price", price},
+                                     {"purchase_price", p.at("purchase_price")},
+                                     {"total_tax", lineTax},
+                                     {"total_discount", 0.0}});
+                }
+                const bool card = seed % 3 == 0;
+                const json customer = seed % 4 == 0 ? json{{"id", customers[seed % customers.size()]}} : json();
+                store.insert(u"order"_qs, {{"order_amount", cents(total)},
+                                           {"order_tax", cents(tax)},
+                                           {"discount", 0.0},
+                                           {"order_status", "completed"},
+                                           {"payment_method", card ? "card" : "cash"},
+                                           {"paid_amount", cents(total)},
+                                           {"source", "pos"},
+                                           {"customer", customer},
+                                           {"order_date", moment(time)},
+                                           {"order_details", std::move(lines)},
+                                           {"updated_at", at}});
+                voucher("RV", time.date(), "Sale of " + moment(time), cents(total), account(card ? "1120" : "1110"),
+                        account("4100"), customer.is_object() ? customer.at("id") : json());
+            }
+        }
+    }
+
+    void purchases()
+    {
+        for (int n = 0; n < 6; ++n) {
+            const QDate ordered = now.date().addDays(-28 + n * 4);
+            const qint64 supplier = suppliers[std::size_t(n) % suppliers.size()];
+            json items = json::array();
+            json received = json::array();
+            json invoiced = json::array();
+            double total = 0;
+            for (std::size_t l = 0; l < 3; ++l) {
+                const json p = product(std::size_t(n) * 11 + l * 29);
+                const double quantity = double(12 * (1 + l));
+                const double cost = p.at("purchase_price").get<double>();
+                const double lineTotal = cents(quantity * cost * 1.15);
+                total += lineTotal;
+                items.push_back({{"product_id", p.at("id")},
+                                 {"quantity", quantity},
+                                 {"unit_price", cost},
+                                 {"tax", cents(quantity * cost * 0.15)},
+                                 {"discount", 0.0},
+                                 {"total", lineTotal},
+                                 {"received_quantity", n < 5 ? quantity : 0.0},
+                                 {"qty_invoiced", n < 4 ? quantity : 0.0},
+                                 {"version", 1}});
+                received.push_back({{"product_id", p.at("id")},
+                                    {"quantity_received", quantity},
+                                    {"quantity_rejected", 0.0},
+                                    {"batch_number", "B" + std::to_string(2400 + n * 10 + int(l))},
+                                    {"expiry_date", day(ordered.addMonths(9))},
+                                    {"version", 1}});
+                invoiced.push_back({{"product_id", p.at("id")},
+                                    {"quantity", quantity},
+                                    {"unit_price", cost},
+                                    {"tax_rate", 15},
+                                    {"discount", 0.0},
+                                    {"total", lineTotal},
+                                    {"version", 1}});
+            }
+            const std::string status = n < 4 ? "received" : n < 5 ? "approved" : "draft";
+            const qint64 order = store.insert(u"purchase/order"_qs, {{"po_number", numbered("PO-", n + 1)},
+                                                                     {"supplier_id", supplier},
+                                                                     {"status", status},
+                                                                     {"invoice_status", n < 4 ? "yes" : "no"},
+                                                                     {"date", day(ordered)},
+                                                                     {"notes", "طلب توريد أسبوعي"},
+                                                                     {"total", cents(total)},
+                                                                     {"items", std::move(items)},
+                                                                     {"version", 1},
+                                                                     {"updated_at", at}});
+            if (n >= 5)
+                continue;
+            const qint64 note = store.insert(u"purchase/grn"_qs, {{"grn_number", numbered("GRN-", n + 1)},
+                                                                  {"purchase_order_id", order},
+                                                                  {"supplier_id", supplier},
+                                                                  {"received_date", day(ordered.addDays(2))},
+                                                                  {"status", "confirmed"},
+                                                                  {"notes", "استلام كامل"},
+                                                                  {"items", std::move(received)},
+                                                                  {"version", 1},
+                                                                  {"updated_at", at}});
+            if (n >= 4)
+                continue;
+            const double paid = n < 3 ? cents(total) : 0.0;
+            const qint64 invoice =
+                store.insert(u"purchase/invoice"_qs, {{"invoice_number", numbered("PI-", n + 1)},
+                                                      {"supplier_invoice_number", "INV-" + std::to_string(88120 + n)},
+                                                      {"supplier_id", supplier},
+                                                      {"purchase_order_id", order},
+                                                      {"goods_received_note_id", note},
+                                                      {"status", "approved"},
+                                                      {"subtotal", cents(total / 1.15)},
+                                                      {"tax", cents(total - total / 1.15)},
+                                                      {"discount", 0.0},
+                                                      {"total", cents(total)},
+                                                      {"paid_amount", paid},
+                                                      {"invoice_date", day(ordered.addDays(2))},
+                                                      {"due_date", day(ordered.addDays(32))},
+                                                      {"items", std::move(invoiced)},
+                                                      {"version", 1},
+                                                      {"updated_at", at}});
+            if (paid == 0)
+                continue;
+            const qint64 v = voucher("PV", ordered.addDays(5), "Payment " + numbered("PI-", n + 1), paid,
+                                     account("2100"), account("1120"), supplier);
+            store.insert(u"purchase/payment"_qs, {{"payment_number", numbered("SP-", n + 1)},
+                                                  {"contact_id", supplier},
+                                                  {"account_id", account("1120")},
+                                                  {"purchase_invoice_id", invoice},
+                                                  {"voucher_id", v},
+                                                  {"amount", paid},
+                                                  {"payment_method", "bank_transfer"},
+                                                  {"payment_date", day(ordered.addDays(5))},
+                                                  {"notes", "تحويل بنكي"},
+                                                  {"updated_at", at}});
+        }
+    }
+
+    void returns()
+    {
+        const std::vector<json> orders = store.records(u"order"_qs);
+        for (int n = 0; n < 3 && std::size_t(n * 20) < orders.size(); ++n) {
+            const json &order = orders[std::size_t(n * 20)];
+            const json &line = order.at("order_details").at(0);
+            const double amount = cents(line.at("price").get<double>() * 1.15);
+            store.insert(u"sales-return"_qs,
+                         {{"return_number", numbered("SR-", n + 1)},
+                          {"order_id", order.at("id")},
+                          {"contact_id", order.at("customer").is_object() ? order.at("customer").at("id") : json()},
+                          {"status", "completed"},
+                          {"total_amount", amount},
+                          {"tax_amount", cents(amount - amount / 1.15)},
+                          {"reason", "منتج تالف"},
+                          {"refund_method", "cash"},
+                          {"return_date", order.at("order_date")},
+                          {"items",
+                           {{{"product_id", line.at("product_id")},
+                             {"quantity", 1.0},
+                             {"unit_price", line.at("price")},
+                             {"purchase_price", line.at("purchase_price")},
+                             {"tax", cents(amount - amount / 1.15)},
+                             {"discount", 0.0}}}},
+                          {"updated_at", at}});
+        }
+        const json p = product(5);
+        store.insert(u"purchase-return"_qs, {{"return_number", numbered("PR-", 1)},
+                                             {"contact_id", suppliers.front()},
+                                             {"status", "approved"},
+                                             {"total_amount", cents(p.at("purchase_price").get<double>() * 6 * 1.15)},
+                                             {"tax_amount", cents(p.at("purchase_price").get<double>() * 6 * 0.15)},
+                                             {"return_date", day(now.date().addDays(-10))},
+                                             {"reason", "انتهاء الصلاحية"},
+                                             {"items",
+                                              {{{"product_id", p.at("id")},
+                                                {"product_name", p.at("name").at("en")},
+                                                {"quantity", 6.0},
+                                                {"unit_price", p.at("purchase_price")},
+                                                {"tax", cents(p.at("purchase_price").get<double>() * 6 * 0.15)},
+                                                {"discount", 0.0}}}},
+                                             {"updated_at", at}});
+    }
+
+    void stockTake()
+    {
+        json items = json::array();
+        for (std::size_t l = 0; l < 8; ++l) {
+            const json p = product(l * 5);
+            const double system = p.at("quantity").get<double>();
+            const double counted = system - double(l % 3 == 0 ? 1 : 0);
+            items.push_back({{"product_id", p.at("id")},
+                             {"product_name", p.at("name").at("en")},
+                             {"system_quantity", system},
+                             {"physical_quantity", counted},
+                             {"variance", counted - system}});
+        }
+        store.insert(u"stock-take"_qs, {{"reference_number", numbered("ST-", 1)},
+                                        {"status", "completed"},
+                                        {"scope_type", "category"},
+                                        {"scope_value", "Dairy"},
+                                        {"notes", "جرد نهاية الشهر"},
+                                        {"started_at", moment(now.addDays(-3))},
+                                        {"items", std::move(items)},
+                                        {"updated_at", at}});
+    }
+
+    void pay()
+    {
+        const double salaries[] = {6500, 4800, 3200, 4200};
+        json lines = json::array();
+        double total = 0;
+        for (std::size_t e = 0; e < team.size(); ++e) {
+            const double allowances = salaries[e] * 0.25;
+            store.insert(u"hr/salary"_qs, {{"admin_id", team[e]},
+                                           {"basic_salary", salaries[e]},
+                                           {"allowances", allowances},
+                                           {"deductions", 0.0},
+                                           {"payment_frequency", "monthly"},
+                                           {"status", 1},
+                                           {"updated_at", at}});
+            const double absent = e == 2 ? 1 : 0;
+            const double net = cents(salaries[e] + allowances - salaries[e] / 30 * absent);
+            total += net;
+            lines.push_back({{"admin_id", team[e]},
+                             {"basic_salary", salaries[e]},
+                             {"allowances", allowances},
+                             {"deductions", cents(salaries[e] / 30 * absent)},
+                             {"days_worked", 30 - absent},
+                             {"days_absent", absent},
+                             {"net_salary", net},
+                             {"status", "paid"}});
+            for (int d = 1; d <= 7; ++d) {
+                const QDate date = now.date().addDays(-d);
+                const bool away = e == 2 && d == 4;
+                store.insert(u"hr/attendance"_qs,
+                             {{"admin_id", team[e]},
+                              {"date", day(date)},
+                              {"status", away ? "absent" : "present"},
+                              {"check_in", away ? json() : json(day(date) + "T08:0" + std::to_string(d % 6) + ":00")},
+                              {"check_out", away ? json() : json(day(date) + "T17:00:00")},
+                              {"hours_worked", away ? 0.0 : 9.0},
+                              {"notes", away ? json("إجازة مرضية") : json()},
+                              {"updated_at", at}});
+            }
+        }
+        const QDate last = now.date().addMonths(-1);
+        store.insert(u"hr/payroll"_qs, {{"reference", "PAY-" + last.toString(u"yyyy-MM"_qs).toStdString()},
+                                        {"month", last.month()},
+                                        {"year", last.year()},
+                                        {"status", "paid"},
+                                        {"total_amount", cents(total)},
+                                        {"items", std::move(lines)},
+                                        {"updated_at", at}});
+    }
+
+    void ledger()
+    {
+        const QDate first = now.date().addDays(-29);
+        voucher("PV", first, "إيجار المحل", 3000, account("5200"), account("1120"), json());
+        voucher("PV", first.addDays(9), "Electricity bill", 742.5, account("5400"), account("1110"), json());
+        json lines = json::array({json{{"account_id", account("1120")},
+                                       {"debit", 5000.0},
+                                       {"credit", 0.0},
+                                       {"description", "Cash deposited"}},
+                                  json{{"account_id", account("1110")},
+                                       {"debit", 0.0},
+                                       {"credit", 5000.0},
+                                       {"description", "Cash deposited"}}});
+        store.insert(u"vouchers"_qs, {{"voucher_no", numbered("JV-", ++vouchers)},
+                                      {"type", "JV"},
+                                      {"status", "approved"},
+                                      {"voucher_date", day(first.addDays(14))},
+                                      {"description", "إيداع نقدية في البنك"},
+                                      {"amount", 5000.0},
+                                      {"voucher_items", std::move(lines)},
+                                      {"updated_at", at}});
+        for (const auto &[code, en, ar] :
+             {std::tuple{"CC-01", "Shop Floor", "صالة المحل"}, std::tuple{"CC-02", "Delivery", "التوصيل"},
+              std::tuple{"CC-03", "Warehouse", "المستودع"}})
+            store.insert(u"cost-centers"_qs, {{"code", code},
+                                              {"name", {{"en", en}, {"ar", ar}}},
+                                              {"type", "operating"},
+                                              {"parent_id", nullptr},
+                                              {"is_active", true},
+                                              {"sort_order", 0},
+                                              {"updated_at", at}});
+        for (const auto &[code, symbol, en, ar, rate, country] :
+             {std::tuple{"SAR", "ر.س", "Saudi Riyal", "ريال سعودي", 1.0, "Saudi Arabia"},
+              std::tuple{"USD", "$", "US Dollar", "دولار أمريكي", 3.75, "United States"},
+              std::tuple{"AED", "د.إ", "UAE Dirham", "درهم إماراتي", 1.02, "United Arab Emirates"},
+              std::tuple{"EGP", "ج.م", "Egyptian Pound", "جنيه مصري", 0.077, "Egypt"}})
+            store.insert(u"currency"_qs, {{"currency_code", code},
+                                          {"currency_symbol", symbol},
+                                          {"name", {{"en", en}, {"ar", ar}}},
+                                          {"exchange_rate", rate},
+                                          {"is_base", rate == 1.0},
+                                          {"decimal_places", 2},
+                                          {"country", country},
+                                          {"status", 1},
+                                          {"updated_at", at}});
+        store.insert(u"tax-configurations"_qs, {{"name", "VAT 15%"},
+                                                {"type", "vat"},
+                                                {"rate", 15},
+                                                {"scope", "all"},
+                                                {"is_default", true},
+                                                {"is_active", true},
+                                                {"is_inclusive", false},
+                                                {"output_account_id", account("2200")},
+                                                {"input_account_id", account("1150")},
+                                                {"updated_at", at}});
+        store.insert(u"tax-configurations"_qs, {{"name", "Zero rated"},
+                                                {"type", "vat"},
+                                                {"rate", 0},
+                                                {"scope", "exports"},
+                                                {"is_default", false},
+                                                {"is_active", true},
+                                                {"is_inclusive", false},
+                                                {"updated_at", at}});
+    }
+
+    void owners()
+    {
+        store.insert(u"partner"_qs, {{"name", "Saleh Al-Otaibi"},
+                                     {"email", "saleh@shop.test"},
+                                     {"phone", "0555123001"},
+                                     {"ownership_percentage", 60},
+                                     {"join_date", "2021-03-01"},
+                                     {"status", "active"},
+                                     {"updated_at", at}});
+        store.insert(u"partner"_qs, {{"name", "Ibrahim Al-Shehri"},
+                                     {"email", "ibrahim@shop.test"},
+                                     {"phone", "0555123002"},
+                                     {"ownership_percentage", 40},
+                                     {"join_date", "2022-01-15"},
+                                     {"status", "active"},
+                                     {"updated_at", at}});
+        for (const auto &[code, en, ar, category, price, months, bought] :
+             {std::tuple{"FA-001", "Refrigerated display", "ثلاجة عرض", "equipment", 18000.0, 96, "2022-05-10"},
+              std::tuple{"FA-002", "Shelving units", "أرفف العرض", "furniture", 18500.0, 120, "2021-03-20"},
+              std::tuple{"FA-003", "Delivery van", "سيارة التوصيل", "vehicles", 65000.0, 60, "2023-02-01"},
+              std::tuple{"FA-004", "POS terminal", "جهاز نقطة البيع", "equipment", 4200.0, 36, "2024-09-12"}}) {
+            const QDate since = QDate::fromString(QString::fromLatin1(bought), Qt::ISODate);
+            const double used = std::min(double(months), double(since.daysTo(now.date())) / 30.0);
+            const double depreciation = cents(price * 0.9 / months * used);
+            store.insert(u"asset"_qs, {{"name", {{"en", en}, {"ar", ar}}},
+                                       {"asset_code", code},
+                                       {"category", category},
+                                       {"purchase_date", bought},
+                                       {"purchase_price", price},
+                                       {"salvage_value", cents(price * 0.1)},
+                                       {"useful_life_months", months},
+                                       {"depreciation_method", "straight_line"},
+                                       {"accumulated_depreciation", depreciation},
+                                       {"current_value", cents(price - depreciation)},
+                                       {"status", "active"},
+                                       {"location", "المحل الرئيسي"},
+                                       {"updated_at", at}});
+        }
+    }
+
+    void subscriptions()
+    {
+        const qint64 delivery =
+            store.insert(u"subscriptions/types"_qs, {{"name", {{"en", "Weekly delivery"}, {"ar", "توصيل أسبوعي"}}},
+                                                     {"description", "Groceries delivered every week"},
+                                                     {"default_amount", 25.0},
+                                                     {"default_billing_cycle", "monthly"},
+                                                     {"is_active", true},
+                                                     {"sort_order", 1}});
+        store.insert(u"subscriptions/types"_qs, {{"name",
+                                                  {{
+                                                       "en",
+                                                       "Water gallons",
+                                                   },
+                                                   {"ar", "جوالين مياه"}}},
+                                                 {"default_amount", 60.0},
+                                                 {"default_billing_cycle", "monthly"},
+                                                 {"is_active", true},
+                                                 {"sort_order", 2}});
+        for (std::size_t n = 0; n < 3; ++n) {
+            const QDate start = now.date().addMonths(-2 - int(n));
+            const qint64 subscription =
+                store.insert(u"subscriptions"_qs, {{"subscription_number", numbered("SUB-", qint64(n) + 1)},
+                                                   {"subscription_type_id", delivery},
+                                                   {"contact_id", customers[n * 3]},
+                                                   {"amount", 25.0},
+                                                   {"billing_cycle", "monthly"},
+                                                   {"start_date", day(start)},
+                                                   {"next_billing_date", day(now.date().addDays(int(n) * 5 + 3))},
+                                                   {"status", "active"},
+                                                   {"auto_renew", true},
+                                                   {"total_billed", 25.0 * double(2 + n)},
+                                                   {"total_paid", 25.0 * double(1 + n)}});
+            for (int m = 0; m < int(2 + n); ++m)
+                store.insert(u"subscriptions/invoices"_qs,
+                             {{"invoice_number", "SINV-" + std::to_string(100 + n * 10 + std::size_t(m))},
+                              {"subscription_id", subscription},
+                              {"billing_date", day(start.addMonths(m))},
+                              {"due_date", day(start.addMonths(m).addDays(7))},
+                              {"amount", 25.0},
+                              {"status", m < int(1 + n) ? "paid" : "pending"}});
+        }
+    }
+};
 
 } // namespace
 
@@ -444,11 +938,24 @@ void DemoShop::seed(ServerTenant &tenant)
 
     std::vector<qint64> unitIds;
     for (const Named &u : units)
-        unitIds.push_back(store.insert(u"unit"_qs, {{"name", names(u)}, {"status", 1}, {"updated_at", at}}));
+        unitIds.push_back(store.insert(
+            u"unit"_qs,
+            {{"name", names(u)}, {"short_name", unitShortNames[unitIds.size()]}, {"status", 1}, {"updated_at", at}}));
     std::vector<qint64> categoryIds;
     for (const Category &c : categories)
         categoryIds.push_back(
             store.insert(u"category"_qs, {{"name", names(c.name)}, {"parent_id", nullptr}, {"updated_at", at}}));
+    for (const Subcategory &sub : subcategories)
+        store.insert(
+            u"category"_qs,
+            {{"name", names(sub.name)}, {"parent_id", categoryIds[std::size_t(sub.parent)]}, {"updated_at", at}});
+    // What the shop buys by the carton and the box it sells by the piece.
+    for (const auto &[from, to, factor] : {std::tuple{carton, piece, 24.0}, std::tuple{box, piece, 12.0},
+                                           std::tuple{pack, piece, 6.0}, std::tuple{carton, box, 4.0}})
+        store.insert(u"unit/conversions"_qs, {{"from_unit_id", unitIds[std::size_t(from)]},
+                                              {"to_unit_id", unitIds[std::size_t(to)]},
+                                              {"conversion_factor", factor},
+                                              {"updated_at", at}});
     std::vector<qint64> brandIds;
     for (const Named &b : brands)
         brandIds.push_back(store.insert(u"brand"_qs, {{"name", names(b)}, {"updated_at", at}}));
@@ -494,6 +1001,37 @@ void DemoShop::seed(ServerTenant &tenant)
         }
     }
 
+    // Cleaning goods come in scents, each with its own barcode and shelf stock.
+    std::vector<json> sold;
+    for (json &p : store.records(u"product"_qs)) {
+        if (p.at("category_id") == categoryIds[std::size_t(cleaning)])
+            sold.push_back(std::move(p));
+    }
+    const Named colours[] = {{"Lavender", "خزامى"}, {"Lemon", "ليمون"}};
+    for (std::size_t n = 0; n < sold.size() && n < 6; ++n) {
+        const json &p = sold[n];
+        for (std::size_t c = 0; c < 2; ++c) {
+            store.insert(u"product-variant"_qs,
+                         {{"product_id", p.at("id")},
+                          {"name", colours[c].en},
+                          {"name_ar", colours[c].ar},
+                          {"product_code", p.at("product_code").get<std::string>() + char('A' + c)},
+                          {"barcode", ean13(qint64(5000 + n * 2 + c))},
+                          {"selling_price", p.at("selling_price")},
+                          {"purchase_price", p.at("purchase_price")},
+                          {"quantity", 10 + qint64(c) * 4},
+                          {"tax", 15},
+                          {"discount", 0},
+                          {"discount_type", "flat"},
+                          {"reorder_level", 3},
+                          {"sort_order", qint64(c)},
+                          {"version", 1},
+                          {"status", 1},
+                          {"variant_attributes", {{"scent", colours[c].en}}},
+                          {"updated_at", at}});
+        }
+    }
+
     QHash<QString, qint64> accountIds;
     for (const Account &a : chart) {
         const QString parent = QString::fromLatin1(a.parent);
@@ -516,6 +1054,7 @@ void DemoShop::seed(ServerTenant &tenant)
     }
 
     int phone = 0;
+    std::vector<qint64> contactIds;
     const auto addContact = [&](const Person &p, const char *type, double balance) {
         ++phone;
         json contact = {
@@ -526,10 +1065,28 @@ void DemoShop::seed(ServerTenant &tenant)
         };
         if (std::string_view(type) == "supplier")
             contact["email"] = "orders" + std::to_string(phone) + "@supplier.test";
-        store.insert(u"contact"_qs, std::move(contact));
+        contactIds.push_back(store.insert(u"contact"_qs, std::move(contact)));
     };
     for (const Person &c : customers)
         addContact(c, "customer", (phone * 131) % 5 == 0 ? double((phone * 89) % 900) + 0.5 : 0.0);
     for (const Person &s : suppliers)
         addContact(s, "supplier", double((phone * 977) % 12000));
+    for (const Person &e : employees)
+        addContact(e, "employee", 0.0);
+
+    Month month{store, at, QDateTime::currentDateTimeUtc(), store.records(u"product"_qs), {}, {}, {}, accountIds};
+    const std::size_t customerCount = std::size(customers);
+    const std::size_t supplierCount = std::size(suppliers);
+    month.customers.assign(contactIds.begin(), contactIds.begin() + qsizetype(customerCount));
+    month.suppliers.assign(contactIds.begin() + qsizetype(customerCount),
+                           contactIds.begin() + qsizetype(customerCount + supplierCount));
+    month.team.assign(contactIds.begin() + qsizetype(customerCount + supplierCount), contactIds.end());
+    month.ledger();
+    month.sales();
+    month.purchases();
+    month.returns();
+    month.stockTake();
+    month.pay();
+    month.owners();
+    month.subscriptions();
 }

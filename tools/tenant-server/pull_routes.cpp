@@ -71,6 +71,101 @@ ServerReply listReply(const PushStore &store, const QString &resource, const cha
     return {200, json{{listKey, std::move(page)}, {"total", listing.total}, {"limit", q.limit}, {"offset", q.page}}};
 }
 
+// How a list's page is wrapped.
+enum class Envelope {
+    // {listKey: [...], "total", "limit", "offset"}
+    plain,
+    // {"data": {"vouchers": [...], "pagination": {...}}}
+    vouchers,
+    // {"variants": [...], "server_time", "total"}: the cursor is the server's time
+    variants,
+    // {listKey: [...], "total"}: every record on one page, whatever the query asks
+    whole,
+};
+
+// A pulled list of one pushed resource.
+struct ListRoute
+{
+    const char *path;
+    const char *resource;
+    const char *listKey;
+    qint64 defaultLimit;
+    Envelope envelope = Envelope::plain;
+};
+
+// Every list is paged by "offset" as a page number, also where a client asks only for the
+// first page: what a client leaves unasked must still be there for it.
+constexpr ListRoute listRoutes[] = {
+    {"/product/list", "product", "products", defaultPageSize},
+    {"/order/list", "order", "orders", defaultPageSize},
+    {"/sales-return/list", "sales-return", "sales_returns", defaultPageSize},
+    {"/vouchers", "vouchers", "vouchers", defaultPageSize, Envelope::vouchers},
+    {"/unit/list", "unit", "units", 500},
+    {"/unit/conversions", "unit/conversions", "conversions", 0, Envelope::whole},
+    {"/category/list", "category", "categories", 1000},
+    {"/brand/list", "brand", "brands", 500},
+    {"/product-variant/list", "product-variant", "variants", defaultPageSize, Envelope::variants},
+    {"/stock-take/list", "stock-take", "stock_takes", defaultPageSize},
+    {"/purchase/order/list", "purchase/order", "purchase_orders", defaultPageSize},
+    // Notes come under "data", as the endpoint has always sent them.
+    {"/purchase/grn/list", "purchase/grn", "data", defaultPageSize},
+    {"/purchase/invoice/list", "purchase/invoice", "invoices", defaultPageSize},
+    {"/purchase/payment/list", "purchase/payment", "payments", defaultPageSize},
+    {"/purchase-return/list", "purchase-return", "purchase_returns", defaultPageSize},
+    {"/cost-centers/list", "cost-centers", "data", defaultPageSize},
+    {"/currency/list", "currency", "currencies", 100},
+    {"/tax-configurations", "tax-configurations", "data", defaultPageSize},
+    {"/partner/list", "partner", "partners", defaultPageSize},
+    {"/asset/list", "asset", "assets", 500},
+    {"/hr/salary/list", "hr/salary", "salaries", 500},
+    {"/hr/payroll/list", "hr/payroll", "payrolls", 500},
+    {"/hr/attendance/list", "hr/attendance", "attendance", 500},
+    {"/subscriptions/types", "subscriptions/types", "data", 0, Envelope::whole},
+    {"/subscriptions", "subscriptions", "data", 0, Envelope::whole},
+    {"/subscriptions/invoices", "subscriptions/invoices", "data", 0, Envelope::whole},
+};
+
+json pageArray(std::vector<json> records)
+{
+    json page = json::array();
+    for (json &rec : records)
+        page.push_back(std::move(rec));
+    return page;
+}
+
+ServerReply routeReply(const ListRoute &route, ServerTenant &tenant, const QString &query)
+{
+    const QString resource = QString::fromLatin1(route.resource);
+    if (route.envelope == Envelope::whole) {
+        const std::vector<json> all = tenant.push.records(resource);
+        const qint64 total = qint64(all.size());
+        return {200, json{{route.listKey, pageArray(all)}, {"total", total}}};
+    }
+    const ListQuery q = readListQuery(query, route.defaultLimit);
+    if (q.refusal)
+        return *q.refusal;
+    // The time is taken before the records are read, so a change made while the page is built
+    // is at or after it and comes with the next pull.
+    const QString serverTime = ChangeLog::timeText(tenant.changes.handOutTime());
+    PushStore::Listing listing = tenant.push.list(resource, q.since, q.limit, q.page);
+    json page = pageArray(std::move(listing.page));
+    if (route.envelope == Envelope::vouchers) {
+        const qint64 lastPage = std::max<qint64>(1, (listing.total + q.limit - 1) / q.limit);
+        json pagination = {
+            {"total", listing.total}, {"per_page", q.limit}, {"current_page", q.page}, {"last_page", lastPage}};
+        json data = {{"vouchers", std::move(page)}, {"pagination", std::move(pagination)}};
+        return {200, json{{"success", true}, {"data", std::move(data)}}};
+    }
+    if (route.envelope == Envelope::variants)
+        return {200, json{{"variants", std::move(page)},
+                          {"server_time", text(serverTime)},
+                          {"total", listing.total},
+                          {"limit", q.limit},
+                          {"offset", q.page}}};
+    return {200,
+            json{{route.listKey, std::move(page)}, {"total", listing.total}, {"limit", q.limit}, {"offset", q.page}}};
+}
+
 // A record id as a reference gives it (a number or a text of digits).
 std::optional<qint64> referencedId(const json &record, const char *member)
 {
@@ -82,6 +177,30 @@ std::optional<qint64> referencedId(const json &record, const char *member)
     if (it->is_string() && ServerApi::isDecimalId(QString::fromStdString(it->get<std::string>())))
         return std::stoll(it->get<std::string>());
     return std::nullopt;
+}
+
+// The subcategories of the category the query names ("category_id", its server id), paged as
+// the other lists.
+ServerReply subcategoryList(const PushStore &store, const QString &query)
+{
+    const QString parentText = ChangeLog::queryValue(query, u"category_id"_qs);
+    if (!ServerApi::isDecimalId(parentText))
+        return fieldError("category_id", "The category id field is required.");
+    const ListQuery q = readListQuery(query, 500);
+    if (q.refusal)
+        return *q.refusal;
+    const qint64 parent = parentText.toLongLong();
+    json page = json::array();
+    qint64 total = 0;
+    const qint64 first = (q.page - 1) * q.limit;
+    for (json &rec : store.records(u"category"_qs)) {
+        if (referencedId(rec, "parent_id") != parent)
+            continue;
+        if (total >= first && total < first + q.limit)
+            page.push_back(std::move(rec));
+        ++total;
+    }
+    return {200, json{{"subCategories", std::move(page)}, {"total", total}, {"limit", q.limit}, {"offset", q.page}}};
 }
 
 // The chart as nested nodes, parents before children. A node whose parent is unknown is a root;
@@ -313,9 +432,18 @@ std::optional<ServerReply> PullRoutes::answer(const QByteArray &method, const QS
     const bool get = method == "GET";
     if (path == u"/sync/unified-pull")
         return method == "POST" ? unifiedPull(tenant, body) : ServerApi::methodNotAllowed();
-    if (path == u"/product/list")
-        return get ? listReply(tenant.push, u"product"_qs, "products", query, defaultPageSize)
-                   : ServerApi::methodNotAllowed();
+    if (path == u"/sub/category/list")
+        return get ? subcategoryList(tenant.push, query) : ServerApi::methodNotAllowed();
+    for (const ListRoute &route : listRoutes) {
+        if (path != QLatin1StringView(route.path))
+            continue;
+        if (get)
+            return routeReply(route, tenant, query);
+        // Creations on these paths are the push's.
+        if (method == "POST" && (path == u"/vouchers" || path == u"/subscriptions"))
+            return std::nullopt;
+        return ServerApi::methodNotAllowed();
+    }
     if (path == u"/accounts/tree")
         return get ? ServerReply{200, json{{"accounts", accountTree(tenant.push)}}} : ServerApi::methodNotAllowed();
     if (path == u"/role/list")

@@ -19,6 +19,17 @@ struct ServerTenant;
 //   "/accounts"            GET   accounts      ("accounts", "total"), flat with "parent_id"
 //   "/accounts/tree"       GET   the chart     ("accounts"), each node with its "children"
 //   "/role/list"           GET   roles         ("role", "total")
+//   "/order/list", "/sales-return/list", "/unit/list", "/category/list", "/brand/list",
+//   "/stock-take/list", "/purchase/order/list", "/purchase/grn/list" (under "data"),
+//   "/purchase/invoice/list", "/purchase/payment/list", "/purchase-return/list",
+//   "/cost-centers/list" and "/tax-configurations" (under "data"), "/currency/list",
+//   "/partner/list", "/asset/list", "/hr/salary/list", "/hr/payroll/list",
+//   "/hr/attendance/list"   GET   the documents and records devices pushed, each under its key
+//   "/vouchers"            GET   {"data": {"vouchers", "pagination"}}
+//   "/product-variant/list" GET  "variants" with the "server_time" to ask from next
+//   "/sub/category/list"   GET   the categories under "category_id" ("subCategories")
+//   "/unit/conversions", "/subscriptions/types", "/subscriptions", "/subscriptions/invoices"
+//                          GET   every record at once, whatever the query
 //   "/sync/unified-pull"   POST  which entities changed since the times the body gives, their
 //                                first records, and the deletions since then
 // The lists take "limit" (records a page), "offset" (the page, from 1) and "updated_since" (only

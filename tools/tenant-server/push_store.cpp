@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -16,7 +17,8 @@ using ServerApi::message;
 // heard back about the referenced record yet would put its own local id here, which this
 // server never gave out.
 constexpr const char *referenceMembers[] = {
-    "category_id", "brand_id", "unit_id", "customer_id", "contact_id", "supplier_id", "product_id", "account_id",
+    "category_id", "brand_id",   "unit_id",           "customer_id", "contact_id",          "supplier_id",
+    "product_id",  "account_id", "purchase_order_id", "order_id",    "purchase_invoice_id",
 };
 constexpr const char *itemReferenceMembers[] = {"product_id", "account_id"};
 
@@ -121,6 +123,169 @@ QString batchResource(const QString &entityType)
     return resources.value(entityType);
 }
 
+// The number a document of these resources is known by, and how the server makes one when the
+// device sent none: the prefix and the record's id.
+struct DocumentNumber
+{
+    const char *resource;
+    const char *member;
+    const char *prefix;
+};
+constexpr DocumentNumber documentNumbers[] = {
+    {"purchase/order", "po_number", "PO-"},
+    {"purchase/grn", "grn_number", "GRN-"},
+    {"purchase/invoice", "invoice_number", "PI-"},
+    {"purchase/payment", "payment_number", "SP-"},
+    {"sales-return", "return_number", "SR-"},
+    {"purchase-return", "return_number", "PR-"},
+    {"stock-take", "reference", "ST-"},
+};
+
+std::string numbered(const char *prefix, qint64 id)
+{
+    return prefix + QStringLiteral("%1").arg(id, 6, 10, QLatin1Char('0')).toStdString();
+}
+
+double number(const json &object, const char *member, double otherwise = 0)
+{
+    const auto it = object.find(member);
+    if (it == object.end())
+        return otherwise;
+    if (it->is_number())
+        return it->get<double>();
+    if (it->is_string()) {
+        bool ok = false;
+        const double value = QString::fromStdString(it->get<std::string>()).toDouble(&ok);
+        return ok ? value : otherwise;
+    }
+    return otherwise;
+}
+
+const json &member(const json &object, const char *name)
+{
+    static const json none;
+    const auto it = object.find(name);
+    return it == object.end() ? none : *it;
+}
+
+// The object entries of a list member; nothing when it is no list.
+std::vector<json> objectsOf(const json &object, const char *name)
+{
+    std::vector<json> found;
+    const json &list = member(object, name);
+    if (!list.is_array())
+        return found;
+    for (const json &entry : list) {
+        if (entry.is_object())
+            found.push_back(entry);
+    }
+    return found;
+}
+
+// A sale as the till posts it, stored as the order list gives it back: the cart becomes the
+// order's lines, with the line totals the till worked out.
+json orderRecord(const json &body)
+{
+    json lines = json::array();
+    double total = 0;
+    double tax = 0;
+    double discount = 0;
+    for (const json &line : objectsOf(body, "cart")) {
+        const double quantity = number(line, "quantity", 1);
+        const double price = number(line, "price");
+        const double lineTax = number(line, "tax");
+        const double lineDiscount = number(line, "discount");
+        total += price * quantity - lineDiscount + lineTax;
+        tax += lineTax;
+        discount += lineDiscount;
+        json item = {{"product_id", member(line, "id")},
+                     {"quantity", quantity},
+                     {"price", price},
+                     {"purchase_price", number(line, "purchase_price")},
+                     {"total_tax", lineTax},
+                     {"total_discount", lineDiscount}};
+        if (line.contains("variant_id"))
+            item["variant_id"] = line.at("variant_id");
+        if (line.contains("unit_id"))
+            item["unit_id"] = line.at("unit_id");
+        lines.push_back(std::move(item));
+    }
+    const json &customer = member(body, "user_id");
+    const bool hasCustomer = serverId(customer).value_or(0) != 0;
+    json order = {{"order_amount", std::round(total * 100.0) / 100.0},
+                  {"order_tax", tax},
+                  {"discount", discount},
+                  {"order_status", "completed"},
+                  {"payment_method", member(body, "payment_method")},
+                  {"paid_amount", number(body, "paid_amount")},
+                  {"coupon_code", member(body, "coupon_code")},
+                  {"order_coupon_discount_amount", number(body, "coupon_discount")},
+                  {"source", body.value("source", json("pos"))},
+                  {"customer", hasCustomer ? json{{"id", customer}} : json()},
+                  {"order_date", member(body, "created_at")},
+                  {"local_id", member(body, "local_id")},
+                  {"order_details", std::move(lines)}};
+    if (body.contains("reserved_number"))
+        order["reserved_number"] = body.at("reserved_number");
+    return order;
+}
+
+// A voucher as a device posts it: a journal voucher with its lines, or a receipt or payment by
+// its amount and two accounts, from which the server makes the two lines.
+json voucherRecord(const json &body)
+{
+    json record = body;
+    record.erase("items");
+    const std::string type = body.value("type", json("JV")).is_string() ? body.value("type", std::string("JV")) : "JV";
+    record["type"] = type;
+    record["status"] = body.value("status", json("approved"));
+    json lines = json::array();
+    double debits = 0;
+    for (const json &line : objectsOf(body, "items")) {
+        json item = line;
+        debits += number(line, "debit");
+        lines.push_back(std::move(item));
+    }
+    if (lines.empty() && body.contains("amount")) {
+        const double amount = number(body, "amount");
+        // Receipts and debit notes debit the first account; the others credit it.
+        const bool debitFirst = type == "RV" || type == "DN" || type == "EV";
+        const auto side = [&](const char *account, bool debit) {
+            return json{{"account_id", member(body, account)},
+                        {"debit", debit ? amount : 0.0},
+                        {"credit", debit ? 0.0 : amount}};
+        };
+        if (body.contains("account_id"))
+            lines.push_back(side("account_id", debitFirst));
+        if (body.contains("contra_account_id"))
+            lines.push_back(side("contra_account_id", !debitFirst));
+        debits = amount;
+    }
+    record["amount"] = body.contains("amount") ? number(body, "amount") : debits;
+    record["voucher_items"] = std::move(lines);
+    return record;
+}
+
+// A return as a device posts it, with the totals of its lines.
+json returnRecord(const json &body)
+{
+    json record = body;
+    double total = 0;
+    double tax = 0;
+    for (const json &line : objectsOf(body, "items")) {
+        total +=
+            number(line, "unit_price") * number(line, "quantity", 1) - number(line, "discount") + number(line, "tax");
+        tax += number(line, "tax");
+    }
+    if (!record.contains("total_amount"))
+        record["total_amount"] = std::round(total * 100.0) / 100.0;
+    if (!record.contains("tax_amount"))
+        record["tax_amount"] = tax;
+    if (!record.contains("status"))
+        record["status"] = "completed";
+    return record;
+}
+
 } // namespace
 
 std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QString &path, const json &body,
@@ -134,6 +299,15 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
 
     if (path == u"/sync/batch")
         return method == "POST" ? batch(body, changes) : wrongMethod;
+    if (path == u"/pos/place/order")
+        return method == "POST" ? storeDocument(u"order"_qs, body, changes, idempotencyKey) : wrongMethod;
+    // The lists of these paths are the pull's.
+    if (method == "POST" && path == u"/vouchers")
+        return storeDocument(u"vouchers"_qs, body, changes, idempotencyKey);
+    if (method == "POST" && path == u"/sales-returns")
+        return storeDocument(u"sales-return"_qs, body, changes, idempotencyKey);
+    if (method == "POST" && path == u"/purchase-returns")
+        return storeDocument(u"purchase-return"_qs, body, changes, idempotencyKey);
     if (path == u"/sync/log")
         return method == "POST" ? syncLogEntries(body) : wrongMethod;
     if (const auto m = collectionRoute.match(path); m.hasMatch()) {
@@ -300,8 +474,78 @@ ServerReply PushStore::store(const QString &resource, const json &body, ChangeLo
     json &rec = m_resources[resource].records[create(resource, body).at("id").get<qint64>()];
     if (!idempotencyKey.isEmpty())
         rec["idempotency_key"] = idempotencyKey.toStdString();
+    completeDocument(resource, rec);
     touch(resource, rec, changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, rec.at("id")));
     return {201, json{{"success", true}, {"id", rec.at("id")}, {"data", rec}}};
+}
+
+void PushStore::completeDocument(const QString &resource, json &record)
+{
+    const qint64 id = record.at("id").get<qint64>();
+    // A purchase document's total is the server's sum of its lines, as its list reports it.
+    if ((resource == u"purchase/order" || resource == u"purchase/invoice") && !record.contains("total")) {
+        double total = 0;
+        for (const json &line : objectsOf(record, "items"))
+            total += number(line, "quantity", 1) * number(line, "unit_price") + number(line, "tax") -
+                     number(line, "discount");
+        record["total"] = std::round(total * 100.0) / 100.0;
+    }
+    if (resource == u"vouchers") {
+        if (!record.contains("voucher_no") || record.at("voucher_no").is_null())
+            record["voucher_no"] = numbered((record.value("type", std::string("JV")) + "-").c_str(), id);
+        return;
+    }
+    for (const DocumentNumber &n : documentNumbers) {
+        if (resource != QLatin1StringView(n.resource))
+            continue;
+        const json &given = member(record, n.member);
+        if (!given.is_string() || given.get<std::string>().empty())
+            record[n.member] = numbered(n.prefix, id);
+    }
+}
+
+ServerReply PushStore::storeDocument(const QString &resource, const json &body, ChangeLog &changes,
+                                     const QString &idempotencyKey)
+{
+    if (!body.is_object())
+        return invalidData();
+    // Checked as the device sent it: the stored shape moves the lines.
+    std::vector<std::string> invalid = invalidReferences(resource, body);
+    if (resource == u"order") {
+        // A sale names its customer and its products by their server ids; a local one would
+        // leave the server's order without them.
+        if (isLocalId(member(body, "user_id")))
+            invalid.emplace_back("user_id");
+        const json &cart = member(body, "cart");
+        for (std::size_t i = 0; cart.is_array() && i < cart.size(); ++i) {
+            if (cart[i].is_object() && isLocalId(member(cart[i], "id")))
+                invalid.push_back("cart." + std::to_string(i) + ".id");
+        }
+    }
+    if (!invalid.empty())
+        return invalidReply(invalid);
+    // The device's own key travels in the body too; the header's wins when both are there.
+    QString key = idempotencyKey;
+    if (key.isEmpty())
+        key = ServerApi::stringMember(body, "idempotency_key");
+    json record;
+    if (resource == u"order")
+        record = orderRecord(body);
+    else if (resource == u"vouchers")
+        record = voucherRecord(body);
+    else
+        record = returnRecord(body);
+    ServerReply reply = store(resource, record, changes, key);
+    if (reply.status != 201)
+        return reply;
+    const json &stored = reply.body.at("data");
+    if (resource == u"order")
+        return {201, json{{"success", true}, {"order_id", stored.at("id")}, {"data", stored}}};
+    if (resource == u"sales-return")
+        return {201, json{{"success", true}, {"sales_return", stored}}};
+    if (resource == u"purchase-return")
+        return {201, json{{"success", true}, {"purchase_return", stored}}};
+    return {201, json{{"success", true}, {"id", stored.at("id")}, {"data", stored}}};
 }
 
 std::optional<ServerReply> PushStore::answerCollection(const QByteArray &method, const QString &resource,

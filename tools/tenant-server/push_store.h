@@ -29,6 +29,9 @@ struct ServerChange;
 //   "/<resource>/<id>/<action>"      POST          acts on an existing record
 //   "/sync/batch"                    POST          creates several records
 //   "/sync/log"                      POST          keeps the entries
+//   "/pos/place/order"               POST          a sale: its cart becomes the order's lines
+//   "/vouchers"                      POST          a voucher: a receipt or payment gets its lines
+//   "/sales-returns", "/purchase-returns"  POST    a return, with its totals
 //   "/contacts", "/accounts"         POST          creates a contact or an account
 //   "/contacts/<id>", "/accounts/<id>"  PUT or PATCH changes it, DELETE removes it
 // A resource is one or more path segments of lower-case letters, digits, "_" and "-"
@@ -101,6 +104,12 @@ private:
     };
 
     ServerReply store(const QString &resource, const json &body, ChangeLog &changes, const QString &idempotencyKey);
+    // A sale, a voucher or a return as a device posts it, stored in the shape its list gives back.
+    ServerReply storeDocument(const QString &resource, const json &body, ChangeLog &changes,
+                              const QString &idempotencyKey);
+    // What the server adds to a document a device created: its number when the device sent none,
+    // and a purchase document's total.
+    static void completeDocument(const QString &resource, json &record);
     // The REST routes of contacts and accounts.
     std::optional<ServerReply> answerCollection(const QByteArray &method, const QString &resource,
                                                 const std::optional<qint64> &id, const json &body, ChangeLog &changes,

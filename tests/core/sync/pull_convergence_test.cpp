@@ -9,12 +9,15 @@
 #include "db_probe.h"
 #include "loopback_server.h"
 #include "std_text.h"
+#include "table_rows.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QUuid>
+
+#include <functional>
 
 #include <map>
 #include <set>
@@ -96,6 +99,246 @@ struct Device
                 c.execute(sql, args);
             q.enqueue({endpoint, entityId, type, method, operation, QString::fromStdString(payload.dump()), 1, key});
         }));
+    }
+
+    // A document and its lines written by rows, with its queued creation.
+    void writeRows(const std::function<void(SqlConnection &)> &rows, const QString &endpoint, const QString &entityId,
+                   const QString &type, const json &payload, int priority, std::optional<QString> key)
+    {
+        await(queue().transaction([&](SqlConnection &c, SyncQueueDao::Writer &q) {
+            rows(c);
+            q.enqueue({endpoint, entityId, type, u"POST"_qs, u"create"_qs, QString::fromStdString(payload.dump()),
+                       priority, key});
+        }));
+    }
+    static qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+
+    // A cash sale the till could not post: its lines, its stock taken, and the key it was sent with.
+    QString sell(const std::vector<std::tuple<QString, double, double>> &lines)
+    {
+        const QString id = newId();
+        const QString key = newId();
+        double total = 0;
+        json cart = json::array();
+        for (const auto &[serverId, quantity, price] : lines) {
+            total += quantity * price;
+            cart.push_back({{"id", s(serverId)},
+                            {"quantity", quantity},
+                            {"price", price},
+                            {"purchase_price", price / 2},
+                            {"tax", 0.0},
+                            {"discount", 0.0}});
+        }
+        const json payload = {{"user_id", 0},
+                              {"type", 0},
+                              {"paid_amount", total},
+                              {"collected_cash", total},
+                              {"payment_method", "cash"},
+                              {"coupon_code", nullptr},
+                              {"coupon_discount", 0},
+                              {"source", "pos"},
+                              {"cart", cart},
+                              {"created_at", s(ChangeLog::timeText(QDateTime::currentDateTimeUtc()))},
+                              {"local_id", s(id)},
+                              {"idempotency_key", s(key)}};
+        writeRows(
+            [&](SqlConnection &c) {
+                TableRows::insertRow(c, u"orders"_qs,
+                                     {{u"id"_qs, id},
+                                      {u"order_amount"_qs, total},
+                                      {u"order_status"_qs, u"completed"_qs},
+                                      {u"payment_method"_qs, u"cash"_qs},
+                                      {u"paid_amount"_qs, total},
+                                      {u"source"_qs, u"pos"_qs},
+                                      {u"synced"_qs, qint64(0)},
+                                      {u"created_at"_qs, nowSeconds()}});
+                c.execute(u"UPDATE orders SET idempotency_key = ? WHERE id = ?"_qs, {key, id});
+                for (const auto &[serverId, quantity, price] : lines)
+                    TableRows::insertRow(c, u"order_items"_qs,
+                                         {{u"id"_qs, newId()},
+                                          {u"order_id"_qs, id},
+                                          {u"product_id"_qs, localIdOf(u"products"_qs, serverId)},
+                                          {u"quantity"_qs, quantity},
+                                          {u"price"_qs, price},
+                                          {u"purchase_price"_qs, price / 2},
+                                          {u"tax"_qs, 0.0},
+                                          {u"discount"_qs, 0.0}});
+            },
+            u"/pos/place/order"_qs, id, u"order"_qs, payload, 0, key);
+        return id;
+    }
+
+    // A voucher with its lines, posted as the ledger queues it: a receipt by its amount and two
+    // accounts, a journal voucher with its lines and the key its row keeps.
+    QString book(const QString &type, const QString &number, double amount, const QString &debitServerId,
+                 const QString &creditServerId, bool keyOnRow)
+    {
+        const QString id = newId();
+        const QString key = newId();
+        json payload = {{"type", s(type)},
+                        {"voucher_date", s(QDate::currentDate().toString(Qt::ISODate))},
+                        {"description", s(number)}};
+        if (keyOnRow)
+            payload["idempotency_key"] = s(key);
+        if (type == u"JV")
+            payload["items"] = {{{"account_id", debitServerId.toLongLong()}, {"debit", amount}, {"credit", 0.0}},
+                                {{"account_id", creditServerId.toLongLong()}, {"debit", 0.0}, {"credit", amount}}};
+        else
+            payload.update({{"amount", amount},
+                            {"account_id", debitServerId.toLongLong()},
+                            {"contra_account_id", creditServerId.toLongLong()}});
+        writeRows(
+            [&](SqlConnection &c) {
+                TableRows::insertRow(c, u"vouchers"_qs,
+                                     {{u"id"_qs, id},
+                                      {u"voucher_number"_qs, number},
+                                      {u"type"_qs, type},
+                                      {u"status"_qs, u"approved"_qs},
+                                      {u"total_amount"_qs, amount},
+                                      {u"synced"_qs, qint64(0)},
+                                      {u"voucher_date"_qs, nowSeconds()},
+                                      {u"created_at"_qs, nowSeconds()}});
+                if (keyOnRow)
+                    c.execute(u"UPDATE vouchers SET idempotency_key = ? WHERE id = ?"_qs, {key, id});
+                for (const auto &[account, debit] : {std::pair{debitServerId, amount}, std::pair{creditServerId, 0.0}})
+                    TableRows::insertRow(c, u"voucher_items"_qs,
+                                         {{u"id"_qs, newId()},
+                                          {u"voucher_id"_qs, id},
+                                          {u"account_id"_qs, localIdOf(u"accounts"_qs, account)},
+                                          {u"debit"_qs, debit},
+                                          {u"credit"_qs, amount - debit}});
+            },
+            u"/vouchers"_qs, id, u"voucher"_qs, payload, 1, keyOnRow ? std::optional(key) : std::nullopt);
+        return id;
+    }
+
+    QString orderFromSupplier(const QString &number, const QString &supplierServerId, const QString &productServerId,
+                              double quantity, double cost)
+    {
+        const QString id = newId();
+        const QString key = newId();
+        const json payload = {
+            {"po_number", s(number)},
+            {"supplier_id", supplierServerId.toLongLong()},
+            {"items", {{{"product_id", productServerId.toLongLong()}, {"quantity", quantity}, {"unit_price", cost}}}}};
+        writeRows(
+            [&](SqlConnection &c) {
+                TableRows::insertRow(c, u"purchase_orders"_qs,
+                                     {{u"id"_qs, id},
+                                      {u"po_number"_qs, number},
+                                      {u"supplier_id"_qs, localIdOf(u"contacts"_qs, supplierServerId)},
+                                      {u"date"_qs, nowSeconds()},
+                                      {u"total_amount"_qs, quantity * cost},
+                                      {u"synced"_qs, qint64(0)}});
+                c.execute(u"UPDATE purchase_orders SET idempotency_key = ? WHERE id = ?"_qs, {key, id});
+                TableRows::insertRow(c, u"purchase_order_items"_qs,
+                                     {{u"id"_qs, newId()},
+                                      {u"purchase_order_id"_qs, id},
+                                      {u"product_id"_qs, localIdOf(u"products"_qs, productServerId)},
+                                      {u"quantity"_qs, quantity},
+                                      {u"unit_price"_qs, cost}});
+            },
+            u"/purchase/order/store"_qs, id, u"purchase_order"_qs, payload, 0, key);
+        return id;
+    }
+
+    // A note of goods received against an order the device made; the order's reference is its
+    // local id until the order reaches the server.
+    QString receive(const QString &number, const QString &orderId, const QString &supplierServerId,
+                    const QString &productServerId, double quantity)
+    {
+        const QString id = newId();
+        const QString key = newId();
+        const json payload = {
+            {"purchase_order_id", s(orderId)},
+            {"supplier_id", supplierServerId.toLongLong()},
+            {"received_date", s(QDate::currentDate().toString(Qt::ISODate))},
+            {"grn_number", s(number)},
+            {"items", {{{"product_id", productServerId.toLongLong()}, {"quantity_received", quantity}}}},
+            {"local_grn_id", s(id)}};
+        writeRows(
+            [&](SqlConnection &c) {
+                TableRows::insertRow(c, u"goods_received_notes"_qs,
+                                     {{u"id"_qs, id},
+                                      {u"grn_number"_qs, number},
+                                      {u"purchase_order_id"_qs, orderId},
+                                      {u"supplier_id"_qs, localIdOf(u"contacts"_qs, supplierServerId)},
+                                      {u"received_date"_qs, nowSeconds()},
+                                      {u"synced"_qs, qint64(0)}});
+                c.execute(u"UPDATE goods_received_notes SET idempotency_key = ? WHERE id = ?"_qs, {key, id});
+                TableRows::insertRow(c, u"goods_received_note_items"_qs,
+                                     {{u"id"_qs, newId()},
+                                      {u"goods_received_note_id"_qs, id},
+                                      {u"product_id"_qs, localIdOf(u"products"_qs, productServerId)},
+                                      {u"quantity_received"_qs, quantity}});
+            },
+            u"/purchase/grn/store"_qs, id, u"grn"_qs, payload, 1, key);
+        return id;
+    }
+
+    QString takeBack(const QString &number, const QString &orderServerId, const QString &productServerId, double price)
+    {
+        const QString id = newId();
+        const QString key = newId();
+        const json payload = {{"order_id", orderServerId.toLongLong()},
+                              {"return_date", s(QDate::currentDate().toString(Qt::ISODate))},
+                              {"refund_method", "cash"},
+                              {"return_number", s(number)},
+                              {"items",
+                               {{{"product_id", productServerId.toLongLong()},
+                                 {"quantity", 1.0},
+                                 {"unit_price", price},
+                                 {"purchase_price", price / 2},
+                                 {"tax", 0.0},
+                                 {"discount", 0.0}}}},
+                              {"idempotency_key", s(key)}};
+        writeRows(
+            [&](SqlConnection &c) {
+                TableRows::insertRow(c, u"sales_returns"_qs,
+                                     {{u"id"_qs, id},
+                                      {u"return_number"_qs, number},
+                                      {u"order_id"_qs, localIdOf(u"orders"_qs, orderServerId)},
+                                      {u"return_date"_qs, nowSeconds()},
+                                      {u"status"_qs, u"completed"_qs},
+                                      {u"total_amount"_qs, price},
+                                      {u"refund_method"_qs, u"cash"_qs},
+                                      {u"synced"_qs, qint64(0)},
+                                      {u"created_at"_qs, nowSeconds()}});
+                c.execute(u"UPDATE sales_returns SET idempotency_key = ? WHERE id = ?"_qs, {key, id});
+                TableRows::insertRow(c, u"sales_return_items"_qs,
+                                     {{u"id"_qs, newId()},
+                                      {u"sales_return_id"_qs, id},
+                                      {u"product_id"_qs, localIdOf(u"products"_qs, productServerId)},
+                                      {u"quantity"_qs, 1.0},
+                                      {u"unit_price"_qs, price}});
+            },
+            u"/sales-returns"_qs, id, u"sales_return"_qs, payload, 0, key);
+        return id;
+    }
+
+    QString pay(const QString &number, const QString &supplierServerId, const QString &accountServerId, double amount)
+    {
+        const QString id = newId();
+        const QString key = newId();
+        const json payload = {{"payment_number", s(number)},
+                              {"supplier_id", supplierServerId.toLongLong()},
+                              {"payment_account_id", accountServerId.toLongLong()},
+                              {"amount", amount},
+                              {"payment_method", "cash"},
+                              {"idempotency_key", s(key)}};
+        writeRows(
+            [&](SqlConnection &c) {
+                TableRows::insertRow(c, u"supplier_payments"_qs,
+                                     {{u"id"_qs, id},
+                                      {u"payment_number"_qs, number},
+                                      {u"supplier_id"_qs, localIdOf(u"contacts"_qs, supplierServerId)},
+                                      {u"payment_account_id"_qs, localIdOf(u"accounts"_qs, accountServerId)},
+                                      {u"amount"_qs, amount},
+                                      {u"idempotency_key"_qs, key},
+                                      {u"synced"_qs, qint64(0)}});
+            },
+            u"/purchase/payment/store"_qs, id, u"supplier_payment"_qs, payload, 1, key);
+        return id;
     }
 
     QString addProduct(const QString &name, const QString &code, double price)
@@ -256,9 +499,9 @@ protected:
                                                {"updated_at", earlier}}));
         };
         const QString assets = account("1000", "Assets", "asset", {}, true);
-        account("1110", "Cash", "asset", assets, true);
+        cash = account("1110", "Cash", "asset", assets, true);
         const QString income = account("4000", "Income", "income", {}, true);
-        account("4100", "Sales", "income", income, true);
+        sales = account("4100", "Sales", "income", income, true);
         expenses = account("5000", "Expenses", "expense", {}, true);
         rent = account("5200", "Rent", "expense", expenses, false);
         transport = account("5500", "Transport", "expense", expenses, false);
@@ -269,6 +512,26 @@ protected:
         };
         amal = contact("Amal", "0501");
         badr = contact("Badr", "0502");
+    }
+
+    // Documents both devices find too: a supplier and a sale made on the server's side.
+    void seedTrade()
+    {
+        const std::string earlier = ChangeLog::timeText(QDateTime::currentDateTimeUtc().addSecs(-3600)).toStdString();
+        supplier = QString::number(store().insert(u"contact"_qs, {{"name", "Gulf Foods"},
+                                                                  {"phone", "0560"},
+                                                                  {"type", "supplier"},
+                                                                  {"version", 1},
+                                                                  {"updated_at", earlier}}));
+        earlierSale = QString::number(store().insert(
+            u"order"_qs,
+            {{"order_amount", 24.0},
+             {"payment_method", "card"},
+             {"order_status", "completed"},
+             {"order_date", earlier},
+             {"order_details",
+              {{{"product_id", tea.toLongLong()}, {"quantity", 2.0}, {"price", 12.0}, {"total_tax", 0.0}}}},
+             {"updated_at", earlier}}));
     }
 
     // Cycles A, B, A… until a round changes nothing on the server and leaves nothing unsent.
@@ -307,7 +570,7 @@ protected:
     // The server is started on a scope of its own; both devices are pointed at it.
     TestScope serverScope;
     LoopbackServer loopback{serverScope};
-    QString tea, milk, rice, amal, badr, expenses, rent, transport;
+    QString tea, milk, rice, amal, badr, expenses, rent, transport, cash, sales, supplier, earlierSale;
 };
 
 } // namespace
@@ -402,3 +665,84 @@ INSTANTIATE_TEST_SUITE_P(BothServerKinds, PullConvergenceTest, ::testing::Values
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return info.param ? std::string("unifiedAnswered404") : std::string("unified");
                          });
+
+// The documents of the shop's day: a till's sale with its lines and the receipt it booked offline,
+// a journal voucher, a purchase order with the note of its goods, a sales return and a supplier
+// payment, made offline on two devices, some of their replies lost. Each ends on both devices once,
+// under the server's id, with the server's values and its lines.
+TEST_P(PullConvergenceTest, documentsMadeOfflineEndOnBothDevicesOnceWithTheirLines)
+{
+    seedShop();
+    seedTrade();
+    if (unifiedAnswers404()) {
+        ScriptedReply missing =
+            ScriptedReply::json(u"/api/v1/sync/unified-pull"_qs, 404, json{{"message", "Not found"}});
+        missing.times = -1;
+        loopback.server().script(missing);
+    }
+    Device a(loopback);
+    Device b(loopback);
+    a.cycle();
+    b.cycle();
+    for (Device *d : {&a, &b}) {
+        ASSERT_FALSE(d->localIdOf(u"contacts"_qs, supplier).isEmpty());
+        ASSERT_FALSE(d->localIdOf(u"orders"_qs, earlierSale).isEmpty());
+    }
+
+    // A: a sale of two lines and its receipt, an order from the supplier and its goods received.
+    const QString sale = a.sell({{tea, 2, 5}, {milk, 1, 3.5}});
+    a.book(u"RV"_qs, u"RV-A-0001"_qs, 13.5, cash, sales, false);
+    const QString order = a.orderFromSupplier(u"PO-A-0001"_qs, supplier, rice, 20, 9);
+    a.receive(u"GRN-A-0001"_qs, order, supplier, rice, 20);
+    // B: a journal voucher, a return of the server's sale, a payment to the supplier.
+    b.book(u"JV"_qs, u"JV-B-0001"_qs, 250, rent, cash, true);
+    b.takeBack(u"SR-B-0001"_qs, earlierSale, tea, 12);
+    b.pay(u"SP-B-0001"_qs, supplier, cash, 180);
+
+    // The sale and the journal voucher reach the server and their replies are lost: the pull
+    // finds each by the key it was sent with.
+    for (const QString &path : {u"/api/v1/pos/place/order"_qs, u"/api/v1/vouchers"_qs}) {
+        ScriptedReply lost;
+        lost.method = "POST";
+        lost.path = path;
+        lost.kind = ScriptedReply::Kind::closeConnection;
+        lost.afterHandling = true;
+        loopback.server().script(lost);
+    }
+
+    const int cycles = syncUntilQuiet(a, b);
+    EXPECT_LE(cycles, 7) << "settles within a few turns";
+
+    expectConverged(a, b, u"order"_qs, u"orders"_qs, u"order_amount, payment_method"_qs,
+                    {"order_amount", "payment_method"});
+    expectConverged(a, b, u"vouchers"_qs, u"vouchers"_qs, u"voucher_number, type, total_amount"_qs,
+                    {"voucher_no", "type", "amount"});
+    expectConverged(a, b, u"purchase/order"_qs, u"purchase_orders"_qs, u"po_number"_qs, {"po_number"});
+    expectConverged(a, b, u"purchase/grn"_qs, u"goods_received_notes"_qs, u"grn_number"_qs, {"grn_number"});
+    expectConverged(a, b, u"sales-return"_qs, u"sales_returns"_qs, u"return_number"_qs, {"return_number"});
+    expectConverged(a, b, u"purchase/payment"_qs, u"supplier_payments"_qs, u"payment_number, amount"_qs,
+                    {"payment_number", "amount"});
+
+    // Made once each, whatever was lost on the way.
+    for (const char *resource :
+         {"order", "vouchers", "purchase/order", "purchase/grn", "sales-return", "purchase/payment"})
+        EXPECT_EQ(store().creations(QString::fromLatin1(resource)), resource == std::string("vouchers") ? 2 : 1)
+            << resource;
+    EXPECT_GE(store().idempotentReplays(), 2);
+
+    // The sale kept its local row on the device that made it and has its two lines on both.
+    const json placed = store().records(u"order"_qs).back();
+    const QString saleServerId = QString::number(placed.at("id").get<qint64>());
+    EXPECT_EQ(a.serverIdOf(u"orders"_qs, sale), saleServerId) << "claimed, not copied";
+    for (Device *d : {&a, &b}) {
+        SCOPED_TRACE(d == &a ? "device A" : "device B");
+        const QString local = d->localIdOf(u"orders"_qs, saleServerId);
+        EXPECT_EQ(count(d->db(), u"order_items"_qs, u"order_id = '"_qs + local + u"'"_qs), 2);
+        EXPECT_EQ(count(d->db(), u"voucher_items"_qs, u"voucher_id IN (SELECT id FROM vouchers WHERE type = 'JV')"_qs),
+                  2);
+        EXPECT_EQ(d->unsent(), 0) << "nothing left unsent";
+    }
+    // The note names the order by the id the server gave it.
+    const json note = store().records(u"purchase/grn"_qs).front();
+    EXPECT_EQ(note.at("purchase_order_id"), store().records(u"purchase/order"_qs).front().at("id"));
+}
