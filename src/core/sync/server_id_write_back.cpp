@@ -38,15 +38,16 @@ const json *nestedId(const json &body, const char *key)
 }
 
 // Each endpoint answers in its own shape; the id is looked for in this order. The goods received
-// note endpoint nests its record under "grn", as it nests the note's number there.
+// note endpoint nests its record under "grn", as it nests the note's number there, and the return
+// endpoints theirs under "sales_return" and "purchase_return".
 const json *findServerId(const json &body)
 {
     for (const char *key :
          {"id", "order_id", "purchase_order_id", "purchase_invoice_id", "voucher_id", "stock_take_id"})
         if (const json *id = present(body, key))
             return id;
-    for (const char *key :
-         {"stock_take", "conversion", "product", "contact", "account", "invoice", "payment", "grn", "data"})
+    for (const char *key : {"stock_take", "conversion", "product", "contact", "account", "invoice", "payment", "grn",
+                            "sales_return", "purchase_return", "data"})
         if (const json *id = nestedId(body, key))
             return id;
     return nullptr;

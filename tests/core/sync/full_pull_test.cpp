@@ -296,25 +296,48 @@ TEST(EntityDispatch, eachNameReachesItsPullAndAnUnknownOneSendsNothing)
     struct Case
     {
         QString name;
-        QString asked;   // the one path requested, or empty for none
-        QString logLine; // a line the call writes, or empty
+        QStringList asked; // the paths requested, in order; empty for none
+        QString logLine;   // a line the call writes, or empty
     };
     std::vector<Case> cases{
-        {u"products"_qs, u"/product/list"_qs, {}},
-        {u"accounts"_qs, u"/accounts/tree"_qs, {}},
-        {u"contacts"_qs, u"/contacts"_qs, {}},
-        {u"roles"_qs, u"/role/list"_qs, {}},
+        {u"products"_qs, {u"/product/list"_qs}, {}},
+        {u"accounts"_qs, {u"/accounts/tree"_qs}, {}},
+        {u"contacts"_qs, {u"/contacts"_qs}, {}},
+        {u"roles"_qs, {u"/role/list"_qs}, {}},
+        {u"orders"_qs, {u"/order/list"_qs}, {}},
+        {u"vouchers"_qs, {u"/vouchers"_qs}, {}},
+        {u"purchase_orders"_qs, {u"/purchase/order/list"_qs}, {}},
+        {u"categories"_qs, {u"/category/list"_qs}, {}},
+        {u"brands"_qs, {u"/brand/list"_qs}, {}},
+        {u"units"_qs, {u"/unit/list"_qs, u"/unit/conversions"_qs}, {}},
+        {u"unit_conversions"_qs, {u"/unit/list"_qs, u"/unit/conversions"_qs}, {}},
+        {u"currencies"_qs, {u"/currency/list"_qs}, {}},
+        {u"stock_takes"_qs, {u"/stock-take/list"_qs}, {}},
+        {u"fixed_assets"_qs, {u"/asset/list"_qs}, {}},
+        {u"partners"_qs, {u"/partner/list"_qs}, {}},
+        {u"sales_returns"_qs, {u"/sales-return/list"_qs}, {}},
+        {u"purchase_returns"_qs, {u"/purchase-return/list"_qs}, {}},
+        {u"tax_configurations"_qs, {u"/tax-configurations"_qs}, {}},
+        {u"cost_centers"_qs, {u"/cost-centers/list"_qs}, {}},
+        {u"product_variants"_qs, {u"/product-variant/list"_qs}, {}},
+        {u"goods_received_notes"_qs, {u"/purchase/grn/list"_qs}, {}},
+        {u"purchase_invoices"_qs, {u"/purchase/invoice/list"_qs}, {}},
+        {u"supplier_payments"_qs, {u"/purchase/payment/list"_qs}, {}},
+        {u"attendance"_qs, {u"/hr/attendance/list"_qs}, {}},
+        {u"attendances"_qs, {u"/hr/attendance/list"_qs}, {}},
+        {u"payroll"_qs, {u"/hr/payroll/list"_qs}, {}},
+        {u"payrolls"_qs, {u"/hr/payroll/list"_qs}, {}},
+        {u"salaries"_qs, {u"/hr/salary/list"_qs}, {}},
+        {u"employee_salaries"_qs, {u"/hr/salary/list"_qs}, {}},
         {u"Orders"_qs, {}, u"DataSyncService: unknown entity \"Orders\", skipping"_qs},
         {QString(), {}, u"DataSyncService: unknown entity \"\", skipping"_qs},
         {u"subscriptions"_qs, {}, u"DataSyncService: unknown entity \"subscriptions\", skipping"_qs},
     };
+    QStringList named;
+    for (const Case &c : cases)
+        named << c.name;
     for (const QString &name : DataSyncService::dispatchNames())
-        if (name != u"products"_qs && name != u"accounts"_qs && name != u"contacts"_qs) {
-            EXPECT_FALSE(DataSyncService::mappersOf(name).empty()) << name.toStdString();
-        }
-    EXPECT_EQ(DataSyncService::mappersOf(u"units"_qs).size(), 2u);
-    EXPECT_EQ(DataSyncService::mappersOf(u"unit_conversions"_qs), DataSyncService::mappersOf(u"units"_qs));
-    EXPECT_EQ(DataSyncService::mappersOf(u"salaries"_qs), DataSyncService::mappersOf(u"employee_salaries"_qs));
+        EXPECT_TRUE(named.contains(name)) << name.toStdString();
     EXPECT_EQ(DataSyncService::dispatchNames().size(), 28);
     EXPECT_TRUE(DataSyncService::dispatchNames().contains(u"salaries"_qs));
     EXPECT_TRUE(DataSyncService::dispatchNames().contains(u"attendance"_qs));
@@ -329,7 +352,7 @@ TEST(EntityDispatch, eachNameReachesItsPullAndAnUnknownOneSendsNothing)
         f.server.server().clearRequests();
         LogCapture log;
         await(service.syncEntityByName(c.name));
-        EXPECT_EQ(f.paths(), c.asked.isEmpty() ? QStringList() : QStringList{c.asked}) << c.name.toStdString();
+        EXPECT_EQ(f.paths(), c.asked) << c.name.toStdString();
         if (!c.logLine.isEmpty()) {
             EXPECT_TRUE(log.contains(c.logLine)) << c.name.toStdString();
         }

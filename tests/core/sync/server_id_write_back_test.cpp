@@ -74,6 +74,8 @@ TEST(ServerIdWriteBack, findsTheIdInEachReplyShape)
         {R"({"data": {"id": 1}, "conversion": {"id": 21}})", "21"},
         {R"({"payment": {"id": null}, "data": {"id": 6}})", "6"},
         {R"({"grn": {"id": 13}, "data": {"id": 1}})", "13"},
+        {R"({"success": true, "sales_return": {"id": 31, "return_number": "SR-1"}})", "31"},
+        {R"({"purchase_return": {"id": 32}, "data": {"id": 1}})", "32"},
     };
     // Each product gets an id of its own: server ids are unique within a table.
     TestScope scope;
