@@ -593,7 +593,7 @@ struct Month
                 received.push_back({{"product_id", p.at("id")},
                                     {"quantity_received", quantity},
                                     {"quantity_rejected", 0.0},
-                                    {"batch_number", "B" + std::to_string(2400 + n * 10 + int(l))},
+                                    {"batch_number", std::string("B").append(std::to_string(2400 + n * 10 + int(l)))},
                                     {"expiry_date", day(ordered.addMonths(9))},
                                     {"version", 1}});
                 invoiced.push_back({{"product_id", p.at("id")},

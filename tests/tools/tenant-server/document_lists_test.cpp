@@ -113,7 +113,7 @@ TEST_F(DocumentListsTest, everyListPagesByPageNumberAndSinceATime)
         const QString resource = QString::fromLatin1(route.resource);
         for (int i = 1; i <= 5; ++i)
             store().insert(resource,
-                           {{"name", "r" + std::to_string(i)},
+                           {{"name", std::string("r").append(std::to_string(i))},
                             {"items", {{{"product_id", i}, {"quantity", 2}}}},
                             {"updated_at", i <= 3 ? "2026-11-01T08:00:00.000Z" : "2026-11-02T08:00:00.000Z"}});
         const QString path = QString::fromLatin1(route.path);

@@ -86,7 +86,7 @@ TEST_F(UnitPullTest, aFullPullWalksEveryPageBeforeItRemovesWhatTheServerNoLonger
     addUnit(u"unsent"_qs, SqlValue());
     json first = json::array();
     for (int i = 1; i <= 500; ++i)
-        first.push_back({{"id", i}, {"name", "U" + std::to_string(i)}});
+        first.push_back({{"id", i}, {"name", std::string("U").append(std::to_string(i))}});
     f.reply(u"/unit/list"_qs, {{"units", first}, {"total", "501"}});
     f.reply(u"/unit/list"_qs, {{"data", {{"units", json::array({{{"id", 501}, {"name", "Last"}}})}}}});
     pullUnits();
