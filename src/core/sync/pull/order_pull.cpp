@@ -20,15 +20,6 @@ namespace {
 using json = nlohmann::ordered_json;
 using namespace PullFields;
 
-// A line names its product or gives the empty text, never NULL: the column is required, and a
-// line without a product must not fail its whole page on every run.
-Field productOfLine()
-{
-    Field product = reference("product_id", {"product_id"}, &PullIdMaps::products, Missing::empty);
-    product.fallback = QString(u""_qs);
-    return product;
-}
-
 constexpr qint64 kClaimWindowMs = 3'600'000;
 
 // Sales are grouped by their amount as a receipt prints it, so 125.5 and "125.50" meet.
@@ -191,7 +182,7 @@ DocumentPull::Declaration orders(const std::shared_ptr<OrderClaims> &claims, boo
     lines.documentColumn = "order_id";
     lines.mode = DocumentPull::LineMode::replace;
     lines.fields = {text("product_name", {"name", "product_name"}, u""_qs),
-                    productOfLine(),
+                    link("product_id", {"product_id"}, &PullIdMaps::products),
                     reference("variant_id", {"variant_id"}, &PullIdMaps::variants, Missing::null),
                     real("quantity", {"quantity"}, 1.0),
                     real("price", {"base_price", "price"}),

@@ -89,6 +89,12 @@ inline Field reference(const char *column, std::vector<const char *> keys, QHash
 {
     return {column, std::move(keys), Kind::reference, {}, map, missing};
 }
+// A link that is never NULL: the local id, or the empty text (which readers take for no link)
+// when the record names none or one not here yet.
+inline Field link(const char *column, std::vector<const char *> keys, QHash<QString, QString> PullIdMaps::*map)
+{
+    return {column, std::move(keys), Kind::reference, QString(u""_qs), map, Missing::empty};
+}
 inline Field fixed(const char *column, SqlValue value)
 {
     return {column, {}, Kind::fixed, std::move(value)};

@@ -14,15 +14,6 @@ namespace {
 using json = nlohmann::ordered_json;
 using namespace PullFields;
 
-// A line names its product or gives the empty text, never NULL: the column is required, and a
-// line without a product must not fail its whole page on every run.
-Field productOfLine()
-{
-    Field product = reference("product_id", {"product_id"}, &PullIdMaps::products, Missing::empty);
-    product.fallback = QString(u""_qs);
-    return product;
-}
-
 DocumentPull::Declaration salesReturns()
 {
     DocumentPull::Declaration d;
@@ -57,7 +48,7 @@ DocumentPull::Declaration salesReturns()
     lines.table = u"sales_return_items"_qs;
     lines.documentColumn = "sales_return_id";
     lines.mode = DocumentPull::LineMode::insertOnly;
-    lines.fields = {productOfLine(),
+    lines.fields = {link("product_id", {"product_id"}, &PullIdMaps::products),
                     text("product_name", {"product_name", "name"}, u""_qs),
                     real("quantity", {"quantity"}, 1.0),
                     real("unit_price", {"unit_price", "price"}),

@@ -13,15 +13,6 @@ namespace {
 
 using json = DocumentPull::json;
 
-// A reference to another mirrored row: its local id, or "" when the server gives none or one
-// not here yet (a later pull fills it).
-Field link(const char *column, const char *key, QHash<QString, QString> PullIdMaps::*map)
-{
-    Field field = reference(column, {key}, map, Missing::empty);
-    field.fallback = QString(u""_qs);
-    return field;
-}
-
 // The member's JSON text; a text member is kept as it came unless asked for as JSON.
 SqlValue jsonTextOf(const json &record, const char *key, bool textAsIs)
 {
@@ -110,8 +101,8 @@ QCoro::Task<EntityPull::Outcome> PeoplePulls::customerSubscriptions(PullContext 
     d.ownMap = &PullIdMaps::subscriptions;
     d.reads = {{&PullIdMaps::subscriptionTypes, u"subscription_types"_qs}, {&PullIdMaps::contacts, u"contacts"_qs}};
     d.fields = {text("subscription_number", {"subscription_number"}, u""_qs),
-                link("subscription_type_id", "subscription_type_id", &PullIdMaps::subscriptionTypes),
-                link("contact_id", "contact_id", &PullIdMaps::contacts),
+                link("subscription_type_id", {"subscription_type_id"}, &PullIdMaps::subscriptionTypes),
+                link("contact_id", {"contact_id"}, &PullIdMaps::contacts),
                 real("amount", {"amount"}),
                 text("billing_cycle", {"billing_cycle"}, u"monthly"_qs),
                 integer("cycle_days", {"cycle_days"}, SqlValue()),
@@ -139,7 +130,7 @@ QCoro::Task<EntityPull::Outcome> PeoplePulls::subscriptionInvoices(PullContext &
                                               "subscription invoices", "/subscriptions/invoices", "invoices");
     d.reads = {{&PullIdMaps::subscriptions, u"customer_subscriptions"_qs}};
     d.fields = {text("invoice_number", {"invoice_number"}, u""_qs),
-                link("subscription_id", "subscription_id", &PullIdMaps::subscriptions),
+                link("subscription_id", {"subscription_id"}, &PullIdMaps::subscriptions),
                 date("billing_date", {"billing_date"}, now),
                 date("due_date", {"due_date"}, now),
                 real("amount", {"amount"}),

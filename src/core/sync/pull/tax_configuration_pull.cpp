@@ -15,9 +15,7 @@ constexpr int kPageSize = 500;
 // No account, or one the device does not hold: the empty text, which readers take for none.
 Field account(const char *column)
 {
-    Field f = reference(column, {column}, &PullIdMaps::accounts, Missing::empty);
-    f.fallback = QString(u""_qs);
-    return f;
+    return link(column, {column}, &PullIdMaps::accounts);
 }
 
 DocumentPull::Declaration declaration()

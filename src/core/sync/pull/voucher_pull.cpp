@@ -138,8 +138,7 @@ DocumentPull::Declaration VoucherPull::declaration()
     d.reads = {{&PullIdMaps::contacts, u"contacts"_qs}, {&PullIdMaps::accounts, u"accounts"_qs}};
     d.mirror = true;
 
-    Field account = reference("account_id", {"account", "account_id"}, &PullIdMaps::accounts, Missing::empty);
-    account.fallback = u""_qs;
+    Field account = link("account_id", {"account", "account_id"}, &PullIdMaps::accounts);
     DocumentPull::Lines lines;
     lines.keys = {"voucher_items", "items", "lines"};
     lines.table = u"voucher_items"_qs;
