@@ -17,9 +17,9 @@
 #include "core/sync/pull/pull_context.h"
 #include "core/sync/sync_timestamps.h"
 #include "core/utils/device_info.h"
+#include "signed_in_bench.h"
 #include "table_rows.h"
 #include "tenant_server.h"
-#include "threaded_loopback.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -118,38 +118,18 @@ std::vector<json> makePages()
     return pages;
 }
 
-struct Bench
+struct Bench : SignedInBench
 {
-    ThreadedLoopback loopback;
-    QTemporaryDir dir;
-    std::unique_ptr<AppScope> scope;
-    PullIdMaps maps;
-
     Bench()
     {
-        auto preferences = std::make_unique<SettingsPreferences>(dir.filePath(u"bench.ini"_qs));
-        preferences->setString(QString::fromLatin1(ServiceSettings::baseDomainKey), loopback.server->baseDomain());
-        DeviceInfo::init(*preferences);
-        scope = std::make_unique<AppScope>(dir.path(), std::move(preferences), std::make_unique<MemorySecureStore>());
-        wait(scope->authNotifier().setAuth(loopback.server->tenantDomain(loopback.demo.subdomain), loopback.token));
         wait(scope->appDatabase().transaction([](SqlConnection &c) {
             for (int p = 1; p <= 3; ++p)
                 TableRows::insertRow(c, u"products"_qs,
                                      {{u"id"_qs, u"p"_qs + QString::number(p)}, {u"server_id"_qs, QString::number(p)}});
         }));
     }
-    ~Bench() { scope.reset(); }
 
-    void script(const std::vector<json> &pages)
-    {
-        QMetaObject::invokeMethod(
-            &loopback.anchor,
-            [this, &pages] {
-                for (const json &page : pages)
-                    loopback.server->script(ScriptedReply::json(u"/api/v1/order/list"_qs, 200, page));
-            },
-            Qt::BlockingQueuedConnection);
-    }
+    void script(const std::vector<json> &pages) { SignedInBench::script(u"/order/list"_qs, pages); }
 
     void emptySales()
     {

@@ -15,8 +15,8 @@
 #include "core/sync/pull/pull_context.h"
 #include "core/sync/sync_timestamps.h"
 #include "core/utils/device_info.h"
+#include "signed_in_bench.h"
 #include "tenant_server.h"
-#include "threaded_loopback.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -62,36 +62,15 @@ std::vector<json> makePages()
     return pages;
 }
 
-struct Bench
+struct Bench : SignedInBench
 {
-    ThreadedLoopback loopback;
-    QTemporaryDir dir;
-    std::unique_ptr<AppScope> scope;
-    PullIdMaps maps;
-
     Bench()
     {
-        auto preferences = std::make_unique<SettingsPreferences>(dir.filePath(u"bench.ini"_qs));
-        preferences->setString(QString::fromLatin1(ServiceSettings::baseDomainKey), loopback.server->baseDomain());
-        DeviceInfo::init(*preferences);
-        scope = std::make_unique<AppScope>(dir.path(), std::move(preferences), std::make_unique<MemorySecureStore>());
-        QCoro::waitFor(
-            scope->authNotifier().setAuth(loopback.server->tenantDomain(loopback.demo.subdomain), loopback.token));
         QCoro::waitFor(scope->appDatabase().rawExecute(
             u"CREATE UNIQUE INDEX IF NOT EXISTS uq_products_server_id ON products(server_id) WHERE server_id IS NOT NULL"_qs));
     }
-    ~Bench() { scope.reset(); }
 
-    void script(const std::vector<json> &pages)
-    {
-        QMetaObject::invokeMethod(
-            &loopback.anchor,
-            [this, &pages] {
-                for (const json &page : pages)
-                    loopback.server->script(ScriptedReply::json(u"/api/v1/product/list"_qs, 200, page));
-            },
-            Qt::BlockingQueuedConnection);
-    }
+    void script(const std::vector<json> &pages) { SignedInBench::script(u"/product/list"_qs, pages); }
 
     // Seconds for one pull of every page into an empty table.
     double pullOnce(const std::vector<json> &pages)
