@@ -472,6 +472,19 @@ protected:
     PushStore &store() { return loopback.server().pushStore(); }
     ServerTenant &tenant() { return loopback.demoTenant(); }
 
+    // The next post to each path reaches the server, which acts on it, and its reply is lost.
+    void loseRepliesTo(std::initializer_list<QString> paths)
+    {
+        for (const QString &path : paths) {
+            ScriptedReply lost;
+            lost.method = "POST";
+            lost.path = path;
+            lost.kind = ScriptedReply::Kind::closeConnection;
+            lost.afterHandling = true;
+            loopback.server().script(lost);
+        }
+    }
+
     // The shop as both devices first find it.
     void seedShop()
     {
@@ -613,14 +626,7 @@ TEST_P(PullConvergenceTest, twoDevicesEditingOfflineEndWithTheServersRecordsEach
     b.deleteAccount(transport);
 
     // A's batch and its contact's creation reach the server, and their replies are lost.
-    for (const QString &path : {u"/api/v1/sync/batch"_qs, u"/api/v1/contacts"_qs}) {
-        ScriptedReply lost;
-        lost.method = "POST";
-        lost.path = path;
-        lost.kind = ScriptedReply::Kind::closeConnection;
-        lost.afterHandling = true;
-        loopback.server().script(lost);
-    }
+    loseRepliesTo({u"/api/v1/sync/batch"_qs, u"/api/v1/contacts"_qs});
 
     const int cycles = syncUntilQuiet(a, b);
     EXPECT_LE(cycles, 7) << "settles within a few turns";
@@ -701,14 +707,7 @@ TEST_P(PullConvergenceTest, documentsMadeOfflineEndOnBothDevicesOnceWithTheirLin
 
     // The sale and the journal voucher reach the server and their replies are lost: the pull
     // finds each by the key it was sent with.
-    for (const QString &path : {u"/api/v1/pos/place/order"_qs, u"/api/v1/vouchers"_qs}) {
-        ScriptedReply lost;
-        lost.method = "POST";
-        lost.path = path;
-        lost.kind = ScriptedReply::Kind::closeConnection;
-        lost.afterHandling = true;
-        loopback.server().script(lost);
-    }
+    loseRepliesTo({u"/api/v1/pos/place/order"_qs, u"/api/v1/vouchers"_qs});
 
     const int cycles = syncUntilQuiet(a, b);
     EXPECT_LE(cycles, 7) << "settles within a few turns";
