@@ -1,5 +1,7 @@
 #include "app/app_routes.h"
 
+#include "app/catalogue/catalogue_routes.h"
+
 #include "core/app_scope.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
@@ -21,6 +23,12 @@ Route route(const char *pattern, const char *name, const char *screen, RouteBuil
     if (!builder)
         builder = [screenName](const RouteState &) { return AppRoutes::placeholderPage(screenName); };
     return {QString::fromLatin1(pattern), QString::fromLatin1(name), screenName, std::move(builder)};
+}
+
+// A catalogue screen, built by its area from the scope and the route.
+RouteBuilder catalogue(AppScope &scope, QWidget *(*build)(AppScope &, const RouteState &))
+{
+    return [&scope, build](const RouteState &state) { return build(scope, state); };
 }
 
 // Screens of the start road announce where they lead; the router that shows them goes there.
@@ -135,12 +143,16 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/accounts/edit/:id", "account-edit", "AddEditAccountScreen"),
         route("/accounts/detail/:id", "account-detail", "AccountDetailScreen"),
         route("/accounts/:id/statement", "account-statement", "AccountStatementScreen"),
-        route("/products", "products", "ProductListScreen"),
-        route("/products/add", "product-add", "AddEditProductScreen"),
-        route("/products/detail/:id", "product-detail", "ProductDetailScreen"),
-        route("/products/edit/:id", "product-edit", "AddEditProductScreen"),
-        route("/products/import", "product-import", "ProductImportScreen"),
-        route("/products/export", "product-export", "ProductExportScreen"),
+        route("/products", "products", "ProductListScreen", catalogue(scope, &CatalogueRoutes::productList)),
+        route("/products/add", "product-add", "AddEditProductScreen", catalogue(scope, &CatalogueRoutes::productForm)),
+        route("/products/detail/:id", "product-detail", "ProductDetailScreen",
+              catalogue(scope, &CatalogueRoutes::productDetail)),
+        route("/products/edit/:id", "product-edit", "AddEditProductScreen",
+              catalogue(scope, &CatalogueRoutes::productForm)),
+        route("/products/import", "product-import", "ProductImportScreen",
+              catalogue(scope, &CatalogueRoutes::productImport)),
+        route("/products/export", "product-export", "ProductExportScreen",
+              catalogue(scope, &CatalogueRoutes::productExport)),
         route("/products/quick-entry", "product-quick-entry", "QuickProductEntryScreen"),
         route("/products/quick-edit", "product-quick-edit", "QuickProductEditScreen"),
         route("/contacts", "contacts", "ContactListScreen"),
@@ -188,20 +200,25 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/hr/payroll/:id", "hr-payroll-detail", "PayrollDetailScreen"),
         route("/hr/payslip/:payrollId/:contactId", "hr-payslip", "PayslipScreen"),
         route("/fixed-assets", "fixed-assets", "FixedAssetsScreen"),
-        route("/service-items", "service-items", "ServiceItemListScreen"),
-        route("/service-items/add", "service-item-add", "AddEditServiceItemScreen"),
-        route("/service-items/edit/:id", "service-item-edit", "AddEditServiceItemScreen"),
+        route("/service-items", "service-items", "ServiceItemListScreen",
+              catalogue(scope, &CatalogueRoutes::serviceItemList)),
+        route("/service-items/add", "service-item-add", "AddEditServiceItemScreen",
+              catalogue(scope, &CatalogueRoutes::serviceItemForm)),
+        route("/service-items/edit/:id", "service-item-edit", "AddEditServiceItemScreen",
+              catalogue(scope, &CatalogueRoutes::serviceItemForm)),
         route("/partners", "partners", "PartnersScreen"),
         route("/currency", "currency", "CurrencyScreen"),
         route("/tax", "tax", "TaxScreen"),
         route("/users", "users", "UsersScreen",
               [&scope](const RouteState &) -> QWidget * { return new UsersScreen(scope); }),
         route("/settings", "settings", "SettingsScreen"),
-        route("/categories", "categories", "CategoryListScreen"),
-        route("/categories/add", "category-add", "AddEditCategoryScreen"),
-        route("/categories/edit/:id", "category-edit", "AddEditCategoryScreen"),
-        route("/brands", "brands", "BrandListScreen"),
-        route("/units", "units", "UnitListScreen"),
+        route("/categories", "categories", "CategoryListScreen", catalogue(scope, &CatalogueRoutes::categoryList)),
+        route("/categories/add", "category-add", "AddEditCategoryScreen",
+              catalogue(scope, &CatalogueRoutes::categoryForm)),
+        route("/categories/edit/:id", "category-edit", "AddEditCategoryScreen",
+              catalogue(scope, &CatalogueRoutes::categoryForm)),
+        route("/brands", "brands", "BrandListScreen", catalogue(scope, &CatalogueRoutes::brandList)),
+        route("/units", "units", "UnitListScreen", catalogue(scope, &CatalogueRoutes::unitList)),
         route("/stock", "stock", "StockListScreen"),
         route("/returns/sales", "sales-returns", "SalesReturnListScreen"),
         route("/returns/sales/create", "sales-return-create", "CreateSalesReturnScreen"),

@@ -36,6 +36,13 @@ void registerAllScenes(SceneRegistry &registry)
     registerFilterScenes(registry);
     registerAuthScenes(registry);
     registerStartupErrorScenes(registry);
+    registerProductListScenes(registry);
+    registerProductFormScenes(registry);
+    registerProductFileScenes(registry);
+    registerCategoryScenes(registry);
+    registerUnitScenes(registry);
+    registerBrandScenes(registry);
+    registerServiceItemScenes(registry);
 }
 
 const QSize phone(400, 860);

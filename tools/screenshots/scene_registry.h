@@ -44,6 +44,15 @@ private:
     std::vector<Scene> m_scenes;
 };
 
+// The shell as a signed-in user of role 1 sees it, at the given route; the sync engine is paused,
+// so nothing goes looking for the made-up shop on the network.
+QWidget *shellAt(SceneContext &context, const QString &path);
+
+// A small shop's catalogue in both languages: a three-level category tree, brands, units with
+// conversions, products (some with variants, some expiring, some low or out of stock) and
+// service items. Written straight into the tables, nothing queued.
+void seedCatalogue(AppScope &scope);
+
 // Each area of the interface adds its scenes in a function of its own, in a file of its own
 // here (start_road_scenes.cpp holds the first), and main.cpp calls it in registerAllScenes.
 void registerStartRoadScenes(SceneRegistry &registry);
@@ -51,3 +60,10 @@ void registerShellScenes(SceneRegistry &registry);
 void registerFilterScenes(SceneRegistry &registry);
 void registerAuthScenes(SceneRegistry &registry);
 void registerStartupErrorScenes(SceneRegistry &registry);
+void registerProductListScenes(SceneRegistry &registry);
+void registerProductFormScenes(SceneRegistry &registry);
+void registerProductFileScenes(SceneRegistry &registry);
+void registerCategoryScenes(SceneRegistry &registry);
+void registerUnitScenes(SceneRegistry &registry);
+void registerBrandScenes(SceneRegistry &registry);
+void registerServiceItemScenes(SceneRegistry &registry);

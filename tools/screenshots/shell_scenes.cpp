@@ -1,10 +1,10 @@
 #include "scene_registry.h"
 
+#include "app/app_routes.h"
 #include "core/app_scope.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/db/app_database.h"
-#include "app/app_routes.h"
 #include "core/router/router.h"
 #include "core/sync/sync_engine.h"
 
@@ -12,9 +12,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-namespace {
-
-// The shell as a signed-in user of role 1 sees it, at the given route.
 QWidget *shellAt(SceneContext &context, const QString &path)
 {
     // The shop is made up: a sync cycle the sign-in or the window starts would go looking for it
@@ -34,8 +31,6 @@ QWidget *shellAt(SceneContext &context, const QString &path)
     router->go(path);
     return window;
 }
-
-} // namespace
 
 // The navigation shell (sidebar at desktop width, bottom bar at phone width) and the More screen.
 void registerShellScenes(SceneRegistry &registry)

@@ -40,7 +40,7 @@ AdaptiveItemGrid::AdaptiveItemGrid(ListViewModeStore &store, QString screenKey, 
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(&m_store, &ListViewModeStore::changed, this, [this](const QString &key, ListViewMode mode) {
-        if (key != m_screenKey || mode == m_mode)
+        if (m_fixed || key != m_screenKey || mode == m_mode)
             return;
         m_mode = mode;
         rebuild();
@@ -57,6 +57,15 @@ void AdaptiveItemGrid::setGridAspectRatio(std::optional<qreal> ratio)
 {
     m_aspectRatio = ratio;
     resizeCells();
+}
+
+void AdaptiveItemGrid::setFixedMode(ListViewMode mode)
+{
+    m_fixed = true;
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    rebuild();
 }
 
 void AdaptiveItemGrid::setItemCount(int count)

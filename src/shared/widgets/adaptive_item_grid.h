@@ -37,6 +37,9 @@ public:
     void setItemCount(int count);
     int itemCount() const { return m_count; }
 
+    // Keeps this layout whatever the screen key's stored mode, for a list without a mode menu.
+    void setFixedMode(ListViewMode mode);
+
     ListViewMode mode() const { return m_mode; }
     // The layout actually used: kanban is shown as list.
     ListViewMode layoutMode() const;
@@ -62,6 +65,7 @@ private:
     QMargins m_padding;
     std::optional<qreal> m_aspectRatio;
     ListViewMode m_mode;
+    bool m_fixed = false;
     int m_count = 0;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_listLayout = nullptr;

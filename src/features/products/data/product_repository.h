@@ -1,0 +1,105 @@
+#pragma once
+
+#include "categories_table.h"
+#include "core/db/date_time.h"
+#include "products_table.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppScope;
+class QueryWatch;
+
+// The values of a new product; what is not given takes these defaults.
+struct NewProduct
+{
+    QString name;
+    std::optional<QString> nameAr;
+    std::optional<QString> code;
+    double sellingPrice = 0;
+    double purchasePrice = 0;
+    double quantity = 0;
+    double tax = 0;
+    double discount = 0;
+    QString discountType = QStringLiteral("flat");
+    std::optional<QString> categoryId;
+    std::optional<QString> brandId;
+    std::optional<QString> unitId;
+    qint64 reorderLevel = 0;
+    std::optional<DateTime> expiryDate;
+    std::optional<qint64> expiryAlertDays;
+    bool multiUnitEnabled = false;
+};
+
+// An edit of a product: the four figures always, every other value only when given.
+struct ProductChanges
+{
+    double purchasePrice = 0;
+    double quantity = 0;
+    double sellingPrice = 0;
+    double tax = 0;
+    std::optional<QString> name;
+    std::optional<QString> nameAr;
+    std::optional<QString> code;
+    std::optional<double> discount;
+    std::optional<QString> discountType;
+    std::optional<QString> categoryId;
+    std::optional<QString> brandId;
+    std::optional<QString> unitId;
+    std::optional<qint64> reorderLevel;
+    std::optional<DateTime> expiryDate;
+    std::optional<qint64> expiryAlertDays;
+    std::optional<bool> multiUnitEnabled;
+    // With no expiryDate, clears the stored one.
+    bool clearExpiryDate = false;
+};
+
+// One page of the product list.
+struct ProductPageQuery
+{
+    int offset = 0;
+    std::optional<QString> search;
+    std::optional<QString> categoryId;
+    // Wins over categoryId when not empty.
+    std::optional<QStringList> categoryIds;
+    // A name of ProductSort: "nameAsc", "priceAsc", "priceDesc" or "newest".
+    QString sort = QStringLiteral("nameAsc");
+};
+
+// The local writes of products, each with its queued change, and the product queries.
+class ProductRepository
+{
+public:
+    static constexpr int pageSize = 20;
+
+    explicit ProductRepository(AppScope &scope) : m_scope(scope) {}
+
+    QCoro::Task<QString> create(NewProduct product);
+    // Throws RecordNotFound, writing and queueing nothing, when the id has no row.
+    QCoro::Task<void> update(QString id, ProductChanges changes);
+    // A soft delete: the row stays, inactive. Throws RecordNotFound like update.
+    QCoro::Task<void> remove(QString id);
+
+    QCoro::Task<std::vector<Product>> getPage(ProductPageQuery query);
+    // Active or not.
+    QCoro::Task<std::optional<Product>> getById(QString id);
+
+    using Rows = std::function<void(const std::vector<Product> &)>;
+    using Failure = std::function<void(const QString &)>;
+    // The active products by name; with a search, those whose name, code or Arabic name, or one
+    // of whose active variants' name, code, barcode or Arabic name, holds it.
+    std::unique_ptr<QueryWatch> watchAll(std::optional<QString> search, Rows onRows, Failure onError = {});
+    std::unique_ptr<QueryWatch> watchByCategory(QString categoryId, Rows onRows, Failure onError = {});
+    // The active categories by name.
+    std::unique_ptr<QueryWatch> watchCategories(std::function<void(const std::vector<Category> &)> onRows,
+                                                Failure onError = {});
+
+private:
+    AppScope &m_scope;
+};
