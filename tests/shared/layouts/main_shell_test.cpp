@@ -10,6 +10,7 @@
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_status_pill.h"
 #include "shared/widgets/v_toast.h"
+#include "loopback_server.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -32,9 +33,9 @@ public:
     explicit ShellWindow(TestScope &scope, CurrentUserProfile profile = profileWith(1, {}), int width = 1280)
     {
         // These tests set the queue's rows themselves: a cycle the window's activation starts
-        // would claim, revive or send them meanwhile (to a shop that does not exist).
+        // would claim, revive or send them meanwhile (to a loopback shop where nothing answers).
         scope.appScope().syncEngine().pause();
-        await(scope.appScope().authNotifier().setAuth(QStringLiteral("shop.example"), QStringLiteral("token")));
+        await(scope.appScope().authNotifier().setAuth(LoopbackServer::unansweredDomain(), QStringLiteral("token")));
         scope.appScope().currentUserProfile().setProfile(std::move(profile));
         router = AppRoutes::makeRouter(scope.appScope());
         window.setLayout(new QVBoxLayout);

@@ -4,6 +4,7 @@
 #include "core/auth/auth_notifier.h"
 #include "core/storage/preferences.h"
 #include "core/sync/sync_engine.h"
+#include "loopback_server.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST(ListViewModeStore, theScopeKeepsOneStoreOnItsPreferencesAcrossSignIns)
     EXPECT_EQ(scope.preferences().string(u"list_view_mode.products"_qs), u"grid3"_qs);
 
     // A view mode is the device's, not the user's: a new sign-in finds the same store.
-    await(app.authNotifier().setAuth(u"shop.example"_qs, u"token"_qs));
+    await(app.authNotifier().setAuth(LoopbackServer::unansweredDomain(), u"token"_qs));
     ListViewModeStore &later = app.service<ListViewModeStore>();
     EXPECT_EQ(&later, &store);
     EXPECT_EQ(later.mode(u"products"_qs), ListViewMode::grid3);
