@@ -996,6 +996,13 @@ void DemoShop::seed(ServerTenant &tenant)
                     {"version", 1},
                     {"updated_at", at},
                 };
+                // Fresh goods carry a best-before day: a few already past it, some within the
+                // month, the rest further off.
+                if (item.category == dairy || item.category == bakery) {
+                    const int days[] = {-2, 5, 12, 26, 45, 90};
+                    product["expiry_date"] = day(QDate::currentDate().addDays(days[serial % 6]));
+                    product["expiry_alert_days"] = 7;
+                }
                 store.insert(u"product"_qs, std::move(product));
             }
         }
@@ -1031,6 +1038,36 @@ void DemoShop::seed(ServerTenant &tenant)
                           {"updated_at", at}});
         }
     }
+
+    // What the shop sells besides goods: services, priced with a percentage discount.
+    const struct
+    {
+        Named name;
+        const char *code;
+        double price;
+        const char *description;
+    } services[] = {
+        {{"Home delivery", "توصيل للمنزل"}, "SRV-DLV", 15.0, "Within the city, same day"},
+        {{"Gift wrapping", "تغليف هدايا"}, "SRV-WRP", 10.0, "Paper and ribbon of the customer's choice"},
+        {{"Bulk order packing", "تجهيز الطلبات الكبيرة"}, "SRV-PCK", 25.0, "Cartons packed and labelled"},
+        {{"Cake inscription", "كتابة على الكيك"}, "SRV-CAK", 8.0, ""},
+    };
+    for (const auto &service : services)
+        store.insert(u"product"_qs, {{"name", names(service.name)},
+                                     {"product_code", service.code},
+                                     {"selling_price", service.price},
+                                     {"purchase_price", 0.0},
+                                     {"quantity", 0},
+                                     {"tax", 15},
+                                     {"discount", 0},
+                                     {"discount_type", "percent"},
+                                     {"item_type", "service"},
+                                     {"unit_type", "service"},
+                                     {"category_id", nullptr},
+                                     {"description", service.description},
+                                     {"status", 1},
+                                     {"version", 1},
+                                     {"updated_at", at}});
 
     QHash<QString, qint64> accountIds;
     for (const Account &a : chart) {

@@ -336,8 +336,26 @@ TEST(DemoShop, isAShopANewcomerCanSellFrom)
     EXPECT_LE(products.size(), 1000u);
     static const QRegularExpression arabic(u"[\\x{0600}-\\x{06FF}]"_qs);
     QSet<QString> codes, skus, namesEn;
+    int services = 0, expired = 0, expiringSoon = 0;
+    const QDate today = QDate::currentDate();
     for (const json &p : products) {
         SCOPED_TRACE(p.dump());
+        if (p.at("item_type") == "service") {
+            // A service has no stock, shelf or barcode: a name in both languages and a price.
+            ++services;
+            EXPECT_TRUE(arabic.match(QString::fromStdString(p.at("name").at("ar").get<std::string>())).hasMatch());
+            EXPECT_GT(p.at("selling_price").get<double>(), 0.0);
+            EXPECT_TRUE(p.at("category_id").is_null());
+            codes.insert(QString::fromStdString(p.at("product_code").get<std::string>()));
+            skus.insert(QString::fromStdString(p.at("product_code").get<std::string>()));
+            namesEn.insert(QString::fromStdString(p.at("name").at("en").get<std::string>()));
+            continue;
+        }
+        if (p.contains("expiry_date")) {
+            const qint64 left = today.daysTo(QDate::fromString(QString::fromStdString(p.at("expiry_date")), Qt::ISODate));
+            expired += left < 0;
+            expiringSoon += left >= 0 && left <= 30;
+        }
         const QString code = QString::fromStdString(p.at("product_code").get<std::string>());
         // A barcode a scanner takes: thirteen digits with their check digit.
         ASSERT_EQ(code.size(), 13);
@@ -356,6 +374,9 @@ TEST(DemoShop, isAShopANewcomerCanSellFrom)
         EXPECT_TRUE(store.record(u"brand"_qs, p.at("brand").at("id").get<qint64>()));
         EXPECT_TRUE(store.record(u"unit"_qs, p.at("unit_id").get<qint64>()));
     }
+    EXPECT_GE(services, 3);
+    EXPECT_GT(expired, 0) << "the list shows what has gone past its day";
+    EXPECT_GT(expiringSoon, 0);
     EXPECT_EQ(std::size_t(codes.size()), products.size());
     EXPECT_EQ(std::size_t(skus.size()), products.size());
     EXPECT_EQ(std::size_t(namesEn.size()), products.size());
