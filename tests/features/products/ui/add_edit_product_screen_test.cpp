@@ -1,5 +1,6 @@
 #include "features/products/ui/screens/add_edit_product_screen.h"
 
+#include "add_edit_product_form_input.h"
 #include "app/catalogue/catalogue_routes.h"
 #include "catalogue_writes.h"
 #include "core/router/router.h"
@@ -30,19 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Key by key, as a keyboard would; letters beyond ASCII (Arabic) come as text-only key events.
-void typeInto(QWidget *input, const QString &text)
-{
-    for (QChar ch : text) {
-        if (ch.unicode() < 128) {
-            QTest::keyClick(input, char(ch.unicode()));
-            continue;
-        }
-        QTest::sendKeyEvent(QTest::Press, input, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, input, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
 
 DateTime localDateTime(const QDate &day, const QTime &time = QTime(0, 0))
 {
@@ -130,9 +118,7 @@ protected:
     {
         VTextField *f = field(name);
         ASSERT_TRUE(f) << name.toStdString();
-        f->lineEdit()->selectAll();
-        QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-        typeInto(f->lineEdit(), text);
+        ProductFormInput::type(f, text);
     }
     void pick(const QString &choiceName, const QString &text)
     {
@@ -158,18 +144,8 @@ protected:
         const auto rows = await(db().select(db().products(), u"id = ?"_qs, {id}));
         return rows.empty() ? std::nullopt : std::optional<Product>(rows.front());
     }
-    QStringList toasts()
-    {
-        QStringList messages;
-        for (VToast *toast : window.findChildren<VToast *>())
-            messages << toast->message();
-        return messages;
-    }
-    QString error(const QString &name)
-    {
-        VTextField *f = field(name);
-        return f && f->errorText() ? *f->errorText() : QString();
-    }
+    QStringList toasts() { return ProductFormInput::toasts(window); }
+    QString error(const QString &name) { return ProductFormInput::error(field(name)); }
 
     AppMotion::Override motionOff;
     TestScope scope;

@@ -1,5 +1,6 @@
 #include "features/products/ui/widgets/variant_edit_sheet.h"
 
+#include "add_edit_product_form_input.h"
 #include "catalogue_writes.h"
 #include "core/theme/app_motion.h"
 #include "shared/widgets/v_button.h"
@@ -17,19 +18,6 @@
 #include <QTest>
 
 namespace {
-
-// Key by key, as a keyboard would; letters beyond ASCII (Arabic) come as text-only key events.
-void typeInto(QWidget *input, const QString &text)
-{
-    for (QChar ch : text) {
-        if (ch.unicode() < 128) {
-            QTest::keyClick(input, char(ch.unicode()));
-            continue;
-        }
-        QTest::sendKeyEvent(QTest::Press, input, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, input, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
 
 // The sheet opened the way the product detail opens it, over a window.
 class VariantEditSheetTest : public ::testing::Test
@@ -56,15 +44,9 @@ protected:
     {
         VTextField *f = field(name);
         ASSERT_TRUE(f) << name.toStdString();
-        f->lineEdit()->selectAll();
-        QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-        typeInto(f->lineEdit(), text);
+        ProductFormInput::type(f, text);
     }
-    QString error(const QString &name)
-    {
-        VTextField *f = field(name);
-        return f && f->errorText() ? *f->errorText() : QString();
-    }
+    QString error(const QString &name) { return ProductFormInput::error(field(name)); }
     // As a tap on the barrier closes it.
     void dismiss()
     {
@@ -84,13 +66,7 @@ protected:
             return std::nullopt;
         return await(std::move(*result));
     }
-    QStringList toasts()
-    {
-        QStringList messages;
-        for (VToast *toast : window.findChildren<VToast *>())
-            messages << toast->message();
-        return messages;
-    }
+    QStringList toasts() { return ProductFormInput::toasts(window); }
     std::vector<ProductVariant> variants() { return await(db().select(db().productVariants(), {}, {}, u"name"_qs)); }
     ProductVariant storedVariant()
     {

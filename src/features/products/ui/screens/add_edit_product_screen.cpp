@@ -9,6 +9,7 @@
 #include "features/products/data/product_repository.h"
 #include "features/products/ui/widgets/product_form_choice.h"
 #include "features/products/ui/widgets/product_form_date_picker.h"
+#include "features/products/ui/widgets/product_form_layout.h"
 #include "features/units/data/unit_l10n.h"
 #include "features/units/data/unit_repository.h"
 #include "shared/extensions/context_helpers.h"
@@ -69,15 +70,6 @@ protected:
 private:
     QString m_caption;
 };
-
-QHBoxLayout *pairRow(QWidget *first, QWidget *second)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(first, 1, Qt::AlignTop);
-    row->addWidget(second, 1, Qt::AlignTop);
-    return row;
-}
 
 QString dayText(const QDate &day)
 {
@@ -183,12 +175,7 @@ QWidget *AddEditProductScreen::buildForm()
     col->setSpacing(16);
     const QColor iconColor = AppTheme::of(this).mode.text2;
     auto icon = [&](VIconData data) { return VIcon::toIcon(data, iconColor); };
-    const QString required = tr2(u"This field is required"_qs, u"هذا الحقل مطلوب"_qs);
-    auto check = [required](bool (*accepted)(const QString &)) {
-        return [required, accepted](const QString &text) -> std::optional<QString> {
-            return accepted(text) ? std::nullopt : std::optional<QString>(required);
-        };
-    };
+    auto check = [this](bool (*accepted)(const QString &)) { return ProductFormLayout::check(this, accepted); };
 
     col->addWidget(new ImageTile(tr2(u"Product Image"_qs, u"صورة المنتج"_qs), form), 0, Qt::AlignHCenter);
 
@@ -216,7 +203,7 @@ QWidget *AddEditProductScreen::buildForm()
                                tr2(u"Purchase Price"_qs, u"سعر الشراء"_qs), m_purchasePriceCtrl);
     m_purchasePrice->setKeyboardType(VKeyboardType::decimal);
     m_purchasePrice->setValidator(check(&ProductFormValues::numberAccepted));
-    col->addLayout(pairRow(m_sellingPrice, m_purchasePrice));
+    col->addLayout(ProductFormLayout::pairRow(m_sellingPrice, m_purchasePrice));
 
     m_quantity = addField(form, QStringLiteral("productQuantityField"),
                           tr2(u"Stock Quantity"_qs, u"الكمية في المخزون"_qs), m_quantityCtrl);
@@ -226,7 +213,7 @@ QWidget *AddEditProductScreen::buildForm()
         addField(form, QStringLiteral("productTaxField"), tr2(u"Tax Rate (%)"_qs, u"نسبة الضريبة (%)"_qs), m_taxCtrl);
     m_tax->setKeyboardType(VKeyboardType::decimal);
     m_tax->setValidator(check(&ProductFormValues::numberAccepted));
-    col->addLayout(pairRow(m_quantity, m_tax));
+    col->addLayout(ProductFormLayout::pairRow(m_quantity, m_tax));
 
     m_reorderLevel = addField(form, QStringLiteral("productReorderLevelField"),
                               tr2(u"Low Stock Alert Qty"_qs, u"حد التنبيه للمخزون المنخفض"_qs), m_reorderLevelCtrl);
@@ -255,7 +242,7 @@ QWidget *AddEditProductScreen::buildForm()
     m_alertDays->setPrefixIcon(icon(VIcons::bell));
     m_alertDays->setKeyboardType(VKeyboardType::number);
     m_alertDays->setValidator(check(&ProductFormValues::wholeNumberAccepted));
-    col->addLayout(pairRow(m_expiry, m_alertDays));
+    col->addLayout(ProductFormLayout::pairRow(m_expiry, m_alertDays));
     setExpiryDate(std::nullopt);
 
     // Whole-number fields keep only the digits typed into them.
@@ -293,7 +280,7 @@ QWidget *AddEditProductScreen::buildForm()
     m_discountType->setEntries(
         {{tr2(u"Flat"_qs, u"ثابت"_qs), u"flat"_qs}, {tr2(u"Percentage"_qs, u"نسبة مئوية"_qs), u"percent"_qs}});
     m_discountType->setValue(u"flat"_qs);
-    col->addLayout(pairRow(m_discount, m_discountType));
+    col->addLayout(ProductFormLayout::pairRow(m_discount, m_discountType));
 
     const QString brandLabel = tr2(u"Brand"_qs, u"العلامة التجارية"_qs);
     const QString unitLabel = tr2(u"Unit"_qs, u"الوحدة"_qs);

@@ -1,5 +1,6 @@
 #include "features/products/ui/widgets/product_form_date_picker.h"
 
+#include "features/products/ui/widgets/product_form_layout.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_sheet.h"
@@ -77,10 +78,5 @@ ProductFormDatePicker::ProductFormDatePicker(QDate initial, QDate first, QDate l
 
 void ProductFormDatePicker::closeHost()
 {
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto *host = qobject_cast<VSheet *>(w)) {
-            host->close();
-            return;
-        }
-    }
+    ProductFormLayout::closeSheet(this);
 }

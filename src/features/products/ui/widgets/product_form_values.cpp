@@ -6,12 +6,6 @@
 #include <QTime>
 
 namespace {
-std::optional<QString> trimmedOrNone(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
 // A checked text: empty reads as 0.
 double realOf(const QString &text)
 {
@@ -31,6 +25,12 @@ std::optional<qint64> wholeOf(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 } // namespace
+
+std::optional<QString> ProductFormValues::trimmedOrNone(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
 
 ProductFormValues ProductFormValues::fromProduct(const Product &product)
 {

@@ -41,6 +41,8 @@ struct ProductFormValues
     static bool numberAccepted(const QString &text);
     // Empty, or a whole number that fits.
     static bool wholeNumberAccepted(const QString &text);
+    // The trimmed text, or none when nothing is left.
+    static std::optional<QString> trimmedOrNone(const QString &text);
     // Only the digits of a typed text, as the whole-number fields keep them.
     static QString digitsOnly(const QString &text);
 

@@ -1,5 +1,8 @@
 #include "features/products/ui/widgets/variant_edit_sheet.h"
 
+#include "features/products/ui/widgets/product_form_layout.h"
+#include "features/products/ui/widgets/product_form_values.h"
+
 #include "core/app_scope.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/number_text.h"
@@ -31,12 +34,6 @@ namespace {
 constexpr int saveButtonHeight = 48;
 constexpr VSheet::DragRange sheetHeights{0.5, 0.85, 0.95};
 
-std::optional<QString> trimmedOrNone(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
 // Two decimals, as a price is read; more when two would change the stored value, so opening and
 // saving a variant never rounds its price.
 QString priceText(double value)
@@ -53,14 +50,6 @@ std::optional<qint64> wholeOf(const QString &text)
     return qint64(*value);
 }
 
-QHBoxLayout *pairRow(QWidget *first, QWidget *second)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(first, 1, Qt::AlignTop);
-    row->addWidget(second, 1, Qt::AlignTop);
-    return row;
-}
 } // namespace
 
 QCoro::Task<bool> VariantEditSheet::showVariantEditSheet(QWidget *context, AppScope &scope, QString productId,
@@ -143,9 +132,9 @@ VariantFields VariantEditSheet::fieldsOf(const Texts &texts)
     auto real = [](const QString &text) { return NumberText::read(text).value_or(0.0); };
     VariantFields fields;
     fields.name = texts.name.trimmed();
-    fields.nameAr = trimmedOrNone(texts.nameAr);
-    fields.code = trimmedOrNone(texts.code);
-    fields.barcode = trimmedOrNone(texts.barcode);
+    fields.nameAr = ProductFormValues::trimmedOrNone(texts.nameAr);
+    fields.code = ProductFormValues::trimmedOrNone(texts.code);
+    fields.barcode = ProductFormValues::trimmedOrNone(texts.barcode);
     fields.sellingPrice = real(texts.sellingPrice);
     fields.purchasePrice = real(texts.purchasePrice);
     fields.quantity = real(texts.quantity);
@@ -175,12 +164,7 @@ VariantEditSheet::VariantEditSheet(AppScope &scope, QString productId, std::opti
     auto tr = [this](const QString &english, const QString &arabic) {
         return ResponsiveContext::localized(this, english, arabic);
     };
-    const QString required = tr(u"This field is required"_qs, u"هذا الحقل مطلوب"_qs);
-    auto check = [required](bool (*accepted)(const QString &)) {
-        return [required, accepted](const QString &text) -> std::optional<QString> {
-            return accepted(text) ? std::nullopt : std::optional<QString>(required);
-        };
-    };
+    auto check = [this](bool (*accepted)(const QString &)) { return ProductFormLayout::check(this, accepted); };
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -207,9 +191,7 @@ VariantEditSheet::VariantEditSheet(AppScope &scope, QString productId, std::opti
 
     const QString nameLabel = tr(u"Variant Name"_qs, u"اسم المتغير"_qs);
     m_name = addField(QStringLiteral("variantNameField"), nameLabel + u" (EN) *"_qs, m_nameCtrl);
-    m_name->setValidator([required](const QString &text) -> std::optional<QString> {
-        return text.trimmed().isEmpty() ? std::optional<QString>(required) : std::nullopt;
-    });
+    m_name->setValidator(check(&ProductFormValues::nameAccepted));
     column->addWidget(m_name);
     VTextField *nameAr = addField(QStringLiteral("variantNameArField"), nameLabel + u" (AR)"_qs, m_nameArCtrl);
     nameAr->lineEdit()->setLayoutDirection(Qt::RightToLeft);
@@ -219,7 +201,7 @@ VariantEditSheet::VariantEditSheet(AppScope &scope, QString productId, std::opti
         addField(QStringLiteral("variantCodeField"), tr(u"Variant Code"_qs, u"رمز المتغير"_qs), m_codeCtrl);
     VTextField *barcode =
         addField(QStringLiteral("variantBarcodeField"), tr(u"Barcode"_qs, u"الباركود"_qs), m_barcodeCtrl);
-    column->addLayout(pairRow(code, barcode));
+    column->addLayout(ProductFormLayout::pairRow(code, barcode));
 
     m_sellingPrice = addField(QStringLiteral("variantSellingPriceField"),
                               tr(u"Selling Price"_qs, u"سعر البيع"_qs) + u" *"_qs, m_sellingPriceCtrl);
@@ -229,7 +211,7 @@ VariantEditSheet::VariantEditSheet(AppScope &scope, QString productId, std::opti
                                m_purchasePriceCtrl);
     m_purchasePrice->setKeyboardType(VKeyboardType::decimal);
     m_purchasePrice->setValidator(check(&VariantEditSheet::numberAccepted));
-    column->addLayout(pairRow(m_sellingPrice, m_purchasePrice));
+    column->addLayout(ProductFormLayout::pairRow(m_sellingPrice, m_purchasePrice));
 
     m_quantity = addField(QStringLiteral("variantQuantityField"), tr(u"Stock Quantity"_qs, u"الكمية في المخزون"_qs),
                           m_quantityCtrl);
@@ -238,7 +220,7 @@ VariantEditSheet::VariantEditSheet(AppScope &scope, QString productId, std::opti
     m_tax = addField(QStringLiteral("variantTaxField"), tr(u"Tax Rate (%)"_qs, u"نسبة الضريبة (%)"_qs), m_taxCtrl);
     m_tax->setKeyboardType(VKeyboardType::decimal);
     m_tax->setValidator(check(&VariantEditSheet::numberAccepted));
-    column->addLayout(pairRow(m_quantity, m_tax));
+    column->addLayout(ProductFormLayout::pairRow(m_quantity, m_tax));
 
     m_discount =
         addField(QStringLiteral("variantDiscountField"), tr(u"Discount Amount"_qs, u"مبلغ الخصم"_qs), m_discountCtrl);
@@ -248,7 +230,7 @@ VariantEditSheet::VariantEditSheet(AppScope &scope, QString productId, std::opti
         addField(QStringLiteral("variantLowStockField"), tr(u"Low Stock"_qs, u"مخزون منخفض"_qs), m_lowStockCtrl);
     m_lowStock->setKeyboardType(VKeyboardType::number);
     m_lowStock->setValidator(check(&VariantEditSheet::wholeNumberAccepted));
-    column->addLayout(pairRow(m_discount, m_lowStock));
+    column->addLayout(ProductFormLayout::pairRow(m_discount, m_lowStock));
     connect(m_lowStock, &VTextField::submitted, this, [this] { save(); });
 
     m_save = new VButton(tr(u"Save"_qs, u"حفظ"_qs), VButtonVariant::primary, VButtonSize::lg, m_form);
@@ -332,10 +314,5 @@ QCoro::Task<void> VariantEditSheet::save()
 
 void VariantEditSheet::closeHost()
 {
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto *host = qobject_cast<VSheet *>(w)) {
-            host->close();
-            return;
-        }
-    }
+    ProductFormLayout::closeSheet(this);
 }
