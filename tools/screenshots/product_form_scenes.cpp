@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace {
@@ -30,6 +32,16 @@ void registerProductFormScenes(SceneRegistry &registry)
     registry.add({QStringLiteral("product-form-edit"), [](SceneContext &context) {
                       return seededShellAt(context, QStringLiteral("/products/edit/p-labneh"));
                   }});
+    // The lower half of the form: expiry, switch, discount, the three choices and Save.
+    registry.add(
+        {QStringLiteral("product-form-edit-lower"),
+         [](SceneContext &context) { return seededShellAt(context, QStringLiteral("/products/edit/p-labneh")); },
+         [](QWidget &window) {
+             settleEvents();
+             if (auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("productFormScroll")))
+                 scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+             settleEvents();
+         }});
     registry.add({QStringLiteral("product-form-missing"), [](SceneContext &context) {
                       return seededShellAt(context, QStringLiteral("/products/edit/no-such-product"));
                   }});

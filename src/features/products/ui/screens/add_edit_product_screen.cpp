@@ -158,16 +158,20 @@ QWidget *AddEditProductScreen::buildForm()
     // The content keeps to a readable width and sits in the middle of a wide window.
     auto *outer = new QWidget;
     outer->setObjectName(QStringLiteral("productFormOuter"));
-    outer->setAttribute(Qt::WA_TranslucentBackground);
+    // The page shows the screen's background; the scroll area would paint its own.
+    outer->setAutoFillBackground(false);
     auto *centre = new QHBoxLayout(outer);
     const int side = int(ResponsiveContext::contentPadding(this));
-    centre->setContentsMargins(side, 8, side, 32);
+    // Room below the last button, so it scrolls clear of the round point-of-sale button.
+    centre->setContentsMargins(side, 8, side, 72);
     auto *form = new QWidget(outer);
     form->setObjectName(QStringLiteral("productForm"));
     form->setMaximumWidth(maxContentWidth);
-    centre->addStretch(0);
-    centre->addWidget(form, 1);
-    centre->addStretch(0);
+    // The column takes nearly all the width up to its maximum; beyond that the spacers share
+    // what is left, so it stays centred.
+    centre->addStretch(1);
+    centre->addWidget(form, 1000, Qt::AlignTop);
+    centre->addStretch(1);
     scroll->setWidget(outer);
 
     auto *col = new QVBoxLayout(form);
