@@ -1,8 +1,13 @@
 #include "app/catalogue/catalogue_routes.h"
 
-#include "app/app_routes.h"
+#include "core/router/router.h"
+#include "features/products/ui/screens/add_edit_product_screen.h"
 
-QWidget *CatalogueRoutes::productForm(AppScope &, const RouteState &)
+QWidget *CatalogueRoutes::productForm(AppScope &scope, const RouteState &state)
 {
-    return AppRoutes::placeholderPage(QStringLiteral("AddEditProductScreen"));
+    // "/products/add" has no id; "/products/edit/:id" names the product to edit.
+    std::optional<QString> id;
+    if (state.pathParameters.contains(QStringLiteral("id")))
+        id = state.param(QStringLiteral("id"));
+    return new AddEditProductScreen(scope, std::move(id));
 }

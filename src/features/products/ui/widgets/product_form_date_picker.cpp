@@ -1,0 +1,82 @@
+#include "features/products/ui/widgets/product_form_date_picker.h"
+
+#include "features/products/ui/widgets/product_form_layout.h"
+#include "shared/extensions/context_helpers.h"
+#include "shared/widgets/v_button.h"
+#include "shared/widgets/v_sheet.h"
+
+#include <QCalendarWidget>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPromise>
+#include <QVBoxLayout>
+
+#include <memory>
+
+QCoro::Task<std::optional<QDate>> ProductFormDatePicker::pick(QWidget *context, QDate initial, QDate first, QDate last)
+{
+    if (!context)
+        co_return std::nullopt;
+    auto *picker = new ProductFormDatePicker(initial, first, last, context->window());
+    VSheet *sheet = VSheet::open(context, picker);
+    // The promise outlives the sheet, so the answer comes even when the window goes first.
+    auto promise = std::make_shared<QPromise<std::optional<QDate>>>();
+    promise->start();
+    auto answer = [promise, picker = QPointer<ProductFormDatePicker>(picker)] {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(picker ? picker->picked() : std::nullopt);
+        promise->finish();
+    };
+    QObject::connect(sheet, &VSheet::closed, sheet, answer);
+    QObject::connect(sheet, &QObject::destroyed, answer);
+    picker->m_calendar->setFocus();
+    const QFuture<std::optional<QDate>> picked = promise->future();
+    co_return co_await picked;
+}
+
+ProductFormDatePicker::ProductFormDatePicker(QDate initial, QDate first, QDate last, QWidget *parent)
+    : QWidget(parent), m_calendar(new QCalendarWidget(this)),
+      m_cancel(new VButton(ResponsiveContext::localized(parent, u"Cancel"_qs, u"إلغاء"_qs), VButtonVariant::outlined,
+                           VButtonSize::md, this)),
+      m_ok(new VButton(ResponsiveContext::localized(parent, u"OK"_qs, u"موافق"_qs), VButtonVariant::primary,
+                       VButtonSize::md, this))
+{
+    setObjectName(QStringLiteral("expiryDatePicker"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 8, 24, 24);
+    column->setSpacing(16);
+    m_calendar->setObjectName(QStringLiteral("expiryCalendar"));
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setGridVisible(false);
+    m_calendar->setDateRange(first, last);
+    m_calendar->setSelectedDate(initial);
+    m_calendar->setMinimumHeight(280);
+    column->addWidget(m_calendar, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch(1);
+    m_cancel->setObjectName(QStringLiteral("expiryCancelButton"));
+    m_cancel->setOnPressed([this] { closeHost(); });
+    m_ok->setObjectName(QStringLiteral("expiryOkButton"));
+    m_ok->setOnPressed([this] {
+        m_picked = m_calendar->selectedDate();
+        closeHost();
+    });
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_ok);
+    column->addLayout(buttons);
+    // A double click on a day picks it at once.
+    connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate day) {
+        m_picked = day;
+        closeHost();
+    });
+}
+
+void ProductFormDatePicker::closeHost()
+{
+    ProductFormLayout::closeSheet(this);
+}

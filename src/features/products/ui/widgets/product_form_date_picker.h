@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDate>
+#include <QWidget>
+
+#include <optional>
+
+class QCalendarWidget;
+class VButton;
+
+// The date picker of the product form: a month calendar in a sheet, with Cancel and OK.
+class ProductFormDatePicker : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Opens over the window of `context` at `initial`, offering first to last; completes with the
+    // picked day, or none when the sheet was closed any other way.
+    static QCoro::Task<std::optional<QDate>> pick(QWidget *context, QDate initial, QDate first, QDate last);
+
+    ProductFormDatePicker(QDate initial, QDate first, QDate last, QWidget *parent = nullptr);
+
+    QCalendarWidget *calendar() const { return m_calendar; }
+    VButton *okButton() const { return m_ok; }
+    VButton *cancelButton() const { return m_cancel; }
+    std::optional<QDate> picked() const { return m_picked; }
+
+private:
+    void closeHost();
+
+    QCalendarWidget *m_calendar;
+    VButton *m_cancel;
+    VButton *m_ok;
+    std::optional<QDate> m_picked;
+};
