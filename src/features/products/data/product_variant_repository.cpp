@@ -37,6 +37,17 @@ void putFigures(json &payload, const VariantFields &fields)
     payload["discount"] = fields.discount;
 }
 
+// The figures every write of a variant stores, new or edited.
+void setFigures(ProductVariantsCompanion &row, const VariantFields &fields)
+{
+    row.sellingPrice = fields.sellingPrice;
+    row.purchasePrice = fields.purchasePrice;
+    row.quantity = fields.quantity;
+    row.tax = fields.tax;
+    row.discount = fields.discount;
+    row.reorderLevel = fields.reorderLevel;
+}
+
 std::vector<ProductVariant> activeVariantsOf(SqlConnection &c, const QString &productId)
 {
     return c.select<ProductVariantsTable>(QStringLiteral("product_id = ? AND active = 1"), {productId},
@@ -66,13 +77,8 @@ QCoro::Task<ProductVariant> ProductVariantRepository::create(QString productId, 
             row.nameAr = fields.nameAr;
             row.code = fields.code;
             row.barcode = fields.barcode;
-            row.sellingPrice = fields.sellingPrice;
-            row.purchasePrice = fields.purchasePrice;
-            row.quantity = fields.quantity;
-            row.tax = fields.tax;
-            row.discount = fields.discount;
+            setFigures(row, fields);
             row.discountType = QStringLiteral("flat");
-            row.reorderLevel = fields.reorderLevel;
             row.synced = false;
             row.createdAt = now;
             row.updatedAt = now;
@@ -119,12 +125,7 @@ QCoro::Task<void> ProductVariantRepository::update(QString id, VariantFields fie
             row.code = fields.code;
         if (fields.barcode)
             row.barcode = fields.barcode;
-        row.sellingPrice = fields.sellingPrice;
-        row.purchasePrice = fields.purchasePrice;
-        row.quantity = fields.quantity;
-        row.tax = fields.tax;
-        row.discount = fields.discount;
-        row.reorderLevel = fields.reorderLevel;
+        setFigures(row, fields);
         row.synced = false;
         row.updatedAt = now;
         c.update(row, QStringLiteral("id = ?"), {id});
