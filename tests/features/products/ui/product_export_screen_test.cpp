@@ -3,6 +3,9 @@
 #include "product_file_screens_fixture.h"
 #include "std_text.h"
 
+#include "app/app_routes.h"
+#include "core/auth/current_user_profile_notifier.h"
+#include "profiles.h"
 #include "shared/widgets/v_button.h"
 
 #include <gtest/gtest.h>
@@ -55,5 +58,36 @@ TEST(ProductExportScreen, withNothingToExportItSaysSoInTheInterfaceLanguage)
         EXPECT_FALSE(f.shown("exportResult"));
         EXPECT_FALSE(screen.isExporting());
         EXPECT_TRUE(screen.findChild<VButton *>(u"exportButton"_qs)->isEnabled()) << "a second try is possible";
+    }
+}
+
+TEST(ProductFileRoutes, bothRoutesOpenTheirScreensAndTheBackButtonReturnsToTheList)
+{
+    TestScope scope;
+    signInOffline(scope);
+    scope.appScope().currentUserProfile().setProfile(profileWith(1, {}));
+    auto router = AppRoutes::makeRouter(scope.appScope());
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(router->view());
+    window.resize(1280, 800);
+    window.show();
+    router->go(u"/products"_qs);
+    QCoreApplication::processEvents();
+
+    for (const char *path : {"/products/export", "/products/import"}) {
+        SCOPED_TRACE(path);
+        router->push(QString::fromLatin1(path));
+        QCoreApplication::processEvents();
+        auto *page = qobject_cast<ProductFilePage *>(router->currentPage());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(s(page->objectName()),
+                  QByteArray(path) == "/products/export" ? "productExportScreen" : "productImportScreen");
+        auto *back = page->findChild<QWidget *>(u"backButton"_qs);
+        ASSERT_TRUE(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(router->stackPaths(), QStringList{u"/products"_qs});
     }
 }
