@@ -82,6 +82,8 @@ ProductExportScreen::ProductExportScreen(AppScope &scope, QWidget *parent)
     m_path->setThemedColor(AppColors::muted, AppColors::darkInk2);
     // A path reads left to right whatever the interface language.
     m_path->setLayoutDirection(Qt::LeftToRight);
+    m_path->setAlignment(Qt::AlignAbsolute | (ResponsiveContext::isRtl(this) ? Qt::AlignRight : Qt::AlignLeft) |
+                         Qt::AlignVCenter);
     fileLines->addWidget(m_path);
     resultColumn->addWidget(new VCard(file, m_resultBox));
 

@@ -26,8 +26,13 @@ ProductFilePage::ProductFilePage(const QString &title, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
+    // The title bar and the cards share one column at the start edge, of a readable width on a
+    // wide window.
     const int side = int(ResponsiveContext::contentPadding(this));
-    m_bar->setContentsMargins(side - 8, 10, side - 4, 6);
+    auto *bar = new QWidget(this);
+    bar->setMaximumWidth(maxContentWidth + 2 * side);
+    bar->setLayout(m_bar);
+    m_bar->setContentsMargins(side, 10, side, 6);
     m_bar->setSpacing(4);
     m_back->setObjectName(QStringLiteral("backButton"));
     // The back arrow points to where the page came from: the start edge.
@@ -41,18 +46,22 @@ ProductFilePage::ProductFilePage(const QString &title, QWidget *parent)
     m_title->setObjectName(QStringLiteral("pageTitle"));
     m_title->setMaxLines(1);
     m_bar->addWidget(m_title, 1);
-    outer->addLayout(m_bar);
+    auto *barRow = new QHBoxLayout;
+    barRow->setContentsMargins(0, 0, 0, 0);
+    barRow->addWidget(bar, 1);
+    barRow->addStretch(0);
+    outer->addLayout(barRow);
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A page of fixed width would leave the cards stretched across a desktop window.
     auto *frame = new QWidget;
-    auto *centred = new QHBoxLayout(frame);
-    centred->setContentsMargins(side, 8, side, side);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(side, 8, side, side);
     m_content->setMaximumWidth(maxContentWidth);
-    centred->addWidget(m_content);
+    row->addWidget(m_content, 1);
+    row->addStretch(0);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
     m_column->addStretch(1);

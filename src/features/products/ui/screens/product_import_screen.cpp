@@ -277,9 +277,15 @@ void ProductImportScreen::showResult()
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(6);
     grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(2, 5);
+    grid->setColumnStretch(2, 3);
+    const bool rtl = ResponsiveContext::isRtl(this);
     const auto cell = [&](const QString &text, int row, int col, const AppTypeMetrics &metrics) {
         VText *t = line(text, metrics, m_errorRows);
+        // An English message in the Arabic table reads left to right, still at the cell's start.
+        if (rtl && !text.isRightToLeft()) {
+            t->setLayoutDirection(Qt::LeftToRight);
+            t->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+        }
         grid->addWidget(t, row, col, Qt::AlignTop);
         return t;
     };
