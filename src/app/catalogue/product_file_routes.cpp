@@ -1,13 +1,14 @@
 #include "app/catalogue/catalogue_routes.h"
 
-#include "app/app_routes.h"
+#include "features/products/ui/screens/product_export_screen.h"
+#include "features/products/ui/screens/product_import_screen.h"
 
-QWidget *CatalogueRoutes::productExport(AppScope &, const RouteState &)
+QWidget *CatalogueRoutes::productExport(AppScope &scope, const RouteState &)
 {
-    return AppRoutes::placeholderPage(QStringLiteral("ProductExportScreen"));
+    return new ProductExportScreen(scope);
 }
 
-QWidget *CatalogueRoutes::productImport(AppScope &, const RouteState &)
+QWidget *CatalogueRoutes::productImport(AppScope &scope, const RouteState &)
 {
-    return AppRoutes::placeholderPage(QStringLiteral("ProductImportScreen"));
+    return new ProductImportScreen(scope);
 }

@@ -2,61 +2,279 @@
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/db/record_not_found.h"
+#include "core/sync/sync_queue_dao.h"
+#include "product_variants_table.h"
 
 #include <QUuid>
 
-#include <stdexcept>
+#include <nlohmann/json.hpp>
 
-// A first form for the screens to build on: rows only, nothing queued yet.
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QString productKind = QStringLiteral("product");
+
+json text(const std::optional<QString> &value)
+{
+    return value ? json(value->toStdString()) : json(nullptr);
+}
+
+template <class T> json orNull(const std::optional<T> &value)
+{
+    return value ? json(*value) : json(nullptr);
+}
+
+// The calendar date the value holds, as the server takes it: no shift into another zone.
+json dateOnly(const std::optional<DateTime> &value)
+{
+    return value ? json(value->toString().left(10).toStdString()) : json(nullptr);
+}
+
+// The server id of a referenced row when it has one, else its local id, which the push
+// replaces once the server id has come; a missing reference stays null.
+json reference(SqlConnection &c, const QString &table, const std::optional<QString> &localId)
+{
+    if (!localId)
+        return nullptr;
+    const auto row =
+        c.selectFirst(QStringLiteral("SELECT server_id FROM ") + table + QStringLiteral(" WHERE id = ?"), {*localId});
+    if (row && !isNull(row->value(u"server_id")))
+        return row->text(u"server_id").toStdString();
+    return localId->toStdString();
+}
+
+// The unit's name as the server's unit type, "piece" without one.
+json unitWord(SqlConnection &c, const std::optional<QString> &unitId)
+{
+    static const std::string piece = "piece";
+    if (!unitId)
+        return piece;
+    const auto row = c.selectFirst(QStringLiteral("SELECT name FROM units WHERE id = ?"), {*unitId});
+    return row ? json(row->text(u"name").toStdString()) : json(piece);
+}
+
+QString payloadText(const json &payload)
+{
+    return QString::fromStdString(payload.dump());
+}
+
+} // namespace
+
+// One page's SQL and values; the search is one bound pattern per column, so "%" and "_" in it
+// keep their LIKE meaning and nothing typed reaches the statement's text.
+std::pair<QString, SqlArgs> ProductRepository::pageStatement(const ProductPageQuery &query)
+{
+    QString sql = QStringLiteral("SELECT * FROM products WHERE active = 1");
+    SqlArgs args;
+    if (query.search && !query.search->isEmpty()) {
+        sql += QStringLiteral(" AND (name LIKE ? OR code LIKE ? OR name_ar LIKE ?)");
+        const QString pattern = QLatin1Char('%') + *query.search + QLatin1Char('%');
+        args.insert(args.end(), 3, pattern);
+    }
+    if (query.categoryIds && !query.categoryIds->isEmpty()) {
+        QStringList marks;
+        for (const QString &id : *query.categoryIds) {
+            marks << QStringLiteral("?");
+            args.push_back(id);
+        }
+        sql += QStringLiteral(" AND category_id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    } else if (query.categoryId) {
+        sql += QStringLiteral(" AND category_id = ?");
+        args.push_back(*query.categoryId);
+    }
+    sql += QStringLiteral(" ORDER BY ") + ProductRepository::orderFor(query.sort);
+    sql += QStringLiteral(" LIMIT ") + QString::number(ProductRepository::pageSize) + QStringLiteral(" OFFSET ?");
+    args.push_back(qint64(std::max(0, query.offset)));
+    return {sql, args};
+}
+
+namespace {
+
+std::vector<Product> mapped(SqlConnection &c, const QString &sql, const SqlArgs &args)
+{
+    std::vector<Product> rows;
+    c.forEachRow(sql, args, [&](const SqlRow &r) { rows.push_back(ProductsTable::map(r)); });
+    return rows;
+}
+
+} // namespace
+
+QString ProductRepository::orderFor(const QString &sort)
+{
+    // The id settles ties, so paging neither repeats nor skips products of the same name or price.
+    if (sort == u"priceAsc")
+        return QStringLiteral("selling_price ASC, id ASC");
+    if (sort == u"priceDesc")
+        return QStringLiteral("selling_price DESC, id ASC");
+    if (sort == u"newest")
+        return QStringLiteral("created_at DESC, id ASC");
+    return QStringLiteral("name ASC, id ASC");
+}
+
+QString ProductRepository::watchAllSearchSql()
+{
+    // Variants are matched through IN, which reads product_variants once, rather than once per
+    // product as a correlated EXISTS would.
+    return QStringLiteral(
+        "SELECT * FROM products WHERE active = 1 AND (lower(name) LIKE ? OR lower(code) LIKE ? OR lower(name_ar) LIKE "
+        "? "
+        "OR id IN (SELECT product_id FROM product_variants WHERE active = 1 AND (lower(name) LIKE ? OR lower(code) "
+        "LIKE ? OR lower(barcode) LIKE ? OR lower(name_ar) LIKE ?))) ORDER BY name ASC, id ASC");
+}
 
 QCoro::Task<QString> ProductRepository::create(NewProduct product)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    ProductsCompanion row = ProductsCompanion::insert(id, product.name, product.sellingPrice);
-    row.nameAr = product.nameAr;
-    row.code = product.code;
-    row.purchasePrice = product.purchasePrice;
-    row.quantity = product.quantity;
-    row.tax = product.tax;
-    row.discount = product.discount;
-    row.discountType = product.discountType;
-    row.categoryId = product.categoryId;
-    row.brandId = product.brandId;
-    row.unitId = product.unitId;
-    row.reorderLevel = product.reorderLevel;
-    row.expiryDate = product.expiryDate;
-    row.expiryAlertDays = product.expiryAlertDays;
-    row.multiUnitEnabled = product.multiUnitEnabled;
-    auto inserted = m_scope.appDatabase().insert(row);
-    co_await inserted;
+    const DateTime now = DateTime::now();
+    auto created =
+        m_scope.syncQueueDao().transaction([id, now, product](SqlConnection &c, SyncQueueDao::Writer &queue) {
+            ProductsCompanion row = ProductsCompanion::insert(id, product.name, product.sellingPrice);
+            row.nameAr = product.nameAr;
+            row.code = product.code;
+            row.purchasePrice = product.purchasePrice;
+            row.quantity = product.quantity;
+            row.tax = product.tax;
+            row.discount = product.discount;
+            row.discountType = product.discountType;
+            row.categoryId = product.categoryId;
+            row.brandId = product.brandId;
+            row.unitId = product.unitId;
+            row.supplierId = std::optional<QString>();
+            row.image = std::optional<QString>();
+            row.reorderLevel = product.reorderLevel;
+            row.expiryDate = product.expiryDate;
+            row.expiryAlertDays = product.expiryAlertDays;
+            row.multiUnitEnabled = product.multiUnitEnabled;
+            row.createdAt = now;
+            row.updatedAt = now;
+            c.insert(row);
+
+            json payload;
+            payload["local_id"] = id.toStdString();
+            payload["name"] = product.name.toStdString();
+            payload["name_ar"] = text(product.nameAr);
+            payload["product_code"] = product.code.value_or(QString()).toStdString();
+            payload["code"] = text(product.code);
+            payload["selling_price"] = product.sellingPrice;
+            payload["purchase_price"] = product.purchasePrice;
+            payload["quantity"] = product.quantity;
+            payload["tax"] = product.tax;
+            payload["discount"] = product.discount;
+            payload["discount_type"] = product.discountType.toStdString();
+            payload["category_id"] = reference(c, QStringLiteral("categories"), product.categoryId);
+            payload["brand_id"] = reference(c, QStringLiteral("brands"), product.brandId);
+            payload["unit_id"] = reference(c, QStringLiteral("units"), product.unitId);
+            payload["unit_type"] = unitWord(c, product.unitId);
+            payload["unit_value"] = 1;
+            payload["supplier_id"] = nullptr;
+            payload["reorder_level"] = product.reorderLevel;
+            payload["expiry_date"] = dateOnly(product.expiryDate);
+            payload["expiry_alert_days"] = orNull(product.expiryAlertDays);
+            payload["multi_unit_enabled"] = product.multiUnitEnabled;
+            queue.enqueue(QueuedChange(QStringLiteral("/product/store"), id, productKind, QStringLiteral("POST"),
+                                       QStringLiteral("create"), payloadText(payload), 1,
+                                       QStringLiteral("create-product-") + id));
+        });
+    co_await created;
     co_return id;
 }
 
 QCoro::Task<void> ProductRepository::update(QString id, ProductChanges changes)
 {
-    ProductsCompanion row;
-    row.purchasePrice = changes.purchasePrice;
-    row.quantity = changes.quantity;
-    row.sellingPrice = changes.sellingPrice;
-    row.tax = changes.tax;
-    if (changes.name)
-        row.name = *changes.name;
-    auto updated = m_scope.appDatabase().update(row, QStringLiteral("id = ?"), {id});
+    const DateTime now = DateTime::now();
+    auto updated =
+        m_scope.syncQueueDao().transaction([id, now, changes](SqlConnection &c, SyncQueueDao::Writer &queue) {
+            ProductsCompanion row;
+            row.sellingPrice = changes.sellingPrice;
+            row.purchasePrice = changes.purchasePrice;
+            row.quantity = changes.quantity;
+            row.tax = changes.tax;
+            if (changes.name)
+                row.name = *changes.name;
+            if (changes.nameAr)
+                row.nameAr = changes.nameAr;
+            if (changes.code)
+                row.code = changes.code;
+            if (changes.discount)
+                row.discount = *changes.discount;
+            if (changes.discountType)
+                row.discountType = *changes.discountType;
+            if (changes.categoryId)
+                row.categoryId = changes.categoryId;
+            if (changes.brandId)
+                row.brandId = changes.brandId;
+            if (changes.unitId)
+                row.unitId = changes.unitId;
+            if (changes.reorderLevel)
+                row.reorderLevel = *changes.reorderLevel;
+            if (changes.expiryDate)
+                row.expiryDate = changes.expiryDate;
+            else if (changes.clearExpiryDate)
+                row.expiryDate = std::optional<DateTime>();
+            if (changes.expiryAlertDays)
+                row.expiryAlertDays = changes.expiryAlertDays;
+            if (changes.multiUnitEnabled)
+                row.multiUnitEnabled = *changes.multiUnitEnabled;
+            row.synced = false;
+            row.updatedAt = now;
+            if (c.update(row, QStringLiteral("id = ?"), {id}) == 0)
+                throw RecordNotFound(productKind, id);
+
+            const auto stored =
+                c.selectFirst(QStringLiteral("SELECT unit_id, version FROM products WHERE id = ?"), {id}).value();
+            std::optional<QString> unitId = changes.unitId;
+            if (!unitId && !isNull(stored.value(u"unit_id")))
+                unitId = stored.text(u"unit_id");
+
+            json payload;
+            payload["id"] = id.toStdString();
+            payload["name"] = text(changes.name);
+            payload["name_ar"] = text(changes.nameAr);
+            payload["product_code"] = changes.code.value_or(QString()).toStdString();
+            payload["code"] = text(changes.code);
+            payload["selling_price"] = changes.sellingPrice;
+            payload["purchase_price"] = changes.purchasePrice;
+            payload["quantity"] = changes.quantity;
+            payload["tax"] = changes.tax;
+            payload["discount"] = orNull(changes.discount);
+            payload["discount_type"] = text(changes.discountType);
+            // Only what this edit names: a reference it leaves out goes as null, as the server expects.
+            payload["category_id"] = reference(c, QStringLiteral("categories"), changes.categoryId);
+            payload["brand_id"] = reference(c, QStringLiteral("brands"), changes.brandId);
+            payload["unit_id"] = reference(c, QStringLiteral("units"), changes.unitId);
+            payload["unit_type"] = unitWord(c, unitId);
+            payload["unit_value"] = 1;
+            payload["reorder_level"] = orNull(changes.reorderLevel);
+            payload["expiry_date"] = dateOnly(changes.expiryDate);
+            payload["expiry_alert_days"] = orNull(changes.expiryAlertDays);
+            payload["multi_unit_enabled"] = orNull(changes.multiUnitEnabled);
+            payload["version"] = stored.integer(u"version");
+            queue.enqueue(QueuedChange(QStringLiteral("/product/update"), id, productKind, QStringLiteral("POST"),
+                                       QStringLiteral("update"), payloadText(payload)));
+        });
     co_await updated;
 }
 
-QCoro::Task<void> ProductRepository::remove(QString)
+QCoro::Task<void> ProductRepository::remove(QString id)
 {
-    throw std::logic_error("ProductRepository::remove is not built yet");
-    co_return;
+    auto removed = m_scope.syncQueueDao().transaction([id](SqlConnection &c, SyncQueueDao::Writer &queue) {
+        ProductsCompanion row;
+        row.active = false;
+        row.synced = false;
+        if (c.update(row, QStringLiteral("id = ?"), {id}) == 0)
+            throw RecordNotFound(productKind, id);
+        queue.enqueue(QueuedChange(QStringLiteral("/product/delete"), id, productKind, QStringLiteral("DELETE"),
+                                   QStringLiteral("delete"), payloadText(json{{"id", id.toStdString()}})));
+    });
+    co_await removed;
 }
 
 QCoro::Task<std::vector<Product>> ProductRepository::getPage(ProductPageQuery query)
 {
-    auto rows = m_scope.appDatabase().run([query](SqlConnection &c) {
-        return c.select<ProductsTable>(QStringLiteral("active = 1 ORDER BY name LIMIT 20 OFFSET ?"),
-                                       {qint64(query.offset)});
-    });
+    auto [sql, args] = pageStatement(query);
+    auto rows = m_scope.appDatabase().run([sql, args](SqlConnection &c) { return mapped(c, sql, args); });
     co_return co_await rows;
 }
 
@@ -67,14 +285,22 @@ QCoro::Task<std::optional<Product>> ProductRepository::getById(QString id)
     co_return co_await row;
 }
 
-std::unique_ptr<QueryWatch> ProductRepository::watchAll(std::optional<QString>, Rows onRows, Failure onError)
+std::unique_ptr<QueryWatch> ProductRepository::watchAll(std::optional<QString> search, Rows onRows, Failure onError)
 {
+    if (!search || search->isEmpty()) {
+        return m_scope.appDatabase().watch<std::vector<Product>>(
+            {ProductsTable::sqlName()},
+            [](SqlConnection &c) {
+                return c.select<ProductsTable>(QStringLiteral("active = 1"), {}, QStringLiteral("name ASC, id ASC"));
+            },
+            std::move(onRows), std::move(onError));
+    }
+    const QString pattern = QLatin1Char('%') + search->toLower() + QLatin1Char('%');
+    SqlArgs args(7, pattern);
     return m_scope.appDatabase().watch<std::vector<Product>>(
-        {ProductsTable::sqlName()},
-        [](SqlConnection &c) {
-            return c.select<ProductsTable>(QStringLiteral("active = 1"), {}, QStringLiteral("name"));
-        },
-        std::move(onRows), std::move(onError));
+        {ProductsTable::sqlName(), ProductVariantsTable::sqlName()},
+        [args](SqlConnection &c) { return mapped(c, watchAllSearchSql(), args); }, std::move(onRows),
+        std::move(onError));
 }
 
 std::unique_ptr<QueryWatch> ProductRepository::watchByCategory(QString categoryId, Rows onRows, Failure onError)
@@ -83,7 +309,7 @@ std::unique_ptr<QueryWatch> ProductRepository::watchByCategory(QString categoryI
         {ProductsTable::sqlName()},
         [categoryId](SqlConnection &c) {
             return c.select<ProductsTable>(QStringLiteral("active = 1 AND category_id = ?"), {categoryId},
-                                           QStringLiteral("name"));
+                                           QStringLiteral("name ASC, id ASC"));
         },
         std::move(onRows), std::move(onError));
 }
@@ -94,7 +320,7 @@ ProductRepository::watchCategories(std::function<void(const std::vector<Category
     return m_scope.appDatabase().watch<std::vector<Category>>(
         {CategoriesTable::sqlName()},
         [](SqlConnection &c) {
-            return c.select<CategoriesTable>(QStringLiteral("active = 1"), {}, QStringLiteral("name"));
+            return c.select<CategoriesTable>(QStringLiteral("active = 1"), {}, QStringLiteral("name ASC, id ASC"));
         },
         std::move(onRows), std::move(onError));
 }

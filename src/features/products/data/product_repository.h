@@ -2,6 +2,7 @@
 
 #include "categories_table.h"
 #include "core/db/date_time.h"
+#include "core/db/sql_value.h"
 #include "products_table.h"
 
 #include <QCoroTask>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class AppScope;
@@ -99,6 +101,13 @@ public:
     // The active categories by name.
     std::unique_ptr<QueryWatch> watchCategories(std::function<void(const std::vector<Category> &)> onRows,
                                                 Failure onError = {});
+
+    // The SQL of a page and its bound values, and of watchAll's search (seven bound patterns of
+    // the lower-cased text): what the queries run, for anyone measuring them against bare SQL.
+    static std::pair<QString, SqlArgs> pageStatement(const ProductPageQuery &query);
+    static QString watchAllSearchSql();
+    // The ORDER BY of a ProductSort name; an unknown name orders by name.
+    static QString orderFor(const QString &sort);
 
 private:
     AppScope &m_scope;

@@ -2,40 +2,147 @@
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/db/record_not_found.h"
+#include "core/sync/sync_queue_dao.h"
+#include "products_table.h"
 
+#include <QDebug>
 #include <QUuid>
 
-#include <stdexcept>
+#include <nlohmann/json.hpp>
 
-// A first form for the screens to build on: rows only, nothing queued yet.
+using json = nlohmann::ordered_json;
 
-QCoro::Task<ProductVariant> ProductVariantRepository::create(QString productId, VariantFields fields)
+namespace {
+
+const QString variantKind = QStringLiteral("product_variant");
+
+json text(const std::optional<QString> &value)
 {
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    ProductVariantsCompanion row;
-    row.id = id;
-    row.productId = productId;
-    row.name = fields.name;
-    row.nameAr = fields.nameAr;
-    row.code = fields.code;
-    row.barcode = fields.barcode;
+    return value ? json(value->toStdString()) : json(nullptr);
+}
+
+QString payloadText(const json &payload)
+{
+    return QString::fromStdString(payload.dump());
+}
+
+// The figures both payloads carry, in their order.
+void putFigures(json &payload, const VariantFields &fields)
+{
+    payload["selling_price"] = fields.sellingPrice;
+    payload["purchase_price"] = fields.purchasePrice;
+    payload["quantity"] = fields.quantity;
+    payload["tax"] = fields.tax;
+    payload["discount"] = fields.discount;
+}
+
+// The figures every write of a variant stores, new or edited.
+void setFigures(ProductVariantsCompanion &row, const VariantFields &fields)
+{
     row.sellingPrice = fields.sellingPrice;
     row.purchasePrice = fields.purchasePrice;
     row.quantity = fields.quantity;
     row.tax = fields.tax;
     row.discount = fields.discount;
     row.reorderLevel = fields.reorderLevel;
-    auto inserted = m_scope.appDatabase().run([row, id](SqlConnection &c) {
-        c.insert(row);
-        return *c.selectSingle<ProductVariantsTable>(QStringLiteral("id = ?"), {id});
-    });
-    co_return co_await inserted;
 }
 
-QCoro::Task<void> ProductVariantRepository::update(QString, VariantFields)
+std::vector<ProductVariant> activeVariantsOf(SqlConnection &c, const QString &productId)
 {
-    throw std::logic_error("ProductVariantRepository::update is not built yet");
-    co_return;
+    return c.select<ProductVariantsTable>(QStringLiteral("product_id = ? AND active = 1"), {productId},
+                                          QStringLiteral("sort_order ASC, id ASC"));
+}
+
+} // namespace
+
+QCoro::Task<ProductVariant> ProductVariantRepository::create(QString productId, VariantFields fields)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const DateTime now = DateTime::now();
+    auto created =
+        m_scope.syncQueueDao().transaction([id, now, productId, fields](SqlConnection &c, SyncQueueDao::Writer &queue) {
+            // The flag on the product comes first: a variant of no product would be sent under an
+            // id the server can never learn.
+            ProductsCompanion parent;
+            parent.hasVariants = true;
+            parent.synced = false;
+            if (c.update(parent, QStringLiteral("id = ?"), {productId}) == 0)
+                throw RecordNotFound(QStringLiteral("product"), productId);
+
+            ProductVariantsCompanion row;
+            row.id = id;
+            row.productId = productId;
+            row.name = fields.name;
+            row.nameAr = fields.nameAr;
+            row.code = fields.code;
+            row.barcode = fields.barcode;
+            setFigures(row, fields);
+            row.discountType = QStringLiteral("flat");
+            row.synced = false;
+            row.createdAt = now;
+            row.updatedAt = now;
+            c.insert(row);
+
+            const auto product =
+                c.selectFirst(QStringLiteral("SELECT server_id FROM products WHERE id = ?"), {productId});
+            const bool known = product && !isNull(product->value(u"server_id"));
+            json payload;
+            payload["local_id"] = id.toStdString();
+            payload["product_id"] = (known ? product->text(u"server_id") : productId).toStdString();
+            payload["name"] = fields.name.toStdString();
+            payload["name_ar"] = text(fields.nameAr);
+            payload["product_code"] = text(fields.code);
+            payload["barcode"] = text(fields.barcode);
+            putFigures(payload, fields);
+            payload["discount_type"] = "flat";
+            payload["reorder_level"] = fields.reorderLevel;
+            queue.enqueue(QueuedChange(QStringLiteral("/product-variant/store"), id, variantKind,
+                                       QStringLiteral("POST"), QStringLiteral("create"), payloadText(payload)));
+            return *c.selectSingle<ProductVariantsTable>(QStringLiteral("id = ?"), {id});
+        });
+    ProductVariant variant = co_await created;
+    qDebug().noquote()
+        << QStringLiteral("ProductVariantRepo: created variant %1 for product %2, enqueued sync").arg(id, productId);
+    co_return variant;
+}
+
+QCoro::Task<void> ProductVariantRepository::update(QString id, VariantFields fields)
+{
+    const DateTime now = DateTime::now();
+    auto updated = m_scope.syncQueueDao().transaction([id, now, fields](SqlConnection &c, SyncQueueDao::Writer &queue) {
+        const std::optional<ProductVariant> stored =
+            c.selectSingle<ProductVariantsTable>(QStringLiteral("id = ?"), {id});
+        if (!stored)
+            throw RecordNotFound(QStringLiteral("product variant"), id);
+
+        // An Arabic name, code or barcode not given keeps the stored one: an update never clears them.
+        ProductVariantsCompanion row;
+        row.name = fields.name;
+        if (fields.nameAr)
+            row.nameAr = fields.nameAr;
+        if (fields.code)
+            row.code = fields.code;
+        if (fields.barcode)
+            row.barcode = fields.barcode;
+        setFigures(row, fields);
+        row.synced = false;
+        row.updatedAt = now;
+        c.update(row, QStringLiteral("id = ?"), {id});
+
+        json payload;
+        payload["id"] = stored->serverId.value_or(id).toStdString();
+        payload["name"] = fields.name.toStdString();
+        payload["name_ar"] = text(fields.nameAr ? fields.nameAr : stored->nameAr);
+        payload["product_code"] = text(fields.code ? fields.code : stored->code);
+        payload["barcode"] = text(fields.barcode ? fields.barcode : stored->barcode);
+        putFigures(payload, fields);
+        payload["reorder_level"] = fields.reorderLevel;
+        queue.enqueue(QueuedChange(QStringLiteral("/product-variant/update"), id, variantKind, QStringLiteral("POST"),
+                                   QStringLiteral("update"), payloadText(payload)));
+    });
+    co_await updated;
+    qDebug().noquote() << QStringLiteral("ProductVariantRepo: updated variant %1, enqueued sync").arg(id);
 }
 
 QCoro::Task<std::optional<ProductVariant>> ProductVariantRepository::getById(QString id)
@@ -51,19 +158,12 @@ ProductVariantRepository::watchByProduct(QString productId,
                                          std::function<void(const QString &)> onError)
 {
     return m_scope.appDatabase().watch<std::vector<ProductVariant>>(
-        {ProductVariantsTable::sqlName()},
-        [productId](SqlConnection &c) {
-            return c.select<ProductVariantsTable>(QStringLiteral("product_id = ? AND active = 1"), {productId},
-                                                  QStringLiteral("sort_order"));
-        },
+        {ProductVariantsTable::sqlName()}, [productId](SqlConnection &c) { return activeVariantsOf(c, productId); },
         std::move(onRows), std::move(onError));
 }
 
 QCoro::Task<std::vector<ProductVariant>> ProductVariantRepository::getByProduct(QString productId)
 {
-    auto rows = m_scope.appDatabase().run([productId](SqlConnection &c) {
-        return c.select<ProductVariantsTable>(QStringLiteral("product_id = ? AND active = 1"), {productId},
-                                              QStringLiteral("sort_order"));
-    });
+    auto rows = m_scope.appDatabase().run([productId](SqlConnection &c) { return activeVariantsOf(c, productId); });
     co_return co_await rows;
 }

@@ -34,7 +34,8 @@ class ProductVariantRepository
 public:
     explicit ProductVariantRepository(AppScope &scope) : m_scope(scope) {}
 
-    // Marks the product as having variants; returns the variant as stored.
+    // Marks the product as having variants in the same transaction; returns the variant as
+    // stored. Throws RecordNotFound, writing and queueing nothing, when the product has no row.
     QCoro::Task<ProductVariant> create(QString productId, VariantFields fields);
     // Throws RecordNotFound, writing and queueing nothing, when the id has no row.
     QCoro::Task<void> update(QString id, VariantFields fields);
