@@ -129,8 +129,9 @@ TEST_F(ProductListScreenTest, ReadsTwentyAtATimeAsTheUserScrollsAndStopsAfterASh
         EXPECT_EQ(int(screen->list().products().size()), steps[i].rows) << "step " << i;
         EXPECT_EQ(screen->list().hasMore(), steps[i].hasMore) << "step " << i;
         // A new page does not throw the user back to the top.
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(grid()->verticalScrollBar()->value(), 0) << "step " << i;
+        }
     }
     EXPECT_EQ(grid()->itemCount(), 45);
     // The pages arrive in order, without repeats.

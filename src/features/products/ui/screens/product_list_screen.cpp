@@ -41,6 +41,7 @@ constexpr int addButtonEdge = 56;
 constexpr int addButtonMargin = 16;
 // Enough rounds to build down to any place: the grid builds 40 views a round.
 constexpr int maxRestoreRounds = 500;
+constexpr int settleRounds = 3;
 
 
 QScrollArea *chipStrip(const QString &name, int height, QWidget *parent)
@@ -404,7 +405,9 @@ void ProductListScreen::restoreScroll(int target, int round)
         AdaptiveItemGrid *grid = m_page->grid();
         QScrollBar *bar = grid->verticalScrollBar();
         const bool allBuilt = grid->itemViews().size() >= grid->itemCount();
-        if (bar->maximum() >= target || allBuilt || round >= maxRestoreRounds) {
+        // New views are shown, and so laid out, a turn or two of the loop after they are made.
+        const bool settled = allBuilt && round >= settleRounds;
+        if (bar->maximum() >= target || settled || round >= maxRestoreRounds) {
             bar->setValue(target);
             m_restoringScroll = false;
             return;
