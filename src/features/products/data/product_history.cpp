@@ -6,15 +6,16 @@
 #include "purchase_orders_table.h"
 #include "stock_takes_table.h"
 
-// "Table order" is the order the lines were written in (rowid). Each kind reads its lines and then each line's document by its own id, in one worker call, so
-// the at most 51 reads never wait on the interface thread in between.
+// "Table order" is the order the lines were written in (rowid). Each kind reads its lines and
+// then each line's document by its own id in one worker call, so the at most 51 reads never
+// wait on the interface thread in between.
 
 QCoro::Task<std::vector<SaleRecord>> ProductHistory::sales(QString productId)
 {
     auto records = m_scope.appDatabase().run([productId](SqlConnection &c) {
         std::vector<SaleRecord> out;
-        for (const OrderItem &line :
-             c.select<OrderItemsTable>(QStringLiteral("product_id = ?"), {productId}, QStringLiteral("rowid"), historyLimit)) {
+        for (const OrderItem &line : c.select<OrderItemsTable>(QStringLiteral("product_id = ?"), {productId},
+                                                               QStringLiteral("rowid"), historyLimit)) {
             const auto order = c.selectSingle<OrdersTable>(QStringLiteral("id = ?"), {line.orderId});
             if (!order)
                 continue;
@@ -29,10 +30,9 @@ QCoro::Task<std::vector<PurchaseRecord>> ProductHistory::purchases(QString produ
 {
     auto records = m_scope.appDatabase().run([productId](SqlConnection &c) {
         std::vector<PurchaseRecord> out;
-        for (const PurchaseOrderItem &line :
-             c.select<PurchaseOrderItemsTable>(QStringLiteral("product_id = ?"), {productId}, QStringLiteral("rowid"), historyLimit)) {
-            const auto order =
-                c.selectSingle<PurchaseOrdersTable>(QStringLiteral("id = ?"), {line.purchaseOrderId});
+        for (const PurchaseOrderItem &line : c.select<PurchaseOrderItemsTable>(
+                 QStringLiteral("product_id = ?"), {productId}, QStringLiteral("rowid"), historyLimit)) {
+            const auto order = c.selectSingle<PurchaseOrdersTable>(QStringLiteral("id = ?"), {line.purchaseOrderId});
             if (!order)
                 continue;
             out.push_back({order->createdAt, line.quantity, line.unitPrice, line.quantity * line.unitPrice});
@@ -46,8 +46,8 @@ QCoro::Task<std::vector<StockTakeRecord>> ProductHistory::stockTakes(QString pro
 {
     auto records = m_scope.appDatabase().run([productId](SqlConnection &c) {
         std::vector<StockTakeRecord> out;
-        for (const StockTakeItem &line :
-             c.select<StockTakeItemsTable>(QStringLiteral("product_id = ?"), {productId}, QStringLiteral("rowid"), historyLimit)) {
+        for (const StockTakeItem &line : c.select<StockTakeItemsTable>(QStringLiteral("product_id = ?"), {productId},
+                                                                       QStringLiteral("rowid"), historyLimit)) {
             const auto take = c.selectSingle<StockTakesTable>(QStringLiteral("id = ?"), {line.stockTakeId});
             if (!take)
                 continue;

@@ -16,8 +16,7 @@ bool hasParent(const Category &c)
 
 std::vector<Category> topLevel(const std::vector<Category> &categories)
 {
-    const bool anyParent =
-        std::any_of(categories.begin(), categories.end(), hasParent);
+    const bool anyParent = std::any_of(categories.begin(), categories.end(), hasParent);
     if (!anyParent)
         return categories;
     std::vector<Category> roots;

@@ -37,6 +37,6 @@ void ProductListProvider::rewatch()
     if (category)
         m_watch = repository.watchByCategory(*category, onRows, onError);
     else
-        m_watch = repository.watchAll(search.isEmpty() ? std::nullopt : std::optional<QString>(search), onRows,
-                                      onError);
+        m_watch =
+            repository.watchAll(search.isEmpty() ? std::nullopt : std::optional<QString>(search), onRows, onError);
 }

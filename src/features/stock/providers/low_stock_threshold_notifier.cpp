@@ -14,7 +14,6 @@ LowStockThresholdNotifier::LowStockThresholdNotifier(Preferences &preferences, Q
         m_value = int(*stored);
 }
 
-LowStockThresholdNotifier::LowStockThresholdNotifier(AppScope &scope)
-    : LowStockThresholdNotifier(scope.preferences())
+LowStockThresholdNotifier::LowStockThresholdNotifier(AppScope &scope) : LowStockThresholdNotifier(scope.preferences())
 {
 }

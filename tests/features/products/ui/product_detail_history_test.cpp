@@ -26,8 +26,8 @@ TEST_F(ProductHistoryTest, SalesAreTheFirstFiftyLinesInTableOrderEachDatedByItsO
     order.createdAt = DateTime::fromUnixSeconds(1'700'000'000);
     await(db().insert(order));
     for (int i = 0; i < 60; ++i) {
-        OrderItemsCompanion line = OrderItemsCompanion::insert(QStringLiteral("line%1").arg(59 - i), u"o1"_qs,
-                                                               u"p1"_qs, u"Tea"_qs, double(i + 1), 2.5);
+        OrderItemsCompanion line = OrderItemsCompanion::insert(QStringLiteral("line%1").arg(59 - i), u"o1"_qs, u"p1"_qs,
+                                                               u"Tea"_qs, double(i + 1), 2.5);
         line.tax = 5.0;
         line.discount = 1.0;
         await(db().insert(line));

@@ -1,5 +1,6 @@
 #include "features/products/ui/screens/product_detail_screen.h"
 
+#include "contacts_table.h"
 #include "core/db/app_database.h"
 #include "features/products/ui/widgets/detail_row.h"
 #include "features/products/ui/widgets/metric_card.h"
@@ -8,7 +9,6 @@
 #include "features/products/ui/widgets/table_row.h"
 #include "features/products/ui/widgets/tinted_pill.h"
 #include "features/products/ui/widgets/variant_tile.h"
-#include "contacts_table.h"
 #include "orders_table.h"
 #include "shared/widgets/v_text.h"
 #include "stock_takes_table.h"

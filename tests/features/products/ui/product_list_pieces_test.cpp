@@ -21,8 +21,8 @@ TEST(ProductListTileTest, StockStatusFollowsTheReorderLevelElseTheShopThreshold)
         S status;
     };
     const std::vector<Case> cases{
-        {3, 3, 10, S::low},    {4, 3, 10, S::in},   {10, 0, 10, S::low}, {10.5, 0, 10, S::in},
-        {0, 0, 10, S::out},    {-2, 5, 10, S::out}, {0.5, 0, 0, S::in},  {11, 12, 3, S::low},
+        {3, 3, 10, S::low}, {4, 3, 10, S::in},   {10, 0, 10, S::low}, {10.5, 0, 10, S::in},
+        {0, 0, 10, S::out}, {-2, 5, 10, S::out}, {0.5, 0, 0, S::in},  {11, 12, 3, S::low},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ProductListTile::statusOf(c.quantity, c.reorderLevel, c.threshold), c.status)

@@ -1,5 +1,6 @@
 #include "features/products/ui/screens/product_list_screen.h"
 
+#include "catalogue_writes.h"
 #include "core/db/app_database.h"
 #include "core/router/router.h"
 #include "features/products/data/product_repository.h"
@@ -15,15 +16,14 @@
 #include "shared/widgets/v_search_bar.h"
 #include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_toast.h"
-#include "catalogue_writes.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoroSignal>
 #include <QLineEdit>
-#include <QAction>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -150,6 +150,17 @@ TEST_F(ProductListScreenTest, AListShorterThanTheWindowAsksForNoFurtherPage)
     EXPECT_EQ(screen->page()->view(), SearchableListPage::View::rows);
 }
 
+TEST_F(ProductListScreenTest, AFullPageThatFitsTheWindowIsFollowedByTheNextOneWithoutAScroll)
+{
+    // Nothing can be scrolled in a window taller than the page, so waiting for a scroll would
+    // leave the rest of the catalogue out of reach.
+    for (int i = 0; i < 25; ++i)
+        storeProduct(db(), QStringLiteral("p%1").arg(i), QStringLiteral("Product %1").arg(i, 2, 10, QLatin1Char('0')));
+    open({1280, 4000});
+    ASSERT_TRUE(waitUntil([&] { return screen->list().products().size() == 25u; }));
+    EXPECT_FALSE(screen->list().hasMore());
+}
+
 TEST_F(ProductListScreenTest, AnEmptyCatalogueShowsTheEmptyStateWithItsAddAction)
 {
     open();
@@ -179,16 +190,19 @@ TEST_F(ProductListScreenTest, TheChipsFilterOnATopCategoryWithAllItsDescendantsA
         QStringList subChips;
     };
     const std::vector<Case> cases{
-        {u"topChip:drinks"_qs, QStringList{u"drinks"_qs, u"cold"_qs, u"hot"_qs, u"tea"_qs},
+        {u"topChip:drinks"_qs,
+         QStringList{u"drinks"_qs, u"cold"_qs, u"hot"_qs, u"tea"_qs},
          {u"subChipAll"_qs, u"subChip:cold"_qs, u"subChip:hot"_qs}},
         {u"subChip:hot"_qs, QStringList{u"hot"_qs}, {u"subChipAll"_qs, u"subChip:cold"_qs, u"subChip:hot"_qs}},
         // A second tap on the chosen sub-category goes back to the whole top category.
-        {u"subChip:hot"_qs, QStringList{u"drinks"_qs, u"cold"_qs, u"hot"_qs, u"tea"_qs},
+        {u"subChip:hot"_qs,
+         QStringList{u"drinks"_qs, u"cold"_qs, u"hot"_qs, u"tea"_qs},
          {u"subChipAll"_qs, u"subChip:cold"_qs, u"subChip:hot"_qs}},
         {u"topChip:food"_qs, QStringList{u"food"_qs, u"bakery"_qs}, {u"subChipAll"_qs, u"subChip:bakery"_qs}},
         // A second tap on the chosen top category clears the filter, as "All" does.
         {u"topChip:food"_qs, std::nullopt, {}},
-        {u"topChip:drinks"_qs, QStringList{u"drinks"_qs, u"cold"_qs, u"hot"_qs, u"tea"_qs},
+        {u"topChip:drinks"_qs,
+         QStringList{u"drinks"_qs, u"cold"_qs, u"hot"_qs, u"tea"_qs},
          {u"subChipAll"_qs, u"subChip:cold"_qs, u"subChip:hot"_qs}},
         {u"topChipAll"_qs, std::nullopt, {}},
     };
@@ -309,7 +323,8 @@ public:
     {
         ProductPageQuery query;
         std::shared_ptr<QAction> go = std::make_shared<QAction>();
-        std::shared_ptr<std::optional<std::vector<Product>>> rows = std::make_shared<std::optional<std::vector<Product>>>();
+        std::shared_ptr<std::optional<std::vector<Product>>> rows =
+            std::make_shared<std::optional<std::vector<Product>>>();
     };
     ProductPageList::PageReader reader()
     {

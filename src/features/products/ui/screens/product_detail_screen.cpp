@@ -229,8 +229,8 @@ QWidget *ProductDetailScreen::buildHeader(const Product &product)
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(14);
-    row->addWidget(new ProductImage(m_scope.service<ImageLoader>(), product.image, 80, 12, VIcons::inventory, card),
-                   0, Qt::AlignTop);
+    row->addWidget(new ProductImage(m_scope.service<ImageLoader>(), product.image, 80, 12, VIcons::inventory, card), 0,
+                   Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     const bool rtl = ResponsiveContext::isRtl(this);

@@ -22,8 +22,8 @@
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_search_bar.h"
-#include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_text.h"
+#include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_toast.h"
 
 #include <QCoreApplication>
@@ -42,7 +42,6 @@ constexpr int addButtonMargin = 16;
 // Enough rounds to build down to any place: the grid builds 40 views a round.
 constexpr int maxRestoreRounds = 500;
 constexpr int settleRounds = 3;
-
 
 QScrollArea *chipStrip(const QString &name, int height, QWidget *parent)
 {
@@ -79,10 +78,9 @@ ProductListScreen::ProductListScreen(AppScope &scope, QWidget *parent)
       m_page(nullptr), m_topChips(chipStrip(u"productTopChips"_qs, 44, this)),
       m_subChips(chipStrip(u"productSubChips"_qs, 40, this)),
       m_add(new VIconButton(VIcons::plus, QString(), VButtonVariant::primary, this)),
-      m_viewMode(new ListViewModeAction(scope.service<ListViewModeStore>(), QString::fromLatin1(screenKey),
-                                        {ListViewMode::list, ListViewMode::grid2, ListViewMode::grid3,
-                                         ListViewMode::compact},
-                                        this)),
+      m_viewMode(new ListViewModeAction(
+          scope.service<ListViewModeStore>(), QString::fromLatin1(screenKey),
+          {ListViewMode::list, ListViewMode::grid2, ListViewMode::grid3, ListViewMode::compact}, this)),
       m_today(QDate::currentDate())
 {
     setObjectName(QStringLiteral("productListScreen"));
@@ -102,8 +100,8 @@ ProductListScreen::ProductListScreen(AppScope &scope, QWidget *parent)
     bar->addWidget(title, 1);
     m_viewMode->setToolTip(tr(u"View mode"_qs, u"طريقة العرض"_qs));
     bar->addWidget(m_viewMode);
-    auto *scan = new VIconButton(VIcons::barcode, tr(u"Scan Barcode"_qs, u"مسح الباركود"_qs),
-                                 VButtonVariant::ghost, this);
+    auto *scan =
+        new VIconButton(VIcons::barcode, tr(u"Scan Barcode"_qs, u"مسح الباركود"_qs), VButtonVariant::ghost, this);
     scan->setObjectName(QStringLiteral("productScanButton"));
     scan->setOnPressed([this] {
         if (Router *router = Router::of(this))
@@ -117,8 +115,9 @@ ProductListScreen::ProductListScreen(AppScope &scope, QWidget *parent)
     column->addLayout(bar);
     buildMenus(more, sort);
 
-    m_page = new SearchableListPage(scope.service<ListViewModeStore>(), QString::fromLatin1(screenKey),
-                                    [this](int index, QWidget *parent) { return buildTile(index, parent); }, this);
+    m_page = new SearchableListPage(
+        scope.service<ListViewModeStore>(), QString::fromLatin1(screenKey),
+        [this](int index, QWidget *parent) { return buildTile(index, parent); }, this);
     m_page->setObjectName(QStringLiteral("productListPage"));
     // The chips sit between the search bar and the rows, as the second and third rows of the page.
     if (auto *pageColumn = qobject_cast<QVBoxLayout *>(m_page->layout())) {
@@ -129,9 +128,7 @@ ProductListScreen::ProductListScreen(AppScope &scope, QWidget *parent)
     showEmptyState(false);
 
     auto *grid = m_page->grid();
-    auto applyMode = [this, grid] {
-        grid->setGridAspectRatio(grid->columnCount() == 3 ? 0.85 : 1.1);
-    };
+    auto applyMode = [this, grid] { grid->setGridAspectRatio(grid->columnCount() == 3 ? 0.85 : 1.1); };
     applyMode();
     connect(&scope.service<ListViewModeStore>(), &ListViewModeStore::changed, this,
             [applyMode](const QString &key, ListViewMode) {
@@ -140,18 +137,7 @@ ProductListScreen::ProductListScreen(AppScope &scope, QWidget *parent)
             });
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProductListScreen::loadMoreWhenNearEnd);
     // A page that fits the window cannot be scrolled, so a new range is also a cue.
-    connect(grid->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-        // Looked at once the rows are laid out: new rows show, and count, only on a later turn
-        // of the event loop.
-        if (m_fitCheckPending)
-            return;
-        m_fitCheckPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_fitCheckPending = false;
-            if (m_page->grid()->verticalScrollBar()->maximum() == 0)
-                loadMoreWhenNearEnd();
-        });
-    });
+    connect(grid->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { checkFitLater(); });
 
     m_add->setObjectName(QStringLiteral("productAddButton"));
     m_add->setTooltip(tr(u"Add Product"_qs, u"إضافة منتج"_qs));
@@ -208,9 +194,8 @@ void ProductListScreen::buildMenus(QToolButton *more, QToolButton *sort)
                 router->pushNamed(name);
         };
     };
-    entry("quickAdd", VIcons::plus, tr(u"Quick Add"_qs, u"إضافة سريعة"_qs), [this] {
-        notAvailableYet(u"Quick add is not available yet"_qs, u"الإضافة السريعة غير متاحة بعد"_qs);
-    });
+    entry("quickAdd", VIcons::plus, tr(u"Quick Add"_qs, u"إضافة سريعة"_qs),
+          [this] { notAvailableYet(u"Quick add is not available yet"_qs, u"الإضافة السريعة غير متاحة بعد"_qs); });
     entry("quickEntry", VIcons::edit, tr(u"Quick Product Entry"_qs, u"إدخال المنتجات السريع"_qs),
           open(u"product-quick-entry"_qs));
     entry("quickEdit", VIcons::edit, tr(u"Quick Edit Product"_qs, u"تعديل منتج سريع"_qs),
@@ -243,7 +228,9 @@ QWidget *ProductListScreen::buildTile(int index, QWidget *parent)
     context.stacked = m_page && m_page->grid()->columnCount() > 1;
     const QString id = product.id;
     ProductListTile::Actions actions{
-        [this, id] { openAndReload(u"product-detail"_qs, {{u"id"_qs, id}}); },
+        [this, id] {
+            openAndReload(u"product-detail"_qs, {{u"id"_qs, id}});
+        },
         [this] { notAvailableYet(u"Quick edit is not available yet"_qs, u"التعديل السريع غير متاح بعد"_qs); },
         [this, id] { confirmDelete(id); },
     };
@@ -340,9 +327,11 @@ void ProductListScreen::onAppended(int first)
     if (first == 0) {
         showEmptyState(false);
         m_page->showRows(count);
-        return;
+    } else {
+        refreshRows();
     }
-    refreshRows();
+    // A page that fits the window cannot be scrolled, so it is its own cue for the next one.
+    checkFitLater();
 }
 
 void ProductListScreen::onFailed(const QString &message, bool firstPage)
@@ -377,7 +366,6 @@ void ProductListScreen::showEmptyState(bool failed, const QString &message)
     empty->setActionLabel(tr(u"Add Product"_qs, u"إضافة منتج"_qs));
     empty->setOnAction([this] { openAndReload(u"product-add"_qs, {}); });
 }
-
 
 void ProductListScreen::refreshRows()
 {
@@ -418,6 +406,24 @@ void ProductListScreen::restoreScroll(int target, int round)
     });
 }
 
+void ProductListScreen::checkFitLater(int round)
+{
+    // New rows show, and so count in the scroll range, a turn or two of the loop after they are
+    // made; checks asked for meanwhile are folded into one.
+    if (round == 0) {
+        if (m_fitCheckPending)
+            return;
+        m_fitCheckPending = true;
+    }
+    QTimer::singleShot(0, this, [this, round] {
+        if (round < settleRounds)
+            return checkFitLater(round + 1);
+        m_fitCheckPending = false;
+        if (m_page->grid()->verticalScrollBar()->maximum() == 0)
+            loadMoreWhenNearEnd();
+    });
+}
+
 void ProductListScreen::loadMoreWhenNearEnd()
 {
     if (m_restoringScroll || m_page->view() != SearchableListPage::View::rows)
@@ -450,11 +456,9 @@ QCoro::Task<void> ProductListScreen::confirmDelete(QString id)
     VConfirmOptions options;
     options.destructive = true;
     auto tr = [this](const QString &en, const QString &ar) { return ResponsiveContext::localized(this, en, ar); };
-    QCoro::Task<bool> ask =
-        VConfirmDialog::show(this,
-                             tr(u"Are you sure you want to delete this product?"_qs,
-                                u"هل أنت متأكد من حذف هذا المنتج؟"_qs),
-                             tr(u"Delete"_qs, u"حذف"_qs), options);
+    QCoro::Task<bool> ask = VConfirmDialog::show(
+        this, tr(u"Are you sure you want to delete this product?"_qs, u"هل أنت متأكد من حذف هذا المنتج؟"_qs),
+        tr(u"Delete"_qs, u"حذف"_qs), options);
     const bool confirmed = co_await ask;
     if (!confirmed || !self)
         co_return;

@@ -63,6 +63,7 @@ private:
     // Builds the rows again for the current count, keeping the scroll position.
     void refreshRows();
     void restoreScroll(int target, int round);
+    void checkFitLater(int round = 0);
     void loadMoreWhenNearEnd();
     void placeAddButton();
     void notAvailableYet(const QString &english, const QString &arabic);

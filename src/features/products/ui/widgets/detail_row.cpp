@@ -6,7 +6,8 @@
 #include <QHBoxLayout>
 
 DetailRow::DetailRow(const QString &label, const QString &value, QWidget *parent)
-    : QWidget(parent), m_label(new VText(label, AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), this)),
+    : QWidget(parent),
+      m_label(new VText(label, AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), this)),
       m_value(new VText(value, AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}), this))
 {
     setObjectName(QStringLiteral("detailRow"));

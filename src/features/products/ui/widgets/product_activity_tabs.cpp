@@ -64,7 +64,8 @@ QWidget *summary(const QString &start, const QColor &startColor, const QString &
 }
 
 // The strip, the header and the rows, scrolling within the tab's height.
-QWidget *table(QWidget *strip, const QStringList &titles, const std::vector<std::pair<QStringList, std::optional<QColor>>> &rows)
+QWidget *table(QWidget *strip, const QStringList &titles,
+               const std::vector<std::pair<QStringList, std::optional<QColor>>> &rows)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -195,10 +196,10 @@ QCoro::Task<void> ProductActivityTabs::loadSales(AppScope &scope, QString produc
                          Formatters::amount(r.total)},
                         std::nullopt});
     }
-    QWidget *strip = summary(tr(u"Total Sold"_qs, u"إجمالي المبيعات"_qs) + u": "_qs + wholeNumber(sold),
-                             AppTheme::of(this).colorScheme.primary,
-                             tr(u"Total Revenue"_qs, u"إجمالي الإيرادات"_qs) + u": "_qs + Formatters::amount(revenue),
-                             revenueColor);
+    QWidget *strip =
+        summary(tr(u"Total Sold"_qs, u"إجمالي المبيعات"_qs) + u": "_qs + wholeNumber(sold),
+                AppTheme::of(this).colorScheme.primary,
+                tr(u"Total Revenue"_qs, u"إجمالي الإيرادات"_qs) + u": "_qs + Formatters::amount(revenue), revenueColor);
     showIn(0, table(strip,
                     {tr(u"Date"_qs, u"التاريخ"_qs), tr(u"Quantity"_qs, u"الكمية"_qs), tr(u"Price"_qs, u"السعر"_qs),
                      tr(u"Total"_qs, u"الإجمالي"_qs)},

@@ -47,8 +47,7 @@ void ProductImage::paintEvent(QPaintEvent *)
         const QSizeF source = m_picture.size();
         const qreal scale = std::max(width() / source.width(), height() / source.height());
         const QSizeF drawn = source * scale;
-        p.drawImage(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn),
-                    m_picture);
+        p.drawImage(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn), m_picture);
         return;
     }
     const AppTheme &theme = AppTheme::of(this);

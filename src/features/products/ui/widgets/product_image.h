@@ -16,8 +16,8 @@ class ProductImage : public QWidget
     Q_OBJECT
 
 public:
-    ProductImage(ImageLoader &loader, const std::optional<QString> &address, int edge, qreal radius,
-                 VIconData fallback, QWidget *parent = nullptr);
+    ProductImage(ImageLoader &loader, const std::optional<QString> &address, int edge, qreal radius, VIconData fallback,
+                 QWidget *parent = nullptr);
 
     bool hasPicture() const { return !m_picture.isNull(); }
 

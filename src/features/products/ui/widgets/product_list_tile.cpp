@@ -59,8 +59,8 @@ QString ProductListTile::quantityText(double quantity)
     return NumberText::write(quantity);
 }
 
-ProductListTile::ProductListTile(const Product &product, ImageLoader &images, const Context &context,
-                                 Actions actions, QWidget *parent)
+ProductListTile::ProductListTile(const Product &product, ImageLoader &images, const Context &context, Actions actions,
+                                 QWidget *parent)
     : QWidget(parent), m_productId(product.id),
       m_status(statusOf(product.quantity, product.reorderLevel, context.lowStockThreshold)),
       m_actions(std::move(actions)), m_body(new QWidget(this)), m_hold(new QTimer(this))
@@ -79,12 +79,12 @@ ProductListTile::ProductListTile(const Product &product, ImageLoader &images, co
 
     const bool rtl = ResponsiveContext::isRtl(parent ? parent : this);
     auto tr = [rtl](const QString &en, const QString &ar) { return rtl ? ar : en; };
-    const QString shownName = rtl && product.nameAr && !product.nameAr->trimmed().isEmpty() ? *product.nameAr
-                                                                                              : product.name;
+    const QString shownName =
+        rtl && product.nameAr && !product.nameAr->trimmed().isEmpty() ? *product.nameAr : product.name;
     m_body->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    auto *image = new ProductImage(images, product.image, context.stacked ? 44 : thumbEdge, 10, VIcons::inventory,
-                                   m_body);
+    auto *image =
+        new ProductImage(images, product.image, context.stacked ? 44 : thumbEdge, 10, VIcons::inventory, m_body);
     auto *name = new VText(shownName, AppTextStyle::fromMetrics(AppTypeScale::titleSmall, {}), m_body);
     name->setObjectName(QStringLiteral("productName"));
     name->setMaxLines(1);

@@ -52,8 +52,7 @@ VariantTile::VariantTile(const ProductVariant &variant, ImageLoader &images, std
     name->setObjectName(QStringLiteral("variantName"));
     name->setMaxLines(1);
     texts->addWidget(name);
-    const std::optional<QString> code =
-        variant.code && !variant.code->isEmpty() ? variant.code : variant.barcode;
+    const std::optional<QString> code = variant.code && !variant.code->isEmpty() ? variant.code : variant.barcode;
     if (code && !code->isEmpty()) {
         QColor faded = theme.mode.text;
         faded.setAlphaF(0.5);
@@ -71,7 +70,9 @@ VariantTile::VariantTile(const ProductVariant &variant, ImageLoader &images, std
     price->setMaxLines(1);
     row->addWidget(price);
     const Stock stock = stockOf(variant.quantity, variant.reorderLevel);
-    const QColor color = stock == Stock::out ? AppColors::danger : stock == Stock::low ? AppColors::warn : AppColors::accent;
+    const QColor color = stock == Stock::out   ? AppColors::danger
+                         : stock == Stock::low ? AppColors::warn
+                                               : AppColors::accent;
     auto *chip = new TintedPill(quantityText(variant.quantity), color, this);
     chip->setObjectName(QStringLiteral("variantStock"));
     chip->setProperty("stock", int(stock));

@@ -32,8 +32,8 @@ VariantsSection::VariantsSection(AppScope &scope, const QString &productId, Open
         new VText(tr(u"Variants"_qs, u"المتغيرات"_qs), AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}), this);
     title->setObjectName(QStringLiteral("variantsTitle"));
     head->addWidget(title, 1);
-    auto *add = new VButton(tr(u"Add Variant"_qs, u"إضافة متغير"_qs), VButtonVariant::accentOutlined, VButtonSize::sm,
-                            this);
+    auto *add =
+        new VButton(tr(u"Add Variant"_qs, u"إضافة متغير"_qs), VButtonVariant::accentOutlined, VButtonSize::sm, this);
     add->setObjectName(QStringLiteral("addVariantButton"));
     add->setDsIcon(VIcons::plus);
     add->setOnPressed([this] {
@@ -96,10 +96,13 @@ void VariantsSection::showVariants(const std::vector<ProductVariant> &variants)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (const ProductVariant &variant : variants) {
-        column->addWidget(new VariantTile(variant, m_scope.service<ImageLoader>(), [this, variant] {
-            const OpenSheet open = m_openSheet;
-            open(variant);
-        }, list));
+        column->addWidget(new VariantTile(
+            variant, m_scope.service<ImageLoader>(),
+            [this, variant] {
+                const OpenSheet open = m_openSheet;
+                open(variant);
+            },
+            list));
     }
     showMessage(list);
 }
