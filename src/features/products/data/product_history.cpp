@@ -6,55 +6,52 @@
 #include "purchase_orders_table.h"
 #include "stock_takes_table.h"
 
-// "Table order" is the order the lines were written in (rowid). Each kind reads its lines and
-// then each line's document by its own id in one worker call, so the at most 51 reads never
-// wait on the interface thread in between.
-
-QCoro::Task<std::vector<SaleRecord>> ProductHistory::sales(QString productId)
+namespace {
+// The product's first historyLimit lines of one kind in table order (the order they were
+// written in, rowid), each with its document read by id; a line whose document is gone is left
+// out. All in one worker call, so the at most 51 reads never wait on the interface thread in
+// between.
+template <class LineTable, class DocumentTable, class Record, class DocumentId, class Make>
+QCoro::Task<std::vector<Record>> linesOf(AppScope &scope, QString productId, DocumentId documentId, Make make)
 {
-    auto records = m_scope.appDatabase().run([productId](SqlConnection &c) {
-        std::vector<SaleRecord> out;
-        for (const OrderItem &line : c.select<OrderItemsTable>(QStringLiteral("product_id = ?"), {productId},
-                                                               QStringLiteral("rowid"), historyLimit)) {
-            const auto order = c.selectSingle<OrdersTable>(QStringLiteral("id = ?"), {line.orderId});
-            if (!order)
-                continue;
-            out.push_back({order->createdAt, line.quantity, line.price, line.price * line.quantity});
+    auto records = scope.appDatabase().run([productId, documentId, make](SqlConnection &c) {
+        std::vector<Record> out;
+        for (const auto &line : c.select<LineTable>(QStringLiteral("product_id = ?"), {productId},
+                                                    QStringLiteral("rowid"), ProductHistory::historyLimit)) {
+            const auto document = c.selectSingle<DocumentTable>(QStringLiteral("id = ?"), {documentId(line)});
+            if (document)
+                out.push_back(make(line, *document));
         }
         return out;
     });
     co_return co_await records;
+}
+} // namespace
+
+QCoro::Task<std::vector<SaleRecord>> ProductHistory::sales(QString productId)
+{
+    return linesOf<OrderItemsTable, OrdersTable, SaleRecord>(
+        m_scope, productId, [](const OrderItem &line) { return line.orderId; },
+        [](const OrderItem &line, const Order &order) {
+            return SaleRecord{order.createdAt, line.quantity, line.price, line.price * line.quantity};
+        });
 }
 
 QCoro::Task<std::vector<PurchaseRecord>> ProductHistory::purchases(QString productId)
 {
-    auto records = m_scope.appDatabase().run([productId](SqlConnection &c) {
-        std::vector<PurchaseRecord> out;
-        for (const PurchaseOrderItem &line : c.select<PurchaseOrderItemsTable>(
-                 QStringLiteral("product_id = ?"), {productId}, QStringLiteral("rowid"), historyLimit)) {
-            const auto order = c.selectSingle<PurchaseOrdersTable>(QStringLiteral("id = ?"), {line.purchaseOrderId});
-            if (!order)
-                continue;
-            out.push_back({order->createdAt, line.quantity, line.unitPrice, line.quantity * line.unitPrice});
-        }
-        return out;
-    });
-    co_return co_await records;
+    return linesOf<PurchaseOrderItemsTable, PurchaseOrdersTable, PurchaseRecord>(
+        m_scope, productId, [](const PurchaseOrderItem &line) { return line.purchaseOrderId; },
+        [](const PurchaseOrderItem &line, const PurchaseOrder &order) {
+            return PurchaseRecord{order.createdAt, line.quantity, line.unitPrice, line.quantity * line.unitPrice};
+        });
 }
 
 QCoro::Task<std::vector<StockTakeRecord>> ProductHistory::stockTakes(QString productId)
 {
-    auto records = m_scope.appDatabase().run([productId](SqlConnection &c) {
-        std::vector<StockTakeRecord> out;
-        for (const StockTakeItem &line : c.select<StockTakeItemsTable>(QStringLiteral("product_id = ?"), {productId},
-                                                                       QStringLiteral("rowid"), historyLimit)) {
-            const auto take = c.selectSingle<StockTakesTable>(QStringLiteral("id = ?"), {line.stockTakeId});
-            if (!take)
-                continue;
-            out.push_back({take->createdAt, line.systemQuantity, line.countedQuantity,
-                           line.countedQuantity - line.systemQuantity});
-        }
-        return out;
-    });
-    co_return co_await records;
+    return linesOf<StockTakeItemsTable, StockTakesTable, StockTakeRecord>(
+        m_scope, productId, [](const StockTakeItem &line) { return line.stockTakeId; },
+        [](const StockTakeItem &line, const StockTake &take) {
+            return StockTakeRecord{take.createdAt, line.systemQuantity, line.countedQuantity,
+                                   line.countedQuantity - line.systemQuantity};
+        });
 }

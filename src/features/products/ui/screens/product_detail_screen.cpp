@@ -11,6 +11,7 @@
 #include "features/products/ui/widgets/category_row.h"
 #include "features/products/ui/widgets/detail_row.h"
 #include "features/products/ui/widgets/metric_card.h"
+#include "features/products/ui/widgets/outlined_card.h"
 #include "features/products/ui/widgets/product_activity_tabs.h"
 #include "features/products/ui/widgets/product_image.h"
 #include "features/products/ui/widgets/stock_badge.h"
@@ -35,26 +36,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-// A flat card with a thin outline around whatever it holds.
-class OutlinedBox : public QWidget
-{
-public:
-    explicit OutlinedBox(QWidget *parent = nullptr) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppTheme &theme = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(theme.colorScheme.outlineVariant, 1));
-        p.setBrush(theme.mode.card);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
-} // namespace
 
 double ProductDetailScreen::marginOf(double sellingPrice, double purchasePrice)
 {
@@ -224,7 +205,7 @@ void ProductDetailScreen::showProduct(const Product &product)
 QWidget *ProductDetailScreen::buildHeader(const Product &product)
 {
     auto tr = [this](const QString &en, const QString &ar) { return ResponsiveContext::localized(this, en, ar); };
-    auto *card = new OutlinedBox(m_content);
+    auto *card = new OutlinedCard(m_content);
     card->setObjectName(QStringLiteral("productHeader"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 14, 14, 14);
@@ -298,7 +279,7 @@ QWidget *ProductDetailScreen::buildFigures(const Product &product)
 QWidget *ProductDetailScreen::buildDetails(const Product &product)
 {
     auto tr = [this](const QString &en, const QString &ar) { return ResponsiveContext::localized(this, en, ar); };
-    auto *card = new OutlinedBox(m_content);
+    auto *card = new OutlinedCard(m_content);
     card->setObjectName(QStringLiteral("productDetails"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 10, 16, 10);

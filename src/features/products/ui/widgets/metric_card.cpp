@@ -8,7 +8,7 @@
 
 MetricCard::MetricCard(const QString &label, const QString &value, const QString &caption, const QColor &color,
                        const std::optional<QString> &secondValue, QWidget *parent)
-    : QFrame(parent), m_color(color),
+    : OutlinedCard(parent), m_color(color),
       m_value(new VText(value, AppTextStyle::fromMetrics(AppTypeScale::titleMedium, color), this))
 {
     setObjectName(QStringLiteral("metricCard"));
@@ -43,14 +43,4 @@ QString MetricCard::value() const
 QString MetricCard::footnote() const
 {
     return m_footnote ? m_footnote->text() : QString();
-}
-
-void MetricCard::paintEvent(QPaintEvent *)
-{
-    const AppTheme &theme = AppTheme::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme.colorScheme.outlineVariant, 1));
-    p.setBrush(theme.mode.card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "features/products/ui/widgets/outlined_card.h"
 #include <QColor>
-#include <QFrame>
 
 #include <optional>
 
@@ -9,7 +9,7 @@ class VText;
 
 // One figure of the product detail: a small label, the value large in its colour, and under it
 // the second value when there is one, else the caption when it is not empty (never both).
-class MetricCard : public QFrame
+class MetricCard : public OutlinedCard
 {
     Q_OBJECT
 
@@ -21,9 +21,6 @@ public:
     // The line under the value; empty when none is shown.
     QString footnote() const;
     QColor color() const { return m_color; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QColor m_color;

@@ -1,5 +1,6 @@
 #include "features/products/ui/widgets/product_activity_tabs.h"
 
+#include "core/app_scope.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/current_error.h"
 #include "core/utils/formatters.h"
@@ -105,7 +106,7 @@ QString ProductActivityTabs::varianceText(double variance)
 }
 
 ProductActivityTabs::ProductActivityTabs(AppScope &scope, const QString &productId, QWidget *parent)
-    : QWidget(parent), m_tabs(new QTabBar(this)), m_pages(new QStackedWidget(this))
+    : OutlinedCard(parent), m_tabs(new QTabBar(this)), m_pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("productActivityTabs"));
     auto tr = [this](const QString &en, const QString &ar) { return ResponsiveContext::localized(this, en, ar); };
@@ -132,9 +133,10 @@ ProductActivityTabs::ProductActivityTabs(AppScope &scope, const QString &product
         m_pages->addWidget(busy());
     column->addWidget(m_pages);
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
-    loadSales(scope, productId);
-    loadPurchases(scope, productId);
-    loadStockTakes(scope, productId);
+    ProductHistory &history = scope.service<ProductHistory>();
+    load<SaleRecord>(0, history.sales(productId), &ProductActivityTabs::salesTable);
+    load<PurchaseRecord>(1, history.purchases(productId), &ProductActivityTabs::purchasesTable);
+    load<StockTakeRecord>(2, history.stockTakes(productId), &ProductActivityTabs::stockTakesTable);
 }
 
 QWidget *ProductActivityTabs::tabPage(int index) const
@@ -169,13 +171,14 @@ QWidget *nothingFound(const QWidget *context)
 }
 } // namespace
 
-QCoro::Task<void> ProductActivityTabs::loadSales(AppScope &scope, QString productId)
+template <class Record>
+QCoro::Task<void> ProductActivityTabs::load(int index, QCoro::Task<std::vector<Record>> read,
+                                            QWidget *(ProductActivityTabs::*build)(const std::vector<Record> &))
 {
     QPointer<ProductActivityTabs> self(this);
-    std::vector<SaleRecord> records;
+    std::vector<Record> records;
     std::optional<QString> failure;
     try {
-        auto read = ProductHistory(scope).sales(productId);
         records = co_await read;
     } catch (...) {
         failure = currentError();
@@ -183,10 +186,20 @@ QCoro::Task<void> ProductActivityTabs::loadSales(AppScope &scope, QString produc
     if (!self)
         co_return;
     if (failure)
-        co_return showFailure(0, *failure);
-    if (records.empty())
-        co_return showIn(0, nothingFound(this));
-    auto tr = [this](const QString &en, const QString &ar) { return ResponsiveContext::localized(this, en, ar); };
+        showFailure(index, *failure);
+    else if (records.empty())
+        showIn(index, nothingFound(this));
+    else
+        showIn(index, (this->*build)(records));
+}
+
+QString ProductActivityTabs::localized(const QString &english, const QString &arabic) const
+{
+    return ResponsiveContext::localized(this, english, arabic);
+}
+
+QWidget *ProductActivityTabs::salesTable(const std::vector<SaleRecord> &records)
+{
     double sold = 0, revenue = 0;
     std::vector<std::pair<QStringList, std::optional<QColor>>> rows;
     for (const SaleRecord &r : records) {
@@ -196,34 +209,15 @@ QCoro::Task<void> ProductActivityTabs::loadSales(AppScope &scope, QString produc
                          Formatters::amount(r.total)},
                         std::nullopt});
     }
-    QWidget *strip =
-        summary(tr(u"Total Sold"_qs, u"إجمالي المبيعات"_qs) + u": "_qs + wholeNumber(sold),
-                AppTheme::of(this).colorScheme.primary,
-                tr(u"Total Revenue"_qs, u"إجمالي الإيرادات"_qs) + u": "_qs + Formatters::amount(revenue), revenueColor);
-    showIn(0, table(strip,
-                    {tr(u"Date"_qs, u"التاريخ"_qs), tr(u"Quantity"_qs, u"الكمية"_qs), tr(u"Price"_qs, u"السعر"_qs),
-                     tr(u"Total"_qs, u"الإجمالي"_qs)},
-                    rows));
+    QWidget *strip = summary(
+        localized(u"Total Sold"_qs, u"إجمالي المبيعات"_qs) + u": "_qs + wholeNumber(sold),
+        AppTheme::of(this).colorScheme.primary,
+        localized(u"Total Revenue"_qs, u"إجمالي الإيرادات"_qs) + u": "_qs + Formatters::amount(revenue), revenueColor);
+    return table(strip, amountTitles(), rows);
 }
 
-QCoro::Task<void> ProductActivityTabs::loadPurchases(AppScope &scope, QString productId)
+QWidget *ProductActivityTabs::purchasesTable(const std::vector<PurchaseRecord> &records)
 {
-    QPointer<ProductActivityTabs> self(this);
-    std::vector<PurchaseRecord> records;
-    std::optional<QString> failure;
-    try {
-        auto read = ProductHistory(scope).purchases(productId);
-        records = co_await read;
-    } catch (...) {
-        failure = currentError();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        co_return showFailure(1, *failure);
-    if (records.empty())
-        co_return showIn(1, nothingFound(this));
-    auto tr = [this](const QString &en, const QString &ar) { return ResponsiveContext::localized(this, en, ar); };
     double bought = 0, spent = 0;
     std::vector<std::pair<QStringList, std::optional<QColor>>> rows;
     for (const PurchaseRecord &r : records) {
@@ -233,33 +227,15 @@ QCoro::Task<void> ProductActivityTabs::loadPurchases(AppScope &scope, QString pr
                          Formatters::amount(r.total)},
                         std::nullopt});
     }
-    QWidget *strip = summary(tr(u"Total Purchased"_qs, u"إجمالي المشتريات"_qs) + u": "_qs + wholeNumber(bought),
-                             AppTheme::of(this).colorScheme.primary,
-                             tr(u"Total"_qs, u"الإجمالي"_qs) + u": "_qs + Formatters::amount(spent), purchaseColor);
-    showIn(1, table(strip,
-                    {tr(u"Date"_qs, u"التاريخ"_qs), tr(u"Quantity"_qs, u"الكمية"_qs), tr(u"Price"_qs, u"السعر"_qs),
-                     tr(u"Total"_qs, u"الإجمالي"_qs)},
-                    rows));
+    QWidget *strip =
+        summary(localized(u"Total Purchased"_qs, u"إجمالي المشتريات"_qs) + u": "_qs + wholeNumber(bought),
+                AppTheme::of(this).colorScheme.primary,
+                localized(u"Total"_qs, u"الإجمالي"_qs) + u": "_qs + Formatters::amount(spent), purchaseColor);
+    return table(strip, amountTitles(), rows);
 }
 
-QCoro::Task<void> ProductActivityTabs::loadStockTakes(AppScope &scope, QString productId)
+QWidget *ProductActivityTabs::stockTakesTable(const std::vector<StockTakeRecord> &records)
 {
-    QPointer<ProductActivityTabs> self(this);
-    std::vector<StockTakeRecord> records;
-    std::optional<QString> failure;
-    try {
-        auto read = ProductHistory(scope).stockTakes(productId);
-        records = co_await read;
-    } catch (...) {
-        failure = currentError();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        co_return showFailure(2, *failure);
-    if (records.empty())
-        co_return showIn(2, nothingFound(this));
-    auto tr = [this](const QString &en, const QString &ar) { return ResponsiveContext::localized(this, en, ar); };
     std::vector<std::pair<QStringList, std::optional<QColor>>> rows;
     for (const StockTakeRecord &r : records) {
         std::optional<QColor> color;
@@ -271,18 +247,14 @@ QCoro::Task<void> ProductActivityTabs::loadStockTakes(AppScope &scope, QString p
                          varianceText(r.variance)},
                         color});
     }
-    showIn(2, table(nullptr,
-                    {tr(u"Date"_qs, u"التاريخ"_qs), tr(u"System Qty"_qs, u"الكمية بالنظام"_qs),
-                     tr(u"Counted Qty"_qs, u"الكمية المعدودة"_qs), tr(u"Variance"_qs, u"الفرق"_qs)},
-                    rows));
+    return table(nullptr,
+                 {localized(u"Date"_qs, u"التاريخ"_qs), localized(u"System Qty"_qs, u"الكمية بالنظام"_qs),
+                  localized(u"Counted Qty"_qs, u"الكمية المعدودة"_qs), localized(u"Variance"_qs, u"الفرق"_qs)},
+                 rows);
 }
 
-void ProductActivityTabs::paintEvent(QPaintEvent *)
+QStringList ProductActivityTabs::amountTitles() const
 {
-    const AppTheme &theme = AppTheme::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme.colorScheme.outlineVariant, 1));
-    p.setBrush(theme.mode.card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    return {localized(u"Date"_qs, u"التاريخ"_qs), localized(u"Quantity"_qs, u"الكمية"_qs),
+            localized(u"Price"_qs, u"السعر"_qs), localized(u"Total"_qs, u"الإجمالي"_qs)};
 }

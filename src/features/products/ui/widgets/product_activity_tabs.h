@@ -2,7 +2,7 @@
 
 #include "features/products/data/product_history.h"
 
-#include <QWidget>
+#include "features/products/ui/widgets/outlined_card.h"
 
 class AppScope;
 class QStackedWidget;
@@ -10,7 +10,7 @@ class QTabBar;
 
 // The product's activity in three tabs (sales, purchases, stock takes), each read once when the
 // card is made, in a fixed height.
-class ProductActivityTabs : public QWidget
+class ProductActivityTabs : public OutlinedCard
 {
     Q_OBJECT
 
@@ -28,13 +28,17 @@ public:
     // The tab's content as shown now.
     QWidget *tabPage(int index) const;
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
-    QCoro::Task<void> loadSales(AppScope &scope, QString productId);
-    QCoro::Task<void> loadPurchases(AppScope &scope, QString productId);
-    QCoro::Task<void> loadStockTakes(AppScope &scope, QString productId);
+    // Shows the read's records in the tab, built by the given member, or its failure, or that
+    // there are none.
+    template <class Record>
+    QCoro::Task<void> load(int index, QCoro::Task<std::vector<Record>> read,
+                           QWidget *(ProductActivityTabs::*build)(const std::vector<Record> &));
+    QWidget *salesTable(const std::vector<SaleRecord> &records);
+    QWidget *purchasesTable(const std::vector<PurchaseRecord> &records);
+    QWidget *stockTakesTable(const std::vector<StockTakeRecord> &records);
+    QStringList amountTitles() const;
+    QString localized(const QString &english, const QString &arabic) const;
     void showIn(int index, QWidget *content);
     void showFailure(int index, const QString &message);
 

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 VariantsSection::VariantsSection(AppScope &scope, const QString &productId, OpenSheet openSheet, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_openSheet(std::move(openSheet)), m_rows(new QVBoxLayout)
+    : OutlinedCard(parent), m_scope(scope), m_openSheet(std::move(openSheet)), m_rows(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("variantsSection"));
     auto tr = [this](const QString &en, const QString &ar) { return ResponsiveContext::localized(this, en, ar); };
@@ -105,14 +105,4 @@ void VariantsSection::showVariants(const std::vector<ProductVariant> &variants)
             list));
     }
     showMessage(list);
-}
-
-void VariantsSection::paintEvent(QPaintEvent *)
-{
-    const AppTheme &theme = AppTheme::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme.colorScheme.outlineVariant, 1));
-    p.setBrush(theme.mode.card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }

@@ -2,7 +2,7 @@
 
 #include "product_variants_table.h"
 
-#include <QWidget>
+#include "features/products/ui/widgets/outlined_card.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +15,7 @@ class QueryWatch;
 // The card of a product's variants, following the table as it changes: a tile per active
 // variant in its order, a line when there are none, "Error: " and the text when the read fails.
 // "Add Variant" and a tap on a tile ask the screen to open the variant sheet.
-class VariantsSection : public QWidget
+class VariantsSection : public OutlinedCard
 {
     Q_OBJECT
 
@@ -24,9 +24,6 @@ public:
 
     VariantsSection(AppScope &scope, const QString &productId, OpenSheet openSheet, QWidget *parent = nullptr);
     ~VariantsSection() override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void showVariants(const std::vector<ProductVariant> &variants);
