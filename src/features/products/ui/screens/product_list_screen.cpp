@@ -52,7 +52,6 @@ QScrollArea *chipStrip(const QString &name, int height, QWidget *parent)
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setFixedHeight(height);
-    strip->setAttribute(Qt::WA_TranslucentBackground);
     strip->viewport()->setAutoFillBackground(false);
     strip->hide();
     return strip;
@@ -254,7 +253,6 @@ void ProductListScreen::rebuildChips()
     auto fill = [&](QScrollArea *strip, const std::vector<Category> &items, const std::optional<QString> &chosen,
                     const QString &prefix, std::function<void(std::optional<QString>)> choose) {
         auto *content = new QWidget;
-        content->setAttribute(Qt::WA_TranslucentBackground);
         auto *row = new QHBoxLayout(content);
         row->setContentsMargins(side, 2, side, 2);
         row->setSpacing(8);
@@ -275,6 +273,8 @@ void ProductListScreen::rebuildChips()
         }
         row->addStretch(1);
         strip->setWidget(content);
+        // The strip shows the page behind it; a scroll area paints its content by default.
+        content->setAutoFillBackground(false);
     };
 
     // A chosen category that is gone from the list is no longer offered.

@@ -127,20 +127,24 @@ ProductListTile::ProductListTile(const Product &product, ImageLoader &images, co
                           color, u"productStockLabel"_qs, m_body);
 
     if (context.stacked) {
+        // A grid cell: the picture with the price and quantity beside it, the texts below.
         auto *column = new QVBoxLayout(m_body);
-        column->setContentsMargins(12, 12, 12, 12);
-        column->setSpacing(6);
-        column->addWidget(image);
+        column->setContentsMargins(10, 10, 10, 10);
+        column->setSpacing(4);
+        auto *top = new QHBoxLayout;
+        top->setSpacing(8);
+        top->addWidget(image, 0, Qt::AlignTop);
+        top->addStretch(1);
+        auto *figures = new QVBoxLayout;
+        figures->setSpacing(4);
+        figures->addWidget(price, 0, Qt::AlignTrailing);
+        figures->addWidget(quantity, 0, Qt::AlignTrailing);
+        top->addLayout(figures);
+        column->addLayout(top);
         column->addLayout(details);
         column->addStretch(1);
-        column->addWidget(price);
-        auto *pills = new QHBoxLayout;
-        pills->setSpacing(4);
-        pills->addWidget(quantity);
         if (label)
-            pills->addWidget(label);
-        pills->addStretch(1);
-        column->addLayout(pills);
+            column->addWidget(label, 0, Qt::AlignLeading);
     } else {
         auto *row = new QHBoxLayout(m_body);
         row->setContentsMargins(12, 10, 12, 10);

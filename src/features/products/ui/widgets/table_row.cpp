@@ -17,7 +17,9 @@ TableRow::TableRow(const QStringList &cells, std::optional<QColor> color, QWidge
         const bool last = i == cells.size() - 1;
         AppTextStyle style = AppTextStyle::fromMetrics(AppTypeScale::bodySmall, last && color ? *color : QColor());
         style.weight = last ? 600 : 400;
-        auto *cell = new VText(cells[i], style, this);
+        // Figures read left to right in both layouts: "-3" must not turn into "3-" in Arabic.
+        const QString text = i == 0 ? cells[i] : QChar(0x2066) + cells[i] + QChar(0x2069);
+        auto *cell = new VText(text, style, this);
         cell->setObjectName(QStringLiteral("tableCell"));
         cell->setMaxLines(1);
         cell->setAlignment((i == 0 ? Qt::AlignLeading : Qt::AlignTrailing) | Qt::AlignVCenter);
@@ -29,8 +31,11 @@ TableRow::TableRow(const QStringList &cells, std::optional<QColor> color, QWidge
 QStringList TableRow::cells() const
 {
     QStringList texts;
-    for (const VText *cell : m_cells)
-        texts << cell->text();
+    for (const VText *cell : m_cells) {
+        QString text = cell->text();
+        text.remove(QChar(0x2066)).remove(QChar(0x2069));
+        texts << text;
+    }
     return texts;
 }
 

@@ -48,7 +48,10 @@ VariantTile::VariantTile(const ProductVariant &variant, ImageLoader &images, std
     texts->setSpacing(2);
     AppTextStyle nameStyle = AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {});
     nameStyle.weight = 600;
-    auto *name = new VText(variant.name, nameStyle, this);
+    const bool rtl = ResponsiveContext::isRtl(parent ? parent : this);
+    const QString shownName =
+        rtl && variant.nameAr && !variant.nameAr->trimmed().isEmpty() ? *variant.nameAr : variant.name;
+    auto *name = new VText(shownName, nameStyle, this);
     name->setObjectName(QStringLiteral("variantName"));
     name->setMaxLines(1);
     texts->addWidget(name);
@@ -80,7 +83,6 @@ VariantTile::VariantTile(const ProductVariant &variant, ImageLoader &images, std
     row->addWidget(chip);
     QColor chevronColor = theme.mode.text;
     chevronColor.setAlphaF(0.3);
-    const bool rtl = ResponsiveContext::isRtl(parent ? parent : this);
     row->addWidget(new VIcon(rtl ? VIcons::chevLeft : VIcons::chevRight, 16, chevronColor, this));
 }
 
