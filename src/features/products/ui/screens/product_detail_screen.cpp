@@ -227,7 +227,7 @@ QWidget *ProductDetailScreen::buildHeader(const Product &product)
     if (product.code) {
         auto *code = new TintedPill(*product.code, AppTheme::of(this).mode.text2, card);
         code->setObjectName(QStringLiteral("productDetailCode"));
-        code->setLook({12, 500, 6, 8, 3});
+        code->setLook({12, 500, 6, 8, 3, true});
         marks->addWidget(code);
     }
     if (product.hasVariants) {

@@ -32,7 +32,9 @@ void TintedPill::setLook(const Look &look)
 
 QFont TintedPill::font() const
 {
-    return AppTextStyle::sans(m_look.fontSize, m_look.weight).font();
+    return (m_look.mono ? AppTextStyle::mono(m_look.fontSize, m_look.weight)
+                        : AppTextStyle::sans(m_look.fontSize, m_look.weight))
+        .font();
 }
 
 QSize TintedPill::sizeHint() const

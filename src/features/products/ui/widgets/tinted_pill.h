@@ -21,6 +21,8 @@ public:
         qreal radius = 20;
         int paddingX = 10;
         int paddingY = 4;
+        // Codes are set in the monospace face.
+        bool mono = false;
     };
 
     TintedPill(const QString &text, const QColor &color, QWidget *parent = nullptr);
