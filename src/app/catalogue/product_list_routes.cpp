@@ -1,13 +1,15 @@
 #include "app/catalogue/catalogue_routes.h"
 
-#include "app/app_routes.h"
+#include "core/router/router.h"
+#include "features/products/ui/screens/product_detail_screen.h"
+#include "features/products/ui/screens/product_list_screen.h"
 
-QWidget *CatalogueRoutes::productList(AppScope &, const RouteState &)
+QWidget *CatalogueRoutes::productList(AppScope &scope, const RouteState &)
 {
-    return AppRoutes::placeholderPage(QStringLiteral("ProductListScreen"));
+    return new ProductListScreen(scope);
 }
 
-QWidget *CatalogueRoutes::productDetail(AppScope &, const RouteState &)
+QWidget *CatalogueRoutes::productDetail(AppScope &scope, const RouteState &state)
 {
-    return AppRoutes::placeholderPage(QStringLiteral("ProductDetailScreen"));
+    return new ProductDetailScreen(scope, state.param(QStringLiteral("id")));
 }
