@@ -117,11 +117,25 @@ protected:
         box->setCurrentIndex(index);
         emit box->activated(index);
     }
+    // Drags a row from near its end side towards its start by the given share of its width.
+    void swipe(UnitListRow *target, qreal share)
+    {
+        const bool rtl = target->layoutDirection() == Qt::RightToLeft;
+        const int y = target->height() / 2;
+        const int from = rtl ? 10 : target->width() - 10;
+        const int by = int(target->width() * share);
+        const QPoint to(rtl ? from + by : from - by, y);
+        QTest::mousePress(target, Qt::LeftButton, {}, QPoint(from, y));
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(target, QPoint(from + (to.x() - from) * step / 4, y));
+        QTest::mouseRelease(target, Qt::LeftButton, {}, to);
+        settle();
+    }
     void answer(bool confirm)
     {
         ASSERT_TRUE(waitUntil([&] { return window.findChild<VConfirmDialog *>() != nullptr; }));
         auto *dialog = window.findChild<VConfirmDialog *>();
-        EXPECT_EQ(dialog->title(), u"Delete");
+        EXPECT_TRUE(dialog->title() == u"Delete" || dialog->title() == u"حذف") << s(dialog->title());
         EXPECT_TRUE(dialog->isDestructive());
         press(confirm ? dialog->confirmButton() : dialog->cancelButton());
         ASSERT_TRUE(waitUntil([&] { return window.findChild<VConfirmDialog *>() == nullptr; }));
@@ -180,6 +194,10 @@ TEST_F(UnitListScreenTest, theArabicInterfaceShowsUnitsByTheirArabicNamesButTheS
 
     EXPECT_EQ(screen->tabBar()->tabText(1), u"تحويلات الوحدات");
     EXPECT_EQ(rowTitles(screen->unitsTab()), (QStringList{u"علبة"_qs, u"قطعة"_qs}));
+    // In the Arabic layout the drag towards the start goes rightwards.
+    swipe(row(u"unitRow:u-piece"_qs), 0.6);
+    EXPECT_EQ(window.findChild<VConfirmDialog *>()->message(), u"هل أنت متأكد من حذف هذه الوحدة؟");
+    answer(false);
     showTab(UnitListScreen::conversionsTabIndex);
     EXPECT_EQ(rowTitles(screen->conversionsTab()), QStringList{u"قطعة  ->  علبة"_qs});
 
@@ -284,6 +302,15 @@ TEST_F(UnitListScreenTest, deletingAUnitAsksFirstAndCancellingKeepsIt)
     EXPECT_EQ(rowTitles(screen->unitsTab()), (QStringList{u"box"_qs, u"piece"_qs}));
     EXPECT_TRUE(queuedChanges(scope).empty());
 
+    // A drag towards the start asks the same; a short one asks nothing and opens nothing.
+    swipe(row(u"unitRow:u-box"_qs), 0.2);
+    EXPECT_FALSE(window.findChild<VConfirmDialog *>());
+    EXPECT_FALSE(sheetOpen());
+    EXPECT_EQ(row(u"unitRow:u-box"_qs)->swipeOffset(), 0);
+    swipe(row(u"unitRow:u-box"_qs), 0.6);
+    answer(false);
+    EXPECT_TRUE(row(u"unitRow:u-box"_qs));
+
     press(row(u"unitRow:u-box"_qs)->deleteButton());
     answer(true);
     EXPECT_TRUE(toastSays(u"Unit deleted"_qs));
@@ -362,6 +389,9 @@ TEST_F(UnitListScreenTest, deletingAConversionAsksAndAFailedDeletionIsTold)
     showTab(UnitListScreen::conversionsTabIndex);
 
     press(row(u"conversionRow:"_qs + QString::number(pushed))->deleteButton());
+    answer(false);
+    EXPECT_TRUE(row(u"conversionRow:"_qs + QString::number(pushed)));
+    swipe(row(u"conversionRow:"_qs + QString::number(pushed)), 0.6);
     answer(false);
     EXPECT_TRUE(row(u"conversionRow:"_qs + QString::number(pushed)));
     press(row(u"conversionRow:"_qs + QString::number(pushed))->deleteButton());
