@@ -206,6 +206,18 @@ TEST(UnitConversionRepository, aConversionWhoseCreationIsOnItsWayIsNotDeleted)
     EXPECT_EQ(queuedChanges(f.scope).back().endpoint, u"/unit/conversions/delete/90");
 }
 
+TEST(UnitConversionRepository, aServerIdThatCannotStandInAPathRefusesTheDeletion)
+{
+    for (const QString &serverId : {u"7/../../product/delete"_qs, u"7?x=1"_qs, u"%LOCAL_x%"_qs, u"7 8"_qs}) {
+        SCOPED_TRACE(s(serverId));
+        Conversions f;
+        const qint64 id = f.addPushed(u"u-piece"_qs, u"u-box"_qs, 12.0, serverId);
+        EXPECT_THROW(await(f.repo().remove(id)), std::invalid_argument);
+        EXPECT_EQ(f.row(id)->integer(u"pending_deletion"), 0);
+        EXPECT_TRUE(queuedChanges(f.scope).empty());
+    }
+}
+
 TEST(UnitConversionRepository, deletingAMissingIdDoesNothing)
 {
     Conversions f;

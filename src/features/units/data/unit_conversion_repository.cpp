@@ -1,5 +1,6 @@
 #include "features/units/data/unit_conversion_repository.h"
 
+#include "core/api/endpoints.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
@@ -108,6 +109,9 @@ QCoro::Task<void> UnitConversionRepository::remove(qint64 id)
         if (row->integer(u"pending_deletion") == 1)
             return;
         const QString serverId = row->text(u"server_id");
+        // Checked before anything is written: an id that cannot stand in a path refuses the
+        // deletion rather than steer where it is sent.
+        const QString endpoint = u"/unit/conversions/delete/"_qs + Endpoints::serverPathId(serverId);
         c.execute(QStringLiteral("UPDATE unit_conversions SET pending_deletion = 1, deletion_enqueued_at = ? "
                                  "WHERE id = ?"),
                   {nowMs, id});
@@ -115,9 +119,8 @@ QCoro::Task<void> UnitConversionRepository::remove(qint64 id)
         c.markTablesChanged({kTable});
         json body = json::object();
         body["id"] = serverId.toStdString();
-        queue.enqueue(QueuedChange(u"/unit/conversions/delete/"_qs + serverId, QString::number(id), kEntity,
-                                   QStringLiteral("DELETE"), QStringLiteral("delete"),
-                                   QString::fromStdString(body.dump())));
+        queue.enqueue(QueuedChange(endpoint, QString::number(id), kEntity, QStringLiteral("DELETE"),
+                                   QStringLiteral("delete"), QString::fromStdString(body.dump())));
     });
     co_await written;
 }
