@@ -103,7 +103,8 @@ void UnitListScreen::showConversionSheet()
     ConversionSheet::open(this, m_scope.service<UnitConversionRepository>(), m_allUnits->state().units);
 }
 
-QCoro::Task<bool> UnitListScreen::confirmDeletion(QString question)
+QCoro::Task<void> UnitListScreen::confirmDeletion(QString question, std::function<QCoro::Task<void>()> removal,
+                                                  QString done)
 {
     QPointer<UnitListScreen> self(this);
     VConfirmOptions options;
@@ -111,47 +112,37 @@ QCoro::Task<bool> UnitListScreen::confirmDeletion(QString question)
     QCoro::Task<bool> ask =
         VConfirmDialog::show(this, question, ResponsiveContext::localized(this, u"Delete"_qs, u"حذف"_qs), options);
     const bool confirmed = co_await ask;
-    co_return confirmed &&self;
-}
-
-QCoro::Task<void> UnitListScreen::confirmRemoveUnit(QString id)
-{
-    QCoro::Task<bool> asked = confirmDeletion(ResponsiveContext::localized(
-        this, u"Are you sure you want to delete this unit?"_qs, u"هل أنت متأكد من حذف هذه الوحدة؟"_qs));
-    if (!co_await asked)
+    if (!confirmed || !self)
         co_return;
-    QPointer<UnitListScreen> self(this);
     try {
-        QCoro::Task<void> removal = m_scope.service<UnitRepository>().remove(id);
-        co_await removal;
+        QCoro::Task<void> removed = removal();
+        co_await removed;
     } catch (const std::exception &e) {
-        if (self)
-            UnitFormParts::showError(self, QString::fromUtf8(e.what()));
+        UnitFormParts::showError(self, QString::fromUtf8(e.what()));
         co_return;
     }
     if (self)
-        VToast::show(self, ResponsiveContext::localized(self, u"Unit deleted"_qs, u"تم حذف الوحدة"_qs));
+        VToast::show(self, done);
 }
 
-QCoro::Task<void> UnitListScreen::confirmRemoveConversion(qint64 id)
+void UnitListScreen::confirmRemoveUnit(const QString &id)
 {
-    QCoro::Task<bool> asked =
-        confirmDeletion(ResponsiveContext::localized(this, u"Are you sure you want to delete this unit conversion?"_qs,
-                                                     u"هل أنت متأكد من حذف تحويل الوحدات هذا؟"_qs));
-    if (!co_await asked)
-        co_return;
-    QPointer<UnitListScreen> self(this);
-    try {
-        QCoro::Task<void> removal = m_scope.service<UnitConversionRepository>().remove(id);
-        co_await removal;
-    } catch (const std::exception &e) {
-        if (self)
-            UnitFormParts::showError(self, QString::fromUtf8(e.what()));
-        co_return;
-    }
-    if (self)
-        VToast::show(self,
-                     ResponsiveContext::localized(self, u"Unit conversion deleted"_qs, u"تم حذف تحويل الوحدات"_qs));
+    UnitRepository &units = m_scope.service<UnitRepository>();
+    confirmDeletion(
+        ResponsiveContext::localized(this, u"Are you sure you want to delete this unit?"_qs,
+                                     u"هل أنت متأكد من حذف هذه الوحدة؟"_qs),
+        [&units, id] { return units.remove(id); },
+        ResponsiveContext::localized(this, u"Unit deleted"_qs, u"تم حذف الوحدة"_qs));
+}
+
+void UnitListScreen::confirmRemoveConversion(qint64 id)
+{
+    UnitConversionRepository &conversions = m_scope.service<UnitConversionRepository>();
+    confirmDeletion(
+        ResponsiveContext::localized(this, u"Are you sure you want to delete this unit conversion?"_qs,
+                                     u"هل أنت متأكد من حذف تحويل الوحدات هذا؟"_qs),
+        [&conversions, id] { return conversions.remove(id); },
+        ResponsiveContext::localized(this, u"Unit conversion deleted"_qs, u"تم حذف تحويل الوحدات"_qs));
 }
 
 void UnitListScreen::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AppScope;
@@ -46,10 +47,10 @@ protected:
 
 private:
     void placeAddButton();
-    QCoro::Task<void> confirmRemoveUnit(QString id);
-    QCoro::Task<void> confirmRemoveConversion(qint64 id);
-    // Asks before a deletion; true when the user confirmed and the screen is still shown.
-    QCoro::Task<bool> confirmDeletion(QString question);
+    void confirmRemoveUnit(const QString &id);
+    void confirmRemoveConversion(qint64 id);
+    // Asks before a deletion; on confirmation removes, then tells `done`, or the error.
+    QCoro::Task<void> confirmDeletion(QString question, std::function<QCoro::Task<void>()> removal, QString done);
 
     AppScope &m_scope;
     UnitListProvider *m_units;
