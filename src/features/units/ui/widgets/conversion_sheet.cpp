@@ -79,7 +79,6 @@ ConversionSheet::ConversionSheet(UnitConversionRepository &repository, std::vect
         return std::nullopt;
     });
     column->addWidget(m_factor);
-    connect(m_factor, &VTextField::submitted, this, [this] { save(); });
 
     m_save = UnitFormParts::saveButton(
         QStringLiteral("conversionSaveButton"), [this] { save(); }, form);
