@@ -23,7 +23,8 @@ UnitsTab::UnitsTab(UnitListProvider &units, SearchText &search, ListViewModeStor
     connect(this, &SearchableListPage::refreshRequested, &m_provider, &UnitListProvider::refresh);
 
     emptyState()->setTitle(ResponsiveContext::localized(this, u"No units found"_qs, u"لا توجد وحدات"_qs));
-    emptyState()->setDsIcon(VIcons::inventory);
+    // The line icons have no ruler; the barcode's strokes read as its marks.
+    emptyState()->setDsIcon(VIcons::barcode);
     emptyState()->setActionLabel(ResponsiveContext::localized(this, u"Add Unit"_qs, u"إضافة وحدة"_qs));
     emptyState()->setOnAction([this] {
         const auto open = m_actions.open;
@@ -55,7 +56,7 @@ QWidget *UnitsTab::buildRow(int index, QWidget *parent)
     std::optional<QString> shortName;
     if (unit.shortName && !unit.shortName->isEmpty())
         shortName = unit.shortName;
-    UnitListRow::Content content{VIcons::inventory, UnitL10n::localizedName(unit, ResponsiveContext::isRtl(parent)),
+    UnitListRow::Content content{VIcons::barcode, UnitL10n::localizedName(unit, ResponsiveContext::isRtl(parent)),
                                  shortName, shortName};
     const Actions actions = m_actions;
     auto *row = new UnitListRow(
