@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -444,4 +445,57 @@ TEST_F(UnitListScreenTest, typingInTheSearchBarNarrowsTheListAndIsKeptForTheNext
     settle();
     EXPECT_EQ(screen->unitsTab()->searchBar()->text(), u"pie");
     EXPECT_EQ(rowTitles(screen->unitsTab()), QStringList{u"piece"_qs});
+}
+
+TEST_F(UnitListScreenTest, aSecondPressOfSaveWhileTheFirstWritesAddsTheUnitOnce)
+{
+    open();
+    press(screen->addButton());
+    auto *unitSheet = sheet<UnitSheet>();
+    ASSERT_TRUE(unitSheet);
+    type(unitSheet->nameField(), u"Crate"_qs);
+    press(unitSheet->saveButton());
+    press(unitSheet->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return !sheetOpen(); }));
+    ASSERT_TRUE(showsUnits({u"Crate"_qs}));
+    EXPECT_EQ(units().size(), 1u);
+    EXPECT_EQ(queuedChanges(scope).size(), 1u);
+}
+
+TEST_F(UnitListScreenTest, aListThatCannotBeReadShowsItsErrorAndTheOtherTabStillWorks)
+{
+    storeUnit(u"u-piece"_qs, u"piece"_qs);
+    await(db().rawExecute(u"DROP TABLE unit_conversions"_qs));
+    open();
+    EXPECT_EQ(rowTitles(screen->unitsTab()), QStringList{u"piece"_qs});
+    showTab(UnitListScreen::conversionsTabIndex);
+    EXPECT_EQ(screen->conversionsTab()->view(), SearchableListPage::View::error);
+    auto *error = screen->conversionsTab()->findChild<QLabel *>(u"listError"_qs);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->text().startsWith(u"Error: "_qs)) << s(error->text());
+    EXPECT_TRUE(error->text().contains(u"unit_conversions"_qs)) << s(error->text());
+}
+
+TEST(ConversionSheetLabels, aUnitIsOfferedByItsOwnArabicNameOnlyInTheArabicInterface)
+{
+    auto unit = [](const char *name, std::optional<QString> nameAr) {
+        Unit u;
+        u.name = QString::fromUtf8(name);
+        u.nameAr = std::move(nameAr);
+        return u;
+    };
+    const struct
+    {
+        Unit unit;
+        bool rightToLeft;
+        const char *label;
+    } cases[] = {
+        {unit("piece", std::nullopt), true, "piece"},
+        {unit("piece", u"حبة"_qs), true, "حبة"},
+        {unit("piece", u"حبة"_qs), false, "piece"},
+        // a blank Arabic name would leave the choice without a label
+        {unit("piece", u"  "_qs), true, "piece"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(s(ConversionSheet::choiceLabel(c.unit, c.rightToLeft)), c.label) << c.label;
 }
