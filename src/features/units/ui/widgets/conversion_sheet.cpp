@@ -48,6 +48,9 @@ ConversionSheet::ConversionSheet(UnitConversionRepository &repository, std::vect
     m_form = new QWidget;
     QVBoxLayout *column = UnitFormParts::column(m_form);
     scroll->setWidget(m_form);
+    // The panel's own colour shows through: a scroll area paints its page in the window colour.
+    scroll->viewport()->setAutoFillBackground(false);
+    m_form->setAutoFillBackground(false);
     QWidget *form = m_form;
     column->addWidget(UnitFormParts::title(tr(u"Add Conversion"_qs, u"إضافة تحويل"_qs),
                                            QStringLiteral("conversionSheetTitle"), form));
