@@ -5,6 +5,7 @@
 #include "features/units/ui/widgets/conversions_tab.h"
 #include "features/units/ui/widgets/unit_sheet.h"
 #include "features/units/ui/widgets/units_tab.h"
+#include "shared/widgets/adaptive_item_grid.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_text_field.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabBar>
 
 namespace {
@@ -89,10 +91,29 @@ void addConversion(QWidget &root)
     sheet->save();
 }
 
+// The first unit's row dragged halfway towards its start, the band with its bin uncovered.
+void swipeFirstUnit(QWidget &root)
+{
+    UnitListScreen *screen = readyScreen(root);
+    if (!screen || screen->unitsTab()->grid()->itemViews().isEmpty())
+        return;
+    QWidget *row = screen->unitsTab()->grid()->itemViews().front();
+    const bool rtl = row->layoutDirection() == Qt::RightToLeft;
+    const QPointF from(rtl ? 10 : row->width() - 10, row->height() / 2);
+    const QPointF to(rtl ? from.x() + row->width() / 3 : from.x() - row->width() / 3, from.y());
+    auto send = [row](QEvent::Type type, const QPointF &at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, row->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(row, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+}
+
 } // namespace
 
-// The units screen: its two tabs, the unit sheet (editing, and refusing a blank name), the
-// conversion sheet, and a shop that has no units yet.
+// The units screen: its two tabs, a row being dragged towards its deletion, the unit sheet (editing, and refusing a
+// blank name), the conversion sheet, and a shop that has no units yet.
 void registerUnitScenes(SceneRegistry &registry)
 {
     registry.add({QStringLiteral("units"), seededUnits, [](QWidget &root) { readyScreen(root); }});
@@ -100,6 +121,7 @@ void registerUnitScenes(SceneRegistry &registry)
                       if (UnitListScreen *screen = readyScreen(root))
                           showConversions(*screen);
                   }});
+    registry.add({QStringLiteral("units-swipe"), seededUnits, swipeFirstUnit});
     registry.add({QStringLiteral("units-edit-sheet"), seededUnits, editUnit});
     registry.add({QStringLiteral("units-add-sheet-refused"), seededUnits, refusedUnit});
     registry.add({QStringLiteral("units-conversion-sheet"), seededUnits, addConversion});
