@@ -1,8 +1,8 @@
 #include "app/catalogue/catalogue_routes.h"
 
-#include "app/app_routes.h"
+#include "features/units/ui/screens/unit_list_screen.h"
 
-QWidget *CatalogueRoutes::unitList(AppScope &, const RouteState &)
+QWidget *CatalogueRoutes::unitList(AppScope &scope, const RouteState &)
 {
-    return AppRoutes::placeholderPage(QStringLiteral("UnitListScreen"));
+    return new UnitListScreen(scope);
 }
