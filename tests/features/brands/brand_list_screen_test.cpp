@@ -289,4 +289,38 @@ TEST_F(BrandListScreenTest, inArabicABrandShowsItsArabicNameOrElseItsName)
     EXPECT_FALSE(tile(u"Acme"_qs)->findChild<VText *>(u"brandNameAr"_qs)) << "no second line in Arabic";
 }
 
+TEST_F(BrandListScreenTest, swipingTheRowTowardsItsStartAsksAndNeverRemovesItByItself)
+{
+    await(repo().create(u"Acme"_qs));
+    open();
+    ASSERT_TRUE(showing({u"Acme"_qs}));
+    const auto swipe = [&](int distance) {
+        BrandTile *t = tile(u"Acme"_qs);
+        const QPoint from(t->width() / 2, t->height() / 2);
+        QTest::mousePress(t, Qt::LeftButton, {}, from);
+        QTest::mouseMove(t, from - QPoint(distance / 2, 0));
+        QTest::mouseMove(t, from - QPoint(distance, 0));
+        EXPECT_EQ(t->swipeOffset(), distance);
+        QTest::mouseRelease(t, Qt::LeftButton, {}, from - QPoint(distance, 0));
+        EXPECT_EQ(t->swipeOffset(), 0) << "the row slides back";
+        settle();
+    };
+    // A short drag is neither a tap nor a deletion.
+    swipe(BrandTile::swipeDistance / 2);
+    EXPECT_FALSE(window->findChild<VConfirmDialog *>());
+    EXPECT_FALSE(sheet());
+
+    swipe(BrandTile::swipeDistance + 10);
+    answer(false);
+    EXPECT_EQ(shownTitles(), QStringList{u"Acme"_qs});
+    EXPECT_EQ(queuedChanges(scope).size(), 1u);
+
+    swipe(BrandTile::swipeDistance + 10);
+    answer(true);
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return screen->page()->view() == SearchableListPage::View::empty;
+    }));
+}
+
 } // namespace

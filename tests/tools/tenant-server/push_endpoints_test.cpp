@@ -178,13 +178,14 @@ TEST_F(PushEndpointsTest, anUpdateOrDeletionMustNameAServerIdOfItsResource)
 
 TEST_F(PushEndpointsTest, aCatalogueRecordWithoutANameIsRefusedWithAMessage)
 {
-    const json unnamed[] = {json::object(), {{"name", nullptr}}, {{"name", ""}}, {{"name", "  "}}, {{"name", 5}}};
+    const json unnamed[] = {{{"name", nullptr}}, {{"name", ""}}, {{"name", "  "}}, {{"name", 5}}};
     const char *resources[] = {"product", "product-variant", "category", "brand", "unit"};
     const json refusal = {{"message", "The name field is required."},
                           {"errors", {{"name", {"The name field is required."}}}}};
     for (const char *resource : resources) {
         const QString base = u"/"_qs + QString::fromLatin1(resource);
         const qint64 id = store().insert(QString::fromLatin1(resource), {{"name", "Tea"}});
+        EXPECT_EQ(call("POST", base + u"/store"_qs, json{{"code", "T-1"}}).body, refusal) << resource;
         for (const json &body : unnamed) {
             SCOPED_TRACE(std::string(resource) + " " + body.dump());
             const Answer created = call("POST", base + u"/store"_qs, body);
@@ -197,6 +198,9 @@ TEST_F(PushEndpointsTest, aCatalogueRecordWithoutANameIsRefusedWithAMessage)
             EXPECT_EQ(updated.body, refusal);
         }
         EXPECT_EQ(store().records(QString::fromLatin1(resource)), (std::vector<json>{{{"id", id}, {"name", "Tea"}}}));
+        // An update that leaves the name out changes the rest and keeps it.
+        ASSERT_EQ(call("POST", base + u"/update"_qs, json{{"id", id}, {"code", "T-2"}}).status, 200) << resource;
+        EXPECT_EQ(store().record(QString::fromLatin1(resource), id)->at("name"), "Tea");
     }
     EXPECT_EQ(store().creations(), 0);
     // Records that are not known by a name need none.

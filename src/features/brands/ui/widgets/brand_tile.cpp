@@ -13,12 +13,14 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 BrandTile::BrandTile(Brand brand, Actions actions, QWidget *parent)
-    : QWidget(parent), m_brand(std::move(brand)), m_actions(std::move(actions)),
+    : QWidget(parent), m_brand(std::move(brand)), m_content(new QWidget(this)), m_actions(std::move(actions)),
       m_edit(new VIconButton(VIcons::edit, ResponsiveContext::localized(parent, u"Edit"_qs, u"تعديل"_qs),
-                             VButtonVariant::ghost, this)),
+                             VButtonVariant::ghost, m_content)),
       m_delete(new VIconButton(VIcons::trash, ResponsiveContext::localized(parent, u"Delete"_qs, u"حذف"_qs),
-                               VButtonVariant::ghost, this))
+                               VButtonVariant::ghost, m_content))
 {
     setObjectName(QStringLiteral("brandTile:") + m_brand.id);
     setCursor(Qt::PointingHandCursor);
@@ -26,21 +28,26 @@ BrandTile::BrandTile(Brand brand, Actions actions, QWidget *parent)
     const bool rtl = ResponsiveContext::isRtl(parent ? parent : this);
     const AppTheme &theme = AppTheme::of(this);
 
-    auto *row = new QHBoxLayout(this);
+    // The row's own layout keeps the tile's height; the content slides over it.
+    auto *holder = new QVBoxLayout(this);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(m_content);
+    auto *row = new QHBoxLayout(m_content);
     row->setContentsMargins(8, 10, 4, 10);
     row->setSpacing(12);
-    row->addWidget(new CatalogueGlyph(CatalogueGlyph::Kind::tag, 22, theme.mode.text2, this), 0, Qt::AlignVCenter);
+    row->addWidget(new CatalogueGlyph(CatalogueGlyph::Kind::tag, 22, theme.mode.text2, m_content), 0, Qt::AlignVCenter);
 
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    auto *name = new VText(title(m_brand, rtl), AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}), this);
+    auto *name = new VText(title(m_brand, rtl), AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}), m_content);
     name->setObjectName(QStringLiteral("brandName"));
     name->setMaxLines(1);
     name->setOverflow(Qt::ElideRight);
     names->addWidget(name);
     const QString second = subtitle(m_brand, rtl);
     if (!second.isEmpty()) {
-        auto *nameAr = new VText(second, AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), this);
+        auto *nameAr =
+            new VText(second, AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), m_content);
         nameAr->setObjectName(QStringLiteral("brandNameAr"));
         nameAr->setThemedColor(AppColors::muted, AppColors::darkInk2);
         nameAr->setMaxLines(1);
@@ -77,16 +84,53 @@ QString BrandTile::subtitle(const Brand &brand, bool rtl)
 void BrandTile::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;
+    m_pressAt = event->position();
+    m_swiping = false;
+    update();
+}
+
+void BrandTile::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed)
+        return;
+    // Towards the start: leftwards in English, rightwards in Arabic.
+    const qreal moved = event->position().x() - m_pressAt.x();
+    const qreal towardsStart = layoutDirection() == Qt::RightToLeft ? moved : -moved;
+    if (!m_swiping && towardsStart > 8)
+        m_swiping = true;
+    if (!m_swiping)
+        return;
+    m_swipe = std::clamp(int(towardsStart), 0, width());
+    placeContent();
     update();
 }
 
 void BrandTile::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool tapped = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool released = m_pressed && event->button() == Qt::LeftButton;
+    const bool tapped = released && !m_swiping && rect().contains(event->position().toPoint());
+    const bool swiped = released && m_swiping && m_swipe >= swipeDistance;
     m_pressed = false;
+    m_swiping = false;
+    m_swipe = 0;
+    placeContent();
     update();
     if (tapped && m_actions.edit)
         m_actions.edit(m_brand);
+    else if (swiped && m_actions.remove)
+        m_actions.remove(m_brand);
+}
+
+void BrandTile::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeContent();
+}
+
+void BrandTile::placeContent()
+{
+    const int shift = layoutDirection() == Qt::RightToLeft ? m_swipe : -m_swipe;
+    m_content->setGeometry(rect().translated(shift, 0));
 }
 
 void BrandTile::enterEvent(QEnterEvent *event)
@@ -105,11 +149,23 @@ void BrandTile::leaveEvent(QEvent *event)
 
 void BrandTile::paintEvent(QPaintEvent *)
 {
-    if (!m_hovered && !m_pressed)
-        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::of(this).mode.sunken);
+    const AppTheme &theme = AppTheme::of(this);
+    if (m_swipe > 0) {
+        // The band the slide uncovers at the end side, with its bin.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF band = rtl ? QRectF(0, 0, m_swipe, height()) : QRectF(width() - m_swipe, 0, m_swipe, height());
+        p.setBrush(theme.mode.error);
+        p.drawRoundedRect(band, AppRadius::listItemBorder, AppRadius::listItemBorder);
+        const int edge = 22;
+        const int x = rtl ? 20 : width() - 20 - edge;
+        VIcons::paint(p, VIcons::trash, QRectF(x, (height() - edge) / 2.0, edge, edge), AppColors::white);
+        return;
+    }
+    if (!m_hovered && !m_pressed)
+        return;
+    p.setBrush(theme.mode.sunken);
     p.drawRoundedRect(QRectF(rect()), AppRadius::listItemBorder, AppRadius::listItemBorder);
 }
