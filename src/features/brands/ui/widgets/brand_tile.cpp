@@ -33,7 +33,8 @@ BrandTile::BrandTile(Brand brand, Actions actions, QWidget *parent)
     holder->setContentsMargins(0, 0, 0, 0);
     holder->addWidget(m_content);
     auto *row = new QHBoxLayout(m_content);
-    row->setContentsMargins(8, 10, 4, 10);
+    // The tag lines up with the search box above the rows.
+    row->setContentsMargins(12, 10, 8, 10);
     row->setSpacing(12);
     row->addWidget(new CatalogueGlyph(CatalogueGlyph::Kind::tag, 22, theme.mode.text2, m_content), 0, Qt::AlignVCenter);
 

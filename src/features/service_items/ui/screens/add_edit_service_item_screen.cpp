@@ -24,6 +24,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -146,6 +147,7 @@ QWidget *AddEditServiceItemScreen::buildForm()
     scroll->setObjectName(QStringLiteral("serviceItemForm"));
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
+    m_formColumn = column;
     const int pad = int(ResponsiveContext::contentPadding(this));
     column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(14);
@@ -204,6 +206,14 @@ QWidget *AddEditServiceItemScreen::buildForm()
     column->addStretch(1);
     scroll->setWidget(form);
     return scroll;
+}
+
+void AddEditServiceItemScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int pad = int(ResponsiveContext::contentPadding(this));
+    const int side = std::max(pad, (width() - maxFormWidth) / 2);
+    m_formColumn->setContentsMargins(side, pad, side, pad);
 }
 
 void AddEditServiceItemScreen::setState(State state)

@@ -9,6 +9,7 @@
 
 class AppScope;
 class QStackedWidget;
+class QVBoxLayout;
 class VButton;
 class VEmptyState;
 class VIconButton;
@@ -50,9 +51,15 @@ public:
     VIconButton *deleteButton() const { return m_delete; }
     VEmptyState *missingState() const { return m_missing; }
 
+    // The fields keep to this width on a wide window, centred.
+    static constexpr int maxFormWidth = 720;
+
 signals:
     // After a save or a deletion, just before the screen asks the router to close it.
     void finished();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildForm();
@@ -80,6 +87,7 @@ private:
     QWidget *m_loading = nullptr;
     VEmptyState *m_missing = nullptr;
     QWidget *m_form = nullptr;
+    QVBoxLayout *m_formColumn = nullptr;
     VTextField *m_name = nullptr;
     VTextField *m_nameAr = nullptr;
     VTextField *m_code = nullptr;

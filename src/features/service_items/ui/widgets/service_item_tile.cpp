@@ -43,7 +43,8 @@ ServiceItemTile::ServiceItemTile(Content content, std::function<void()> onTap, Q
     const AppTheme &theme = AppTheme::of(this);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 12, 4, 12);
+    // The badge lines up with the search box above the rows.
+    row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(0);
     row->addWidget(new ServiceBadge(this), 0, Qt::AlignVCenter);
     row->addSpacing(12);
