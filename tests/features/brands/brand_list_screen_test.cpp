@@ -1,5 +1,6 @@
 #include "features/brands/ui/screens/brand_list_screen.h"
 
+#include "catalogue_screen_driving.h"
 #include "catalogue_writes.h"
 #include "core/theme/app_motion.h"
 #include "features/brands/data/brand_repository.h"
@@ -20,7 +21,6 @@
 #include "shared/widgets/v_toast.h"
 #include "std_text.h"
 #include "test_scope.h"
-#include "typing.h"
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +38,7 @@
 
 namespace {
 using namespace std::chrono_literals;
+using namespace CatalogueScreenDriving;
 
 struct BrandListScreenTest : ::testing::Test
 {
@@ -56,12 +57,6 @@ struct BrandListScreenTest : ::testing::Test
         window->show();
         ASSERT_TRUE(waitUntil([&] { return screen->page()->view() != SearchableListPage::View::loading; }));
         settle();
-    }
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
     }
     BrandRepository &repo() { return scope.appScope().service<BrandRepository>(); }
     std::vector<Brand> stored() { return await(scope.database().select(BrandsTable{}, {}, {}, u"name"_qs)); }
@@ -93,31 +88,6 @@ struct BrandListScreenTest : ::testing::Test
         });
     }
     BrandFormSheet *sheet() { return window->findChild<BrandFormSheet *>(); }
-    void type(VTextField *field, const QString &text)
-    {
-        field->lineEdit()->selectAll();
-        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-        if (!text.isEmpty())
-            typeKeys(field->lineEdit(), text);
-    }
-    void press(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); }
-    void answer(bool confirm)
-    {
-        ASSERT_TRUE(waitUntil([&] { return window->findChild<VConfirmDialog *>() != nullptr; }));
-        auto *dialog = window->findChild<VConfirmDialog *>();
-        EXPECT_EQ(dialog->message(), u"Are you sure you want to delete this brand?"_qs);
-        EXPECT_EQ(dialog->title(), u"Delete"_qs);
-        EXPECT_TRUE(dialog->isDestructive());
-        press(confirm ? dialog->confirmButton() : dialog->cancelButton());
-        ASSERT_TRUE(waitUntil([&] { return window->findChild<VConfirmDialog *>() == nullptr; }));
-        settle();
-    }
-    QString lastToast()
-    {
-        waitUntil([&] { return window->findChild<VToast *>() != nullptr; });
-        const auto toasts = window->findChildren<VToast *>();
-        return toasts.isEmpty() ? QString() : toasts.back()->message();
-    }
     bool sheetClosed()
     {
         return waitUntil([&] {
@@ -144,14 +114,14 @@ TEST_F(BrandListScreenTest, anEmptyListOffersToAddAndTheSheetAddsABrand)
     EXPECT_EQ(sheet()->findChild<VText *>(u"brandSheetTitle"_qs)->text(), u"Add Brand"_qs);
 
     // A blank name stops the save under the field.
-    type(sheet()->nameField(), u"   "_qs);
+    retype(sheet()->nameField(), u"   "_qs);
     press(sheet()->saveButton());
     settle();
     EXPECT_EQ(sheet()->nameField()->errorText(), std::optional<QString>(u"This field is required"_qs));
     EXPECT_TRUE(stored().empty());
 
-    type(sheet()->nameField(), u"  Acme "_qs);
-    type(sheet()->nameArField(), u" أكمي "_qs);
+    retype(sheet()->nameField(), u"  Acme "_qs);
+    retype(sheet()->nameArField(), u" أكمي "_qs);
     press(sheet()->saveButton());
     ASSERT_TRUE(sheetClosed());
     ASSERT_TRUE(showing({u"Acme"_qs}));
@@ -173,8 +143,8 @@ TEST_F(BrandListScreenTest, aTapOpensTheBrandInTheSheetAndSavingChangesTheRow)
     EXPECT_EQ(sheet()->nameField()->text(), u"Acme"_qs);
     EXPECT_EQ(sheet()->nameArField()->text(), u"أكمي"_qs);
 
-    type(sheet()->nameField(), u"Acme Foods"_qs);
-    type(sheet()->nameArField(), QString());
+    retype(sheet()->nameField(), u"Acme Foods"_qs);
+    retype(sheet()->nameArField(), QString());
     press(sheet()->saveButton());
     ASSERT_TRUE(sheetClosed());
     ASSERT_TRUE(showing({u"Acme Foods"_qs}));
@@ -195,11 +165,11 @@ TEST_F(BrandListScreenTest, aFailedSaveIsToldAndTheSheetStaysWithWhatWasTyped)
     open();
     refuseQueueInserts(scope);
     screen->showAddEditSheet();
-    type(sheet()->nameField(), u"Acme"_qs);
+    retype(sheet()->nameField(), u"Acme"_qs);
     press(sheet()->saveButton());
     ASSERT_TRUE(waitUntil([&] { return !sheet()->isSaving(); }));
-    EXPECT_TRUE(lastToast().startsWith(u"Error: "_qs)) << s(lastToast());
-    EXPECT_TRUE(lastToast().contains(u"queue refused"_qs)) << s(lastToast());
+    EXPECT_TRUE(lastToast(window.get()).startsWith(u"Error: "_qs)) << s(lastToast(window.get()));
+    EXPECT_TRUE(lastToast(window.get()).contains(u"queue refused"_qs)) << s(lastToast(window.get()));
     ASSERT_TRUE(sheet());
     EXPECT_EQ(sheet()->nameField()->text(), u"Acme"_qs);
     EXPECT_TRUE(stored().empty());
@@ -209,7 +179,7 @@ TEST_F(BrandListScreenTest, aSecondPressWhileSavingMakesNoSecondBrand)
 {
     open();
     screen->showAddEditSheet();
-    type(sheet()->nameField(), u"Acme"_qs);
+    retype(sheet()->nameField(), u"Acme"_qs);
     BrandFormSheet *form = sheet();
     QCoro::Task<void> first = form->save();
     EXPECT_TRUE(form->isSaving());
@@ -229,14 +199,14 @@ TEST_F(BrandListScreenTest, deletingAsksFirstAndCancellingKeepsTheBrand)
     ASSERT_TRUE(showing({u"Acme"_qs, u"Beta"_qs}));
 
     press(tile(u"Acme"_qs)->deleteButton());
-    answer(false);
+    answerDelete(window.get(), false, u"Are you sure you want to delete this brand?"_qs);
     EXPECT_EQ(shownTitles(), (QStringList{u"Acme"_qs, u"Beta"_qs}));
     EXPECT_EQ(queuedChanges(scope).size(), 2u);
 
     press(tile(u"Acme"_qs)->deleteButton());
-    answer(true);
+    answerDelete(window.get(), true, u"Are you sure you want to delete this brand?"_qs);
     ASSERT_TRUE(showing({u"Beta"_qs}));
-    EXPECT_EQ(lastToast(), u"Brand deleted"_qs);
+    EXPECT_EQ(lastToast(window.get()), u"Brand deleted"_qs);
     const auto queued = queuedChanges(scope);
     ASSERT_EQ(queued.size(), 3u);
     EXPECT_EQ(queued[2].endpoint, u"/brand/delete");
@@ -250,9 +220,9 @@ TEST_F(BrandListScreenTest, aFailedDeletionIsToldWithItsText)
     ASSERT_TRUE(showing({u"Acme"_qs}));
     refuseQueueInserts(scope);
     press(tile(u"Acme"_qs)->deleteButton());
-    answer(true);
-    EXPECT_TRUE(lastToast().startsWith(u"Error: "_qs)) << s(lastToast());
-    EXPECT_TRUE(lastToast().contains(u"queue refused"_qs));
+    answerDelete(window.get(), true, u"Are you sure you want to delete this brand?"_qs);
+    EXPECT_TRUE(lastToast(window.get()).startsWith(u"Error: "_qs)) << s(lastToast(window.get()));
+    EXPECT_TRUE(lastToast(window.get()).contains(u"queue refused"_qs));
     EXPECT_EQ(shownTitles(), QStringList{u"Acme"_qs});
 }
 
@@ -311,12 +281,12 @@ TEST_F(BrandListScreenTest, swipingTheRowTowardsItsStartAsksAndNeverRemovesItByI
     EXPECT_FALSE(sheet());
 
     swipe(BrandTile::swipeDistance + 10);
-    answer(false);
+    answerDelete(window.get(), false, u"Are you sure you want to delete this brand?"_qs);
     EXPECT_EQ(shownTitles(), QStringList{u"Acme"_qs});
     EXPECT_EQ(queuedChanges(scope).size(), 1u);
 
     swipe(BrandTile::swipeDistance + 10);
-    answer(true);
+    answerDelete(window.get(), true, u"Are you sure you want to delete this brand?"_qs);
     ASSERT_TRUE(waitUntil([&] {
         settle();
         return screen->page()->view() == SearchableListPage::View::empty;

@@ -1,7 +1,7 @@
 #include "features/service_items/ui/screens/add_edit_service_item_screen.h"
 #include "features/service_items/ui/screens/service_item_list_screen.h"
 
-#include "../brands/typing.h"
+#include "../brands/catalogue_screen_driving.h"
 #include "catalogue_writes.h"
 #include "core/router/router.h"
 #include "core/theme/app_motion.h"
@@ -39,6 +39,7 @@
 
 namespace {
 using namespace std::chrono_literals;
+using namespace CatalogueScreenDriving;
 using json = nlohmann::ordered_json;
 
 struct ServiceItemScreensTest : ::testing::Test
@@ -75,12 +76,6 @@ struct ServiceItemScreensTest : ::testing::Test
             ASSERT_TRUE(waitUntil([&] { return list->page()->view() != SearchableListPage::View::loading; }));
         }
         settle();
-    }
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
     }
     ServiceItemRepository &repo() { return scope.appScope().service<ServiceItemRepository>(); }
     ServiceItemListScreen *listScreen() { return qobject_cast<ServiceItemListScreen *>(router->currentPage()); }
@@ -130,34 +125,6 @@ struct ServiceItemScreensTest : ::testing::Test
             return form() && form()->state() != AddEditServiceItemScreen::State::loading;
         });
     }
-    void type(VTextField *field, const QString &text)
-    {
-        QWidget *input = field->input();
-        if (field->lineEdit())
-            field->lineEdit()->selectAll();
-        else
-            QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(input, Qt::Key_Backspace);
-        if (!text.isEmpty())
-            typeKeys(input, text);
-    }
-    void press(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); }
-    void answer(bool confirm)
-    {
-        ASSERT_TRUE(waitUntil([&] { return window->findChild<VConfirmDialog *>() != nullptr; }));
-        auto *dialog = window->findChild<VConfirmDialog *>();
-        EXPECT_EQ(dialog->message(), u"Are you sure you want to delete this service item?"_qs);
-        EXPECT_TRUE(dialog->isDestructive());
-        press(confirm ? dialog->confirmButton() : dialog->cancelButton());
-        ASSERT_TRUE(waitUntil([&] { return window->findChild<VConfirmDialog *>() == nullptr; }));
-        settle();
-    }
-    QString lastToast()
-    {
-        waitUntil([&] { return window->findChild<VToast *>() != nullptr; });
-        const auto toasts = window->findChildren<VToast *>();
-        return toasts.isEmpty() ? QString() : toasts.back()->message();
-    }
     bool backOnTheList()
     {
         return waitUntil([&] {
@@ -193,14 +160,14 @@ TEST_F(ServiceItemScreensTest, addingFromTheEmptyListSavesAndComesBackToTheList)
         EXPECT_EQ(f->errorText(), std::optional<QString>(u"This field is required"_qs)) << s(f->objectName());
     EXPECT_TRUE(stored().empty());
 
-    type(form()->nameField(), u" Repair "_qs);
-    type(form()->nameArField(), u"إصلاح"_qs);
-    type(form()->codeField(), u"RP-1"_qs);
-    type(form()->priceField(), u"15"_qs);
-    type(form()->descriptionField(), u"Screens"_qs);
+    retype(form()->nameField(), u" Repair "_qs);
+    retype(form()->nameArField(), u"إصلاح"_qs);
+    retype(form()->codeField(), u"RP-1"_qs);
+    retype(form()->priceField(), u"15"_qs);
+    retype(form()->descriptionField(), u"Screens"_qs);
     press(form()->saveButton());
     ASSERT_TRUE(backOnTheList());
-    EXPECT_EQ(lastToast(), u"Service item saved"_qs);
+    EXPECT_EQ(lastToast(window.get()), u"Service item saved"_qs);
     ASSERT_TRUE(showing({u"Repair"_qs}));
     ServiceItemTile *tile = tiles().front();
     EXPECT_EQ(tile->findChild<VText *>(u"serviceItemPrice"_qs)->text(), u"15.00"_qs) << "no base currency, no symbol";
@@ -235,11 +202,11 @@ TEST_F(ServiceItemScreensTest, theFormRefusesWhatDoesNotReadAsANumber)
     for (const Case &c : cases) {
         SCOPED_TRACE(s(c.price + u" | "_qs + c.tax + u" | "_qs + c.discount));
         AddEditServiceItemScreen screen(scope.appScope(), std::nullopt);
-        type(screen.nameField(), u"Repair"_qs);
-        type(screen.codeField(), u"RP"_qs);
-        type(screen.priceField(), c.price);
-        type(screen.taxField(), c.tax);
-        type(screen.discountField(), c.discount);
+        retype(screen.nameField(), u"Repair"_qs);
+        retype(screen.codeField(), u"RP"_qs);
+        retype(screen.priceField(), c.price);
+        retype(screen.taxField(), c.tax);
+        retype(screen.discountField(), c.discount);
         const std::optional<ServiceItemFields> fields = screen.validatedFields();
         ASSERT_EQ(fields.has_value(), c.saved.has_value());
         if (fields) {
@@ -269,11 +236,11 @@ TEST_F(ServiceItemScreensTest, aTapOpensTheItemFilledAndSavingUpdatesIt)
     EXPECT_EQ(form()->descriptionField()->text(), QString());
     EXPECT_EQ(form()->saveButton()->label(), u"Save"_qs);
 
-    type(form()->priceField(), u"18"_qs);
-    type(form()->nameArField(), QString());
+    retype(form()->priceField(), u"18"_qs);
+    retype(form()->nameArField(), QString());
     press(form()->saveButton());
     ASSERT_TRUE(backOnTheList());
-    EXPECT_EQ(lastToast(), u"Service item saved"_qs);
+    EXPECT_EQ(lastToast(window.get()), u"Service item saved"_qs);
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0].sellingPrice, 18.0);
     EXPECT_EQ(stored()[0].nameAr, std::nullopt);
@@ -290,14 +257,14 @@ TEST_F(ServiceItemScreensTest, deletingFromTheFormAsksFirstAndCancellingKeepsThe
     router->pushNamed(u"service-item-edit"_qs, {{u"id"_qs, id}});
     ASSERT_TRUE(formReady());
     press(form()->deleteButton());
-    answer(false);
+    answerDelete(window.get(), false, u"Are you sure you want to delete this service item?"_qs);
     EXPECT_TRUE(form());
     EXPECT_TRUE(stored()[0].active);
 
     press(form()->deleteButton());
-    answer(true);
+    answerDelete(window.get(), true, u"Are you sure you want to delete this service item?"_qs);
     ASSERT_TRUE(backOnTheList());
-    EXPECT_EQ(lastToast(), u"Service item deleted"_qs);
+    EXPECT_EQ(lastToast(window.get()), u"Service item deleted"_qs);
     ASSERT_TRUE(waitUntil([&] {
         settle();
         return listScreen()->page()->view() == SearchableListPage::View::empty;
@@ -316,18 +283,18 @@ TEST_F(ServiceItemScreensTest, aFailedSaveOrDeletionIsToldAndTheFormStays)
     router->pushNamed(u"service-item-edit"_qs, {{u"id"_qs, id}});
     ASSERT_TRUE(formReady());
     refuseQueueInserts(scope);
-    type(form()->priceField(), u"20"_qs);
+    retype(form()->priceField(), u"20"_qs);
     press(form()->saveButton());
     ASSERT_TRUE(waitUntil([&] { return window->findChild<VToast *>() != nullptr; }));
-    EXPECT_TRUE(lastToast().startsWith(u"Error: "_qs)) << s(lastToast());
+    EXPECT_TRUE(lastToast(window.get()).startsWith(u"Error: "_qs)) << s(lastToast(window.get()));
     ASSERT_TRUE(form());
     EXPECT_FALSE(form()->isSaving());
     EXPECT_EQ(form()->priceField()->text(), u"20"_qs);
 
     press(form()->deleteButton());
-    answer(true);
+    answerDelete(window.get(), true, u"Are you sure you want to delete this service item?"_qs);
     ASSERT_TRUE(waitUntil([&] { return form() && !form()->isSaving(); }));
-    EXPECT_TRUE(lastToast().contains(u"queue refused"_qs)) << s(lastToast());
+    EXPECT_TRUE(lastToast(window.get()).contains(u"queue refused"_qs)) << s(lastToast(window.get()));
     EXPECT_EQ(stored()[0].sellingPrice, 15.0);
     EXPECT_TRUE(stored()[0].active);
 }

@@ -16,15 +16,19 @@
 #include <algorithm>
 
 BrandTile::BrandTile(Brand brand, Actions actions, QWidget *parent)
-    : QWidget(parent), m_brand(std::move(brand)), m_content(new QWidget(this)), m_actions(std::move(actions)),
+    : CatalogueRow(
+          [this] {
+              if (m_actions.edit)
+                  m_actions.edit(m_brand);
+          },
+          parent),
+      m_brand(std::move(brand)), m_content(new QWidget(this)), m_actions(std::move(actions)),
       m_edit(new VIconButton(VIcons::edit, ResponsiveContext::localized(parent, u"Edit"_qs, u"تعديل"_qs),
                              VButtonVariant::ghost, m_content)),
       m_delete(new VIconButton(VIcons::trash, ResponsiveContext::localized(parent, u"Delete"_qs, u"حذف"_qs),
                                VButtonVariant::ghost, m_content))
 {
     setObjectName(QStringLiteral("brandTile:") + m_brand.id);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     const bool rtl = ResponsiveContext::isRtl(parent ? parent : this);
     const AppTheme &theme = AppTheme::of(this);
 
@@ -84,21 +88,23 @@ QString BrandTile::subtitle(const Brand &brand, bool rtl)
 
 void BrandTile::mousePressEvent(QMouseEvent *event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
+    CatalogueRow::mousePressEvent(event);
     m_pressAt = event->position();
     m_swiping = false;
-    update();
 }
 
 void BrandTile::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_pressed)
+    if (!isPressed() && !m_swiping)
         return;
     // Towards the start: leftwards in English, rightwards in Arabic.
     const qreal moved = event->position().x() - m_pressAt.x();
     const qreal towardsStart = layoutDirection() == Qt::RightToLeft ? moved : -moved;
-    if (!m_swiping && towardsStart > 8)
+    if (!m_swiping && towardsStart > 8) {
+        // A drag, not a tap.
         m_swiping = true;
+        cancelPress();
+    }
     if (!m_swiping)
         return;
     m_swipe = std::clamp(int(towardsStart), 0, width());
@@ -108,17 +114,16 @@ void BrandTile::mouseMoveEvent(QMouseEvent *event)
 
 void BrandTile::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool released = m_pressed && event->button() == Qt::LeftButton;
-    const bool tapped = released && !m_swiping && rect().contains(event->position().toPoint());
-    const bool swiped = released && m_swiping && m_swipe >= swipeDistance;
-    m_pressed = false;
+    if (!m_swiping) {
+        CatalogueRow::mouseReleaseEvent(event);
+        return;
+    }
+    const bool swiped = event->button() == Qt::LeftButton && m_swipe >= swipeDistance;
     m_swiping = false;
     m_swipe = 0;
     placeContent();
     update();
-    if (tapped && m_actions.edit)
-        m_actions.edit(m_brand);
-    else if (swiped && m_actions.remove)
+    if (swiped && m_actions.remove)
         m_actions.remove(m_brand);
 }
 
@@ -134,39 +139,21 @@ void BrandTile::placeContent()
     m_content->setGeometry(rect().translated(shift, 0));
 }
 
-void BrandTile::enterEvent(QEnterEvent *event)
+void BrandTile::paintEvent(QPaintEvent *event)
 {
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void BrandTile::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void BrandTile::paintEvent(QPaintEvent *)
-{
+    if (m_swipe == 0) {
+        CatalogueRow::paintEvent(event);
+        return;
+    }
+    // The band the slide uncovers at the end side, with its bin.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const AppTheme &theme = AppTheme::of(this);
-    if (m_swipe > 0) {
-        // The band the slide uncovers at the end side, with its bin.
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QRectF band = rtl ? QRectF(0, 0, m_swipe, height()) : QRectF(width() - m_swipe, 0, m_swipe, height());
-        p.setBrush(theme.mode.error);
-        p.drawRoundedRect(band, AppRadius::listItemBorder, AppRadius::listItemBorder);
-        const int edge = 22;
-        const int x = rtl ? 20 : width() - 20 - edge;
-        VIcons::paint(p, VIcons::trash, QRectF(x, (height() - edge) / 2.0, edge, edge), AppColors::white);
-        return;
-    }
-    if (!m_hovered && !m_pressed)
-        return;
-    p.setBrush(theme.mode.sunken);
-    p.drawRoundedRect(QRectF(rect()), AppRadius::listItemBorder, AppRadius::listItemBorder);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF band = rtl ? QRectF(0, 0, m_swipe, height()) : QRectF(width() - m_swipe, 0, m_swipe, height());
+    p.setBrush(AppTheme::of(this).mode.error);
+    p.drawRoundedRect(band, AppRadius::listItemBorder, AppRadius::listItemBorder);
+    const int edge = 22;
+    const int x = rtl ? 20 : width() - 20 - edge;
+    VIcons::paint(p, VIcons::trash, QRectF(x, (height() - edge) / 2.0, edge, edge), AppColors::white);
 }

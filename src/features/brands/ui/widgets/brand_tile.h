@@ -2,7 +2,7 @@
 
 #include "brands_table.h"
 
-#include <QWidget>
+#include "features/brands/ui/widgets/catalogue_row.h"
 
 #include <functional>
 
@@ -13,7 +13,7 @@ class VIconButton;
 // row edits too; dragging the row from its end towards its start uncovers a red band with a
 // bin, and letting go past swipeDistance asks to delete, as the bin does. The row itself always
 // slides back: only the deletion removes it.
-class BrandTile : public QWidget
+class BrandTile : public CatalogueRow
 {
     Q_OBJECT
 
@@ -45,8 +45,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     void placeContent();
@@ -56,9 +54,7 @@ private:
     Actions m_actions;
     VIconButton *m_edit;
     VIconButton *m_delete;
-    bool m_pressed = false;
     QPointF m_pressAt;
     int m_swipe = 0;
     bool m_swiping = false;
-    bool m_hovered = false;
 };

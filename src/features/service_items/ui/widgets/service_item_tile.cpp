@@ -6,7 +6,6 @@
 #include "shared/widgets/v_text.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -35,11 +34,9 @@ protected:
 } // namespace
 
 ServiceItemTile::ServiceItemTile(Content content, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_content(std::move(content)), m_onTap(std::move(onTap)), m_syncMark(nullptr)
+    : CatalogueRow(std::move(onTap), parent), m_content(std::move(content)), m_syncMark(nullptr)
 {
     setObjectName(QStringLiteral("serviceItemTile"));
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     const AppTheme &theme = AppTheme::of(this);
 
     auto *row = new QHBoxLayout(this);
@@ -84,44 +81,4 @@ ServiceItemTile::ServiceItemTile(Content content, std::function<void()> onTap, Q
     m_syncMark->setObjectName(QStringLiteral("serviceItemSyncMark"));
     end->addWidget(m_syncMark, 0, Qt::AlignTrailing);
     row->addLayout(end);
-}
-
-void ServiceItemTile::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    update();
-}
-
-void ServiceItemTile::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool tapped = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    update();
-    if (tapped && m_onTap)
-        m_onTap();
-}
-
-void ServiceItemTile::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void ServiceItemTile::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void ServiceItemTile::paintEvent(QPaintEvent *)
-{
-    if (!m_hovered && !m_pressed)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::of(this).mode.sunken);
-    p.drawRoundedRect(QRectF(rect()), AppRadius::listItemBorder, AppRadius::listItemBorder);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "features/brands/ui/widgets/catalogue_row.h"
 
 #include <functional>
 
@@ -9,7 +9,7 @@ class CatalogueGlyph;
 // One service item of the list: a wrench on a teal square, the title and, when there is one,
 // the code under it; at the end the price with the currency symbol over a cloud that tells
 // whether the item reached the server. A click runs the action.
-class ServiceItemTile : public QWidget
+class ServiceItemTile : public CatalogueRow
 {
     Q_OBJECT
 
@@ -28,17 +28,7 @@ public:
     const Content &content() const { return m_content; }
     CatalogueGlyph *syncMark() const { return m_syncMark; }
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
 private:
     Content m_content;
-    std::function<void()> m_onTap;
     CatalogueGlyph *m_syncMark;
-    bool m_pressed = false;
-    bool m_hovered = false;
 };
