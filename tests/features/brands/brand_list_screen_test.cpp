@@ -248,6 +248,17 @@ TEST_F(BrandListScreenTest, theSearchNarrowsTheListAndTheBarShowsItWhenTheScreen
     ASSERT_TRUE(showing({u"Acme"_qs, u"Beta"_qs}));
 }
 
+TEST_F(BrandListScreenTest, refreshingReadsAgainWhatAWriteDidNotAnnounce)
+{
+    open();
+    // A raw write that names no table: no watch runs again by itself.
+    await(scope.database().rawExecute(u"INSERT INTO brands (id, name) VALUES ('b1', 'Quiet')"_qs));
+    settle();
+    EXPECT_EQ(screen->page()->view(), SearchableListPage::View::empty);
+    QTest::keyClick(screen->page()->searchBar()->lineEdit(), Qt::Key_F5);
+    ASSERT_TRUE(showing({u"Quiet"_qs}));
+}
+
 TEST_F(BrandListScreenTest, inArabicABrandShowsItsArabicNameOrElseItsName)
 {
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);

@@ -372,7 +372,6 @@ void AddEditServiceItemScreen::reportFailure(const std::exception &error)
 
 void AddEditServiceItemScreen::leave()
 {
-    emit finished();
     if (Router *router = Router::of(this))
         router->pop();
 }

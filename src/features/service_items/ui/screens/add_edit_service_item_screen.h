@@ -54,10 +54,6 @@ public:
     // The fields keep to this width on a wide window, centred.
     static constexpr int maxFormWidth = 720;
 
-signals:
-    // After a save or a deletion, just before the screen asks the router to close it.
-    void finished();
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

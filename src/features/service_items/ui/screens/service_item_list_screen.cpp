@@ -69,7 +69,6 @@ QWidget *ServiceItemListScreen::buildRow(int index, QWidget *parent)
 
 void ServiceItemListScreen::openForm(std::optional<QString> id)
 {
-    emit formRequested(id);
     Router *router = Router::of(this);
     if (!router)
         return;

@@ -25,12 +25,9 @@ public:
     const std::vector<Product> &items() const { return m_items; }
     // The name a row shows: in the Arabic interface the Arabic name when it is not empty.
     static QString displayName(const Product &item, bool rtl);
-    // Opens the form over the list through the router ("service-item-edit" with an id,
-    // "service-item-add" without), and tells formRequested in any case.
+    // Opens the form over the list through the router: "service-item-edit" with an id,
+    // "service-item-add" without.
     void openForm(std::optional<QString> id = std::nullopt);
-
-signals:
-    void formRequested(const std::optional<QString> &id);
 
 protected:
     std::unique_ptr<QueryWatch> watch(const QString &search) override;
