@@ -32,6 +32,20 @@ ServerReply fieldRequired(const std::string &field)
     return ServerApi::fieldError(field, "The " + field + " field is required.");
 }
 
+// The catalogue's records are known by their names: one stored without a name, or changed to
+// a null or blank one, would show as a blank line on every device. An update that leaves the
+// name out keeps the stored one.
+bool lacksName(const QString &resource, const json &body, bool creating)
+{
+    static const QStringList named = {u"product"_qs, u"product-variant"_qs, u"category"_qs, u"brand"_qs, u"unit"_qs};
+    if (!named.contains(resource))
+        return false;
+    const auto it = body.find("name");
+    if (it == body.end())
+        return creating;
+    return !it->is_string() || QString::fromStdString(it->get<std::string>()).trimmed().isEmpty();
+}
+
 ServerReply invalidData()
 {
     return {422, message("The given data was invalid.")};
@@ -468,6 +482,8 @@ ServerReply PushStore::store(const QString &resource, const json &body, ChangeLo
 {
     if (!body.is_object())
         return invalidData();
+    if (lacksName(resource, body, true))
+        return fieldRequired("name");
     if (const auto invalid = invalidReferences(resource, body); !invalid.empty())
         return invalidReply(invalid);
     ++m_resources[resource].creations;
@@ -572,6 +588,8 @@ ServerReply PushStore::update(const QString &resource, const json &body, ChangeL
         return invalidData();
     if (!body.contains("id") || body.at("id").is_null())
         return fieldRequired("id");
+    if (lacksName(resource, body, false))
+        return fieldRequired("name");
     if (const auto invalid = invalidReferences(resource, body); !invalid.empty())
         return invalidReply(invalid);
     const std::optional<qint64> id = serverId(body.at("id"));

@@ -1,8 +1,8 @@
 #include "app/catalogue/catalogue_routes.h"
 
-#include "app/app_routes.h"
+#include "features/brands/ui/screens/brand_list_screen.h"
 
-QWidget *CatalogueRoutes::brandList(AppScope &, const RouteState &)
+QWidget *CatalogueRoutes::brandList(AppScope &scope, const RouteState &)
 {
-    return AppRoutes::placeholderPage(QStringLiteral("BrandListScreen"));
+    return new BrandListScreen(scope);
 }

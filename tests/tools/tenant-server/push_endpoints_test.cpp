@@ -176,6 +176,54 @@ TEST_F(PushEndpointsTest, anUpdateOrDeletionMustNameAServerIdOfItsResource)
     EXPECT_EQ(store().records(u"product"_qs), (std::vector<json>{{{"id", 1}, {"name", "Tea"}}}));
 }
 
+TEST_F(PushEndpointsTest, aCatalogueRecordWithoutANameIsRefusedWithAMessage)
+{
+    const json unnamed[] = {{{"name", nullptr}}, {{"name", ""}}, {{"name", "  "}}, {{"name", 5}}};
+    const char *resources[] = {"product", "product-variant", "category", "brand", "unit"};
+    const json refusal = {{"message", "The name field is required."},
+                          {"errors", {{"name", {"The name field is required."}}}}};
+    for (const char *resource : resources) {
+        const QString base = u"/"_qs + QString::fromLatin1(resource);
+        const qint64 id = store().insert(QString::fromLatin1(resource), {{"name", "Tea"}});
+        EXPECT_EQ(call("POST", base + u"/store"_qs, json{{"code", "T-1"}}).body, refusal) << resource;
+        for (const json &body : unnamed) {
+            SCOPED_TRACE(std::string(resource) + " " + body.dump());
+            const Answer created = call("POST", base + u"/store"_qs, body);
+            EXPECT_EQ(created.status, 422);
+            EXPECT_EQ(created.body, refusal);
+            json change = body;
+            change["id"] = id;
+            const Answer updated = call("POST", base + u"/update"_qs, change);
+            EXPECT_EQ(updated.status, 422);
+            EXPECT_EQ(updated.body, refusal);
+        }
+        EXPECT_EQ(store().records(QString::fromLatin1(resource)), (std::vector<json>{{{"id", id}, {"name", "Tea"}}}));
+        // An update that leaves the name out changes the rest and keeps it.
+        ASSERT_EQ(call("POST", base + u"/update"_qs, json{{"id", id}, {"code", "T-2"}}).status, 200) << resource;
+        EXPECT_EQ(store().record(QString::fromLatin1(resource), id)->at("name"), "Tea");
+    }
+    EXPECT_EQ(store().creations(), 0);
+    // Records that are not known by a name need none.
+    EXPECT_EQ(call("POST", u"/unit/conversions/store"_qs, {{"factor", 12.0}}).status, 201);
+}
+
+TEST_F(PushEndpointsTest, aRecordCarriesTheTimeOfItsLastChange)
+{
+    const auto lastChange = [this] {
+        return ChangeLog::timeText(loopback.demoTenant().changes.changes().back().at).toStdString();
+    };
+    const Answer created = call("POST", u"/brand/store"_qs, {{"local_id", localA}, {"name", "Acme"}});
+    ASSERT_EQ(created.status, 201);
+    const std::string createdAt = lastChange();
+    EXPECT_EQ(store().record(u"brand"_qs, 1)->at("updated_at"), createdAt);
+
+    ASSERT_EQ(call("POST", u"/brand/update"_qs, {{"id", localA}, {"name", "x"}}).status, 404);
+    EXPECT_EQ(store().record(u"brand"_qs, 1)->at("updated_at"), createdAt) << "a refused change is no change";
+    ASSERT_EQ(call("POST", u"/brand/update"_qs, {{"id", 1}, {"name", "Acme Foods"}}).status, 200);
+    EXPECT_EQ(store().record(u"brand"_qs, 1)->at("updated_at"), lastChange());
+    EXPECT_EQ(loopback.demoTenant().changes.changes().back().action, u"updated");
+}
+
 TEST_F(PushEndpointsTest, anUpdateFromAnOlderVersionIsAConflict)
 {
     store().insert(u"product"_qs, {{"name", "Tea"}, {"version", 5}});
@@ -208,7 +256,9 @@ TEST_F(PushEndpointsTest, aLocalIdInAReferenceIsRefused)
          "items.2.account_id"},
         {u"/purchase/store"_qs, {{"supplier_id", 9}, {"items", {{{"product_id", localB}}}}}, "items.0.product_id"},
         // Server ids as numbers or texts, and a 36-character text without a hyphen.
-        {u"/product/store"_qs, {{"category_id", "12"}, {"brand_id", 3}, {"unit_id", std::string(36, 'a')}}, ""},
+        {u"/product/store"_qs,
+         {{"name", "Tea"}, {"category_id", "12"}, {"brand_id", 3}, {"unit_id", std::string(36, 'a')}},
+         ""},
         // A category names its parent by the local id until the parent reaches the server.
         {u"/category/store"_qs, {{"name", "Tea"}, {"parent_id", localA}, {"category_id", localB}}, ""},
     };

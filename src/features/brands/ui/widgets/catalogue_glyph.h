@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QWidget>
+
+// Line drawings the catalogue's lists need beyond the design system's icon set, drawn in its
+// style: round-capped strokes on a 24 by 24 grid.
+class CatalogueGlyph : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Kind {
+        // A price tag: a brand.
+        tag,
+        // A wrench: a service the shop sells.
+        wrench,
+        // A wrench over a screwdriver: the empty list of services.
+        tools,
+        // A cloud with a tick: the record reached the server.
+        cloudDone,
+        // A struck-through cloud: not yet.
+        cloudOff,
+    };
+
+    CatalogueGlyph(Kind kind, int size, const QColor &color, QWidget *parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+    void setColor(const QColor &color);
+    QColor color() const { return m_color; }
+    QSize sizeHint() const override { return {m_size, m_size}; }
+
+    // The drawing as an icon for components that take one (empty states, buttons).
+    static QIcon icon(Kind kind, const QColor &color = Qt::black);
+    static void paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &color);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Kind m_kind;
+    int m_size;
+    QColor m_color;
+};

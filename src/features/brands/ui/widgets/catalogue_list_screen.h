@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class AppScope;
+class QueryWatch;
+class SearchableListPage;
+class SearchText;
+class VIconButton;
+class VText;
+
+// The frame of a catalogue list that follows one watched query: a title, the searchable list
+// page and a floating add button at the bottom end. The search text lives in the feature's
+// SearchText service, so the bar shows it again when the screen comes back; a new text, or a
+// refresh, starts the watch anew.
+class CatalogueListScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int addButtonEdge = 56;
+    static constexpr int addButtonMargin = 16;
+
+    SearchableListPage *page() const { return m_page; }
+    VIconButton *addButton() const { return m_add; }
+    VText *title() const { return m_title; }
+
+protected:
+    CatalogueListScreen(AppScope &scope, const QString &screenKey, const QString &title, SearchText &search,
+                        QWidget *parent);
+    ~CatalogueListScreen() override;
+
+    // The watch of the rows for a search text; it reports through showRows and showError.
+    virtual std::unique_ptr<QueryWatch> watch(const QString &search) = 0;
+    // The view of one row, built as the user scrolls.
+    virtual QWidget *buildRow(int index, QWidget *parent) = 0;
+    // Shows the loading state and watches again; subclasses call it once they are made.
+    void restart();
+    // The rows the watch gave: count of them, or its error's text.
+    void showRows(int count);
+    void showError(const QString &message);
+    SearchText &search() const { return m_search; }
+
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeAddButton();
+
+    SearchText &m_search;
+    VText *m_title;
+    SearchableListPage *m_page;
+    VIconButton *m_add;
+    std::unique_ptr<QueryWatch> m_watch;
+};
