@@ -1,7 +1,7 @@
 #pragma once
 
 #include "brands_table.h"
-#include "features/brands/ui/widgets/catalogue_list_screen.h"
+#include "shared/widgets/catalogue_list_screen.h"
 
 #include <QCoroTask>
 

@@ -1,8 +1,8 @@
 #include "features/brands/ui/widgets/brand_tile.h"
 
 #include "core/theme/app_theme.h"
-#include "features/brands/ui/widgets/catalogue_glyph.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/catalogue_glyph.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_text.h"

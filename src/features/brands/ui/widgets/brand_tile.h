@@ -2,7 +2,7 @@
 
 #include "brands_table.h"
 
-#include "features/brands/ui/widgets/catalogue_row.h"
+#include "shared/widgets/catalogue_row.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/brands/ui/widgets/catalogue_list_screen.h"
 #include "products_table.h"
+#include "shared/widgets/catalogue_list_screen.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
-#include "features/brands/ui/widgets/catalogue_glyph.h"
+#include "shared/widgets/catalogue_glyph.h"
 #include "shared/widgets/v_text.h"
 
 #include <QHBoxLayout>

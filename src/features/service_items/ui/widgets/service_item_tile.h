@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/brands/ui/widgets/catalogue_row.h"
+#include "shared/widgets/catalogue_row.h"
 
 #include <functional>
 

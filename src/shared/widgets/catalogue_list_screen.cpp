@@ -1,4 +1,4 @@
-#include "features/brands/ui/widgets/catalogue_list_screen.h"
+#include "shared/widgets/catalogue_list_screen.h"
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"

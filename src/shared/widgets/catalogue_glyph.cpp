@@ -1,4 +1,4 @@
-#include "features/brands/ui/widgets/catalogue_glyph.h"
+#include "shared/widgets/catalogue_glyph.h"
 
 #include "core/theme/design_constants.h"
 

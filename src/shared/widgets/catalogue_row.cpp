@@ -1,4 +1,4 @@
-#include "features/brands/ui/widgets/catalogue_row.h"
+#include "shared/widgets/catalogue_row.h"
 
 #include "core/theme/app_theme.h"
 
