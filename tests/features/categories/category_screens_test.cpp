@@ -502,3 +502,40 @@ TEST_F(CategoryScreensTest, anEmptyListOffersToAddTheFirstCategory)
     ASSERT_TRUE(formLoaded());
     EXPECT_EQ(router->currentPath(), u"/categories/add"_qs);
 }
+
+TEST_F(CategoryScreensTest, swipingAFoundRowTowardsTheStartAsksToDeleteItAndAShortSwipeDoesNothing)
+{
+    open();
+    ASSERT_TRUE(listShown());
+    search(u"Water"_qs);
+    ASSERT_TRUE(waitUntil([&] { return flatNames() == QStringList{u"Water"_qs}; }));
+    auto *tile = list()->findChild<CategoryFlatTile *>(u"categoryFlatTile:water"_qs);
+    QWidget *surface = tile->surface();
+    // From the end towards the start: leftwards in English.
+    auto swipe = [&](int distance) {
+        const QPoint from(surface->width() - 20, surface->height() / 2);
+        // The pointer moves over the screen; the row slides under it.
+        const QPoint fromOnScreen = surface->mapToGlobal(from);
+        QTest::mousePress(surface, Qt::LeftButton, {}, from);
+        for (int step = 10; step <= distance; step += 10) {
+            const QPoint at = from - QPoint(step, 0);
+            QMouseEvent move(QEvent::MouseMove, at, fromOnScreen - QPoint(step, 0), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &move);
+        }
+        EXPECT_EQ(tile->swipeOffset(), distance / 10 * 10);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, from - QPoint(distance, 0));
+        settle();
+        EXPECT_EQ(tile->swipeOffset(), 0) << "the row slides back";
+    };
+
+    swipe(30);
+    EXPECT_FALSE(window.findChild<VConfirmDialog *>());
+    EXPECT_EQ(router->currentPath(), u"/categories"_qs) << "a swipe is not a tap";
+
+    swipe(CategoryFlatTile::swipeThreshold + 20);
+    answer(true);
+    ASSERT_TRUE(toastSays(u"Delete"_qs));
+    EXPECT_FALSE(row(u"water"_qs)->active);
+    ASSERT_TRUE(waitUntil([&] { return list()->page()->view() == SearchableListPage::View::empty; }));
+}

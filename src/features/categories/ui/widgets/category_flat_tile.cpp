@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 CategoryFlatTile::CategoryFlatTile(Category category, ListViewMode layout, CategoryTileActions actions, QWidget *parent)
@@ -69,14 +70,17 @@ CategoryFlatTile::CategoryFlatTile(Category category, ListViewMode layout, Categ
         row->addLayout(buttons);
     }
 
-    const bool rtl = ResponsiveContext::isRtl(parent);
+    const bool rtl = m_rtl = ResponsiveContext::isRtl(parent);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (compact) {
         body->layout()->setContentsMargins(rtl ? 4 : 8, 4, rtl ? 8 : 4, 4);
         body->setParent(this);
+        body->setAutoFillBackground(true);
         outer->addWidget(body);
         setCursor(Qt::PointingHandCursor);
+        m_surface = body;
+        m_surface->installEventFilter(this);
         return;
     }
     auto *card = new VCard(nullptr, this);
@@ -86,6 +90,8 @@ CategoryFlatTile::CategoryFlatTile(Category category, ListViewMode layout, Categ
     card->setChild(body);
     card->setOnTap([this] { edit(); });
     outer->addWidget(card);
+    m_surface = card;
+    m_surface->installEventFilter(this);
 }
 
 void CategoryFlatTile::edit()
@@ -94,9 +100,72 @@ void CategoryFlatTile::edit()
         m_actions.edit(m_category);
 }
 
-void CategoryFlatTile::mouseReleaseEvent(QMouseEvent *event)
+bool CategoryFlatTile::eventFilter(QObject *watched, QEvent *event)
 {
-    // The compact row has no card to take the tap.
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        edit();
+    if (watched != m_surface)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::LeftButton)
+            m_pressX = press->globalPosition().x();
+        m_swiping = false;
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto *move = static_cast<QMouseEvent *>(event);
+        if (!m_pressX || !(move->buttons() & Qt::LeftButton))
+            return false;
+        const qreal travelled = move->globalPosition().x() - *m_pressX;
+        const int towardsStart = int(m_rtl ? travelled : -travelled);
+        // A few pixels of slack, so a shaky tap stays a tap.
+        if (!m_swiping && towardsStart > 8)
+            m_swiping = true;
+        if (!m_swiping)
+            return false;
+        slideTo(std::clamp(towardsStart, 0, width()));
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *release = static_cast<QMouseEvent *>(event);
+        m_pressX.reset();
+        if (!m_swiping) {
+            // The compact row has no card to take the tap.
+            if (m_surface->objectName() != u"categoryFlatCard" && release->button() == Qt::LeftButton &&
+                m_surface->rect().contains(release->position().toPoint()))
+                edit();
+            return false;
+        }
+        m_swiping = false;
+        const bool farEnough = m_swipe >= swipeThreshold;
+        slideTo(0);
+        if (farEnough && m_actions.remove)
+            m_actions.remove(m_category);
+        return true; // a swipe is not a tap
+    }
+    default:
+        return false;
+    }
+}
+
+void CategoryFlatTile::slideTo(int distance)
+{
+    m_swipe = distance;
+    m_surface->move(m_rtl ? distance : -distance, m_surface->y());
+    update();
+}
+
+void CategoryFlatTile::paintEvent(QPaintEvent *)
+{
+    if (m_swipe <= 0)
+        return;
+    // What the slide uncovers: the danger colour with a bin at the end.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::danger);
+    p.drawRoundedRect(QRectF(rect()), 14, 14);
+    const int edge = 22;
+    const int x = m_rtl ? 20 : width() - 20 - edge;
+    VIcons::paint(p, VIcons::trash, QRectF(x, (height() - edge) / 2.0, edge, edge), AppColors::white);
 }
