@@ -7,6 +7,7 @@
 #include "features/categories/data/category_repository.h"
 #include "features/categories/providers/category_stream.h"
 #include "features/categories/ui/widgets/category_glyphs.h"
+#include "features/categories/ui/widgets/category_row_parts.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_empty_state.h"
@@ -122,11 +123,7 @@ AddEditCategoryScreen::AddEditCategoryScreen(AppScope &scope, std::optional<QStr
                   AppTextStyle::fromMetrics(AppTypeScale::labelSmall, AppColors::muted), m_parentPicker);
     parentLabel->setObjectName(QStringLiteral("categoryParentLabel"));
     picker->addWidget(parentLabel);
-    m_parentLoading = new QProgressBar(m_parentPicker);
-    m_parentLoading->setObjectName(QStringLiteral("categoryParentLoading"));
-    m_parentLoading->setRange(0, 0);
-    m_parentLoading->setTextVisible(false);
-    m_parentLoading->setFixedHeight(3);
+    m_parentLoading = CategoryRowParts::loadingBar(QStringLiteral("categoryParentLoading"), m_parentPicker);
     picker->addWidget(m_parentLoading);
     m_parentBox = new QComboBox(m_parentPicker);
     m_parentBox->setObjectName(QStringLiteral("categoryParentBox"));

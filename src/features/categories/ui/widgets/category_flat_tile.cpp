@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/categories/ui/widgets/category_glyphs.h"
+#include "features/categories/ui/widgets/category_row_parts.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_card.h"
 #include "shared/widgets/v_icon_button.h"
@@ -17,28 +18,14 @@ CategoryFlatTile::CategoryFlatTile(Category category, ListViewMode layout, Categ
     : QWidget(parent), m_category(std::move(category)), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("categoryFlatTile:") + m_category.id);
-    auto tr = [parent](const QString &english, const QString &arabic) {
-        return ResponsiveContext::localized(parent, english, arabic);
-    };
     const bool grid = layout == ListViewMode::grid2 || layout == ListViewMode::grid3;
     const bool compact = layout == ListViewMode::compact;
 
-    auto *body = new QWidget;
-    auto *name =
-        new VText(CategoryFolderGlyph::displayName(parent, m_category),
-                  AppTextStyle::fromMetrics(grid ? AppTypeScale::titleSmall : AppTypeScale::bodyLarge, {}), body);
-    name->setObjectName(QStringLiteral("categoryName"));
-    name->setMaxLines(1);
-    name->setOverflow(Qt::ElideRight);
-    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *body = new QWidget(this);
+    auto *name = CategoryRowParts::name(CategoryFolderGlyph::displayName(parent, m_category), grid, body);
     auto *folder = new CategoryFolderGlyph(grid ? 28 : 20, body);
-    m_edit = new VIconButton(VIcons::edit, tr(u"Edit"_qs, u"تعديل"_qs), VButtonVariant::ghost, body);
-    m_edit->setObjectName(QStringLiteral("categoryEditButton"));
-    m_edit->setOnPressed([this] { edit(); });
-    m_delete = new VIconButton(VIcons::trash, tr(u"Delete"_qs, u"حذف"_qs), VButtonVariant::ghost, body);
-    m_delete->setObjectName(QStringLiteral("categoryDeleteButton"));
-    m_delete->setColor(AppColors::danger);
-    m_delete->setOnPressed([this] {
+    m_edit = CategoryRowParts::editButton(body, [this] { edit(); });
+    m_delete = CategoryRowParts::deleteButton(body, [this] {
         if (m_actions.remove)
             m_actions.remove(m_category);
     });

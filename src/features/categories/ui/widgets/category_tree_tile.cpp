@@ -4,6 +4,7 @@
 #include "features/categories/providers/category_stream.h"
 #include "features/categories/ui/widgets/category_count_pill.h"
 #include "features/categories/ui/widgets/category_glyphs.h"
+#include "features/categories/ui/widgets/category_row_parts.h"
 #include "features/categories/ui/widgets/category_tile_column.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_icon.h"
@@ -62,9 +63,6 @@ CategoryTreeTile::CategoryTreeTile(AppScope &scope, Category category, int depth
       m_children(CategoryStream::children(scope, m_category.id, this))
 {
     setObjectName(QStringLiteral("categoryTreeTile:") + m_category.id);
-    auto tr = [parent](const QString &english, const QString &arabic) {
-        return ResponsiveContext::localized(parent, english, arabic);
-    };
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -80,37 +78,24 @@ CategoryTreeTile::CategoryTreeTile(AppScope &scope, Category category, int depth
     m_arrow->setObjectName(QStringLiteral("categoryExpanderArrow"));
     row->addWidget(m_expander);
     row->addWidget(new CategoryFolderGlyph(20, m_row));
-    m_name = new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}), m_row);
-    m_name->setObjectName(QStringLiteral("categoryName"));
-    m_name->setMaxLines(1);
-    m_name->setOverflow(Qt::ElideRight);
-    m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_name = CategoryRowParts::name(QString(), false, m_row);
     row->addWidget(m_name, 1);
     m_count = new CategoryCountPill(m_row);
     m_count->setObjectName(QStringLiteral("categoryChildCount"));
     row->addWidget(m_count);
-    m_edit = new VIconButton(VIcons::edit, tr(u"Edit"_qs, u"تعديل"_qs), VButtonVariant::ghost, m_row);
-    m_edit->setObjectName(QStringLiteral("categoryEditButton"));
-    m_edit->setOnPressed([this] {
+    m_edit = CategoryRowParts::editButton(m_row, [this] {
         if (m_actions.edit)
             m_actions.edit(m_category);
     });
     row->addWidget(m_edit);
-    m_delete = new VIconButton(VIcons::trash, tr(u"Delete"_qs, u"حذف"_qs), VButtonVariant::ghost, m_row);
-    m_delete->setObjectName(QStringLiteral("categoryDeleteButton"));
-    m_delete->setColor(AppColors::danger);
-    m_delete->setOnPressed([this] {
+    m_delete = CategoryRowParts::deleteButton(m_row, [this] {
         if (m_actions.remove)
             m_actions.remove(m_category);
     });
     row->addWidget(m_delete);
     column->addWidget(m_row);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("categoryChildrenLoading"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(3);
+    m_progress = CategoryRowParts::loadingBar(QStringLiteral("categoryChildrenLoading"), this);
     m_progress->hide();
     column->addWidget(m_progress);
 
