@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -538,4 +539,22 @@ TEST_F(CategoryScreensTest, swipingAFoundRowTowardsTheStartAsksToDeleteItAndASho
     ASSERT_TRUE(toastSays(u"Delete"_qs));
     EXPECT_FALSE(row(u"water"_qs)->active);
     ASSERT_TRUE(waitUntil([&] { return list()->page()->view() == SearchableListPage::View::empty; }));
+}
+
+TEST_F(CategoryScreensTest, aListThatCannotBeReadShowsItsErrorAndThePickerHidesItself)
+{
+    await(db().rawExecute(QStringLiteral("ALTER TABLE categories RENAME TO categories_elsewhere")));
+    open();
+    ASSERT_TRUE(listShown());
+    EXPECT_EQ(list()->page()->view(), SearchableListPage::View::error);
+    auto *error = list()->page()->findChild<QLabel *>(u"listError"_qs);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->text().startsWith(u"Error: "_qs)) << error->text().toStdString();
+    EXPECT_TRUE(error->text().contains(u"categories"_qs)) << error->text().toStdString();
+
+    press(list()->addButton());
+    ASSERT_TRUE(
+        waitUntil([&] { return form() && !form()->findChild<QWidget *>(u"categoryParentLoading"_qs)->isVisible(); }));
+    EXPECT_FALSE(form()->parentBox()->isVisible());
+    EXPECT_TRUE(form()->nameField()->isVisible()) << "the rest of the form stays usable";
 }
