@@ -1,6 +1,9 @@
 #include "scene_registry.h"
 
+#include "core/app_scope.h"
+#include "features/categories/providers/category_search.h"
 #include "features/categories/ui/screens/add_edit_category_screen.h"
+#include "features/categories/ui/widgets/category_flat_tile.h"
 #include "features/categories/ui/widgets/category_tree_tile.h"
 
 #include <QComboBox>
@@ -54,7 +57,8 @@ QWidget *seededShell(SceneContext &context, const QString &path)
 }
 } // namespace
 
-// The category tree with two levels open, and the form adding and editing a category.
+// The category tree with two levels open, a search's flat list, and the form adding and editing a
+// category.
 void registerCategoryScenes(SceneRegistry &registry)
 {
     registry.add({QStringLiteral("category-tree"),
@@ -64,6 +68,14 @@ void registerCategoryScenes(SceneRegistry &registry)
                       expand(window, "cat-dairy");
                       expand(window, "cat-drinks");
                   }});
+    // A search left from before: every category it finds, at any depth, flat.
+    registry.add(
+        {QStringLiteral("category-search"),
+         [](SceneContext &context) {
+             context.scope.service<CategorySearch>().setText(QStringLiteral("e"));
+             return seededShell(context, QStringLiteral("/categories"));
+         },
+         [](QWidget &window) { settleUntil([&] { return window.findChild<CategoryFlatTile *>() != nullptr; }); }});
     registry.add({QStringLiteral("category-form-add"),
                   [](SceneContext &context) { return seededShell(context, QStringLiteral("/categories/add")); },
                   formReady});
