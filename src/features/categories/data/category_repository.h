@@ -3,6 +3,7 @@
 #include "categories_table.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -35,7 +36,24 @@ private:
     QString m_name;
 };
 
-// The category tree, written locally with its queued changes.
+// The parent asked for is the category itself or lies below it: taking it would cut the
+// category and its branch off from every root, so they would vanish from the tree.
+class CategoryParentCycleException : public std::runtime_error
+{
+public:
+    explicit CategoryParentCycleException(const QString &parentId)
+        : std::runtime_error(("CategoryParentCycleException(" + parentId + ")").toStdString()), m_parentId(parentId)
+    {
+    }
+    const QString &parentId() const { return m_parentId; }
+
+private:
+    QString m_parentId;
+};
+
+// The category tree, written locally with its queued changes: each write and its queued change
+// commit together or not at all. Deletions are soft (the row stays with active false) and every
+// list here shows active rows only, by sort order and then name.
 class CategoryRepository
 {
 public:
@@ -45,20 +63,26 @@ public:
     QCoro::Task<QString> create(QString name, std::optional<QString> nameAr = {}, std::optional<QString> parentId = {},
                                 int sortOrder = 0);
     // Throws RecordNotFound for an id without a row, and refuses a parent that is the category
-    // itself or one of its descendants.
+    // itself or one of its descendants (CategoryParentCycleException). A null Arabic name or
+    // parent keeps the stored value, while the queued change tells the server null.
     QCoro::Task<void> update(QString id, QString name, std::optional<QString> nameAr, std::optional<QString> parentId,
                              int sortOrder);
-    // Throws CategoryHasChildrenException while the category has active children.
+    // Throws CategoryHasChildrenException while the category has active children, and
+    // RecordNotFound for an id without a row.
     QCoro::Task<void> remove(QString id);
     QCoro::Task<int> countChildren(QString id);
     // Active or not.
     QCoro::Task<std::optional<Category>> getById(QString id);
+    // The ids of every category below this one, at any depth, active or not: the parents it
+    // may not take.
+    QCoro::Task<QSet<QString>> descendantIds(QString id);
 
     using Rows = std::function<void(const std::vector<Category> &)>;
     using Failure = std::function<void(const QString &)>;
     std::unique_ptr<QueryWatch> watchRoots(Rows onRows, Failure onError = {});
     std::unique_ptr<QueryWatch> watchChildren(QString parentId, Rows onRows, Failure onError = {});
-    // Every active category; with a search, those it finds.
+    // Every active category; with a search, those whose name or Arabic name holds it (one LIKE
+    // pattern: "%" and "_" keep their meaning).
     std::unique_ptr<QueryWatch> watchAll(std::optional<QString> search, Rows onRows, Failure onError = {});
 
 private:
