@@ -65,11 +65,13 @@ void seed(SqlConnection &c)
     const std::array units{Named{"unit-piece", "piece", "قطعة"}, Named{"unit-box", "box", "علبة"},
                            Named{"unit-carton", "carton", "كرتون"}, Named{"unit-kg", "kg", nullptr},
                            Named{"unit-litre", "litre", "لتر"}};
-    for (const auto &u : units) {
+    const std::array shortNames{"pc", "box", "ctn", "kg", "L"};
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const Named &u = units[i];
         UnitsCompanion row = UnitsCompanion::insert(text(u.id), text(u.name));
         if (u.nameAr)
             row.nameAr = text(u.nameAr);
-        row.shortName = text(u.name).left(3);
+        row.shortName = text(shortNames[i]);
         row.synced = true;
         c.insert(row);
     }
@@ -79,6 +81,7 @@ void seed(SqlConnection &c)
         row.fromUnitId = text(from);
         row.toUnitId = text(to);
         row.conversionFactor = factor;
+        row.serverId = QString::number(factor == 12.0 ? 31 : 32);
         row.synced = true;
         c.insert(row);
     }
