@@ -6,6 +6,7 @@
 #include "core/utils/search_text.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/searchable_list_page.h"
+#include "shared/widgets/v_floating_add_button.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_text.h"
@@ -20,7 +21,7 @@ CatalogueListScreen::CatalogueListScreen(AppScope &scope, const QString &screenK
       m_page(new SearchableListPage(
           scope.service<ListViewModeStore>(), screenKey,
           [this](int index, QWidget *rowParent) { return buildRow(index, rowParent); }, this)),
-      m_add(new VIconButton(VIcons::plus, QString(), VButtonVariant::primary, this))
+      m_add(new VFloatingAddButton(this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -44,9 +45,6 @@ CatalogueListScreen::CatalogueListScreen(AppScope &scope, const QString &screenK
     connect(m_page, &SearchableListPage::refreshRequested, this, [this] { restart(); });
 
     m_add->setObjectName(QStringLiteral("listAddButton"));
-    m_add->setEdge(addButtonEdge);
-    m_add->setIconEdge(24);
-    m_add->raise();
 }
 
 CatalogueListScreen::~CatalogueListScreen() = default;
@@ -61,25 +59,9 @@ void CatalogueListScreen::restart()
 void CatalogueListScreen::showRows(int count)
 {
     m_page->showRows(count);
-    m_add->raise();
 }
 
 void CatalogueListScreen::showError(const QString &message)
 {
     m_page->showError(message);
-}
-
-void CatalogueListScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
-}
-
-void CatalogueListScreen::placeAddButton()
-{
-    const int edge = m_add->edge();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int x = rtl ? addButtonMargin : width() - edge - addButtonMargin;
-    m_add->setGeometry(x, height() - edge - addButtonMargin, edge, edge);
-    m_add->raise();
 }

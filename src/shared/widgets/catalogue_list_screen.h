@@ -20,9 +20,6 @@ class CatalogueListScreen : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int addButtonEdge = 56;
-    static constexpr int addButtonMargin = 16;
-
     SearchableListPage *page() const { return m_page; }
     VIconButton *addButton() const { return m_add; }
     VText *title() const { return m_title; }
@@ -43,11 +40,7 @@ protected:
     void showError(const QString &message);
     SearchText &search() const { return m_search; }
 
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void placeAddButton();
-
     SearchText &m_search;
     VText *m_title;
     SearchableListPage *m_page;

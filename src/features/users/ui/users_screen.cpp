@@ -11,6 +11,7 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/list_view_mode_action.h"
 #include "shared/widgets/v_confirm_dialog.h"
+#include "shared/widgets/v_floating_add_button.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_text.h"
@@ -22,8 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int addButtonEdge = 56;
-constexpr int addButtonMargin = 16;
 } // namespace
 
 UsersScreen::UsersScreen(AppScope &scope, QWidget *parent)
@@ -32,7 +31,7 @@ UsersScreen::UsersScreen(AppScope &scope, QWidget *parent)
       m_viewMode(new ListViewModeAction(scope.service<ListViewModeStore>(), QString::fromLatin1(screenKey),
                                         ListViewModeInfo::offered(), this)),
       m_tabs(new QTabBar(this)), m_pages(new QStackedWidget(this)), m_usersTab(nullptr), m_rolesTab(nullptr),
-      m_add(new VIconButton(VIcons::plus, QString(), VButtonVariant::primary, this))
+      m_add(new VFloatingAddButton(this))
 {
     setObjectName(QStringLiteral("usersScreen"));
     auto tr = [this](const QString &english, const QString &arabic) {
@@ -71,16 +70,12 @@ UsersScreen::UsersScreen(AppScope &scope, QWidget *parent)
 
     m_add->setObjectName(QStringLiteral("usersAddButton"));
     m_add->setTooltip(tr(u"Add"_qs, u"إضافة"_qs));
-    m_add->setEdge(addButtonEdge);
-    m_add->setIconEdge(24);
     m_add->setOnPressed([this] {
         if (m_tabs->currentIndex() == rolesTabIndex)
             showAddEditRoleSheet();
         else
             showAddEditUserSheet();
     });
-    m_add->raise();
-    placeAddButton();
 }
 
 UsersScreen::~UsersScreen() = default;
@@ -173,19 +168,4 @@ QCoro::Task<void> UsersScreen::confirmRemoveRole(QString id)
     } catch (const std::exception &e) {
         SheetForm::reportWriteFailure(self, e);
     }
-}
-
-void UsersScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
-}
-
-void UsersScreen::placeAddButton()
-{
-    const int edge = m_add->edge();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int x = rtl ? addButtonMargin : width() - edge - addButtonMargin;
-    m_add->setGeometry(x, height() - edge - addButtonMargin, edge, edge);
-    m_add->raise();
 }

@@ -52,12 +52,9 @@ public:
     VIconButton *addButton() const { return m_add; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void showTab(int index);
     UsersTab *makeUsersTab();
-    void placeAddButton();
     QCoro::Task<void> confirmRemoveUser(QString id);
     QCoro::Task<void> confirmRemoveRole(QString id);
 

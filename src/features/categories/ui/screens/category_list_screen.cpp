@@ -12,6 +12,7 @@
 #include "shared/widgets/searchable_list_page.h"
 #include "shared/widgets/v_card.h"
 #include "shared/widgets/v_empty_state.h"
+#include "shared/widgets/v_floating_add_button.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_text.h"
@@ -20,8 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int addButtonEdge = 56;
-constexpr int addButtonMargin = 16;
 // Room under the last row, so the floating button never covers it.
 constexpr int roomForAddButton = 88;
 } // namespace
@@ -34,7 +33,7 @@ CategoryListScreen::CategoryListScreen(AppScope &scope, QWidget *parent)
       m_page(new SearchableListPage(
           m_modes, QString::fromLatin1(screenKey),
           [this](int index, QWidget *parent) { return buildItem(index, parent); }, this)),
-      m_add(new VIconButton(VIcons::plus, QString(), VButtonVariant::primary, this))
+      m_add(new VFloatingAddButton(this))
 {
     setObjectName(QStringLiteral("categoryListScreen"));
     auto tr = [this](const QString &english, const QString &arabic) {
@@ -62,8 +61,6 @@ CategoryListScreen::CategoryListScreen(AppScope &scope, QWidget *parent)
 
     m_add->setObjectName(QStringLiteral("categoryAddButton"));
     m_add->setTooltip(tr(u"Add Category"_qs, u"إضافة تصنيف"_qs));
-    m_add->setEdge(addButtonEdge);
-    m_add->setIconEdge(24);
     m_add->setOnPressed([this] { openAdd(); });
 
     // The search left from an earlier visit shows in the bar and still applies.
@@ -79,7 +76,6 @@ CategoryListScreen::CategoryListScreen(AppScope &scope, QWidget *parent)
             m_stream->restart();
     });
     choosePresentation();
-    placeAddButton();
 }
 
 CategoryListScreen::~CategoryListScreen() = default;
@@ -182,19 +178,4 @@ void CategoryListScreen::openEdit(const Category &category)
 {
     if (Router *router = Router::of(this))
         (void)router->pushNamed(QStringLiteral("category-edit"), {{QStringLiteral("id"), category.id}});
-}
-
-void CategoryListScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
-}
-
-void CategoryListScreen::placeAddButton()
-{
-    const int edge = m_add->edge();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int x = rtl ? addButtonMargin : width() - edge - addButtonMargin;
-    m_add->setGeometry(x, height() - edge - addButtonMargin, edge, edge);
-    m_add->raise();
 }

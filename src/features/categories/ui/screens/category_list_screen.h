@@ -44,13 +44,10 @@ public:
     void openEdit(const Category &category);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void choosePresentation();
     void showStream();
     QWidget *buildItem(int index, QWidget *parent);
-    void placeAddButton();
 
     AppScope &m_scope;
     ListViewModeStore &m_modes;

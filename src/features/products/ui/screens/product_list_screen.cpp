@@ -18,6 +18,7 @@
 #include "shared/widgets/v_chip.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_empty_state.h"
+#include "shared/widgets/v_floating_add_button.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
@@ -37,8 +38,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int addButtonEdge = 56;
-constexpr int addButtonMargin = 16;
 // Enough rounds to build down to any place: the grid builds 40 views a round.
 constexpr int maxRestoreRounds = 500;
 constexpr int settleRounds = 3;
@@ -75,8 +74,7 @@ ProductListScreen::ProductListScreen(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_scope(scope),
       m_list(std::make_unique<ProductPageList>(ProductPageList::readerOf(scope.service<ProductRepository>()))),
       m_page(nullptr), m_topChips(chipStrip(u"productTopChips"_qs, 44, this)),
-      m_subChips(chipStrip(u"productSubChips"_qs, 40, this)),
-      m_add(new VIconButton(VIcons::plus, QString(), VButtonVariant::primary, this)),
+      m_subChips(chipStrip(u"productSubChips"_qs, 40, this)), m_add(new VFloatingAddButton(this)),
       m_viewMode(new ListViewModeAction(
           scope.service<ListViewModeStore>(), QString::fromLatin1(screenKey),
           {ListViewMode::list, ListViewMode::grid2, ListViewMode::grid3, ListViewMode::compact}, this)),
@@ -140,10 +138,7 @@ ProductListScreen::ProductListScreen(AppScope &scope, QWidget *parent)
 
     m_add->setObjectName(QStringLiteral("productAddButton"));
     m_add->setTooltip(tr(u"Add Product"_qs, u"إضافة منتج"_qs));
-    m_add->setEdge(addButtonEdge);
-    m_add->setIconEdge(24);
     m_add->setOnPressed([this] { openAndReload(u"product-add"_qs, {}); });
-    m_add->raise();
 
     connect(m_list.get(), &ProductPageList::reset, m_page, &SearchableListPage::showLoading);
     connect(m_list.get(), &ProductPageList::appended, this, &ProductListScreen::onAppended);
@@ -165,7 +160,6 @@ ProductListScreen::ProductListScreen(AppScope &scope, QWidget *parent)
         [this](const std::vector<Category> &rows) { showCategories(rows); });
     m_page->setSearchText(stored.text());
     m_list->setSearch(stored.text());
-    placeAddButton();
 }
 
 ProductListScreen::~ProductListScreen() = default;
@@ -477,19 +471,4 @@ QCoro::Task<void> ProductListScreen::confirmDelete(QString id)
     }
     m_list->removeProduct(id);
     VToast::show(this, tr(u"Product deleted"_qs, u"تم حذف المنتج"_qs), {VToastKind::ok});
-}
-
-void ProductListScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
-}
-
-void ProductListScreen::placeAddButton()
-{
-    const int edge = m_add->edge();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int x = rtl ? addButtonMargin : width() - edge - addButtonMargin;
-    m_add->setGeometry(x, height() - edge - addButtonMargin, edge, edge);
-    m_add->raise();
 }

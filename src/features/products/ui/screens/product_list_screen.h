@@ -48,8 +48,6 @@ public:
     void setToday(QDate today);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     QWidget *buildTile(int index, QWidget *parent);
     void buildMenus(QToolButton *more, QToolButton *sort);
@@ -65,7 +63,6 @@ private:
     void restoreScroll(int target, int round);
     void checkFitLater(int round = 0);
     void loadMoreWhenNearEnd();
-    void placeAddButton();
     void notAvailableYet(const QString &english, const QString &arabic);
     QCoro::Task<void> openAndReload(QString name, QHash<QString, QString> params);
     QCoro::Task<void> confirmDelete(QString id);

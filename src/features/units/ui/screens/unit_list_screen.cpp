@@ -15,6 +15,7 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/list_view_mode.h"
 #include "shared/widgets/v_confirm_dialog.h"
+#include "shared/widgets/v_floating_add_button.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_text.h"
@@ -29,8 +30,6 @@
 #include <exception>
 
 namespace {
-constexpr int addButtonEdge = 56;
-constexpr int addButtonMargin = 16;
 } // namespace
 
 UnitListScreen::UnitListScreen(AppScope &scope, QWidget *parent)
@@ -39,7 +38,7 @@ UnitListScreen::UnitListScreen(AppScope &scope, QWidget *parent)
       m_conversions(new UnitConversionListProvider(scope, this)),
       m_title(new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this)),
       m_tabs(new QTabBar(this)), m_pages(new QStackedWidget(this)), m_unitsTab(nullptr), m_conversionsTab(nullptr),
-      m_add(new VIconButton(VIcons::plus, QString(), VButtonVariant::primary, this))
+      m_add(new VFloatingAddButton(this))
 {
     setObjectName(QStringLiteral("unitListScreen"));
     auto tr = [this](const QString &english, const QString &arabic) {
@@ -79,16 +78,12 @@ UnitListScreen::UnitListScreen(AppScope &scope, QWidget *parent)
 
     m_add->setObjectName(QStringLiteral("unitsAddButton"));
     m_add->setTooltip(tr(u"Add"_qs, u"إضافة"_qs));
-    m_add->setEdge(addButtonEdge);
-    m_add->setIconEdge(24);
     m_add->setOnPressed([this] {
         if (m_tabs->currentIndex() == conversionsTabIndex)
             showConversionSheet();
         else
             showUnitSheet();
     });
-    m_add->raise();
-    placeAddButton();
 }
 
 UnitListScreen::~UnitListScreen() = default;
@@ -143,19 +138,4 @@ void UnitListScreen::confirmRemoveConversion(qint64 id)
                                      u"هل أنت متأكد من حذف تحويل الوحدات هذا؟"_qs),
         [&conversions, id] { return conversions.remove(id); },
         ResponsiveContext::localized(this, u"Unit conversion deleted"_qs, u"تم حذف تحويل الوحدات"_qs));
-}
-
-void UnitListScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
-}
-
-void UnitListScreen::placeAddButton()
-{
-    const int edge = m_add->edge();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int x = rtl ? addButtonMargin : width() - edge - addButtonMargin;
-    m_add->setGeometry(x, height() - edge - addButtonMargin, edge, edge);
-    m_add->raise();
 }

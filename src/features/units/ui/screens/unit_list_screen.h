@@ -43,10 +43,7 @@ public:
     VIconButton *addButton() const { return m_add; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void placeAddButton();
     void confirmRemoveUnit(const QString &id);
     void confirmRemoveConversion(qint64 id);
     // Asks before a deletion; on confirmation removes, then tells `done`, or the error.
