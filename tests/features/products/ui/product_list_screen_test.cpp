@@ -286,6 +286,31 @@ TEST_F(ProductListScreenTest, ACancelledDeletionLeavesTheRowAndAFailedOneSaysWhy
     EXPECT_TRUE(row->active);
 }
 
+TEST_F(ProductListScreenTest, AConfirmedDeletionTakesTheRowOutAndQueuesIt)
+{
+    signInOffline(scope);
+    storeProduct(db(), u"p1"_qs, u"Gone"_qs);
+    storeProduct(db(), u"p2"_qs, u"Kept"_qs);
+    open();
+    auto *tile = screen->findChild<ProductListTile *>(u"productTile:p1"_qs);
+    ASSERT_TRUE(tile);
+    tile->setFocus();
+    QTest::keyClick(tile, Qt::Key_Delete);
+    answer(true);
+    ASSERT_TRUE(waitUntil([&] { return !toastTexts().isEmpty(); }));
+    EXPECT_EQ(toastTexts().front(), u"Product deleted"_qs);
+    ASSERT_EQ(int(screen->list().products().size()), 1);
+    EXPECT_EQ(screen->list().products().front().id, u"p2"_qs);
+    // The row stays, inactive, until the server has taken the deletion.
+    const auto row = await(scope.appScope().service<ProductRepository>().getById(u"p1"_qs));
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->active);
+    const auto queued = queuedChanges(scope);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued.front().endpoint, u"/product/delete"_qs);
+    EXPECT_EQ(queued.front().payload, u"{\"id\":\"p1\"}"_qs);
+}
+
 TEST_F(ProductListScreenTest, ReturningFromTheDetailReadsTheListAgain)
 {
     storeProduct(db(), u"p1"_qs, u"First"_qs);
