@@ -4,6 +4,7 @@
 #include "core/theme/app_motion.h"
 #include "features/units/data/unit_conversion_repository.h"
 #include "features/units/data/unit_repository.h"
+#include "features/units/providers/unit_list_provider.h"
 #include "features/units/providers/unit_search_text.h"
 #include "features/units/ui/widgets/conversion_sheet.h"
 #include "features/units/ui/widgets/conversions_tab.h"
@@ -337,6 +338,8 @@ TEST_F(UnitListScreenTest, aConversionNeedsTwoUnitsAndRefusesWhatIsNoConversion)
 
     storeUnit(u"u-box"_qs, u"box"_qs);
     ASSERT_TRUE(showsUnits({u"box"_qs, u"piece"_qs}));
+    // The sheet offers the unfiltered list, read by a watch of its own.
+    ASSERT_TRUE(waitUntil([&] { return screen->allUnits()->state().units.size() == 2; }));
     press(screen->addButton());
     auto *conversion = sheet<ConversionSheet>();
     ASSERT_TRUE(conversion);

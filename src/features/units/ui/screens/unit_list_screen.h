@@ -41,6 +41,8 @@ public:
     UnitsTab *unitsTab() const { return m_unitsTab; }
     ConversionsTab *conversionsTab() const { return m_conversionsTab; }
     VIconButton *addButton() const { return m_add; }
+    // Every unit, unfiltered: what the conversion sheet offers.
+    UnitListProvider *allUnits() const { return m_allUnits; }
 
 protected:
 private:
