@@ -25,13 +25,8 @@ SearchableListPage::SearchableListPage(ListViewModeStore &store, QString screenK
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *searchRow = new QVBoxLayout;
-    // The bar keeps room for its focus glow around its box; the box itself lines up with the rows.
-    const int glow = VSearchBar::glowSpread;
-    searchRow->setContentsMargins(side - glow, 12 - glow, side - glow, 12 - glow);
     m_search->setObjectName(QStringLiteral("searchBar"));
-    searchRow->addWidget(m_search);
-    column->addLayout(searchRow);
+    column->addLayout(VSearchBar::listRow(m_search, side));
 
     m_loading->setObjectName(QStringLiteral("listLoading"));
     auto *loadingPage = new QWidget(this);

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -125,6 +126,14 @@ VSearchBar::~VSearchBar()
 {
     // A report still waiting is dropped with the bar.
     m_timer->stop();
+}
+
+QVBoxLayout *VSearchBar::listRow(VSearchBar *bar, int side)
+{
+    auto *row = new QVBoxLayout;
+    row->setContentsMargins(side - glowSpread, 12 - glowSpread, side - glowSpread, 12 - glowSpread);
+    row->addWidget(bar);
+    return row;
 }
 
 QString VSearchBar::defaultHint()

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLineEdit;
+class QVBoxLayout;
 class QSpacerItem;
 class QVariantAnimation;
 class VIconButton;
@@ -53,6 +54,9 @@ public:
     void setHint(const std::optional<QString> &hint);
     QString hint() const;
     static QString defaultHint();
+    // The bar in a row of its own above a list whose content keeps side margins: the box lines
+    // up with the content, and the row keeps room for the focus glow around it.
+    static QVBoxLayout *listRow(VSearchBar *bar, int side);
 
     std::chrono::milliseconds debounce() const { return m_debounce; }
     void setDebounce(std::chrono::milliseconds debounce) { m_debounce = debounce; }

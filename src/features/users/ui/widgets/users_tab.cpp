@@ -22,13 +22,8 @@ UsersTab::UsersTab(UserRepository &repository, ListViewModeStore &viewModes, Use
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *searchRow = new QVBoxLayout;
-    // The bar keeps room for its focus glow around its box; the box itself lines up with the cards.
-    const int glow = VSearchBar::glowSpread;
-    searchRow->setContentsMargins(side - glow, 12 - glow, side - glow, 12 - glow);
     m_search->setObjectName(QStringLiteral("usersSearch"));
-    searchRow->addWidget(m_search);
-    column->addLayout(searchRow);
+    column->addLayout(VSearchBar::listRow(m_search, side));
 
     m_empty->setObjectName(QStringLiteral("usersEmpty"));
     m_empty->setTitle(ResponsiveContext::localized(this, u"No users found"_qs, u"لا يوجد مستخدمون"_qs));
