@@ -43,6 +43,9 @@ void registerAllScenes(SceneRegistry &registry)
     registerUnitScenes(registry);
     registerBrandScenes(registry);
     registerServiceItemScenes(registry);
+    registerQuickEntryScenes(registry);
+    registerQuickEditScenes(registry);
+    registerQuickSheetScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -67,3 +67,6 @@ void registerCategoryScenes(SceneRegistry &registry);
 void registerUnitScenes(SceneRegistry &registry);
 void registerBrandScenes(SceneRegistry &registry);
 void registerServiceItemScenes(SceneRegistry &registry);
+void registerQuickEntryScenes(SceneRegistry &registry);
+void registerQuickEditScenes(SceneRegistry &registry);
+void registerQuickSheetScenes(SceneRegistry &registry);

@@ -14,6 +14,9 @@ QWidget *productForm(AppScope &scope, const RouteState &state);
 // "/products/export", "/products/import"
 QWidget *productExport(AppScope &scope, const RouteState &state);
 QWidget *productImport(AppScope &scope, const RouteState &state);
+// "/products/quick-entry", "/products/quick-edit": the bulk grids
+QWidget *productQuickEntry(AppScope &scope, const RouteState &state);
+QWidget *productQuickEdit(AppScope &scope, const RouteState &state);
 // "/categories", "/categories/add" and "/categories/edit/:id"
 QWidget *categoryList(AppScope &scope, const RouteState &state);
 QWidget *categoryForm(AppScope &scope, const RouteState &state);

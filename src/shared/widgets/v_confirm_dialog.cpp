@@ -97,7 +97,8 @@ VConfirmDialog *VConfirmDialog::open(QWidget *context, const QString &message, c
     auto *dialog = new VConfirmDialog(context->window(), message, title, options);
     dialog->QWidget::show();
     dialog->raise();
-    dialog->m_cancel->setFocus(Qt::PopupFocusReason);
+    QWidget *focus = options.initialFocus ? options.initialFocus : dialog->m_cancel;
+    focus->setFocus(Qt::PopupFocusReason);
     return dialog;
 }
 
@@ -162,6 +163,14 @@ void VConfirmDialog::build()
     message->setThemedColor(AppColors::ink2, AppColors::darkInk2);
     message->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     column->addWidget(message);
+    if (m_message.isEmpty())
+        message->hide();
+    if (m_options.content) {
+        if (!m_message.isEmpty())
+            column->addSpacing(titleGap);
+        m_options.content->setParent(m_panel);
+        column->addWidget(m_options.content);
+    }
     column->addSpacing(buttonsGap);
 
     m_cancel = new VButton(m_options.cancelLabel.value_or(defaultCancelLabel()), VButtonVariant::outlined,

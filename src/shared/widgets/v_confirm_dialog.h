@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -21,6 +23,14 @@ struct VConfirmOptions
     bool destructive = false;
     // An icon in a tinted tile above the title.
     std::optional<VIconData> dsIcon{};
+    // A form under the message (tick boxes, fields); the dialog takes it over. An empty message
+    // is left out.
+    QWidget *content = nullptr;
+    // Takes the keyboard focus when the dialog opens, instead of the cancel button.
+    QWidget *initialFocus = nullptr;
+    // Runs when the confirm button is pressed, before the dialog closes: false keeps it open
+    // (a required field left blank). It is the place to read the content's values.
+    std::function<bool()> onConfirm{};
 };
 
 // A yes-or-no question in a modal dialog over the window (deleting a record, logging out,
@@ -56,7 +66,11 @@ public:
     bool isAnswered() const { return m_answered; }
 
     // Close the dialog with an answer, as its buttons and the barrier do.
-    void confirm() { finish(true); }
+    void confirm()
+    {
+        if (!m_options.onConfirm || m_options.onConfirm())
+            finish(true);
+    }
     void cancel() { finish(false); }
     void dismiss() { finish(false); }
 

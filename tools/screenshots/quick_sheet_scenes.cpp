@@ -1,0 +1,3 @@
+#include "scene_registry.h"
+
+void registerQuickSheetScenes(SceneRegistry &) {}
