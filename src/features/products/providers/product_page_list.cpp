@@ -60,6 +60,19 @@ void ProductPageList::removeProduct(const QString &id)
         emit removed();
 }
 
+void ProductPageList::replaceProduct(const Product &product)
+{
+    bool found = false;
+    for (Product &row : m_products) {
+        if (row.id == product.id) {
+            row = product;
+            found = true;
+        }
+    }
+    if (found)
+        emit replaced();
+}
+
 QCoro::Task<void> ProductPageList::read(bool resetFirst)
 {
     QPointer<ProductPageList> self(this);

@@ -48,6 +48,9 @@ public:
     void loadMore();
     // Drops the rows of a product that is gone.
     void removeProduct(const QString &id);
+    // Puts a product as it is stored now in the place of its loaded row; a product not loaded
+    // is left out, so the pages read stay as they were.
+    void replaceProduct(const Product &product);
 
 signals:
     // The rows were emptied (a first-page read began) or replaced.
@@ -57,6 +60,8 @@ signals:
     // A read failed; `firstPage` tells whether the list is now empty for it.
     void failed(const QString &message, bool firstPage);
     void removed();
+    // A row holds a new copy of its product.
+    void replaced();
 
 private:
     QCoro::Task<void> read(bool resetFirst);

@@ -7,6 +7,7 @@
 #include "features/products/providers/product_page_list.h"
 #include "features/products/providers/product_search_text.h"
 #include "features/products/ui/widgets/product_list_tile.h"
+#include "features/products/ui/widgets/quick_product_sheets.h"
 #include "shared/widgets/adaptive_item_grid.h"
 #include "shared/widgets/searchable_list_page.h"
 #include "shared/widgets/v_button.h"
@@ -14,7 +15,9 @@
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_search_bar.h"
+#include "shared/widgets/v_text.h"
 #include "shared/widgets/v_text_controller.h"
+#include "shared/widgets/v_text_field.h"
 #include "shared/widgets/v_toast.h"
 #include "test_scope.h"
 #include "wait_until.h"
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QCoroSignal>
 #include <QLineEdit>
 #include <QMenu>
@@ -104,6 +108,20 @@ protected:
         for (VToast *toast : window.findChildren<VToast *>())
             texts << toast->message();
         return texts;
+    }
+    // The sheet over the window, once it has opened.
+    QuickProductSheetContent *sheet()
+    {
+        QuickProductSheetContent *found = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (found = window.findChild<QuickProductSheetContent *>()) != nullptr; }));
+        return found;
+    }
+    void typeInto(QWidget *form, const QString &field, const QString &text)
+    {
+        auto *f = form->findChild<VTextField *>(field);
+        ASSERT_TRUE(f) << field.toStdString();
+        f->lineEdit()->selectAll();
+        QTest::keyClicks(f->lineEdit(), text);
     }
     AppDatabase &db() { return scope.database(); }
 
@@ -309,6 +327,73 @@ TEST_F(ProductListScreenTest, AConfirmedDeletionTakesTheRowOutAndQueuesIt)
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued.front().endpoint, u"/product/delete"_qs);
     EXPECT_EQ(queued.front().payload, u"{\"id\":\"p1\"}"_qs);
+}
+
+TEST_F(ProductListScreenTest, ALongPressEditsTheRowsFiguresAndTheSavedProductTakesItsPlace)
+{
+    signInOffline(scope);
+    storeProduct(db(), u"p1"_qs, u"Coffee"_qs, 4);
+    storeProduct(db(), u"p2"_qs, u"Tea"_qs, 5);
+    open();
+    QSignalSpy reads(&screen->list(), &ProductPageList::reset);
+    auto *tile = screen->findChild<ProductListTile *>(u"productTile:p2"_qs);
+    ASSERT_TRUE(tile);
+    // What a held press or the context-menu key gives the row.
+    QContextMenuEvent hold(QContextMenuEvent::Keyboard, tile->rect().center(),
+                           tile->mapToGlobal(tile->rect().center()));
+    QCoreApplication::sendEvent(tile, &hold);
+    QuickProductSheetContent *form = sheet();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->findChild<VText *>(u"quickSheetSubtitle"_qs)->text(), u"Tea"_qs);
+    typeInto(form, u"quickEditSellingPriceField"_qs, u"7.25"_qs);
+    typeInto(form, u"quickEditQuantityField"_qs, u"3"_qs);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->list().products().back().sellingPrice == 7.25; }));
+    settleLoaded();
+
+    EXPECT_EQ(reads.count(), 0) << "the row is replaced, the list is not read again";
+    ASSERT_EQ(int(screen->list().products().size()), 2);
+    const Product &replaced = screen->list().products().back();
+    EXPECT_EQ(replaced.id, u"p2"_qs);
+    EXPECT_DOUBLE_EQ(replaced.quantity, 3.0);
+    EXPECT_FALSE(replaced.synced);
+    EXPECT_EQ(replaced, *await(scope.appScope().service<ProductRepository>().getById(u"p2"_qs)));
+    EXPECT_DOUBLE_EQ(screen->list().products().front().sellingPrice, 4.0);
+    tile = screen->findChild<ProductListTile *>(u"productTile:p2"_qs);
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->findChild<VText *>(u"productPrice"_qs)->text().contains(u"7.25"_qs));
+    EXPECT_EQ(tile->status(), ProductListTile::Status::low) << "3 in stock is below the threshold of 10";
+    EXPECT_TRUE(toastTexts().contains(u"Product saved successfully"_qs));
+}
+
+TEST_F(ProductListScreenTest, QuickAddFromTheToolsMenuMakesAProductThatTheListThenShows)
+{
+    signInOffline(scope);
+    storeProduct(db(), u"p1"_qs, u"Coffee"_qs);
+    open();
+    QAction *quickAdd = screen->moreMenu()->findChild<QAction *>(u"quickAdd"_qs);
+    ASSERT_TRUE(quickAdd);
+    quickAdd->trigger();
+    QuickProductSheetContent *form = sheet();
+    ASSERT_TRUE(form);
+    typeInto(form, u"quickAddNameField"_qs, u"Biscuits"_qs);
+    typeInto(form, u"quickAddPriceField"_qs, u"1.5"_qs);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->list().products().size() == 2u; }));
+    settleLoaded();
+    EXPECT_EQ(screen->list().products().front().name, u"Biscuits"_qs);
+    EXPECT_TRUE(screen->findChild<ProductListTile *>(u"productTile:"_qs + screen->list().products().front().id));
+    EXPECT_TRUE(toastTexts().contains(u"Product created successfully"_qs));
+
+    // Closing the sheet without a product leaves the list as it was read.
+    QSignalSpy reads(&screen->list(), &ProductPageList::reset);
+    quickAdd->trigger();
+    form = sheet();
+    ASSERT_TRUE(form);
+    QTest::keyClick(form, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return window.findChild<QuickProductSheetContent *>() == nullptr; }));
+    settle();
+    EXPECT_EQ(reads.count(), 0);
 }
 
 TEST_F(ProductListScreenTest, ReturningFromTheDetailReadsTheListAgain)

@@ -11,6 +11,7 @@
 #include "features/products/providers/product_page_list.h"
 #include "features/products/providers/product_search_text.h"
 #include "features/products/ui/widgets/product_list_tile.h"
+#include "features/products/ui/widgets/quick_product_sheets.h"
 #include "features/stock/providers/low_stock_threshold_notifier.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/list_view_mode_action.h"
@@ -36,6 +37,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 // Enough rounds to build down to any place: the grid builds 40 views a round.
@@ -144,6 +147,7 @@ ProductListScreen::ProductListScreen(AppScope &scope, QWidget *parent)
     connect(m_list.get(), &ProductPageList::appended, this, &ProductListScreen::onAppended);
     connect(m_list.get(), &ProductPageList::failed, this, &ProductListScreen::onFailed);
     connect(m_list.get(), &ProductPageList::removed, this, &ProductListScreen::refreshRows);
+    connect(m_list.get(), &ProductPageList::replaced, this, &ProductListScreen::refreshRows);
     connect(m_page, &SearchableListPage::refreshRequested, m_list.get(), &ProductPageList::reload);
     ProductSearchText &stored = scope.service<ProductSearchText>();
     connect(m_page, &SearchableListPage::searchChanged, this, [this, &stored](const QString &text) {
@@ -187,8 +191,7 @@ void ProductListScreen::buildMenus(QToolButton *more, QToolButton *sort)
                 router->pushNamed(name);
         };
     };
-    entry("quickAdd", VIcons::plus, tr(u"Quick Add"_qs, u"إضافة سريعة"_qs),
-          [this] { notAvailableYet(u"Quick add is not available yet"_qs, u"الإضافة السريعة غير متاحة بعد"_qs); });
+    entry("quickAdd", VIcons::plus, tr(u"Quick Add"_qs, u"إضافة سريعة"_qs), [this] { quickAdd(); });
     entry("quickEntry", VIcons::edit, tr(u"Quick Product Entry"_qs, u"إدخال المنتجات السريع"_qs),
           open(u"product-quick-entry"_qs));
     entry("quickEdit", VIcons::edit, tr(u"Quick Edit Product"_qs, u"تعديل منتج سريع"_qs),
@@ -224,7 +227,7 @@ QWidget *ProductListScreen::buildTile(int index, QWidget *parent)
         [this, id] {
             openAndReload(u"product-detail"_qs, {{u"id"_qs, id}});
         },
-        [this] { notAvailableYet(u"Quick edit is not available yet"_qs, u"التعديل السريع غير متاح بعد"_qs); },
+        [this, id] { quickEdit(id); },
         [this, id] { confirmDelete(id); },
     };
     return new ProductListTile(product, m_scope.service<ImageLoader>(), context, std::move(actions), parent);
@@ -427,9 +430,27 @@ void ProductListScreen::loadMoreWhenNearEnd()
         m_list->loadMore();
 }
 
-void ProductListScreen::notAvailableYet(const QString &english, const QString &arabic)
+QCoro::Task<void> ProductListScreen::quickAdd()
 {
-    VToast::show(this, ResponsiveContext::localized(this, english, arabic), {VToastKind::info});
+    QPointer<ProductListScreen> self(this);
+    auto closed = QuickProductSheets::showQuickAddProduct(this, m_scope);
+    const std::optional<QString> created = co_await closed;
+    // The list reads pages only on request; a product just made is expected to show in it.
+    if (self && created)
+        m_list->reload();
+}
+
+QCoro::Task<void> ProductListScreen::quickEdit(QString id)
+{
+    QPointer<ProductListScreen> self(this);
+    const auto &rows = m_list->products();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&id](const Product &p) { return p.id == id; });
+    if (row == rows.end())
+        co_return;
+    auto closed = QuickProductSheets::showQuickEditProduct(this, m_scope, *row);
+    const std::optional<Product> saved = co_await closed;
+    if (self && saved)
+        m_list->replaceProduct(*saved);
 }
 
 QCoro::Task<void> ProductListScreen::openAndReload(QString name, QHash<QString, QString> params)

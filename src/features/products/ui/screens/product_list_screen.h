@@ -23,9 +23,10 @@ class VIconButton;
 struct Product;
 
 // "Products": the catalogue page by page with a search, two rows of category chips, a sort and
-// the view modes, each row opening the product's detail. It holds its own copy of what it has
-// read and reads again from the first page only after a search, sort or filter change, F5, and
-// on return from the detail and add screens; a change made elsewhere shows after that.
+// the view modes, each row opening the product's detail, a long press its quick edit. It holds
+// its own copy of what it has read and reads again from the first page only after a search, sort
+// or filter change, F5, a quick add, and on return from the detail and add screens; a quick edit
+// replaces its one row; a change made elsewhere shows after the next read.
 class ProductListScreen : public QWidget
 {
     Q_OBJECT
@@ -63,7 +64,10 @@ private:
     void restoreScroll(int target, int round);
     void checkFitLater(int round = 0);
     void loadMoreWhenNearEnd();
-    void notAvailableYet(const QString &english, const QString &arabic);
+    // The quick add sheet; a product made there shows once the first page is read again.
+    QCoro::Task<void> quickAdd();
+    // The quick edit sheet of a loaded row; the saved product takes the row's place.
+    QCoro::Task<void> quickEdit(QString id);
     QCoro::Task<void> openAndReload(QString name, QHash<QString, QString> params);
     QCoro::Task<void> confirmDelete(QString id);
 
