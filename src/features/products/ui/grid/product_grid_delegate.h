@@ -1,5 +1,8 @@
 #pragma once
 
+#include "features/products/ui/grid/product_grid_model.h"
+
+#include <QColor>
 #include <QFont>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -37,6 +40,9 @@ public:
     explicit ProductGridDelegate(ProductGridView *view);
 
     Parts parts(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // The fill of a row: amber when modified, the error tint when incomplete, else one of two
+    // light shades, odd rows shaded.
+    static QColor rowFill(ProductGridModel::RowState state, int row, const QWidget *widget);
     // The badge text of a quantity change: "+3", "-2.50"; empty for no change.
     static QString deltaText(double delta);
 

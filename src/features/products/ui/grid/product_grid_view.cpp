@@ -65,9 +65,11 @@ protected:
             painter->drawText(
                 area, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter)), elided);
         } else {
-            const QColor fill =
-                logicalIndex % 2 == 1 ? AppColors::lerp(theme.mode.card, theme.mode.sunken, 0.6) : theme.mode.card;
-            painter->fillRect(rect, fill);
+            // The number takes its row's tint, so a marked row reads as one band.
+            const auto state =
+                model() ? ProductGridModel::RowState(model()->index(logicalIndex, 0).data(Role::RowStateRole).toInt())
+                        : ProductGridModel::RowState::plain;
+            painter->fillRect(rect, ProductGridDelegate::rowFill(state, logicalIndex, this));
             painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), theme.mode.border);
             painter->setFont(m_numberFont);
             painter->setPen(AppColors::muted);
@@ -152,6 +154,15 @@ ProductGridView::ProductGridView(ProductGridModel *model, Options options, QWidg
     });
 
     connect(model, &QAbstractItemModel::modelReset, this, &ProductGridView::applyColumns);
+    // The row numbers wear their row's tint, which follows the row's values.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        if (!verticalHeader()->isVisible())
+            return;
+        QHeaderView *numbers = verticalHeader();
+        const int top = numbers->sectionViewportPosition(from.row());
+        const int bottom = numbers->sectionViewportPosition(to.row()) + numbers->sectionSize(to.row());
+        numbers->viewport()->update(0, top, numbers->width(), bottom - top);
+    });
     connect(model, &QAbstractItemModel::modelReset, this, &ProductGridView::scheduleNearEndCheck);
     connect(model, &QAbstractItemModel::rowsInserted, this, &ProductGridView::scheduleNearEndCheck);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ProductGridView::checkNearEnd);
