@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 namespace {
 
@@ -61,6 +63,10 @@ public:
     std::optional<double> quantityDelta(int row) const override { return deltas[std::size_t(row)]; }
     ExtraCell extraCell() const override { return m_extra; }
     bool canRemoveRows() const override { return rows.size() > 1; }
+    QString extraToolTip(int row) const override
+    {
+        return states[std::size_t(row)] == RowState::modified ? u"Edit: "_qs + rows[std::size_t(row)].name : QString();
+    }
     QString rowToolTip(int row) const override
     {
         return states[std::size_t(row)] == RowState::incomplete ? u"Name and selling price are required"_qs : QString();
@@ -492,6 +498,22 @@ TEST_F(ProductGridViewTest, AnIncompleteRowSaysWhyOnEveryCell)
     QCoreApplication::processEvents();
     const QRect rect = view->visualRect(cell(0, "name"));
     EXPECT_EQ(grab().pixelColor(rect.left() + 1, rect.center().y()), AppColors::dangerSoft);
+}
+
+// The mark's tooltip carries the product's name: a name that looks like markup shows as typed.
+TEST_F(ProductGridViewTest, TooltipsShowNamesAsPlainText)
+{
+    open(Grid::edit, 2);
+    model->rows[0].name = u"<b>Tea</b>"_qs;
+    model->setState(0, RowState::modified);
+    const QRect mark = view->visualRect(model->index(0, model->extraColumn()));
+    QHelpEvent help(QEvent::ToolTip, mark.center(), view->viewport()->mapToGlobal(mark.center()));
+    QApplication::sendEvent(view->viewport(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText(), u"Edit: <b>Tea</b>"_qs);
+    QToolTip::hideText();
 }
 
 // ---- Right to left -------------------------------------------------------------------------

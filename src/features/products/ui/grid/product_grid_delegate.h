@@ -62,6 +62,11 @@ public:
                               const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    // A tooltip as Qt shows it: a text that might read as markup (a product named "<b>") is
+    // escaped, so it shows as typed.
+    static QString plainToolTip(const QString &text);
 
 signals:
     void quickCreateClicked(const QModelIndex &index);
