@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
@@ -255,9 +254,8 @@ void ProductGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         }
     } else if (kind == Cell::date) {
         const bool none = !index.data(Qt::EditRole).isValid();
-        const QRect label = parts.editor.adjusted(innerSpacing, 0, 0, 0);
-        paintText(painter, isRtl(option) ? parts.editor.adjusted(0, 0, -innerSpacing, 0) : label, text, m_smallFont,
-                  none ? theme.inputHint : theme.mode.text, Qt::AlignLeading | Qt::AlignVCenter, direction);
+        paintText(painter, textArea, text, m_smallFont, none ? theme.inputHint : theme.mode.text,
+                  Qt::AlignLeading | Qt::AlignVCenter, direction);
         if (none)
             VIcons::paint(*painter, VIcons::calendar, parts.icon, theme.mode.text2);
         else
