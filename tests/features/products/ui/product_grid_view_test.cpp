@@ -281,6 +281,49 @@ TEST_F(ProductGridViewTest, EveryKeystrokeReachesTheRow)
     EXPECT_EQ(model->rows[0].sellingPrice, u"12.5"_qs);
 }
 
+// How a cell was opened decides what typing does: on a chosen cell, or after moving on with Tab,
+// it replaces the text; F2, Enter and a double click add to it.
+TEST_F(ProductGridViewTest, TypingReplacesOrAddsAsTheCellWasOpened)
+{
+    open(Grid::entry);
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"typing", [&] { select(cell(0, "sellingPrice")); }},
+        {"tab",
+         [&] {
+             select(cell(0, "code"));
+             QTest::keyClick(view, Qt::Key_F2);
+             QTest::keyClick(view->openEditor(), Qt::Key_Tab);
+         }},
+        {"F2",
+         [&] {
+             select(cell(0, "sellingPrice"));
+             QTest::keyClick(view, Qt::Key_F2);
+         }},
+        {"Enter",
+         [&] {
+             select(cell(0, "sellingPrice"));
+             QTest::keyClick(view, Qt::Key_Return);
+         }},
+        {"double click",
+         [&] {
+             // A double click arrives as a click, then the second press.
+             const QPoint at = view->visualRect(cell(0, "sellingPrice")).center();
+             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+         }},
+    };
+    const char *expected[] = {"7", "7", "12.57", "12.57", "12.57"};
+    for (std::size_t i = 0; i < std::size(ways); ++i) {
+        model->setValue(0, u"sellingPrice"_qs, u"12.5"_qs);
+        ways[i].second();
+        typeKeys(view, u"7"_qs);
+        EXPECT_EQ(model->rows[0].sellingPrice, QString::fromLatin1(expected[i])) << ways[i].first;
+        if (QWidget *editor = view->openEditor())
+            QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(ProductGridViewTest, TabSkipsCellsThatCannotBeEdited)
 {
     open(Grid::edit, 2);

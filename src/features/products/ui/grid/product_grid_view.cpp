@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
@@ -194,10 +195,19 @@ bool ProductGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent
     const bool mouse =
         event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
                   event->type() == QEvent::MouseButtonDblClick);
-    if (!isEditable(index) || mouse)
+    if (!isEditable(index))
         return QTableView::edit(index, trigger, event);
-    if (Cell(index.data(Role::CellRole).toInt()) != Cell::date)
-        return QTableView::edit(index, trigger, event);
+    if (mouse || Cell(index.data(Role::CellRole).toInt()) != Cell::date) {
+        const bool opened = QTableView::edit(index, trigger, event);
+        // Typing on a cell replaces its text, and moving on selects the next field's text as a
+        // form does; F2, Enter or a click open it to add to the text, the cursor at its end.
+        auto *line = qobject_cast<QLineEdit *>(openEditor());
+        if (opened && line && trigger != AnyKeyPressed && !m_movingOn) {
+            line->deselect();
+            line->end(false);
+        }
+        return opened;
+    }
     // The date cell has no editor: Enter, F2 or a click open its calendar; typing a letter on it
     // or moving onto it does not.
     const bool asked = trigger == AllEditTriggers || (trigger & editTriggers());
@@ -220,8 +230,11 @@ void ProductGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEdi
     if (!next.isValid())
         return;
     setCurrentIndex(next);
-    if (Cell(next.data(Role::CellRole).toInt()) != Cell::date)
-        edit(next, EditKeyPressed, nullptr);
+    if (Cell(next.data(Role::CellRole).toInt()) == Cell::date)
+        return;
+    m_movingOn = true;
+    edit(next, EditKeyPressed, nullptr);
+    m_movingOn = false;
 }
 
 // Tab, Enter and their backward forms skip what cannot be edited (the read-only name, the extra

@@ -92,6 +92,7 @@ private:
     ProductGridModel *m_model;
     Options m_options;
     ProductGridDelegate *m_delegate;
+    bool m_movingOn = false;
     bool m_picking = false;
     bool m_nearEndCheckQueued = false;
     bool m_forwarding = false;
