@@ -150,15 +150,6 @@ protected:
         view->setCurrentIndex(index);
     }
 
-    ProductGridDelegate::Parts partsOf(const QModelIndex &index) const
-    {
-        QStyleOptionViewItem option;
-        option.rect = view->visualRect(index);
-        option.direction = view->layoutDirection();
-        option.widget = view;
-        return view->gridDelegate()->parts(option, index);
-    }
-
     void clickAt(const QPoint &at)
     {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
@@ -360,7 +351,7 @@ TEST_F(ProductGridViewTest, AChoiceIsPickedAndClearedWithTheDash)
 
     // A click on the cell opens its list at once.
     QTest::keyClick(combo, Qt::Key_Escape);
-    clickAt(partsOf(cell(0, "category")).box.center());
+    clickAt(view->boxAt(cell(0, "category")).center());
     ASSERT_TRUE(waitUntil([&] {
         auto *open = qobject_cast<QComboBox *>(view->openEditor());
         return open && open->view()->isVisible();
@@ -392,16 +383,16 @@ TEST_F(ProductGridViewTest, TheEntryGridsCellButtonsAskForQuickCreateAndScan)
     open(Grid::entry, 2);
     QSignalSpy created(view, &ProductGridView::quickCreateRequested);
     QSignalSpy scanned(view, &ProductGridView::scanRequested);
-    clickAt(partsOf(cell(1, "category")).button.center());
+    clickAt(view->buttonAt(cell(1, "category")).center());
     ASSERT_EQ(created.count(), 1);
     EXPECT_EQ(created.at(0).at(0).toInt(), 1);
     EXPECT_EQ(created.at(0).at(1).toString(), u"category"_qs);
-    clickAt(partsOf(cell(0, "code")).icon.center());
+    clickAt(view->iconAt(cell(0, "code")).center());
     ASSERT_EQ(scanned.count(), 1);
     EXPECT_EQ(scanned.at(0).at(0).toInt(), 0);
     // While the code is being typed the scan icon stays outside the editor and still answers.
     typeInto(cell(1, "code"), u"A1"_qs);
-    clickAt(partsOf(cell(1, "code")).icon.center());
+    clickAt(view->iconAt(cell(1, "code")).center());
     ASSERT_EQ(scanned.count(), 2);
     EXPECT_EQ(scanned.at(1).at(0).toInt(), 1);
     EXPECT_EQ(model->rows[1].code, u"A1"_qs);
@@ -444,7 +435,7 @@ TEST_F(ProductGridViewTest, TheDateCellClearsAndPicks)
     EXPECT_EQ(cell(0, "expiryDate").data().toString(), u"2019-06-01"_qs);
 
     // The calendar opens on the stored day although it is before 2020.
-    clickAt(partsOf(cell(0, "expiryDate")).box.adjusted(4, 0, -40, 0).center());
+    clickAt(view->boxAt(cell(0, "expiryDate")).adjusted(4, 0, -40, 0).center());
     ASSERT_TRUE(waitUntil([&] { return window->findChild<ProductFormDatePicker *>() != nullptr; }));
     auto *picker = window->findChild<ProductFormDatePicker *>();
     EXPECT_EQ(picker->calendar()->selectedDate(), QDate(2019, 6, 1));
@@ -465,13 +456,13 @@ TEST_F(ProductGridViewTest, TheDateCellClearsAndPicks)
     ASSERT_TRUE(waitUntil([&] { return window->findChild<ProductFormDatePicker *>() == nullptr; }));
 
     // The clear button empties the cell without opening the calendar.
-    clickAt(partsOf(cell(0, "expiryDate")).icon.center());
+    clickAt(view->iconAt(cell(0, "expiryDate")).center());
     EXPECT_EQ(model->rows[0].expiryDate, std::nullopt);
     EXPECT_EQ(cell(0, "expiryDate").data().toString(), u"No Expiry"_qs);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->findChild<ProductFormDatePicker *>(), nullptr);
     // Empty, the icon is the calendar's: a click there opens the picker and clears nothing.
-    clickAt(partsOf(cell(0, "expiryDate")).icon.center());
+    clickAt(view->iconAt(cell(0, "expiryDate")).center());
     ASSERT_TRUE(waitUntil([&] { return window->findChild<ProductFormDatePicker *>() != nullptr; }));
     window->findChild<ProductFormDatePicker *>()->cancelButton()->click();
 }
@@ -484,11 +475,11 @@ TEST_F(ProductGridViewTest, TheDeleteCellIsInertWithOneRow)
     QSignalSpy removed(view, &ProductGridView::removeRequested);
     const QModelIndex extra = model->index(0, model->extraColumn());
     EXPECT_FALSE(extra.data(ProductGridModel::ActionEnabledRole).toBool());
-    clickAt(partsOf(extra).button.center());
+    clickAt(view->buttonAt(extra).center());
     EXPECT_EQ(removed.count(), 0);
 
     model->append();
-    clickAt(partsOf(model->index(1, model->extraColumn())).button.center());
+    clickAt(view->buttonAt(model->index(1, model->extraColumn())).center());
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed.at(0).at(0).toInt(), 1);
 }
@@ -512,8 +503,8 @@ TEST_F(ProductGridViewTest, AModifiedRowIsMarkedAtItsStartEdgeInBothDirections)
         EXPECT_NE(
             image.pixelColor(direction == Qt::LeftToRight ? plain.left() + 1 : plain.right() - 1, plain.center().y()),
             AppColors::warn);
-        EXPECT_FALSE(partsOf(cell(1, "quantity")).badge.isEmpty()) << "the change badge beside the quantity";
-        EXPECT_TRUE(partsOf(cell(0, "quantity")).badge.isEmpty());
+        EXPECT_FALSE(view->badgeAt(cell(1, "quantity")).isEmpty()) << "the change badge beside the quantity";
+        EXPECT_TRUE(view->badgeAt(cell(0, "quantity")).isEmpty());
     }
 }
 
@@ -582,8 +573,8 @@ TEST_F(ProductGridViewTest, NumberCellsRunLeftToRightInTheArabicLayout)
     EXPECT_GT(view->visualRect(cell(0, "name")).x(), view->visualRect(cell(0, "sellingPrice")).x())
         << "the name is the first column, at the right";
     const QImage image = grab();
-    const QRect price = partsOf(cell(0, "sellingPrice")).box;
-    const QRect name = partsOf(cell(0, "name")).box;
+    const QRect price = view->boxAt(cell(0, "sellingPrice"));
+    const QRect name = view->boxAt(cell(0, "name"));
     EXPECT_TRUE(inkIn(image, price, true)) << "the price starts at the box's left";
     EXPECT_FALSE(inkIn(image, price, false));
     EXPECT_TRUE(inkIn(image, name, false)) << "the name starts at the box's right";

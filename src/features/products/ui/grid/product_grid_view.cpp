@@ -176,6 +176,34 @@ QWidget *ProductGridView::openEditor() const
     return m_delegate->openEditor();
 }
 
+QStyleOptionViewItem ProductGridView::optionFor(const QModelIndex &index) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return option;
+}
+
+QRect ProductGridView::boxAt(const QModelIndex &index) const
+{
+    return m_delegate->parts(optionFor(index), index).box;
+}
+
+QRect ProductGridView::iconAt(const QModelIndex &index) const
+{
+    return m_delegate->parts(optionFor(index), index).icon;
+}
+
+QRect ProductGridView::buttonAt(const QModelIndex &index) const
+{
+    return m_delegate->parts(optionFor(index), index).button;
+}
+
+QRect ProductGridView::badgeAt(const QModelIndex &index) const
+{
+    return m_delegate->parts(optionFor(index), index).badge;
+}
+
 void ProductGridView::applyColumns()
 {
     const auto &shown = m_model->shownColumns();
