@@ -50,6 +50,14 @@ public:
         deltas.push_back(std::nullopt);
         endInsertRows();
     }
+    void remove(int row)
+    {
+        beginRemoveRows({}, row, row);
+        rows.erase(rows.begin() + row);
+        states.erase(states.begin() + row);
+        deltas.erase(deltas.begin() + row);
+        endRemoveRows();
+    }
     void setState(int row, RowState state, std::optional<double> delta = std::nullopt)
     {
         states[std::size_t(row)] = state;
@@ -478,10 +486,19 @@ TEST_F(ProductGridViewTest, TheDeleteCellIsInertWithOneRow)
     clickAt(view->buttonAt(extra).center());
     EXPECT_EQ(removed.count(), 0);
 
-    model->append();
+    // The row goes while its click is still being handled, as the entry grid removes it.
+    QObject::connect(view, &ProductGridView::removeRequested, model.get(), [&](int row) { model->remove(row); });
+    for (const QString &name : {u"Tea"_qs, u"Milk"_qs}) {
+        ProductGridValues values;
+        values.name = name;
+        model->append(values);
+    }
     clickAt(view->buttonAt(model->index(1, model->extraColumn())).center());
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed.at(0).at(0).toInt(), 1);
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->rows[1].name, u"Milk"_qs) << "the row below moved up";
+    EXPECT_EQ(model->headerData(1, Qt::Vertical).toString(), u"2"_qs);
 }
 
 // ---- Row marks -----------------------------------------------------------------------------
