@@ -139,20 +139,15 @@ ProductGridView::ProductGridView(ProductGridModel *model, Options options, QWidg
     connect(m_delegate, &ProductGridDelegate::dateCleared, this,
             [this](const QModelIndex &index) { m_model->setData(index, QVariant()); });
     // A click opens the list or the calendar once the view is done with the click.
-    connect(m_delegate, &ProductGridDelegate::choiceClicked, this, [this](const QModelIndex &index) {
+    auto openLater = [this](const QModelIndex &index) {
         const QPersistentModelIndex cell(index);
         QTimer::singleShot(0, this, [this, cell] {
             if (cell.isValid())
                 openCell(cell);
         });
-    });
-    connect(m_delegate, &ProductGridDelegate::dateClicked, this, [this](const QModelIndex &index) {
-        const QPersistentModelIndex cell(index);
-        QTimer::singleShot(0, this, [this, cell] {
-            if (cell.isValid())
-                openCell(cell);
-        });
-    });
+    };
+    connect(m_delegate, &ProductGridDelegate::choiceClicked, this, openLater);
+    connect(m_delegate, &ProductGridDelegate::dateClicked, this, openLater);
 
     connect(model, &QAbstractItemModel::modelReset, this, &ProductGridView::applyColumns);
     // The row numbers wear their row's tint, which follows the row's values.
