@@ -410,10 +410,12 @@ TEST_F(QuickEntryTest, theGridStaysEditableWhileSavingAndEachRowIsReadWhenItsTur
     typeRow(1, {{u"name"_qs, u"Green Coffee"_qs}});
     const int added = model().addRow();
     typeRow(added, {{u"name"_qs, u"Milk"_qs}, {u"sellingPrice"_qs, u"3"_qs}});
+    typeRow(model().addRow(), {{u"name"_qs, u"Sugar"_qs}});
     ASSERT_TRUE(waitUntil([&] { return !screen->isSaving(); }));
     EXPECT_FALSE(control<VButton>(u"saveAllButton"_qs)->isLoading());
     EXPECT_EQ(productNames(), (QStringList{u"Green Coffee"_qs, u"Tea"_qs}));
-    EXPECT_EQ(rowNames(), (QStringList{u"Milk"_qs}));
+    EXPECT_EQ(rowNames(), (QStringList{u"Milk"_qs, u"Sugar"_qs}));
+    EXPECT_EQ(model().rowState(1), RowState::plain) << "a row still being typed is not marked";
 }
 
 TEST_F(QuickEntryTest, aSaveGoesOnWhenTheScreenCloses)

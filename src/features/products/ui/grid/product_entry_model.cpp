@@ -36,10 +36,12 @@ bool ProductEntryModel::holdsEntry() const
     return false;
 }
 
-void ProductEntryModel::markIncompleteRows()
+void ProductEntryModel::markIncompleteRows(const std::optional<QSet<RowId>> &among)
 {
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         Row &row = m_rows[i];
+        if (among && !among->contains(row.id))
+            continue;
         const bool marked = row.entry.holdsEntry() && !row.entry.isComplete();
         if (marked == row.marked)
             continue;

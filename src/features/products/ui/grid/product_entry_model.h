@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <optional>
 #include <vector>
 
 // The rows of the entry grid: never fewer than one, each with an id that stays while rows around
@@ -30,8 +31,9 @@ public:
     int addRow();
     // Any row holds an entry: leaving would lose typed work.
     bool holdsEntry() const;
-    // Marks every incomplete row that holds an entry, until it becomes complete or empty.
-    void markIncompleteRows();
+    // Marks every incomplete row that holds an entry (of these ids only, when given), until it
+    // becomes complete or empty.
+    void markIncompleteRows(const std::optional<QSet<RowId>> &among = std::nullopt);
     // Removes the rows of these ids, then adds an empty row when none is left.
     void removeRowsById(const QSet<RowId> &ids);
 

@@ -71,14 +71,18 @@ QuickProductEntryScreen::QuickProductEntryScreen(AppScope &scope, QWidget *paren
     options.scanButton = true;
     options.datesFromToday = true;
     m_grid = new ProductGridView(m_model, options, this);
-    column->addWidget(m_grid, 1);
+    // The grid lines up with the bars above it and scrolls sideways inside that width.
+    auto *gridLine = new QHBoxLayout;
+    const int side = int(ResponsiveContext::contentPadding(this));
+    gridLine->setContentsMargins(side, 0, side, 0);
+    gridLine->addWidget(m_grid);
+    column->addLayout(gridLine, 1);
     connect(m_grid, &ProductGridView::quickCreateRequested, this,
             [this](int row, const QString &kind) { quickCreateForRow(row, kind); });
     connect(m_grid, &ProductGridView::scanRequested, this, [this](int row) { scanForRow(row); });
     connect(m_grid, &ProductGridView::removeRequested, this, [this](int row) { removeRow(row); });
 
     auto *addRowLine = new QHBoxLayout;
-    const int side = int(ResponsiveContext::contentPadding(this));
     addRowLine->setContentsMargins(side - 8, 6, side, 6);
     m_addRow = new VButton(tr2(u"Add Row"_qs, u"إضافة صف"_qs), VButtonVariant::ghost, VButtonSize::md, this);
     m_addRow->setObjectName(QStringLiteral("addRowButton"));
@@ -184,7 +188,7 @@ QWidget *QuickProductEntryScreen::buildFooter()
     line->setContentsMargins(side, 10, side, 10);
     line->setSpacing(8);
     const AppTheme &theme = AppTheme::of(this);
-    line->addWidget(new VIcon(VIcons::alert, 16, theme.mode.text2, footer), 0, Qt::AlignVCenter);
+    line->addWidget(new VIcon(VIcons::product, 16, theme.mode.text2, footer), 0, Qt::AlignVCenter);
     m_count = new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, theme.mode.text2), footer);
     m_count->setObjectName(QStringLiteral("entryItemCount"));
     m_count->setMaxLines(1);
@@ -281,9 +285,12 @@ QCoro::Task<void> QuickProductEntryScreen::submit()
         NewProduct product;
     };
     std::vector<Pending> pending;
-    for (int row = 0; row < m_model->rowCount(); ++row)
+    QSet<ProductEntryModel::RowId> chosenFrom;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        chosenFrom.insert(m_model->rowId(row));
         if (m_model->entryAt(row).isComplete())
             pending.push_back({m_model->rowId(row), m_model->entryAt(row).toNewProduct()});
+    }
     if (pending.empty()) {
         m_model->markIncompleteRows();
         VToast::show(this, tr2(u"No rows to save"_qs, u"لا توجد صفوف للحفظ"_qs));
@@ -326,7 +333,8 @@ QCoro::Task<void> QuickProductEntryScreen::submit()
     refreshSaveButton();
     // Only what was created leaves the grid: a failed or incomplete row stays for another try.
     m_model->removeRowsById(created);
-    m_model->markIncompleteRows();
+    // A row added while the save ran is still being typed: it was not left out, so not marked.
+    m_model->markIncompleteRows(chosenFrom);
     const QString n = QString::number(created.size());
     QString text = tr2(n + u" products created"_qs, u"تم إنشاء "_qs + n + u" منتج"_qs);
     if (errors > 0)
