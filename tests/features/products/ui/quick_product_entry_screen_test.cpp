@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -594,11 +595,27 @@ TEST_F(QuickEntryTest, theStoredColumnChoiceIsShownAndTheNextSaveDropsUnknownKey
         open();
         EXPECT_EQ(shownKeys(), c.shown);
     }
-    // The last choice carries the unknown key until a save of the choice drops it.
+    // The last choice carries the unknown key until a save of the choice drops it. Cancel in
+    // the dialog changes nothing; Save shows and stores the ticked set.
     EXPECT_TRUE(screen->columnChoice().isVisible(u"bogus"));
-    QStringList workingCopy = screen->columnChoice().visible();
-    workingCopy << u"expiryDate"_qs;
-    screen->chooseColumns(workingCopy);
+    const std::optional<QString> stored = scope.preferences().string(QuickProductEntryScreen::preferenceKey);
+    auto tick = [&](const char *key) {
+        return dialog()->findChild<QCheckBox *>(u"columnTick_"_qs + QString::fromLatin1(key));
+    };
+    for (bool save : {false, true}) {
+        press(control<VIconButton>(u"columnsButton"_qs));
+        ASSERT_TRUE(dialog());
+        EXPECT_EQ(dialog()->title(), u"Columns"_qs);
+        ASSERT_TRUE(tick("expiryDate"));
+        EXPECT_TRUE(tick("brand")->isChecked());
+        press(tick("expiryDate"));
+        press(save ? dialog()->confirmButton() : dialog()->cancelButton());
+        ASSERT_TRUE(dialogGone());
+        if (!save) {
+            EXPECT_EQ(shownKeys(), (QStringList{u"name"_qs, u"sellingPrice"_qs, u"brand"_qs}));
+            EXPECT_EQ(scope.preferences().string(QuickProductEntryScreen::preferenceKey), stored);
+        }
+    }
     EXPECT_EQ(scope.preferences().string(QuickProductEntryScreen::preferenceKey),
               std::optional<QString>(u"[\"brand\",\"expiryDate\"]"_qs));
     EXPECT_EQ(shownKeys(), (QStringList{u"name"_qs, u"sellingPrice"_qs, u"brand"_qs, u"expiryDate"_qs}));

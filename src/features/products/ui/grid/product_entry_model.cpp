@@ -104,12 +104,9 @@ void ProductEntryModel::rowEdited(int row)
         r.marked = false;
 }
 
-QVariant ProductEntryModel::data(const QModelIndex &index, int role) const
+QString ProductEntryModel::rowToolTip(int row) const
 {
-    if (role == Qt::ToolTipRole && index.isValid() && index.row() < rowCount() &&
-        rowState(index.row()) == RowState::incomplete)
-        return incompleteToolTip();
-    return ProductGridModel::data(index, role);
+    return rowState(row) == RowState::incomplete ? incompleteToolTip() : QString();
 }
 
 void ProductEntryModel::announceRemoveCells()

@@ -45,7 +45,7 @@ public:
     RowState rowState(int row) const override;
     ExtraCell extraCell() const override { return ExtraCell::remove; }
     bool canRemoveRows() const override { return m_rows.size() > 1; }
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QString rowToolTip(int row) const override;
 
 protected:
     ProductGridValues &mutableValuesAt(int row) override;
