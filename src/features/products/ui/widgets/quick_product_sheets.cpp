@@ -13,6 +13,7 @@
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_sheet.h"
+#include "shared/widgets/v_sheet_result.h"
 #include "shared/widgets/v_text.h"
 #include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_text_field.h"
@@ -87,32 +88,6 @@ QColor iconColor(const QWidget *widget)
     return AppTheme::of(widget).mode.text2;
 }
 
-// Completes when the sheet holding `content` closes, with what `outcome` reads from the content
-// then (the content goes with its sheet, so it is read at that moment or not at all).
-template <typename Content, typename Result>
-QCoro::Task<Result> untilClosed(Content *content, std::function<Result(const Content &)> outcome)
-{
-    VSheet *sheet = nullptr;
-    for (QWidget *w = content->parentWidget(); w && !sheet; w = w->parentWidget())
-        sheet = qobject_cast<VSheet *>(w);
-    // The promise outlives the sheet, so the answer comes even when the window goes first.
-    auto promise = std::make_shared<QPromise<Result>>();
-    promise->start();
-    auto answer = [promise, outcome, form = QPointer<Content>(content)] {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(form ? outcome(*form) : Result{});
-        promise->finish();
-    };
-    if (sheet) {
-        QObject::connect(sheet, &VSheet::closed, sheet, answer);
-        QObject::connect(sheet, &QObject::destroyed, answer);
-    } else {
-        answer();
-    }
-    const QFuture<Result> result = promise->future();
-    co_return co_await result;
-}
 } // namespace
 
 QCoro::Task<std::optional<QString>> QuickProductSheets::showQuickAddProduct(QWidget *context, AppScope &scope)
@@ -120,7 +95,7 @@ QCoro::Task<std::optional<QString>> QuickProductSheets::showQuickAddProduct(QWid
     if (!context)
         co_return std::nullopt;
     auto *content = QuickAddProductContent::open(context, scope);
-    auto closed = untilClosed<QuickAddProductContent, std::optional<QString>>(
+    auto closed = untilSheetClosed<QuickAddProductContent, std::optional<QString>>(
         content, [](const QuickAddProductContent &c) { return c.createdId(); });
     co_return co_await closed;
 }
@@ -131,7 +106,7 @@ QCoro::Task<std::optional<Product>> QuickProductSheets::showQuickEditProduct(QWi
     if (!context)
         co_return std::nullopt;
     auto *content = QuickEditProductContent::open(context, scope, std::move(product));
-    auto closed = untilClosed<QuickEditProductContent, std::optional<Product>>(
+    auto closed = untilSheetClosed<QuickEditProductContent, std::optional<Product>>(
         content, [](const QuickEditProductContent &c) { return c.savedProduct(); });
     co_return co_await closed;
 }

@@ -11,6 +11,7 @@
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_sheet.h"
+#include "shared/widgets/v_sheet_result.h"
 #include "shared/widgets/v_text.h"
 #include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_text_field.h"
@@ -58,26 +59,9 @@ QCoro::Task<bool> VariantEditSheet::showVariantEditSheet(QWidget *context, AppSc
     if (!context)
         co_return false;
     VariantEditSheet *form = open(context, scope, std::move(productId), std::move(variant));
-    VSheet *sheet = nullptr;
-    for (QWidget *w = form->parentWidget(); w && !sheet; w = w->parentWidget())
-        sheet = qobject_cast<VSheet *>(w);
-    // The promise outlives the sheet, so the answer comes even when the window goes first.
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    auto answer = [promise, form = QPointer<VariantEditSheet>(form)] {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(form && form->wasSaved());
-        promise->finish();
-    };
-    if (sheet) {
-        QObject::connect(sheet, &VSheet::closed, sheet, answer);
-        QObject::connect(sheet, &QObject::destroyed, answer);
-    } else {
-        answer();
-    }
-    const QFuture<bool> result = promise->future();
-    co_return co_await result;
+    auto closed =
+        untilSheetClosed<VariantEditSheet, bool>(form, [](const VariantEditSheet &f) { return f.wasSaved(); });
+    co_return co_await closed;
 }
 
 VariantEditSheet *VariantEditSheet::open(QWidget *context, AppScope &scope, QString productId,
