@@ -14,11 +14,14 @@
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_icon_button.h"
+#include "shared/widgets/v_search_bar.h"
 #include "shared/widgets/v_text.h"
+#include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_toast.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -198,6 +201,36 @@ TEST_F(QuickProductEditScreenTest, aFilteredLoadReadsOnUntilItHasTwentyRowsAndSc
     EXPECT_EQ(screen->offset(), 60);
     EXPECT_EQ(control<VText>("quickEditFooterCount")->text(), u"30 products"_qs);
     EXPECT_TRUE(control<VText>("quickEditEndLine")->isVisible());
+}
+
+TEST_F(QuickProductEditScreenTest, theSearchAndTheCategoryActAtTheNextLoad)
+{
+    await(db().insert(CategoriesCompanion::insert(u"cat-drinks"_qs, u"Drinks"_qs)));
+    store(u"p1"_qs, u"Black tea"_qs, 10, 3);
+    store(u"p2"_qs, u"Green tea"_qs, 10, 3);
+    store(u"p3"_qs, u"Coffee"_qs, 10, 3);
+    await(db().rawExecute(u"UPDATE products SET category_id = 'cat-drinks' WHERE id IN ('p2', 'p3')"_qs));
+    open();
+    pressLoad();
+    ASSERT_EQ(screen->model().rowCount(), 3);
+
+    auto *category = control<QWidget>("quickEditCategory")->findChild<QComboBox *>();
+    ASSERT_TRUE(waitUntil([&] { return category->count() == 2; })) << "All and the one category";
+    EXPECT_EQ(category->itemText(0), u"All"_qs);
+    category->setCurrentIndex(1);
+    emit category->activated(1);
+    auto *search = control<VSearchBar>("quickEditSearch");
+    typeKeys(search->lineEdit(), u"tea"_qs);
+    settle();
+    EXPECT_EQ(screen->model().rowCount(), 3) << "the rows on screen stay until the next load";
+
+    pressLoad();
+    EXPECT_EQ(rowNames(), QStringList{u"Green tea"_qs});
+    press(search->clearButton());
+    category->setCurrentIndex(0);
+    emit category->activated(0);
+    pressLoad();
+    EXPECT_EQ(rowNames(), (QStringList{u"Black tea"_qs, u"Coffee"_qs, u"Green tea"_qs}));
 }
 
 TEST_F(QuickProductEditScreenTest, aFailedReadEndsLoadingWithItsErrorAndRetryReadsAgain)
@@ -380,7 +413,8 @@ TEST_F(QuickProductEditScreenTest, leavingOrLoadingAgainWithModifiedRowsAsksFirs
     press(control<VIconButton>("quickEditBackButton"));
     answer(false);
     EXPECT_EQ(router.currentPath(), u"/products/quick-edit"_qs);
-    QTest::keyClick(screen, Qt::Key_Escape);
+    // Escape reaches the screen from the grid, when no cell is being edited.
+    QTest::keyClick(screen->grid(), Qt::Key_Escape);
     answer(true);
     EXPECT_EQ(router.currentPath(), u"/products"_qs);
     EXPECT_EQ(stored(u"p1"_qs).sellingPrice, 10) << "nothing was written";
