@@ -78,13 +78,19 @@ QString ProductGridCells::filter(ProductGridCell cell, const QString &text)
 {
     if (cell != Cell::decimal && cell != Cell::wholeNumber)
         return text;
+    // Only the digits and points the number reader reads: an Arabic keyboard types Arabic-Indic
+    // digits and the Arabic decimal separator, and dropping that separator would turn 2٫5 into 25.
+    auto readableDigit = [](char16_t u) {
+        return (u >= u'0' && u <= u'9') || (u >= 0x0660 && u <= 0x0669) || (u >= 0x06F0 && u <= 0x06F9);
+    };
     QString kept;
     kept.reserve(text.size());
     bool point = false;
     for (const QChar c : text) {
-        if (c.isDigit()) {
+        const char16_t u = c.unicode();
+        if (readableDigit(u)) {
             kept += c;
-        } else if (cell == Cell::decimal && c == u'.' && !point) {
+        } else if (cell == Cell::decimal && (u == u'.' || u == 0x066B) && !point) {
             point = true;
             kept += c;
         }

@@ -46,6 +46,7 @@ const ProductGridColumn *find(const std::vector<ProductGridColumn> &columns, QSt
 
 namespace ProductGridCells {
 // What a number cell keeps of typed or pasted text: a decimal cell its digits and its first
-// point, a whole-number cell its digits; other cells keep the text as it is.
+// point, a whole-number cell its digits; other cells keep the text as it is. Digits and points
+// are those NumberText reads (Western and Arabic-Indic digits, "." and the Arabic "٫").
 QString filter(ProductGridCell cell, const QString &text);
 } // namespace ProductGridCells

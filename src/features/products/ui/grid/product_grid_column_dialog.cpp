@@ -1,7 +1,72 @@
 #include "features/products/ui/grid/product_grid_column_dialog.h"
 
-QCoro::Task<std::optional<QStringList>>
-ProductGridColumnDialog::choose(QWidget *, const std::vector<ProductGridColumn> &, QStringList)
+#include "core/theme/app_theme.h"
+#include "shared/extensions/context_helpers.h"
+#include "shared/widgets/v_confirm_dialog.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr int tickRowHeight = 32;
+
+// A tick box whose whole row takes the click, not only its box and label.
+class TickRow : public QCheckBox
 {
-    co_return std::nullopt;
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QStringList>>
+ProductGridColumnDialog::choose(QWidget *context, const std::vector<ProductGridColumn> &columns, QStringList visible)
+{
+    if (!context)
+        co_return std::nullopt;
+    // The ticks change only this copy; the grid's set changes when the caller takes the answer.
+    auto workingCopy = std::make_shared<QStringList>(std::move(visible));
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("columnDialogContent"));
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    QCheckBox *first = nullptr;
+    for (const ProductGridColumn &column : columns) {
+        if (column.required)
+            continue;
+        auto *tick = new TickRow(column.label(context), content);
+        tick->setObjectName(u"columnTick_"_qs + column.key);
+        tick->setFont(AppTextStyle::sans(13, 400).font());
+        tick->setMinimumHeight(tickRowHeight);
+        tick->setChecked(workingCopy->contains(column.key));
+        QObject::connect(tick, &QCheckBox::toggled, content, [workingCopy, key = column.key](bool ticked) {
+            workingCopy->removeAll(key);
+            if (ticked)
+                workingCopy->append(key);
+        });
+        list->addWidget(tick);
+        if (!first)
+            first = tick;
+    }
+
+    VConfirmOptions options;
+    options.confirmLabel = ResponsiveContext::localized(context, u"Save"_qs, u"حفظ"_qs);
+    options.cancelLabel = ResponsiveContext::localized(context, u"Cancel"_qs, u"إلغاء"_qs);
+    options.content = content;
+    options.initialFocus = first;
+    const QString title = ResponsiveContext::localized(context, u"Columns"_qs, u"الأعمدة"_qs);
+    auto asking = VConfirmDialog::show(context, QString(), title, options);
+    const bool saved = co_await asking;
+    if (!saved)
+        co_return std::nullopt;
+    co_return *workingCopy;
 }

@@ -175,6 +175,11 @@ QString ProductGridModel::extraToolTip(int) const
     return {};
 }
 
+QString ProductGridModel::rowToolTip(int) const
+{
+    return {};
+}
+
 void ProductGridModel::rowEdited(int) {}
 
 void ProductGridModel::announceRow(int row)
@@ -221,6 +226,10 @@ QVariant ProductGridModel::data(const QModelIndex &index, int role) const
         return int(column->cell);
     case HintRole:
         return column->hint(m_context);
+    case Qt::ToolTipRole: {
+        const QString tip = rowToolTip(row);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     case DeltaRole: {
         if (key != u"quantity")
             return {};

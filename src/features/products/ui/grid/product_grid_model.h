@@ -92,6 +92,8 @@ public:
     virtual bool canRemoveRows() const;
     // The tooltip of the extra cell of a row; empty for none.
     virtual QString extraToolTip(int row) const;
+    // The tooltip of every other cell of a row (why an incomplete row cannot be saved); empty for none.
+    virtual QString rowToolTip(int row) const;
 
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
