@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -297,7 +298,7 @@ TEST_F(QuickProductEditScreenTest, aPartlyFailedSaveKeepsOnlyTheFailedRowModifie
         model.setData(model.indexOf(2, u"code"), QString());
         model.setData(model.indexOf(2, u"quantity"), u"2.5"_qs);
         EXPECT_EQ(model.modifiedCount(), 3);
-        EXPECT_EQ(edit->findChild<VText *>(u"quickEditFooterModified"_qs)->text(),
+        EXPECT_EQ(edit->findChild<QWidget *>(u"quickEditFooterModified"_qs)->accessibleName(),
                   c.direction == Qt::LeftToRight ? u"3 modified"_qs : u"3 معدل"_qs);
 
         press(edit->findChild<VButton *>(u"quickEditSaveButton"_qs));
@@ -354,7 +355,10 @@ TEST_F(QuickProductEditScreenTest, aFullSaveWritesEveryModifiedRowAndShowsTheFir
     pressLoad();
     type(u"Tea"_qs, u"sellingPrice"_qs, u"11.5"_qs);
     type(u"Coffee"_qs, u"quantity"_qs, u"7"_qs);
-    EXPECT_EQ(control<VText>("quickEditFooterModified")->text(), u"2 modified"_qs);
+    EXPECT_EQ(control<QWidget>("quickEditFooterModified")->accessibleName(), u"2 modified"_qs);
+    QWidget *badge = control<QWidget>("quickEditModifiedBadge");
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->accessibleName(), u"2"_qs);
     EXPECT_EQ(
         screen->model().data(screen->model().indexOf(rowOf(u"Coffee"_qs), u"quantity"), ProductGridModel::DeltaRole),
         QVariant(2.0));
@@ -362,6 +366,8 @@ TEST_F(QuickProductEditScreenTest, aFullSaveWritesEveryModifiedRowAndShowsTheFir
     EXPECT_EQ(lastToast(&window), u"2 products updated"_qs);
     EXPECT_EQ(lastToastWidget()->kind(), VToastKind::ok);
     EXPECT_EQ(screen->model().modifiedCount(), 0);
+    EXPECT_FALSE(badge->isVisible());
+    EXPECT_FALSE(control<QWidget>("quickEditFooterModified")->isVisible());
     EXPECT_EQ(screen->model().valuesAt(rowOf(u"Tea"_qs)).sellingPrice, u"11.50"_qs) << "read again";
     EXPECT_EQ(stored(u"p1"_qs).sellingPrice, 11.5);
     EXPECT_EQ(stored(u"p1"_qs).code, std::optional<QString>(u"T-1"_qs));
@@ -462,6 +468,27 @@ TEST_F(QuickProductEditScreenTest, theStoredColumnChoiceSetsTheGridColumns)
         EXPECT_EQ(shown, c.shown) << c.stored;
     }
     settle();
+}
+
+TEST_F(QuickProductEditScreenTest, theColumnsDialogChoosesTheShownColumnsAndStoresThem)
+{
+    open();
+    press(control<VIconButton>("quickEditColumnsButton"));
+    ASSERT_TRUE(waitUntil([&] { return window.findChild<VConfirmDialog *>() != nullptr; }));
+    auto *dialog = window.findChild<VConfirmDialog *>();
+    // Only Brand stays ticked.
+    for (QCheckBox *tick : dialog->findChildren<QCheckBox *>())
+        if (tick->isChecked() != (tick->objectName() == u"columnTick_brand"))
+            press(tick);
+    press(dialog->confirmButton());
+    ASSERT_TRUE(waitUntil([&] { return window.findChild<VConfirmDialog *>() == nullptr; }));
+    settle();
+
+    QStringList headers;
+    for (int column = 0; column < screen->model().extraColumn(); ++column)
+        headers << screen->model().headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{u"Product Name"_qs, u"Selling Price"_qs, u"Brand"_qs}));
+    EXPECT_EQ(scope.preferences().string(u"qpd_visible_cols"_qs), std::optional<QString>(u"[\"brand\"]"_qs));
 }
 
 TEST_F(QuickProductEditScreenTest, aSaveThatEndsAfterTheScreenClosedGoesOnSilently)

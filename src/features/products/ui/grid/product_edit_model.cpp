@@ -39,6 +39,7 @@ void ProductEditModel::clear()
     beginResetModel();
     m_rows.clear();
     m_dirty.clear();
+    m_saved.clear();
     endResetModel();
     setCount(0);
 }
@@ -80,9 +81,25 @@ std::vector<std::shared_ptr<EditRow>> ProductEditModel::modifiedRows() const
 
 void ProductEditModel::rowSaved(int row, const ProductChanges &changes, const ProductGridValues &sent)
 {
-    m_rows[std::size_t(row)]->takeSaved(changes, sent);
-    rowEdited(row);
-    announceRow(row);
+    EditRow &saved = *m_rows[std::size_t(row)];
+    saved.takeSaved(changes, sent);
+    const bool dirty = saved.isDirty();
+    char &was = m_dirty[std::size_t(row)];
+    if (bool(was) != dirty) {
+        was = dirty ? 1 : 0;
+        m_modified += dirty ? 1 : -1;
+    }
+    m_saved.push_back(row);
+}
+
+void ProductEditModel::flushSaved()
+{
+    std::vector<int> rows;
+    rows.swap(m_saved);
+    for (const int row : rows)
+        if (row < rowCount())
+            announceRow(row);
+    announceCount();
 }
 
 void ProductEditModel::rowEdited(int row)
@@ -97,8 +114,14 @@ void ProductEditModel::rowEdited(int row)
 
 void ProductEditModel::setCount(int count)
 {
-    if (count == m_modified)
-        return;
     m_modified = count;
-    emit modifiedCountChanged(count);
+    announceCount();
+}
+
+void ProductEditModel::announceCount()
+{
+    if (m_announced == m_modified)
+        return;
+    m_announced = m_modified;
+    emit modifiedCountChanged(m_modified);
 }

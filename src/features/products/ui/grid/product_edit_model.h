@@ -38,8 +38,11 @@ public:
     // The modified rows in grid order.
     std::vector<std::shared_ptr<EditRow>> modifiedRows() const;
 
-    // The row was written with `changes` while it held `sent` (see EditRow::takeSaved).
+    // The row was written with `changes` while it held `sent` (see EditRow::takeSaved). The row
+    // and the count are announced at the next flushSaved, so a long save repaints the grid a few
+    // times a second rather than once a row.
     void rowSaved(int row, const ProductChanges &changes, const ProductGridValues &sent);
+    void flushSaved();
 
 signals:
     void modifiedCountChanged(int count);
@@ -50,9 +53,13 @@ protected:
 
 private:
     void setCount(int count);
+    void announceCount();
 
     std::vector<std::shared_ptr<EditRow>> m_rows;
     // Whether each row is modified, as last worked out.
     std::vector<char> m_dirty;
     int m_modified = 0;
+    // The count announced last, and the rows saved since then.
+    int m_announced = 0;
+    std::vector<int> m_saved;
 };

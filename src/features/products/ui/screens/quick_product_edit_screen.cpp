@@ -22,9 +22,11 @@
 #include "shared/widgets/v_text.h"
 #include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_toast.h"
+#include "shared/widgets/v_wrap_layout.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,7 +34,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -40,6 +41,9 @@
 namespace {
 
 const QString preferenceKey = QStringLiteral("qpd_visible_cols");
+// A running save shows the rows it has written this often, not once a row: repainting the grid
+// for every row would cost more than the writes.
+constexpr qint64 savedRowsShownEveryMs = 100;
 
 struct StockKey
 {
@@ -88,8 +92,9 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(chipFont(true));
-        return VPill::sizeFor(QSizeF(metrics.horizontalAdvance(m_label), metrics.height()), 12, 6, 1);
+        // Measured bold, so selecting a chip never cuts its label; a pixel to spare for rounding.
+        const QFontMetricsF metrics(chipFont(true));
+        return VPill::sizeFor(QSizeF(metrics.horizontalAdvance(m_label) + 2, metrics.height()), 12, 6, 1);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -151,11 +156,15 @@ private:
     QVariantAnimation *m_turn;
 };
 
-// A small filled capsule with a short text: the save button's count and the footer's chip.
+// A small filled capsule with a short text: the save button's count (red) and the footer's
+// count of modified rows (amber, in the colours of the theme shown).
 class QuickProductEditScreen::CountBadge : public QWidget
 {
 public:
-    CountBadge(QColor fill, QColor text, QWidget *parent) : QWidget(parent), m_fill(fill), m_textColor(text)
+    enum class Tone { danger, amber };
+
+    CountBadge(Tone tone, qreal paddingX, qreal paddingY, QWidget *parent)
+        : QWidget(parent), m_tone(tone), m_paddingX(paddingX), m_paddingY(paddingY)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -164,14 +173,14 @@ public:
     {
         m_text = text;
         setAccessibleName(text);
-        adjustSize();
         updateGeometry();
         update();
     }
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(badgeFont());
-        const QSize size = VPill::sizeFor(QSizeF(metrics.horizontalAdvance(m_text), metrics.height()), 6, 1);
+        const QFontMetricsF metrics(badgeFont());
+        const QSize size =
+            VPill::sizeFor(QSizeF(metrics.horizontalAdvance(m_text) + 2, metrics.height()), m_paddingX, m_paddingY);
         return {std::max(size.width(), size.height()), size.height()};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -181,16 +190,27 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        VPill::paint(painter, QRectF(rect()), m_fill);
-        VPill::paintLabel(painter, QRectF(rect()), m_text, badgeFont(), m_textColor, layoutDirection(),
-                          Qt::AlignCenter);
+        const bool dark = AppTheme::of(this).isDark();
+        QColor fill = AppColors::danger;
+        QColor ink = AppColors::white;
+        if (m_tone == Tone::amber) {
+            fill = dark ? AppColors::warnSoftDark : AppColors::warnSoft;
+            ink = dark ? AppColors::warnBright : AppColors::warnDeep;
+        }
+        VPill::paint(painter, QRectF(rect()), fill);
+        VPill::paintLabel(painter, QRectF(rect()), m_text, badgeFont(), ink, layoutDirection(), Qt::AlignCenter);
     }
 
 private:
-    QFont badgeFont() const { return AppTextStyle::fromMetrics(AppTypeScale::labelSmall, {}).withWeight(700).font(); }
+    QFont badgeFont() const
+    {
+        const AppTypeMetrics &metrics = m_tone == Tone::amber ? AppTypeScale::labelMedium : AppTypeScale::labelSmall;
+        return AppTextStyle::fromMetrics(metrics, {}).withWeight(700).font();
+    }
 
-    QColor m_fill;
-    QColor m_textColor;
+    Tone m_tone;
+    qreal m_paddingX;
+    qreal m_paddingY;
     QString m_text;
 };
 
@@ -256,7 +276,7 @@ QWidget *QuickProductEditScreen::buildBar()
     m_saveTop->setObjectName(QStringLiteral("quickEditSaveButton"));
     m_saveTop->setDsIcon(VIcons::check);
     row->addWidget(m_saveTop);
-    m_badge = new CountBadge(AppColors::danger, AppColors::white, m_saveTop);
+    m_badge = new CountBadge(CountBadge::Tone::danger, 6, 1, m_saveTop);
     m_badge->setObjectName(QStringLiteral("quickEditModifiedBadge"));
     m_badge->hide();
     m_saveTop->installEventFilter(this);
@@ -286,19 +306,12 @@ QWidget *QuickProductEditScreen::buildFilters()
     first->addWidget(m_category, 0, Qt::AlignBottom);
     column->addLayout(first);
 
-    // The chips and the load button scroll sideways on a narrow window.
-    auto *strip = new QScrollArea(panel);
-    strip->setObjectName(QStringLiteral("quickEditChipStrip"));
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setWidgetResizable(true);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->viewport()->setAutoFillBackground(false);
-    auto *chips = new QWidget;
-    chips->setAutoFillBackground(false);
-    auto *chipRow = new QHBoxLayout(chips);
+    // The chips and the load button wrap onto a second line on a narrow window, so every one of
+    // them stays in reach of a mouse.
+    auto *chips = new QWidget(panel);
+    chips->setObjectName(QStringLiteral("quickEditChips"));
+    auto *chipRow = new VWrapLayout(chips, 8, 8);
     chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
     for (const StockKey &stock : stockKeys) {
         auto *chip = new StockChip(QString::fromLatin1(stock.key),
                                    tr2(QString::fromUtf8(stock.english), QString::fromUtf8(stock.arabic)), chips);
@@ -306,16 +319,12 @@ QWidget *QuickProductEditScreen::buildFilters()
         m_chips.push_back(chip);
         chipRow->addWidget(chip);
     }
-    chipRow->addSpacing(4);
     m_loadButton =
         new VButton(tr2(u"Load Products"_qs, u"تحميل المنتجات"_qs), VButtonVariant::primary, VButtonSize::sm, chips);
     m_loadButton->setObjectName(QStringLiteral("quickEditLoadButton"));
     m_loadButton->setDsIcon(VIcons::download);
     chipRow->addWidget(m_loadButton);
-    chipRow->addStretch(1);
-    strip->setWidget(chips);
-    strip->setFixedHeight(chips->sizeHint().height() + 4);
-    column->addWidget(strip);
+    column->addWidget(chips);
     chooseStockFilter(m_stockFilter);
     return panel;
 }
@@ -399,16 +408,11 @@ QWidget *QuickProductEditScreen::buildFooter()
     row->setSpacing(10);
     m_footerCount =
         new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::labelLarge, AppColors::ink2), m_footer);
+    m_footerCount->setThemedColor(AppColors::ink2, AppColors::darkInk2);
     m_footerCount->setObjectName(QStringLiteral("quickEditFooterCount"));
     row->addWidget(m_footerCount);
-    m_footerModified =
-        new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::labelMedium, AppColors::warnDeep), m_footer);
+    m_footerModified = new CountBadge(CountBadge::Tone::amber, 10, 3, m_footer);
     m_footerModified->setObjectName(QStringLiteral("quickEditFooterModified"));
-    m_footerModified->setAutoFillBackground(true);
-    QPalette amber = m_footerModified->palette();
-    amber.setColor(QPalette::Window, AppColors::warnSoft);
-    m_footerModified->setPalette(amber);
-    m_footerModified->setContentsMargins(8, 2, 8, 2);
     row->addWidget(m_footerModified);
     row->addStretch(1);
     m_saveBottom =
@@ -576,6 +580,8 @@ QCoro::Task<void> QuickProductEditScreen::readPages(int generation)
         m_hasMore = read >= ProductRepository::pageSize;
         if (added >= rowsPerLoad || !m_hasMore)
             break;
+        // The rows kept so far show while the next page is read.
+        refresh();
     }
     m_loading = false;
     m_loadingMore = false;
@@ -599,6 +605,8 @@ QCoro::Task<void> QuickProductEditScreen::saveChanges()
     ProductRepository &repository = m_scope.service<ProductRepository>();
     int updated = 0;
     int errors = 0;
+    QElapsedTimer sinceShown;
+    sinceShown.start();
     for (const std::shared_ptr<EditRow> &row : rows) {
         const ProductGridValues sent = row->values();
         const ProductChanges changes = row->changes();
@@ -619,13 +627,19 @@ QCoro::Task<void> QuickProductEditScreen::saveChanges()
         // A saved row is measured against what it wrote from now on, so a second save after a
         // partial failure sends only the rows that failed.
         const int at = self ? m_model->rowOf(row.get()) : -1;
-        if (at >= 0)
-            m_model->rowSaved(at, changes, sent);
-        else
+        if (at < 0) {
             row->takeSaved(changes, sent);
+            continue;
+        }
+        m_model->rowSaved(at, changes, sent);
+        if (sinceShown.elapsed() >= savedRowsShownEveryMs) {
+            m_model->flushSaved();
+            sinceShown.restart();
+        }
     }
     if (!self)
         co_return;
+    m_model->flushSaved();
     m_saving = false;
     refreshSaveButtons();
     QString text = tr2(QString::number(updated) + u" products updated"_qs,
@@ -688,6 +702,15 @@ void QuickProductEditScreen::mousePressEvent(QMouseEvent *event)
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void QuickProductEditScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // On a phone-wide window the title needs the room: the save button keeps its icon and badge.
+    const QString label = tr2(u"Save Changes"_qs, u"حفظ التغييرات"_qs);
+    m_saveTop->setLabel(ResponsiveContext::isTabletWidth(width()) ? label : QString());
+    m_saveTop->setToolTip(label);
 }
 
 void QuickProductEditScreen::showEvent(QShowEvent *event)

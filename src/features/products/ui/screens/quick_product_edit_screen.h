@@ -79,6 +79,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -149,6 +150,6 @@ private:
     VText *m_moreFailedText = nullptr;
     QWidget *m_footer = nullptr;
     VText *m_footerCount = nullptr;
-    VText *m_footerModified = nullptr;
+    CountBadge *m_footerModified = nullptr;
     VButton *m_saveBottom = nullptr;
 };
