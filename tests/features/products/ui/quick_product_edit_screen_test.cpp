@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
@@ -102,6 +103,19 @@ protected:
         const int row = rowOf(name);
         ASSERT_GE(row, 0) << name.toStdString();
         ASSERT_TRUE(screen->model().setData(screen->model().indexOf(row, key), text));
+    }
+    // Types into a cell's own editor, key by key, as a user does.
+    void typeInCell(const QString &name, const QString &key, const QString &text)
+    {
+        const QModelIndex cell = screen->model().indexOf(rowOf(name), key);
+        ASSERT_TRUE(cell.isValid()) << name.toStdString();
+        screen->grid()->setCurrentIndex(cell);
+        screen->grid()->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(screen->grid()->openEditor());
+        ASSERT_TRUE(editor) << key.toStdString();
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        settle();
     }
     bool modified(const QString &name) { return screen->model().isModified(rowOf(name)); }
     VToast *lastToastWidget()
@@ -353,8 +367,8 @@ TEST_F(QuickProductEditScreenTest, aFullSaveWritesEveryModifiedRowAndShowsTheFir
     store(u"p2"_qs, u"Coffee"_qs, 20, 5);
     open();
     pressLoad();
-    type(u"Tea"_qs, u"sellingPrice"_qs, u"11.5"_qs);
-    type(u"Coffee"_qs, u"quantity"_qs, u"7"_qs);
+    typeInCell(u"Tea"_qs, u"sellingPrice"_qs, u"11.5"_qs);
+    typeInCell(u"Coffee"_qs, u"quantity"_qs, u"7"_qs);
     EXPECT_EQ(control<QWidget>("quickEditFooterModified")->accessibleName(), u"2 modified"_qs);
     QWidget *badge = control<QWidget>("quickEditModifiedBadge");
     EXPECT_TRUE(badge->isVisible());
