@@ -64,6 +64,24 @@ protected:
         window.show();
         settle();
     }
+    // The screen pushed over the product list, as the tools menu opens it.
+    std::unique_ptr<Router> openOverTheList()
+    {
+        RouteTable table;
+        table.routes.push_back(
+            {u"/products"_qs, u"products"_qs, u"ProductListScreen"_qs, [](const RouteState &) { return new QWidget; }});
+        table.routes.push_back({u"/products/quick-edit"_qs, u"product-quick-edit"_qs, u"QuickProductEditScreen"_qs,
+                                [this](const RouteState &) { return new QuickProductEditScreen(scope.appScope()); }});
+        auto router = std::make_unique<Router>(table);
+        (new QVBoxLayout(&window))->addWidget(router->view());
+        window.resize(1280, 800);
+        window.show();
+        router->go(u"/products"_qs);
+        router->push(u"/products/quick-edit"_qs);
+        settle();
+        screen = qobject_cast<QuickProductEditScreen *>(router->currentPage());
+        return router;
+    }
     template <class T> T *control(const char *name)
     {
         T *found = screen->findChild<T *>(QString::fromLatin1(name));
@@ -392,19 +410,7 @@ TEST_F(QuickProductEditScreenTest, aFullSaveWritesEveryModifiedRowAndShowsTheFir
 TEST_F(QuickProductEditScreenTest, leavingOrLoadingAgainWithModifiedRowsAsksFirst)
 {
     store(u"p1"_qs, u"Tea"_qs, 10, 5);
-    RouteTable table;
-    table.routes.push_back(
-        {u"/products"_qs, u"products"_qs, u"ProductListScreen"_qs, [](const RouteState &) { return new QWidget; }});
-    table.routes.push_back({u"/products/quick-edit"_qs, u"product-quick-edit"_qs, u"QuickProductEditScreen"_qs,
-                            [this](const RouteState &) { return new QuickProductEditScreen(scope.appScope()); }});
-    Router router(table);
-    (new QVBoxLayout(&window))->addWidget(router.view());
-    window.resize(1280, 800);
-    window.show();
-    router.go(u"/products"_qs);
-    router.push(u"/products/quick-edit"_qs);
-    settle();
-    screen = qobject_cast<QuickProductEditScreen *>(router.currentPage());
+    std::unique_ptr<Router> router = openOverTheList();
     ASSERT_TRUE(screen);
     pressLoad();
 
@@ -432,31 +438,20 @@ TEST_F(QuickProductEditScreenTest, leavingOrLoadingAgainWithModifiedRowsAsksFirs
     type(u"Tea"_qs, u"sellingPrice"_qs, u"12"_qs);
     press(control<VIconButton>("quickEditBackButton"));
     answer(false);
-    EXPECT_EQ(router.currentPath(), u"/products/quick-edit"_qs);
+    EXPECT_EQ(router->currentPath(), u"/products/quick-edit"_qs);
     // Escape reaches the screen from the grid, when no cell is being edited.
     QTest::keyClick(screen->grid(), Qt::Key_Escape);
     answer(true);
-    EXPECT_EQ(router.currentPath(), u"/products"_qs);
+    EXPECT_EQ(router->currentPath(), u"/products"_qs);
     EXPECT_EQ(stored(u"p1"_qs).sellingPrice, 10) << "nothing was written";
 }
 
 TEST_F(QuickProductEditScreenTest, leavingWithoutModifiedRowsAsksNothing)
 {
-    RouteTable table;
-    table.routes.push_back(
-        {u"/products"_qs, u"products"_qs, u"ProductListScreen"_qs, [](const RouteState &) { return new QWidget; }});
-    table.routes.push_back({u"/products/quick-edit"_qs, u"product-quick-edit"_qs, u"QuickProductEditScreen"_qs,
-                            [this](const RouteState &) { return new QuickProductEditScreen(scope.appScope()); }});
-    Router router(table);
-    (new QVBoxLayout(&window))->addWidget(router.view());
-    window.show();
-    router.go(u"/products"_qs);
-    router.push(u"/products/quick-edit"_qs);
-    settle();
-    screen = qobject_cast<QuickProductEditScreen *>(router.currentPage());
+    std::unique_ptr<Router> router = openOverTheList();
     ASSERT_TRUE(screen);
     QTest::keyClick(screen, Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return router.currentPath() == u"/products"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return router->currentPath() == u"/products"_qs; }));
     EXPECT_EQ(window.findChild<VConfirmDialog *>(), nullptr);
 }
 
