@@ -283,11 +283,32 @@ bool VConfirmDialog::isInside(const QObject *object) const
     return false;
 }
 
+bool VConfirmDialog::isInForm(const QObject *object) const
+{
+    if (!m_options.content || !object || !object->isWidgetType())
+        return false;
+    // A text area keeps its Enter for new lines.
+    if (object->inherits("QTextEdit") || object->inherits("QPlainTextEdit"))
+        return false;
+    // An open list of a choice in the form is a window of its own and keeps its Enter too.
+    const auto *widget = static_cast<const QWidget *>(object);
+    if (widget->window() != window())
+        return false;
+    return widget == m_options.content || m_options.content->isAncestorOf(widget);
+}
+
 bool VConfirmDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
-    else if (event->type() == QEvent::Shortcut && !isInside(watched))
+    else if (event->type() == QEvent::KeyPress && isInForm(watched)) {
+        // Enter in the form under the message answers as the confirm button does, check included.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            confirm();
+            return true;
+        }
+    } else if (event->type() == QEvent::Shortcut && !isInside(watched))
         return true;
     return QWidget::eventFilter(watched, event);
 }

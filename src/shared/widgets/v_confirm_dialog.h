@@ -28,8 +28,9 @@ struct VConfirmOptions
     QWidget *content = nullptr;
     // Takes the keyboard focus when the dialog opens, instead of the cancel button.
     QWidget *initialFocus = nullptr;
-    // Runs when the confirm button is pressed, before the dialog closes: false keeps it open
-    // (a required field left blank). It is the place to read the content's values.
+    // Runs when the confirm button is pressed (or Enter in the content), before the dialog
+    // closes: false keeps it open (a required field left blank). It is the place to read the
+    // content's values.
     std::function<bool()> onConfirm{};
 };
 
@@ -92,6 +93,7 @@ private:
     void place();
     void finish(bool confirmed);
     bool isInside(const QObject *object) const;
+    bool isInForm(const QObject *object) const;
 
     QString m_message;
     QString m_title;

@@ -259,4 +259,76 @@ TEST_F(VConfirmDialogTest, TheWindowBehindIsOutOfReach)
     EXPECT_EQ(answerOf(asked), false) << "the click landed on the barrier";
 }
 
+// A form under the message: it sits between the message and the buttons, takes the focus it is
+// given, and the confirm check can keep the dialog open until the form is right.
+TEST_F(VConfirmDialogTest, AFormUnderTheMessageKeepsTheDialogOpenUntilItsCheckPasses)
+{
+    auto *form = new QWidget;
+    auto *field = new QLineEdit(form);
+    (new QVBoxLayout(form))->addWidget(field);
+    int checks = 0;
+    VConfirmOptions options;
+    options.content = form;
+    options.initialFocus = field;
+    options.onConfirm = [&] {
+        ++checks;
+        return !field->text().trimmed().isEmpty();
+    };
+    Asked asked = ask(options);
+    ASSERT_NE(asked.dialog, nullptr);
+    EXPECT_TRUE(asked.dialog->panel()->isAncestorOf(form));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    const QWidget *message = asked.dialog->findChild<VText *>(QStringLiteral("confirmDialogMessage"));
+    EXPECT_GE(form->geometry().top(), message->geometry().bottom());
+    EXPECT_LE(form->geometry().bottom(), asked.dialog->confirmButton()->geometry().top());
+    EXPECT_GE(form->height(), field->sizeHint().height()) << "the card grows to hold the form";
+
+    QTest::mouseClick(asked.dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(asked.dialog->isAnswered()) << "a failed check keeps the dialog open";
+    // Enter in the form is the confirm button, check included.
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(checks, 2);
+    EXPECT_FALSE(asked.dialog->isAnswered());
+    QTest::keyClicks(field, QStringLiteral("Spices"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(checks, 3);
+    EXPECT_EQ(answerOf(asked), true);
+}
+
+TEST_F(VConfirmDialogTest, CancelAndDismissalSkipTheConfirmCheck)
+{
+    for (const bool viaEscape : {false, true}) {
+        int checks = 0;
+        VConfirmOptions options;
+        options.content = new QLineEdit;
+        options.onConfirm = [&] {
+            ++checks;
+            return true;
+        };
+        Asked asked = ask(options);
+        ASSERT_NE(asked.dialog, nullptr);
+        if (viaEscape)
+            QTest::keyClick(asked.dialog, Qt::Key_Escape);
+        else
+            QTest::mouseClick(asked.dialog->cancelButton(), Qt::LeftButton);
+        EXPECT_EQ(answerOf(asked), false);
+        EXPECT_EQ(checks, 0);
+    }
+}
+
+// A dialog of a form alone leaves the empty message out rather than a blank line above the form.
+TEST_F(VConfirmDialogTest, AnEmptyMessageIsLeftOut)
+{
+    VConfirmOptions options;
+    options.content = new QLineEdit;
+    QCoro::Task<bool> answer = VConfirmDialog::show(window.get(), QString(), QStringLiteral("Columns"), options);
+    auto *dialog = window->findChild<VConfirmDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->findChild<VText *>(QStringLiteral("confirmDialogMessage"))->isVisible());
+    Asked asked{std::move(answer), dialog};
+    dialog->cancel();
+    answerOf(asked);
+}
+
 } // namespace

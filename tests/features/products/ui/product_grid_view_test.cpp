@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 namespace {
 
@@ -48,6 +50,14 @@ public:
         deltas.push_back(std::nullopt);
         endInsertRows();
     }
+    void remove(int row)
+    {
+        beginRemoveRows({}, row, row);
+        rows.erase(rows.begin() + row);
+        states.erase(states.begin() + row);
+        deltas.erase(deltas.begin() + row);
+        endRemoveRows();
+    }
     void setState(int row, RowState state, std::optional<double> delta = std::nullopt)
     {
         states[std::size_t(row)] = state;
@@ -61,6 +71,10 @@ public:
     std::optional<double> quantityDelta(int row) const override { return deltas[std::size_t(row)]; }
     ExtraCell extraCell() const override { return m_extra; }
     bool canRemoveRows() const override { return rows.size() > 1; }
+    QString extraToolTip(int row) const override
+    {
+        return states[std::size_t(row)] == RowState::modified ? u"Edit: "_qs + rows[std::size_t(row)].name : QString();
+    }
     QString rowToolTip(int row) const override
     {
         return states[std::size_t(row)] == RowState::incomplete ? u"Name and selling price are required"_qs : QString();
@@ -142,15 +156,6 @@ protected:
     {
         view->setFocus();
         view->setCurrentIndex(index);
-    }
-
-    ProductGridDelegate::Parts partsOf(const QModelIndex &index) const
-    {
-        QStyleOptionViewItem option;
-        option.rect = view->visualRect(index);
-        option.direction = view->layoutDirection();
-        option.widget = view;
-        return view->gridDelegate()->parts(option, index);
     }
 
     void clickAt(const QPoint &at)
@@ -275,6 +280,49 @@ TEST_F(ProductGridViewTest, EveryKeystrokeReachesTheRow)
     EXPECT_EQ(model->rows[0].sellingPrice, u"12.5"_qs);
 }
 
+// How a cell was opened decides what typing does: on a chosen cell, or after moving on with Tab,
+// it replaces the text; F2, Enter and a double click add to it.
+TEST_F(ProductGridViewTest, TypingReplacesOrAddsAsTheCellWasOpened)
+{
+    open(Grid::entry);
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"typing", [&] { select(cell(0, "sellingPrice")); }},
+        {"tab",
+         [&] {
+             select(cell(0, "code"));
+             QTest::keyClick(view, Qt::Key_F2);
+             QTest::keyClick(view->openEditor(), Qt::Key_Tab);
+         }},
+        {"F2",
+         [&] {
+             select(cell(0, "sellingPrice"));
+             QTest::keyClick(view, Qt::Key_F2);
+         }},
+        {"Enter",
+         [&] {
+             select(cell(0, "sellingPrice"));
+             QTest::keyClick(view, Qt::Key_Return);
+         }},
+        {"double click",
+         [&] {
+             // A double click arrives as a click, then the second press.
+             const QPoint at = view->visualRect(cell(0, "sellingPrice")).center();
+             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+         }},
+    };
+    const char *expected[] = {"7", "7", "12.57", "12.57", "12.57"};
+    for (std::size_t i = 0; i < std::size(ways); ++i) {
+        model->setValue(0, u"sellingPrice"_qs, u"12.5"_qs);
+        ways[i].second();
+        typeKeys(view, u"7"_qs);
+        EXPECT_EQ(model->rows[0].sellingPrice, QString::fromLatin1(expected[i])) << ways[i].first;
+        if (QWidget *editor = view->openEditor())
+            QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(ProductGridViewTest, TabSkipsCellsThatCannotBeEdited)
 {
     open(Grid::edit, 2);
@@ -311,7 +359,7 @@ TEST_F(ProductGridViewTest, AChoiceIsPickedAndClearedWithTheDash)
 
     // A click on the cell opens its list at once.
     QTest::keyClick(combo, Qt::Key_Escape);
-    clickAt(partsOf(cell(0, "category")).box.center());
+    clickAt(view->boxAt(cell(0, "category")).center());
     ASSERT_TRUE(waitUntil([&] {
         auto *open = qobject_cast<QComboBox *>(view->openEditor());
         return open && open->view()->isVisible();
@@ -343,16 +391,16 @@ TEST_F(ProductGridViewTest, TheEntryGridsCellButtonsAskForQuickCreateAndScan)
     open(Grid::entry, 2);
     QSignalSpy created(view, &ProductGridView::quickCreateRequested);
     QSignalSpy scanned(view, &ProductGridView::scanRequested);
-    clickAt(partsOf(cell(1, "category")).button.center());
+    clickAt(view->buttonAt(cell(1, "category")).center());
     ASSERT_EQ(created.count(), 1);
     EXPECT_EQ(created.at(0).at(0).toInt(), 1);
     EXPECT_EQ(created.at(0).at(1).toString(), u"category"_qs);
-    clickAt(partsOf(cell(0, "code")).icon.center());
+    clickAt(view->iconAt(cell(0, "code")).center());
     ASSERT_EQ(scanned.count(), 1);
     EXPECT_EQ(scanned.at(0).at(0).toInt(), 0);
     // While the code is being typed the scan icon stays outside the editor and still answers.
     typeInto(cell(1, "code"), u"A1"_qs);
-    clickAt(partsOf(cell(1, "code")).icon.center());
+    clickAt(view->iconAt(cell(1, "code")).center());
     ASSERT_EQ(scanned.count(), 2);
     EXPECT_EQ(scanned.at(1).at(0).toInt(), 1);
     EXPECT_EQ(model->rows[1].code, u"A1"_qs);
@@ -395,7 +443,7 @@ TEST_F(ProductGridViewTest, TheDateCellClearsAndPicks)
     EXPECT_EQ(cell(0, "expiryDate").data().toString(), u"2019-06-01"_qs);
 
     // The calendar opens on the stored day although it is before 2020.
-    clickAt(partsOf(cell(0, "expiryDate")).box.adjusted(4, 0, -40, 0).center());
+    clickAt(view->boxAt(cell(0, "expiryDate")).adjusted(4, 0, -40, 0).center());
     ASSERT_TRUE(waitUntil([&] { return window->findChild<ProductFormDatePicker *>() != nullptr; }));
     auto *picker = window->findChild<ProductFormDatePicker *>();
     EXPECT_EQ(picker->calendar()->selectedDate(), QDate(2019, 6, 1));
@@ -416,13 +464,13 @@ TEST_F(ProductGridViewTest, TheDateCellClearsAndPicks)
     ASSERT_TRUE(waitUntil([&] { return window->findChild<ProductFormDatePicker *>() == nullptr; }));
 
     // The clear button empties the cell without opening the calendar.
-    clickAt(partsOf(cell(0, "expiryDate")).icon.center());
+    clickAt(view->iconAt(cell(0, "expiryDate")).center());
     EXPECT_EQ(model->rows[0].expiryDate, std::nullopt);
     EXPECT_EQ(cell(0, "expiryDate").data().toString(), u"No Expiry"_qs);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->findChild<ProductFormDatePicker *>(), nullptr);
     // Empty, the icon is the calendar's: a click there opens the picker and clears nothing.
-    clickAt(partsOf(cell(0, "expiryDate")).icon.center());
+    clickAt(view->iconAt(cell(0, "expiryDate")).center());
     ASSERT_TRUE(waitUntil([&] { return window->findChild<ProductFormDatePicker *>() != nullptr; }));
     window->findChild<ProductFormDatePicker *>()->cancelButton()->click();
 }
@@ -435,13 +483,22 @@ TEST_F(ProductGridViewTest, TheDeleteCellIsInertWithOneRow)
     QSignalSpy removed(view, &ProductGridView::removeRequested);
     const QModelIndex extra = model->index(0, model->extraColumn());
     EXPECT_FALSE(extra.data(ProductGridModel::ActionEnabledRole).toBool());
-    clickAt(partsOf(extra).button.center());
+    clickAt(view->buttonAt(extra).center());
     EXPECT_EQ(removed.count(), 0);
 
-    model->append();
-    clickAt(partsOf(model->index(1, model->extraColumn())).button.center());
+    // The row goes while its click is still being handled, as the entry grid removes it.
+    QObject::connect(view, &ProductGridView::removeRequested, model.get(), [&](int row) { model->remove(row); });
+    for (const QString &name : {u"Tea"_qs, u"Milk"_qs}) {
+        ProductGridValues values;
+        values.name = name;
+        model->append(values);
+    }
+    clickAt(view->buttonAt(model->index(1, model->extraColumn())).center());
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed.at(0).at(0).toInt(), 1);
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->rows[1].name, u"Milk"_qs) << "the row below moved up";
+    EXPECT_EQ(model->headerData(1, Qt::Vertical).toString(), u"2"_qs);
 }
 
 // ---- Row marks -----------------------------------------------------------------------------
@@ -463,8 +520,8 @@ TEST_F(ProductGridViewTest, AModifiedRowIsMarkedAtItsStartEdgeInBothDirections)
         EXPECT_NE(
             image.pixelColor(direction == Qt::LeftToRight ? plain.left() + 1 : plain.right() - 1, plain.center().y()),
             AppColors::warn);
-        EXPECT_FALSE(partsOf(cell(1, "quantity")).badge.isEmpty()) << "the change badge beside the quantity";
-        EXPECT_TRUE(partsOf(cell(0, "quantity")).badge.isEmpty());
+        EXPECT_FALSE(view->badgeAt(cell(1, "quantity")).isEmpty()) << "the change badge beside the quantity";
+        EXPECT_TRUE(view->badgeAt(cell(0, "quantity")).isEmpty());
     }
 }
 
@@ -494,6 +551,22 @@ TEST_F(ProductGridViewTest, AnIncompleteRowSaysWhyOnEveryCell)
     EXPECT_EQ(grab().pixelColor(rect.left() + 1, rect.center().y()), AppColors::dangerSoft);
 }
 
+// The mark's tooltip carries the product's name: a name that looks like markup shows as typed.
+TEST_F(ProductGridViewTest, TooltipsShowNamesAsPlainText)
+{
+    open(Grid::edit, 2);
+    model->rows[0].name = u"<b>Tea</b>"_qs;
+    model->setState(0, RowState::modified);
+    const QRect mark = view->visualRect(model->index(0, model->extraColumn()));
+    QHelpEvent help(QEvent::ToolTip, mark.center(), view->viewport()->mapToGlobal(mark.center()));
+    QApplication::sendEvent(view->viewport(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText(), u"Edit: <b>Tea</b>"_qs);
+    QToolTip::hideText();
+}
+
 // ---- Right to left -------------------------------------------------------------------------
 
 // Ink in a band of the box: somewhere in its first or last quarter.
@@ -517,8 +590,8 @@ TEST_F(ProductGridViewTest, NumberCellsRunLeftToRightInTheArabicLayout)
     EXPECT_GT(view->visualRect(cell(0, "name")).x(), view->visualRect(cell(0, "sellingPrice")).x())
         << "the name is the first column, at the right";
     const QImage image = grab();
-    const QRect price = partsOf(cell(0, "sellingPrice")).box;
-    const QRect name = partsOf(cell(0, "name")).box;
+    const QRect price = view->boxAt(cell(0, "sellingPrice"));
+    const QRect name = view->boxAt(cell(0, "name"));
     EXPECT_TRUE(inkIn(image, price, true)) << "the price starts at the box's left";
     EXPECT_FALSE(inkIn(image, price, false));
     EXPECT_TRUE(inkIn(image, name, false)) << "the name starts at the box's right";

@@ -5,7 +5,7 @@
 #include "shared/widgets/v_confirm_dialog.h"
 
 #include <QCheckBox>
-#include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int tickRowHeight = 32;
+constexpr int listTopGap = 6;
 
 // A tick box whose whole row takes the click, not only its box and label.
 class TickRow : public QCheckBox
@@ -34,21 +35,30 @@ ProductGridColumnDialog::choose(QWidget *context, const std::vector<ProductGridC
     // The ticks change only this copy; the grid's set changes when the caller takes the answer.
     auto workingCopy = std::make_shared<QStringList>(std::move(visible));
 
-    auto *content = new QWidget;
+    // The ticks scroll when the window is too short for all of them, so the buttons stay in view.
+    auto *content = new QScrollArea;
     content->setObjectName(QStringLiteral("columnDialogContent"));
-    auto *list = new QVBoxLayout(content);
-    list->setContentsMargins(0, 0, 0, 0);
+    content->setFrameShape(QFrame::NoFrame);
+    content->setWidgetResizable(true);
+    content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *ticks = new QWidget(content);
+    ticks->setObjectName(QStringLiteral("columnDialogTicks"));
+    content->setStyleSheet(
+        QStringLiteral("QScrollArea, #qt_scrollarea_viewport, #columnDialogTicks { background: transparent; }"));
+    content->setWidget(ticks);
+    auto *list = new QVBoxLayout(ticks);
+    list->setContentsMargins(0, listTopGap, 0, 0);
     list->setSpacing(0);
     QCheckBox *first = nullptr;
     for (const ProductGridColumn &column : columns) {
         if (column.required)
             continue;
-        auto *tick = new TickRow(column.label(context), content);
+        auto *tick = new TickRow(column.label(context), ticks);
         tick->setObjectName(u"columnTick_"_qs + column.key);
         tick->setFont(AppTextStyle::sans(13, 400).font());
         tick->setMinimumHeight(tickRowHeight);
         tick->setChecked(workingCopy->contains(column.key));
-        QObject::connect(tick, &QCheckBox::toggled, content, [workingCopy, key = column.key](bool ticked) {
+        QObject::connect(tick, &QCheckBox::toggled, ticks, [workingCopy, key = column.key](bool ticked) {
             workingCopy->removeAll(key);
             if (ticked)
                 workingCopy->append(key);
@@ -57,6 +67,7 @@ ProductGridColumnDialog::choose(QWidget *context, const std::vector<ProductGridC
         if (!first)
             first = tick;
     }
+    list->addStretch(1);
 
     VConfirmOptions options;
     options.confirmLabel = ResponsiveContext::localized(context, u"Save"_qs, u"حفظ"_qs);

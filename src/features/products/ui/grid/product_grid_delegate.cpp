@@ -7,12 +7,14 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QValidator>
 
 #include <cmath>
@@ -90,8 +92,43 @@ QRect withoutTrailing(const QRect &row, int width, bool rtl)
     return rtl ? row.adjusted(width + pieceGap, 0, 0, 0) : row.adjusted(0, 0, -(width + pieceGap), 0);
 }
 
-QColor tintFor(ProductGridModel::RowState state, int row, const AppTheme &theme)
+// The choice editor draws only its text and chevron, where the cell painted them: the delegate
+// paints the outlined box beneath it, so opening a cell does not change how it looks.
+class GridCombo : public QComboBox
 {
+public:
+    GridCombo(const QFont &font, QWidget *parent) : QComboBox(parent) { setFont(font); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppTheme &theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRect area = rect().adjusted(ProductGridDelegate::innerSpacing, 0, -ProductGridDelegate::innerSpacing, 0);
+        const QRect chevron = trailing(area, chevronSide, chevronSide, rtl);
+        const QRect label = withoutTrailing(area, chevronSide, rtl);
+        const bool none = currentIndex() <= 0 || !currentData().isValid();
+        painter.setPen(none ? theme.inputHint : theme.mode.text);
+        painter.drawText(label, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter)),
+                         fontMetrics().elidedText(currentText(), Qt::ElideRight, label.width()));
+        VIcons::paint(painter, VIcons::chevDown, chevron, theme.mode.text2);
+    }
+};
+
+} // namespace
+
+ProductGridDelegate::ProductGridDelegate(ProductGridView *view)
+    : QStyledItemDelegate(view), m_view(view), m_cellFont(AppTextStyle::sans(13, 400).font()),
+      m_smallFont(AppTextStyle::sans(11, 400).font()), m_nameFont(AppTextStyle::sans(12, 500).font()),
+      m_badgeFont(AppTextStyle::sans(10, 700).font())
+{
+}
+
+QColor ProductGridDelegate::rowFill(ProductGridModel::RowState state, int row, const QWidget *widget)
+{
+    const AppTheme &theme = AppTheme::of(widget);
     const bool dark = theme.mode.brightness == Brightness::Dark;
     switch (state) {
     case ProductGridModel::RowState::modified:
@@ -102,15 +139,6 @@ QColor tintFor(ProductGridModel::RowState state, int row, const AppTheme &theme)
         break;
     }
     return row % 2 == 1 ? AppColors::lerp(theme.mode.card, theme.mode.sunken, 0.6) : theme.mode.card;
-}
-
-} // namespace
-
-ProductGridDelegate::ProductGridDelegate(ProductGridView *view)
-    : QStyledItemDelegate(view), m_view(view), m_cellFont(AppTextStyle::sans(13, 400).font()),
-      m_smallFont(AppTextStyle::sans(11, 400).font()), m_nameFont(AppTextStyle::sans(12, 500).font()),
-      m_badgeFont(AppTextStyle::sans(10, 700).font())
-{
 }
 
 QString ProductGridDelegate::deltaText(double delta)
@@ -226,9 +254,8 @@ void ProductGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         }
     } else if (kind == Cell::date) {
         const bool none = !index.data(Qt::EditRole).isValid();
-        const QRect label = parts.editor.adjusted(innerSpacing, 0, 0, 0);
-        paintText(painter, isRtl(option) ? parts.editor.adjusted(0, 0, -innerSpacing, 0) : label, text, m_smallFont,
-                  none ? theme.inputHint : theme.mode.text, Qt::AlignLeading | Qt::AlignVCenter, direction);
+        paintText(painter, textArea, text, m_smallFont, none ? theme.inputHint : theme.mode.text,
+                  Qt::AlignLeading | Qt::AlignVCenter, direction);
         if (none)
             VIcons::paint(*painter, VIcons::calendar, parts.icon, theme.mode.text2);
         else
@@ -253,7 +280,7 @@ void ProductGridDelegate::paintBackground(QPainter *painter, const QStyleOptionV
 {
     const AppTheme &theme = AppTheme::of(option.widget);
     const auto state = ProductGridModel::RowState(index.data(Role::RowStateRole).toInt());
-    painter->fillRect(option.rect, tintFor(state, index.row(), theme));
+    painter->fillRect(option.rect, rowFill(state, index.row(), option.widget));
     painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), theme.mode.border);
     // The modified row's bar runs along its start edge, which is the first cell's outer side.
     if (state == ProductGridModel::RowState::modified && index.column() == 0) {
@@ -357,10 +384,8 @@ QWidget *ProductGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
         return edit;
     }
     if (kind == Cell::choice) {
-        auto *combo = new QComboBox(parent);
+        auto *combo = new GridCombo(m_smallFont, parent);
         combo->setObjectName(QStringLiteral("gridChoiceEditor"));
-        combo->setFrame(false);
-        combo->setFont(m_smallFont);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(1);
         combo->view()->setTextElideMode(Qt::ElideRight);
@@ -473,6 +498,28 @@ bool ProductGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, 
         return false;
     if (press)
         emit scanClicked(index);
+    return true;
+}
+
+QString ProductGridDelegate::plainToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
+}
+
+bool ProductGridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    if (!event || !view || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), plainToolTip(tip), view, option.rect);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "features/products/ui/grid/product_grid_model.h"
+
+#include <QColor>
 #include <QFont>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -37,6 +40,9 @@ public:
     explicit ProductGridDelegate(ProductGridView *view);
 
     Parts parts(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // The fill of a row: amber when modified, the error tint when incomplete, else one of two
+    // light shades, odd rows shaded.
+    static QColor rowFill(ProductGridModel::RowState state, int row, const QWidget *widget);
     // The badge text of a quantity change: "+3", "-2.50"; empty for no change.
     static QString deltaText(double delta);
 
@@ -56,6 +62,11 @@ public:
                               const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    // A tooltip as Qt shows it: a text that might read as markup (a product named "<b>") is
+    // escaped, so it shows as typed.
+    static QString plainToolTip(const QString &text);
 
 signals:
     void quickCreateClicked(const QModelIndex &index);

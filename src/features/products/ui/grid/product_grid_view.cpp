@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
@@ -65,9 +66,11 @@ protected:
             painter->drawText(
                 area, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter)), elided);
         } else {
-            const QColor fill =
-                logicalIndex % 2 == 1 ? AppColors::lerp(theme.mode.card, theme.mode.sunken, 0.6) : theme.mode.card;
-            painter->fillRect(rect, fill);
+            // The number takes its row's tint, so a marked row reads as one band.
+            const auto state =
+                model() ? ProductGridModel::RowState(model()->index(logicalIndex, 0).data(Role::RowStateRole).toInt())
+                        : ProductGridModel::RowState::plain;
+            painter->fillRect(rect, ProductGridDelegate::rowFill(state, logicalIndex, this));
             painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), theme.mode.border);
             painter->setFont(m_numberFont);
             painter->setPen(AppColors::muted);
@@ -136,22 +139,26 @@ ProductGridView::ProductGridView(ProductGridModel *model, Options options, QWidg
     connect(m_delegate, &ProductGridDelegate::dateCleared, this,
             [this](const QModelIndex &index) { m_model->setData(index, QVariant()); });
     // A click opens the list or the calendar once the view is done with the click.
-    connect(m_delegate, &ProductGridDelegate::choiceClicked, this, [this](const QModelIndex &index) {
+    auto openLater = [this](const QModelIndex &index) {
         const QPersistentModelIndex cell(index);
         QTimer::singleShot(0, this, [this, cell] {
             if (cell.isValid())
                 openCell(cell);
         });
-    });
-    connect(m_delegate, &ProductGridDelegate::dateClicked, this, [this](const QModelIndex &index) {
-        const QPersistentModelIndex cell(index);
-        QTimer::singleShot(0, this, [this, cell] {
-            if (cell.isValid())
-                openCell(cell);
-        });
-    });
+    };
+    connect(m_delegate, &ProductGridDelegate::choiceClicked, this, openLater);
+    connect(m_delegate, &ProductGridDelegate::dateClicked, this, openLater);
 
     connect(model, &QAbstractItemModel::modelReset, this, &ProductGridView::applyColumns);
+    // The row numbers wear their row's tint, which follows the row's values.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        if (!verticalHeader()->isVisible())
+            return;
+        QHeaderView *numbers = verticalHeader();
+        const int top = numbers->sectionViewportPosition(from.row());
+        const int bottom = numbers->sectionViewportPosition(to.row()) + numbers->sectionSize(to.row());
+        numbers->viewport()->update(0, top, numbers->width(), bottom - top);
+    });
     connect(model, &QAbstractItemModel::modelReset, this, &ProductGridView::scheduleNearEndCheck);
     connect(model, &QAbstractItemModel::rowsInserted, this, &ProductGridView::scheduleNearEndCheck);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ProductGridView::checkNearEnd);
@@ -162,6 +169,34 @@ ProductGridView::ProductGridView(ProductGridModel *model, Options options, QWidg
 QWidget *ProductGridView::openEditor() const
 {
     return m_delegate->openEditor();
+}
+
+QStyleOptionViewItem ProductGridView::optionFor(const QModelIndex &index) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return option;
+}
+
+QRect ProductGridView::boxAt(const QModelIndex &index) const
+{
+    return m_delegate->parts(optionFor(index), index).box;
+}
+
+QRect ProductGridView::iconAt(const QModelIndex &index) const
+{
+    return m_delegate->parts(optionFor(index), index).icon;
+}
+
+QRect ProductGridView::buttonAt(const QModelIndex &index) const
+{
+    return m_delegate->parts(optionFor(index), index).button;
+}
+
+QRect ProductGridView::badgeAt(const QModelIndex &index) const
+{
+    return m_delegate->parts(optionFor(index), index).badge;
 }
 
 void ProductGridView::applyColumns()
@@ -183,10 +218,19 @@ bool ProductGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent
     const bool mouse =
         event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
                   event->type() == QEvent::MouseButtonDblClick);
-    if (!isEditable(index) || mouse)
+    if (!isEditable(index))
         return QTableView::edit(index, trigger, event);
-    if (Cell(index.data(Role::CellRole).toInt()) != Cell::date)
-        return QTableView::edit(index, trigger, event);
+    if (mouse || Cell(index.data(Role::CellRole).toInt()) != Cell::date) {
+        const bool opened = QTableView::edit(index, trigger, event);
+        // Typing on a cell replaces its text, and moving on selects the next field's text as a
+        // form does; F2, Enter or a click open it to add to the text, the cursor at its end.
+        auto *line = qobject_cast<QLineEdit *>(openEditor());
+        if (opened && line && trigger != AnyKeyPressed && !m_movingOn) {
+            line->deselect();
+            line->end(false);
+        }
+        return opened;
+    }
     // The date cell has no editor: Enter, F2 or a click open its calendar; typing a letter on it
     // or moving onto it does not.
     const bool asked = trigger == AllEditTriggers || (trigger & editTriggers());
@@ -209,8 +253,11 @@ void ProductGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEdi
     if (!next.isValid())
         return;
     setCurrentIndex(next);
-    if (Cell(next.data(Role::CellRole).toInt()) != Cell::date)
-        edit(next, EditKeyPressed, nullptr);
+    if (Cell(next.data(Role::CellRole).toInt()) == Cell::date)
+        return;
+    m_movingOn = true;
+    edit(next, EditKeyPressed, nullptr);
+    m_movingOn = false;
 }
 
 // Tab, Enter and their backward forms skip what cannot be edited (the read-only name, the extra

@@ -60,8 +60,15 @@ public:
     ProductGridModel *gridModel() const { return m_model; }
     const Options &options() const { return m_options; }
     ProductGridDelegate *gridDelegate() const { return m_delegate; }
-    // The editor open in a cell (a line edit or a combo box), or null.
+    // The editor open in a cell (a line edit named "gridCellEditor" or a combo box named
+    // "gridChoiceEditor"), or null.
     QWidget *openEditor() const;
+    // Where a cell's box, icon (scan, calendar, clear), button (add, delete) and badge are, in
+    // the viewport's coordinates: what a click on them must hit.
+    QRect boxAt(const QModelIndex &index) const;
+    QRect iconAt(const QModelIndex &index) const;
+    QRect buttonAt(const QModelIndex &index) const;
+    QRect badgeAt(const QModelIndex &index) const;
     // Lays the header out again after the shown columns changed.
     void applyColumns();
 
@@ -83,6 +90,7 @@ protected:
 
 private:
     bool isEditable(const QModelIndex &index) const;
+    QStyleOptionViewItem optionFor(const QModelIndex &index) const;
     void openCell(const QModelIndex &index);
     void pasteInto(const QModelIndex &index);
     QCoro::Task<void> pickDate(QPersistentModelIndex index);
@@ -92,6 +100,7 @@ private:
     ProductGridModel *m_model;
     Options m_options;
     ProductGridDelegate *m_delegate;
+    bool m_movingOn = false;
     bool m_picking = false;
     bool m_nearEndCheckQueued = false;
     bool m_forwarding = false;
