@@ -709,8 +709,16 @@ void QuickProductEditScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // On a phone-wide window the title needs the room: the save button keeps its icon and badge.
     const QString label = tr2(u"Save Changes"_qs, u"حفظ التغييرات"_qs);
-    m_saveTop->setLabel(ResponsiveContext::isTabletWidth(width()) ? label : QString());
+    const bool wide = ResponsiveContext::isTabletWidth(width());
+    m_saveTop->setLabel(wide ? label : QString());
     m_saveTop->setToolTip(label);
+    // The phone layout's centre button rises over the foot of the page: the footer's chips and
+    // buttons sit above it.
+    if (QLayout *footer = m_footer->layout()) {
+        QMargins margins = footer->contentsMargins();
+        margins.setBottom(wide ? 6 : 30);
+        footer->setContentsMargins(margins);
+    }
 }
 
 void QuickProductEditScreen::showEvent(QShowEvent *event)
