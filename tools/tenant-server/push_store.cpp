@@ -33,15 +33,15 @@ ServerReply fieldRequired(const std::string &field)
 }
 
 // The catalogue's records are known by their names: one stored without a name, or changed to
-// a null or blank one, would show as a blank line on every device. An update that leaves the
-// name out keeps the stored one.
+// a blank one, would show as a blank line on every device. An update that leaves the name out,
+// or sends it as null (how devices say "not given"), keeps the stored one.
 bool lacksName(const QString &resource, const json &body, bool creating)
 {
     static const QStringList named = {u"product"_qs, u"product-variant"_qs, u"category"_qs, u"brand"_qs, u"unit"_qs};
     if (!named.contains(resource))
         return false;
     const auto it = body.find("name");
-    if (it == body.end())
+    if (it == body.end() || (!creating && it->is_null()))
         return creating;
     return !it->is_string() || QString::fromStdString(it->get<std::string>()).trimmed().isEmpty();
 }
@@ -610,8 +610,9 @@ ServerReply PushStore::update(const QString &resource, const json &body, ChangeL
     if (stored && sent && *sent < *stored)
         return {409, json{{"message", "Version conflict"}, {"server_version", *stored}}};
 
+    // Devices send what they did not change as null, so a null keeps the stored member.
     for (auto it = body.begin(); it != body.end(); ++it) {
-        if (it.key() != "id")
+        if (it.key() != "id" && !it.value().is_null())
             rec[it.key()] = it.value();
     }
     rec["version"] = stored.value_or(sent.value_or(0)) + 1;

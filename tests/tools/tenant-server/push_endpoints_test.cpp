@@ -191,6 +191,8 @@ TEST_F(PushEndpointsTest, aCatalogueRecordWithoutANameIsRefusedWithAMessage)
             const Answer created = call("POST", base + u"/store"_qs, body);
             EXPECT_EQ(created.status, 422);
             EXPECT_EQ(created.body, refusal);
+            if (body.at("name").is_null())
+                continue; // an update's null name means "not given"
             json change = body;
             change["id"] = id;
             const Answer updated = call("POST", base + u"/update"_qs, change);
@@ -198,9 +200,15 @@ TEST_F(PushEndpointsTest, aCatalogueRecordWithoutANameIsRefusedWithAMessage)
             EXPECT_EQ(updated.body, refusal);
         }
         EXPECT_EQ(store().records(QString::fromLatin1(resource)), (std::vector<json>{{{"id", id}, {"name", "Tea"}}}));
-        // An update that leaves the name out changes the rest and keeps it.
+        // An update that leaves the name out, or sends it (or anything else) as null, changes
+        // the rest and keeps what it did not give.
         ASSERT_EQ(call("POST", base + u"/update"_qs, json{{"id", id}, {"code", "T-2"}}).status, 200) << resource;
         EXPECT_EQ(store().record(QString::fromLatin1(resource), id)->at("name"), "Tea");
+        ASSERT_EQ(call("POST", base + u"/update"_qs, json{{"id", id}, {"name", nullptr}, {"code", nullptr}}).status,
+                  200)
+            << resource;
+        EXPECT_EQ(store().record(QString::fromLatin1(resource), id)->at("name"), "Tea");
+        EXPECT_EQ(store().record(QString::fromLatin1(resource), id)->at("code"), "T-2");
     }
     EXPECT_EQ(store().creations(), 0);
     // Records that are not known by a name need none.

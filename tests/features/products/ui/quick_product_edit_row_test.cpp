@@ -146,7 +146,8 @@ TEST(QuickEditRow, aSaveSendsWhatTheRowReadsAndKeepsWhatABlankLeaves)
     v.categoryId.reset();
     v.expiryDate.reset();
     const ProductChanges c = row.changes();
-    EXPECT_EQ(c.name, std::optional<QString>(u"Tea"_qs)) << "the name goes as stored, never as null";
+    EXPECT_FALSE(c.name) << "the grid does not edit the names, so it leaves them as stored";
+    EXPECT_FALSE(c.nameAr);
     EXPECT_EQ(c.sellingPrice, 12.3456) << "an untouched figure is sent as stored, not rounded";
     EXPECT_EQ(c.purchasePrice, 8) << "a blank figure keeps the stored value";
     EXPECT_EQ(c.quantity, 2.5);

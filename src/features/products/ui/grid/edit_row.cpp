@@ -70,10 +70,6 @@ ProductChanges EditRow::changes() const
     const Product &p = m_product;
     const ProductGridValues &v = m_values;
     ProductChanges c;
-    // The names go as stored: a change that leaves them out reaches the server as a null name,
-    // which it refuses (and a null Arabic name would blank it there).
-    c.name = p.name;
-    c.nameAr = p.nameAr;
     c.sellingPrice = readOr(v.sellingPrice, p.sellingPrice);
     c.purchasePrice = readOr(v.purchasePrice, p.purchasePrice);
     c.quantity = readOr(v.quantity, p.quantity);
