@@ -323,7 +323,8 @@ void ProductGridDelegate::paintBadge(QPainter *painter, const QRect &rect, doubl
     painter->setFont(m_badgeFont);
     painter->setPen(ink);
     painter->setLayoutDirection(Qt::LeftToRight);
-    painter->drawText(rect, Qt::AlignCenter, deltaText(delta));
+    // The mark keeps the sign before the number inside a right-to-left row too.
+    painter->drawText(rect, Qt::AlignCenter, QChar(0x200E) + deltaText(delta));
 }
 
 void ProductGridDelegate::paintExtra(QPainter *painter, const QStyleOptionViewItem &option,
