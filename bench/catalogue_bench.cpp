@@ -16,6 +16,7 @@
 #include "features/products/data/product_csv.h"
 #include "features/products/data/product_import_service.h"
 #include "features/products/data/product_repository.h"
+#include "offline_bench_scope.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,24 +36,7 @@ constexpr int kImportLines = 10000;
 constexpr int kImportRounds = 4;
 constexpr int kCategories = 10;
 
-struct Bench
-{
-    QTemporaryDir dir;
-    std::unique_ptr<AppScope> scope;
-
-    Bench()
-    {
-        auto preferences = std::make_unique<SettingsPreferences>(dir.filePath(u"bench.ini"_qs));
-        DeviceInfo::init(*preferences);
-        scope = std::make_unique<AppScope>(dir.path(), std::move(preferences), std::make_unique<MemorySecureStore>());
-        // Changes need a tenant to be queued for; the paused engine sends nothing anywhere.
-        scope->syncEngine().pause();
-        QCoro::waitFor(scope->authNotifier().setAuth(u"bench.localhost:9"_qs, u"token"_qs));
-    }
-    ~Bench() { scope.reset(); }
-
-    AppDatabase &db() { return scope->appDatabase(); }
-};
+using Bench = OfflineBenchScope;
 
 QString productName(int i)
 {

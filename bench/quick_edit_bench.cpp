@@ -17,6 +17,7 @@
 #include "features/products/ui/grid/product_edit_model.h"
 #include "features/products/ui/grid/product_grid_view.h"
 #include "features/products/ui/screens/quick_product_edit_screen.h"
+#include "offline_bench_scope.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,22 +40,7 @@ constexpr int kSaveRounds = 5;
 constexpr int kKeystrokeRows = 40;
 const char kTyped[] = "12.75";
 
-struct Bench
-{
-    QTemporaryDir dir;
-    std::unique_ptr<AppScope> scope;
-
-    Bench()
-    {
-        auto preferences = std::make_unique<SettingsPreferences>(dir.filePath(u"bench.ini"_qs));
-        DeviceInfo::init(*preferences);
-        scope = std::make_unique<AppScope>(dir.path(), std::move(preferences), std::make_unique<MemorySecureStore>());
-        // Changes need a tenant to be queued for; the paused engine sends nothing anywhere.
-        scope->syncEngine().pause();
-        QCoro::waitFor(scope->authNotifier().setAuth(u"bench.localhost:9"_qs, u"token"_qs));
-    }
-    ~Bench() { scope.reset(); }
-};
+using Bench = OfflineBenchScope;
 
 void seed(Bench &b)
 {
