@@ -89,13 +89,7 @@ private:
 ProductGridView::DateRange ProductGridView::dateRange(const std::optional<QDate> &current, const QDate &today,
                                                       bool fromToday)
 {
-    DateRange range;
-    range.first = fromToday ? today : QDate(2020, 1, 1);
-    range.last = today.addDays(pickerDays);
-    range.initial = current ? *current : today.addDays(pickerDefaultDays);
-    range.first = std::min(range.first, range.initial);
-    range.last = std::max(range.last, range.initial);
-    return range;
+    return ProductFormDatePicker::expiryRange(current, fromToday ? today : QDate(2020, 1, 1), today);
 }
 
 ProductGridView::ProductGridView(ProductGridModel *model, Options options, QWidget *parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/products/ui/widgets/product_form_date_picker.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <QPersistentModelIndex>
@@ -38,18 +40,8 @@ public:
     static constexpr int removeCellWidth = 48;
     static constexpr int markCellWidth = 60;
     static constexpr int headerHeight = 36;
-    // The date picker offers up to this many days ahead and opens this many days ahead when the
-    // row has no date.
-    static constexpr int pickerDays = 3650;
-    static constexpr int pickerDefaultDays = 30;
-
     // The days the date picker of a cell offers and opens at.
-    struct DateRange
-    {
-        QDate initial;
-        QDate first;
-        QDate last;
-    };
+    using DateRange = ProductFormDatePicker::Range;
     // The range for a cell holding `current`: from today (or 1 January 2020) to 3,650 days ahead,
     // widened to take in a stored day outside it, so the picker can open on it.
     static DateRange dateRange(const std::optional<QDate> &current, const QDate &today, bool fromToday);

@@ -445,12 +445,7 @@ void AddEditProductScreen::setExpiryDate(const std::optional<DateTime> &date)
 AddEditProductScreen::PickerRange AddEditProductScreen::pickerRange(const std::optional<QDate> &current,
                                                                     const QDate &today)
 {
-    PickerRange range;
-    range.last = today.addDays(expiryPickerDays);
-    range.initial = current ? *current : today.addDays(expiryPickerDefaultDays);
-    range.first = std::min(today, range.initial);
-    range.last = std::max(range.last, range.initial);
-    return range;
+    return ProductFormDatePicker::expiryRange(current, today, today);
 }
 
 QCoro::Task<void> AddEditProductScreen::pickExpiryDate()

@@ -1,5 +1,7 @@
 #include "features/products/ui/widgets/product_form_date_picker.h"
 
+#include <algorithm>
+
 #include "features/products/ui/widgets/product_form_layout.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
@@ -79,4 +81,14 @@ ProductFormDatePicker::ProductFormDatePicker(QDate initial, QDate first, QDate l
 void ProductFormDatePicker::closeHost()
 {
     ProductFormLayout::closeSheet(this);
+}
+
+ProductFormDatePicker::Range ProductFormDatePicker::expiryRange(const std::optional<QDate> &current, QDate first,
+                                                                QDate today)
+{
+    Range range;
+    range.initial = current ? *current : today.addDays(expiryDefaultDays);
+    range.first = std::min(first, range.initial);
+    range.last = std::max(today.addDays(expiryDays), range.initial);
+    return range;
 }

@@ -15,6 +15,21 @@ class ProductFormDatePicker : public QWidget
     Q_OBJECT
 
 public:
+    // The expiry pickers offer up to this many days ahead of today and open this many days ahead
+    // when there is no date yet.
+    static constexpr int expiryDays = 3650;
+    static constexpr int expiryDefaultDays = 30;
+    struct Range
+    {
+        QDate first;
+        QDate last;
+        QDate initial;
+    };
+    // The days an expiry picker offers, from `first` to ten years after today, opening on
+    // `current` or 30 days ahead; a current day outside that widens the range to take it in, so
+    // an expired product opens at its own date.
+    static Range expiryRange(const std::optional<QDate> &current, QDate first, QDate today);
+
     // Opens over the window of `context` at `initial`, offering first to last; completes with the
     // picked day, or none when the sheet was closed any other way.
     static QCoro::Task<std::optional<QDate>> pick(QWidget *context, QDate initial, QDate first, QDate last);
