@@ -209,6 +209,63 @@ void Router::go(const QString &location, const QVariant &extra)
     open(resolve(location, extra), true);
 }
 
+namespace {
+// Carries a page's leave check as a child of the page, so it goes with the page.
+class LeaveCheckHolder : public QObject
+{
+public:
+    LeaveCheckHolder(QObject *page, Router::LeaveCheck check) : QObject(page), check(std::move(check))
+    {
+        setObjectName(QStringLiteral("routerLeaveCheck"));
+    }
+    Router::LeaveCheck check;
+};
+} // namespace
+
+void Router::setLeaveCheck(QWidget *page, LeaveCheck check)
+{
+    if (!page)
+        return;
+    delete page->findChild<LeaveCheckHolder *>(QStringLiteral("routerLeaveCheck"), Qt::FindDirectChildrenOnly);
+    if (check)
+        new LeaveCheckHolder(page, std::move(check));
+}
+
+Router::LeaveCheck Router::leaveCheckOf(const QWidget *page)
+{
+    const auto *holder =
+        page ? page->findChild<LeaveCheckHolder *>(QStringLiteral("routerLeaveCheck"), Qt::FindDirectChildrenOnly)
+             : nullptr;
+    return holder ? holder->check : LeaveCheck();
+}
+
+QCoro::Task<bool> Router::goAsked(QString location)
+{
+    if (m_askingToLeave)
+        co_return false;
+    QPointer<Router> self(this);
+    std::vector<QPointer<QWidget>> pages;
+    for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it)
+        pages.emplace_back(it->page);
+    m_askingToLeave = true;
+    for (const QPointer<QWidget> &page : pages) {
+        const LeaveCheck check = leaveCheckOf(page);
+        if (!check)
+            continue;
+        auto asking = check();
+        const bool mayLeave = co_await asking;
+        if (!self)
+            co_return false;
+        if (!mayLeave) {
+            m_askingToLeave = false;
+            co_return false;
+        }
+    }
+    m_askingToLeave = false;
+    go(location);
+    co_return true;
+}
+
 void Router::goNamed(const QString &name, const QHash<QString, QString> &params, const QHash<QString, QString> &query,
                      const QVariant &extra)
 {

@@ -123,6 +123,16 @@ public:
     QCoro::Task<QVariant> push(QString location, QVariant extra = {});
     QCoro::Task<QVariant> pushNamed(const QString &name, const QHash<QString, QString> &params = {},
                                     const QHash<QString, QString> &query = {}, const QVariant &extra = {});
+    // A page holding work that leaving would drop sets a check that answers, asking its user if
+    // it must, whether the page may be left. goAsked() and the page's own back run it; a move the
+    // application forces (a sign-out, a redirect) does not.
+    using LeaveCheck = std::function<QCoro::Task<bool>()>;
+    static void setLeaveCheck(QWidget *page, LeaveCheck check);
+    // go() for where the user chose to go (the shell's navigation): asks the open pages that have
+    // a leave check, top first, and goes only when every one lets it. True when it went. While a
+    // check is asking, another goAsked() does nothing.
+    QCoro::Task<bool> goAsked(QString location);
+
     // Closes the top location with a result. False (and nothing happens) when it is the only one.
     bool pop(const QVariant &result = {});
     bool canPop() const { return m_stack.size() > 1; }
@@ -167,11 +177,13 @@ private:
     void discard(Entry &entry);
     static void complete(const std::shared_ptr<ResultSlot> &slot, const QVariant &value);
     const Route *routeNamed(const QString &name) const;
+    static LeaveCheck leaveCheckOf(const QWidget *page);
 
     RouteTable m_table;
     RouteGuard m_guard;
     Route m_notFound;
     std::vector<Entry> m_stack;
+    bool m_askingToLeave = false;
     QPointer<QStackedWidget> m_view;
     QPointer<QWidget> m_shell;
     QPointer<QStackedWidget> m_shellPages;

@@ -293,7 +293,7 @@ MainShell::MainShell(AppScope &scope, Router &router, QWidget *page, QWidget *pa
 
     m_posFab = new PosFab(this);
     m_posFab->setObjectName(QStringLiteral("bottomBarPosButton"));
-    connect(m_posFab, &QAbstractButton::clicked, this, [this] { m_router.go(QStringLiteral("/pos")); });
+    connect(m_posFab, &QAbstractButton::clicked, this, [this] { m_router.goAsked(QStringLiteral("/pos")); });
 
     rebuildBottomBar();
     rebuildSidebar();
@@ -435,7 +435,7 @@ void MainShell::rebuildSidebar()
         pos->setObjectName(QStringLiteral("sidebarPosButton"));
         pos->setDsIcon(VIcons::cash);
         pos->setFullWidth(true);
-        pos->setOnPressed([this] { m_router.go(QStringLiteral("/pos")); });
+        pos->setOnPressed([this] { m_router.goAsked(QStringLiteral("/pos")); });
         m_sidebarLayout->addWidget(pos);
     }
 
@@ -465,7 +465,7 @@ void MainShell::rebuildSidebar()
             auto *tile = new SidebarTile(m->icon, tr2(this, m->english, m->arabic), false, list);
             tile->setObjectName(QStringLiteral("sidebarTile:") + path);
             tile->setProperty("navPath", path);
-            connect(tile, &QAbstractButton::clicked, this, [this, path] { m_router.go(path); });
+            connect(tile, &QAbstractButton::clicked, this, [this, path] { m_router.goAsked(path); });
             listLayout->addWidget(tile);
         }
     }
@@ -496,7 +496,7 @@ void MainShell::rebuildBottomBar()
                 row->addSpacing(48);
             auto *item = new BottomItem(icons[i], m_bottomBar);
             item->setObjectName(QStringLiteral("bottomNav%1").arg(i));
-            connect(item, &QAbstractButton::clicked, this, [this, i] { m_router.go(navPathFor(i)); });
+            connect(item, &QAbstractButton::clicked, this, [this, i] { m_router.goAsked(navPathFor(i)); });
             row->addWidget(item, 1);
         }
     }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QLabel>
+#include <QPromise>
 #include <QStackedWidget>
 
 #include <stdexcept>
@@ -170,6 +172,56 @@ TEST(Router, goReplacesTheStackAndPopOnlyClosesPushedLocations)
     EXPECT_EQ(router.stackPaths(), QStringList{u"/vouchers"_qs});
     flushDeletes();
     EXPECT_TRUE(login.isNull()) << "a page replaced by go is destroyed";
+}
+
+TEST(Router, goAskedGoesOnlyWhenEveryOpenPageWithALeaveCheckLetsIt)
+{
+    Router router(smallTable());
+    router.go(u"/dashboard"_qs);
+    (void)router.push(u"/vouchers/new"_qs);
+    (void)router.push(u"/vouchers/5"_qs);
+    QStringList asked;
+    // The journal entry asks its user: the answer comes when the test gives it.
+    std::shared_ptr<QPromise<bool>> answer;
+    Router::setLeaveCheck(router.currentPage(), [&]() -> QCoro::Task<bool> {
+        asked << u"detail"_qs;
+        co_return true;
+    });
+    ASSERT_TRUE(router.pop());
+    Router::setLeaveCheck(router.currentPage(), [&]() -> QCoro::Task<bool> {
+        asked << u"entry"_qs;
+        answer = std::make_shared<QPromise<bool>>();
+        answer->start();
+        const QFuture<bool> given = answer->future();
+        co_return co_await given;
+    });
+    (void)router.push(u"/vouchers/5"_qs);
+    Router::setLeaveCheck(router.currentPage(), [&]() -> QCoro::Task<bool> {
+        asked << u"detail"_qs;
+        co_return true;
+    });
+
+    auto firstTry = router.goAsked(u"/login"_qs);
+    EXPECT_EQ(asked, (QStringList{u"detail"_qs, u"entry"_qs})) << "the top page is asked first";
+    auto meanwhile = router.goAsked(u"/scanner"_qs);
+    EXPECT_FALSE(QCoro::waitFor(meanwhile)) << "a second move waits for no answer of its own";
+    answer->addResult(false);
+    answer->finish();
+    EXPECT_FALSE(QCoro::waitFor(firstTry));
+    EXPECT_EQ(router.currentPath(), u"/vouchers/5"_qs) << "a page that keeps the user keeps every page";
+
+    auto secondTry = router.goAsked(u"/login"_qs);
+    answer->addResult(true);
+    answer->finish();
+    EXPECT_TRUE(QCoro::waitFor(secondTry));
+    EXPECT_EQ(router.stackPaths(), QStringList{u"/login"_qs});
+    // A page without a check is left at once; go() itself asks nobody.
+    router.go(u"/vouchers/new"_qs);
+    Router::setLeaveCheck(router.currentPage(), [&]() -> QCoro::Task<bool> { co_return false; });
+    router.go(u"/dashboard"_qs);
+    EXPECT_EQ(router.currentPath(), u"/dashboard"_qs);
+    auto unchecked = router.goAsked(u"/login"_qs);
+    EXPECT_TRUE(QCoro::waitFor(unchecked));
 }
 
 TEST(Router, aPushCompletesWithWhatThePushedScreenClosesWith)

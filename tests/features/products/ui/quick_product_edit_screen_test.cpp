@@ -439,6 +439,10 @@ TEST_F(QuickProductEditScreenTest, leavingOrLoadingAgainWithModifiedRowsAsksFirs
     press(control<VIconButton>("quickEditBackButton"));
     answer(false);
     EXPECT_EQ(router->currentPath(), u"/products/quick-edit"_qs);
+    // The shell's navigation asks the same question.
+    auto navigating = router->goAsked(u"/products"_qs);
+    answer(false);
+    EXPECT_EQ(router->stackPaths(), (QStringList{u"/products"_qs, u"/products/quick-edit"_qs}));
     // Escape reaches the screen from the grid, when no cell is being edited.
     QTest::keyClick(screen->grid(), Qt::Key_Escape);
     answer(true);

@@ -220,6 +220,8 @@ QuickProductEditScreen::QuickProductEditScreen(AppScope &scope, QWidget *parent)
 {
     setObjectName(QStringLiteral("QuickProductEditScreen"));
     m_model->setLocaleContext(this);
+    // The shell's navigation asks before modified rows are dropped, as the back button does.
+    Router::setLeaveCheck(this, [this] { return mayLeave(); });
     m_model->setShownColumns(m_columns.shown());
 
     auto *column = new QVBoxLayout(this);
@@ -668,12 +670,17 @@ QCoro::Task<void> QuickProductEditScreen::showColumnDialog()
     savePrefs();
 }
 
+QCoro::Task<bool> QuickProductEditScreen::mayLeave()
+{
+    return mayDropEdits(tr2(u"The modified rows are not saved. Leave and discard them?"_qs,
+                            u"الصفوف المعدلة غير محفوظة. هل تريد المغادرة وتجاهلها؟"_qs),
+                        tr2(u"Leave"_qs, u"مغادرة"_qs));
+}
+
 QCoro::Task<void> QuickProductEditScreen::leave()
 {
     QPointer<QuickProductEditScreen> self(this);
-    auto asked = mayDropEdits(tr2(u"The modified rows are not saved. Leave and discard them?"_qs,
-                                  u"الصفوف المعدلة غير محفوظة. هل تريد المغادرة وتجاهلها؟"_qs),
-                              tr2(u"Leave"_qs, u"مغادرة"_qs));
+    auto asked = mayLeave();
     const bool drop = co_await asked;
     if (!self || !drop)
         co_return;

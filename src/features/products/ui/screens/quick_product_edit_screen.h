@@ -68,6 +68,8 @@ public:
     QCoro::Task<void> showColumnDialog();
     // The back button and Escape: asks first when rows are modified, then closes the route.
     QCoro::Task<void> leave();
+    // Whether the modified rows may be dropped: at once without any, else the user's answer.
+    QCoro::Task<bool> mayLeave();
 
 signals:
     // A first load or a further page has finished (or failed).

@@ -58,6 +58,8 @@ QuickProductEntryScreen::QuickProductEntryScreen(AppScope &scope, QWidget *paren
 {
     setObjectName(QStringLiteral("QuickProductEntryScreen"));
     m_model->setLocaleContext(this);
+    // The shell's navigation asks before typed rows are dropped, as the back button does.
+    Router::setLeaveCheck(this, [this] { return mayLeave(); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -467,27 +469,34 @@ bool QuickProductEntryScreen::removeRow(int row)
 
 QCoro::Task<void> QuickProductEntryScreen::leave()
 {
+    QPointer<QuickProductEntryScreen> self(this);
+    auto asking = mayLeave();
+    const bool leaving = co_await asking;
+    if (self && leaving)
+        closeRoute();
+}
+
+QCoro::Task<bool> QuickProductEntryScreen::mayLeave()
+{
     if (m_leaving)
-        co_return;
-    if (m_model->holdsEntry()) {
-        QPointer<QuickProductEntryScreen> self(this);
-        m_leaving = true;
-        VConfirmOptions options;
-        options.confirmLabel = tr2(u"Leave"_qs, u"مغادرة"_qs);
-        options.cancelLabel = tr2(u"Stay"_qs, u"البقاء"_qs);
-        options.destructive = true;
-        auto asking = VConfirmDialog::show(this,
-                                           tr2(u"The rows you typed have not been saved and will be lost."_qs,
-                                               u"الصفوف التي أدخلتها لم تُحفظ وستُفقد."_qs),
-                                           tr2(u"Leave without saving?"_qs, u"المغادرة دون حفظ؟"_qs), options);
-        const bool confirmed = co_await asking;
-        if (!self)
-            co_return;
-        m_leaving = false;
-        if (!confirmed)
-            co_return;
-    }
-    closeRoute();
+        co_return false;
+    if (!m_model->holdsEntry())
+        co_return true;
+    QPointer<QuickProductEntryScreen> self(this);
+    m_leaving = true;
+    VConfirmOptions options;
+    options.confirmLabel = tr2(u"Leave"_qs, u"مغادرة"_qs);
+    options.cancelLabel = tr2(u"Stay"_qs, u"البقاء"_qs);
+    options.destructive = true;
+    auto asking = VConfirmDialog::show(
+        this,
+        tr2(u"The rows you typed have not been saved and will be lost."_qs, u"الصفوف التي أدخلتها لم تُحفظ وستُفقد."_qs),
+        tr2(u"Leave without saving?"_qs, u"المغادرة دون حفظ؟"_qs), options);
+    const bool confirmed = co_await asking;
+    if (!self)
+        co_return false;
+    m_leaving = false;
+    co_return confirmed;
 }
 
 void QuickProductEntryScreen::closeRoute()

@@ -57,6 +57,8 @@ public:
     bool removeRow(int row);
     // The back button and Escape: asks first when a row holds an entry.
     QCoro::Task<void> leave();
+    // Whether the typed rows may be dropped: at once without any, else the user's answer.
+    QCoro::Task<bool> mayLeave();
     QCoro::Task<void> loadRefData();
 
 signals:
