@@ -238,6 +238,12 @@ void ProductGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             } else if (kind == Cell::rtlText) {
                 alignment = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
                 textDirection = Qt::RightToLeft;
+            } else {
+                // A code or an English name in the Arabic layout keeps its own direction, so a
+                // long one is cut at its end, while it still lines up with its column.
+                alignment = (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                            Qt::AlignVCenter;
+                textDirection = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
             }
             paintText(painter, textArea, shown, m_cellFont, color, alignment, textDirection);
         }
