@@ -187,36 +187,7 @@ QCoro::Task<void> ProductRepository::update(QString id, ProductChanges changes)
     auto updated =
         m_scope.syncQueueDao().transaction([id, now, changes](SqlConnection &c, SyncQueueDao::Writer &queue) {
             ProductsCompanion row;
-            row.sellingPrice = changes.sellingPrice;
-            row.purchasePrice = changes.purchasePrice;
-            row.quantity = changes.quantity;
-            row.tax = changes.tax;
-            if (changes.name)
-                row.name = *changes.name;
-            if (changes.nameAr)
-                row.nameAr = changes.nameAr;
-            if (changes.code)
-                row.code = changes.code;
-            if (changes.discount)
-                row.discount = *changes.discount;
-            if (changes.discountType)
-                row.discountType = *changes.discountType;
-            if (changes.categoryId)
-                row.categoryId = changes.categoryId;
-            if (changes.brandId)
-                row.brandId = changes.brandId;
-            if (changes.unitId)
-                row.unitId = changes.unitId;
-            if (changes.reorderLevel)
-                row.reorderLevel = *changes.reorderLevel;
-            if (changes.expiryDate)
-                row.expiryDate = changes.expiryDate;
-            else if (changes.clearExpiryDate)
-                row.expiryDate = std::optional<DateTime>();
-            if (changes.expiryAlertDays)
-                row.expiryAlertDays = changes.expiryAlertDays;
-            if (changes.multiUnitEnabled)
-                row.multiUnitEnabled = *changes.multiUnitEnabled;
+            changes.applyTo(row);
             row.synced = false;
             row.updatedAt = now;
             if (c.update(row, QStringLiteral("id = ?"), {id}) == 0)

@@ -60,6 +60,43 @@ struct ProductChanges
     std::optional<bool> multiUnitEnabled;
     // With no expiryDate, clears the stored one.
     bool clearExpiryDate = false;
+
+    // Puts the changes on a row (a Product, or the companion an update writes) as the update
+    // stores them: the four figures always, every other value only when given. Leaves `synced`
+    // and `updated_at` to the caller.
+    template <class Row> void applyTo(Row &row) const
+    {
+        row.sellingPrice = sellingPrice;
+        row.purchasePrice = purchasePrice;
+        row.quantity = quantity;
+        row.tax = tax;
+        if (name)
+            row.name = *name;
+        if (nameAr)
+            row.nameAr = nameAr;
+        if (code)
+            row.code = code;
+        if (discount)
+            row.discount = *discount;
+        if (discountType)
+            row.discountType = *discountType;
+        if (categoryId)
+            row.categoryId = categoryId;
+        if (brandId)
+            row.brandId = brandId;
+        if (unitId)
+            row.unitId = unitId;
+        if (reorderLevel)
+            row.reorderLevel = *reorderLevel;
+        if (expiryDate)
+            row.expiryDate = expiryDate;
+        else if (clearExpiryDate)
+            row.expiryDate = std::optional<DateTime>();
+        if (expiryAlertDays)
+            row.expiryAlertDays = expiryAlertDays;
+        if (multiUnitEnabled)
+            row.multiUnitEnabled = *multiUnitEnabled;
+    }
 };
 
 // One page of the product list.

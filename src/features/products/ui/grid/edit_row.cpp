@@ -91,24 +91,7 @@ ProductChanges EditRow::changes() const
 void EditRow::takeSaved(const ProductChanges &changes, const ProductGridValues &sent)
 {
     Product &p = m_product;
-    p.sellingPrice = changes.sellingPrice;
-    p.purchasePrice = changes.purchasePrice;
-    p.quantity = changes.quantity;
-    p.tax = changes.tax;
-    if (changes.discount)
-        p.discount = *changes.discount;
-    if (changes.code)
-        p.code = changes.code;
-    if (changes.categoryId)
-        p.categoryId = changes.categoryId;
-    if (changes.brandId)
-        p.brandId = changes.brandId;
-    if (changes.unitId)
-        p.unitId = changes.unitId;
-    if (changes.expiryDate)
-        p.expiryDate = changes.expiryDate;
-    else if (changes.clearExpiryDate)
-        p.expiryDate.reset();
+    changes.applyTo(p);
     p.synced = false;
     if (m_values == sent)
         m_values = startingValues(p);
