@@ -1,5 +1,6 @@
 #include "features/products/ui/grid/product_grid_model.h"
 
+#include "core/db/app_database.h"
 #include "features/units/data/unit_l10n.h"
 #include "shared/extensions/context_helpers.h"
 
@@ -81,6 +82,17 @@ void ProductGridModel::setReferences(std::vector<Category> categories, std::vect
         m_unitText.insert(u.id, UnitL10n::localizedName(u, rtl));
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+QCoro::Task<ProductGridModel::References> ProductGridModel::readReferences(AppDatabase &db)
+{
+    auto reading = db.run([](SqlConnection &c) {
+        const QString byName = QStringLiteral("name");
+        return References{c.select<CategoriesTable>({}, {}, byName),
+                          c.select<BrandsTable>(QStringLiteral("active = 1"), {}, byName),
+                          c.select<UnitsTable>(QStringLiteral("active = 1"), {}, byName)};
+    });
+    co_return co_await reading;
 }
 
 std::vector<ProductGridModel::Option> ProductGridModel::options(QStringView key) const

@@ -7,11 +7,14 @@
 #include "units_table.h"
 
 #include <QAbstractTableModel>
+#include <QCoroTask>
 #include <QHash>
 #include <QPointer>
 
 #include <optional>
 #include <vector>
+
+class AppDatabase;
 
 // The rows of a bulk grid as a table: one column per shown grid column, then one extra cell (the
 // entry grid's delete button, the edit grid's modified mark). A change to one cell announces that
@@ -70,6 +73,16 @@ public:
 
     // The options of the choice cells: every category given, the brands and units given.
     void setReferences(std::vector<Category> categories, std::vector<Brand> brands, std::vector<Unit> units);
+    // What both grids offer: every category, active or not, and the active brands and units,
+    // by name, read in one job so the cells never show a mix of two reads. Failures reach the
+    // caller.
+    struct References
+    {
+        std::vector<Category> categories;
+        std::vector<Brand> brands;
+        std::vector<Unit> units;
+    };
+    static QCoro::Task<References> readReferences(AppDatabase &db);
     const std::vector<Category> &categories() const { return m_categories; }
     const std::vector<Brand> &brands() const { return m_brands; }
     const std::vector<Unit> &units() const { return m_units; }

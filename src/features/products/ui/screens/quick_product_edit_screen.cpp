@@ -245,6 +245,11 @@ QuickProductEditScreen::QuickProductEditScreen(AppScope &scope, QWidget *parent)
 
 QuickProductEditScreen::~QuickProductEditScreen() = default;
 
+const std::vector<Category> &QuickProductEditScreen::categories() const
+{
+    return m_model->categories();
+}
+
 QString QuickProductEditScreen::tr2(const QString &english, const QString &arabic) const
 {
     return ResponsiveContext::localized(this, english, arabic);
@@ -454,26 +459,17 @@ void QuickProductEditScreen::savePrefs()
 QCoro::Task<void> QuickProductEditScreen::loadRefData()
 {
     QPointer<QuickProductEditScreen> self(this);
-    AppDatabase &db = m_scope.appDatabase();
-    std::vector<Category> categories;
-    std::vector<Brand> brands;
-    std::vector<Unit> units;
+    std::optional<ProductGridModel::References> read;
     try {
-        // Started together; the database answers them one after another.
-        auto readCategories = db.select(CategoriesTable{}, {}, {}, u"name"_qs);
-        auto readBrands = db.select(BrandsTable{}, u"active = 1"_qs, {}, u"name"_qs);
-        auto readUnits = db.select(UnitsTable{}, u"active = 1"_qs, {}, u"name"_qs);
-        categories = co_await readCategories;
-        brands = co_await readBrands;
-        units = co_await readUnits;
+        auto reading = ProductGridModel::readReferences(m_scope.appDatabase());
+        read = co_await reading;
     } catch (...) {
         qWarning().noquote() << "QuickProductEditScreen: reading the options failed:" << currentError();
         co_return;
     }
     if (!self)
         co_return;
-    m_categories = categories;
-    m_model->setReferences(std::move(categories), std::move(brands), std::move(units));
+    m_model->setReferences(std::move(read->categories), std::move(read->brands), std::move(read->units));
     showCategoryFilter();
 }
 
@@ -481,8 +477,8 @@ void QuickProductEditScreen::showCategoryFilter()
 {
     const bool rtl = ResponsiveContext::isRtl(this);
     std::vector<ProductFormChoice::Entry> entries;
-    entries.reserve(m_categories.size());
-    for (const Category &c : m_categories)
+    entries.reserve(m_model->categories().size());
+    for (const Category &c : m_model->categories())
         entries.push_back({rtl && c.nameAr && !c.nameAr->isEmpty() ? *c.nameAr : c.name, c.id});
     m_category->setEntries(entries);
     m_category->setValue(m_categoryFilter);

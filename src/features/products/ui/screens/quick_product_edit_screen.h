@@ -58,7 +58,7 @@ public:
     const std::optional<QString> &categoryFilter() const { return m_categoryFilter; }
     // The error of the last page read, while it stands.
     const std::optional<QString> &pageError() const { return m_pageError; }
-    const std::vector<Category> &categories() const { return m_categories; }
+    const std::vector<Category> &categories() const;
 
     // "Load Products": asks first when rows are modified, then reads the first rows afresh.
     QCoro::Task<void> loadProducts();
@@ -129,7 +129,6 @@ private:
     // Counts the first loads, so a page that arrives for an older one is dropped.
     int m_generation = 0;
     std::optional<QString> m_pageError;
-    std::vector<Category> m_categories;
 
     VIconButton *m_back = nullptr;
     VText *m_title = nullptr;

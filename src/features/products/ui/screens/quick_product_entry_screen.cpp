@@ -38,14 +38,6 @@
 #include <vector>
 
 namespace {
-// The three option lists, read in one go so the cells never show a mix of two reads.
-struct References
-{
-    std::vector<Category> categories;
-    std::vector<Brand> brands;
-    std::vector<Unit> units;
-};
-
 QString choiceKey(const QString &kind)
 {
     return kind == u"category" || kind == u"brand" ? kind : QStringLiteral("unit");
@@ -259,12 +251,9 @@ QCoro::Task<void> QuickProductEntryScreen::showColumnDialog()
 QCoro::Task<void> QuickProductEntryScreen::loadRefData()
 {
     QPointer<QuickProductEntryScreen> self(this);
-    std::optional<References> read;
+    std::optional<ProductGridModel::References> read;
     try {
-        auto reading = m_scope.appDatabase().run([](SqlConnection &c) {
-            return References{c.select<CategoriesTable>(), c.select<BrandsTable>(QStringLiteral("active = 1")),
-                              c.select<UnitsTable>(QStringLiteral("active = 1"))};
-        });
+        auto reading = ProductGridModel::readReferences(m_scope.appDatabase());
         read = co_await reading;
     } catch (...) {
         qWarning().noquote() << "QuickProductEntryScreen: reading the option lists failed:" << currentError();
