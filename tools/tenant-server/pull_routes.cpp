@@ -4,6 +4,7 @@
 #include "tenant_state.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 
@@ -426,6 +427,89 @@ QString PullRoutes::entityNameOf(const QString &resource)
     return shorter.value(plural, plural);
 }
 
+// One account's statement: the lines of its approved or posted vouchers dated within "from" and
+// "to" (yyyy-MM-dd, both optional), oldest first, each with the running balance; the opening
+// balance is what the account's lines before "from" add up to.
+static ServerReply accountStatement(const PushStore &store, qint64 accountId, const QString &query)
+{
+    const std::optional<json> account = store.record(u"account"_qs, accountId);
+    if (!account)
+        return {404, json{{"message", "Account not found"}}};
+    const std::string from = ChangeLog::queryValue(query, u"from"_qs).toStdString();
+    const std::string to = ChangeLog::queryValue(query, u"to"_qs).toStdString();
+    const auto number = [](const json &object, const char *name) {
+        const auto it = object.find(name);
+        return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
+    };
+    const auto text = [](const json &object, const char *name) {
+        const auto it = object.find(name);
+        return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    struct Line
+    {
+        std::string date;
+        json entry;
+        double change;
+    };
+    std::vector<Line> lines;
+    double opening = 0;
+    for (const json &voucher : store.records(u"vouchers"_qs)) {
+        const std::string status = text(voucher, "status");
+        if (status != "approved" && status != "posted")
+            continue;
+        const std::string day = text(voucher, "voucher_date").substr(0, 10);
+        if (!to.empty() && day > to)
+            continue;
+        const auto items = voucher.find("voucher_items");
+        if (items == voucher.end() || !items->is_array())
+            continue;
+        for (const json &item : *items) {
+            if (!item.is_object() || item.value("account_id", json()) != json(accountId))
+                continue;
+            const double debit = number(item, "debit");
+            const double credit = number(item, "credit");
+            if (!from.empty() && day < from) {
+                opening += debit - credit;
+                continue;
+            }
+            std::string description = text(item, "description");
+            if (description.empty())
+                description = text(voucher, "description");
+            lines.push_back({day,
+                             json{{"date", day},
+                                  {"voucher_number", text(voucher, "voucher_no")},
+                                  {"description", description},
+                                  {"debit", debit},
+                                  {"credit", credit},
+                                  {"balance", 0.0},
+                                  {"voucher_type", text(voucher, "type")}},
+                             debit - credit});
+        }
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.date < b.date; });
+    json entries = json::array();
+    double balance = opening, debits = 0, credits = 0;
+    for (Line &line : lines) {
+        balance += line.change;
+        debits += line.entry.at("debit").get<double>();
+        credits += line.entry.at("credit").get<double>();
+        line.entry["balance"] = balance;
+        entries.push_back(std::move(line.entry));
+    }
+    const json &name = account->value("name", json());
+    return {200, json{{"data",
+                       {{"account",
+                         {{"name", name.is_object() ? name.value("en", json()) : name},
+                          {"code", account->value("code", json())},
+                          {"type", account->value("type", json())},
+                          {"nature", account->value("nature", json())}}},
+                        {"entries", std::move(entries)},
+                        {"opening_balance", opening},
+                        {"closing_balance", balance},
+                        {"total_debit", debits},
+                        {"total_credit", credits}}}}};
+}
+
 std::optional<ServerReply> PullRoutes::answer(const QByteArray &method, const QString &path, const QString &query,
                                               const json &body, ServerTenant &tenant)
 {
@@ -446,6 +530,9 @@ std::optional<ServerReply> PullRoutes::answer(const QByteArray &method, const QS
     }
     if (path == u"/accounts/tree")
         return get ? ServerReply{200, json{{"accounts", accountTree(tenant.push)}}} : ServerApi::methodNotAllowed();
+    static const QRegularExpression statementRoute(u"^/accounts/([0-9]{1,18})/statement\\z"_qs);
+    if (const auto m = statementRoute.match(path); m.hasMatch())
+        return get ? accountStatement(tenant.push, m.captured(1).toLongLong(), query) : ServerApi::methodNotAllowed();
     if (path == u"/role/list")
         return get ? roleList(tenant, query) : ServerApi::methodNotAllowed();
     // Creations on these paths are the push's.

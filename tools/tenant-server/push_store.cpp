@@ -2,6 +2,7 @@
 
 #include "change_log.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -252,7 +253,8 @@ json voucherRecord(const json &body)
     record.erase("items");
     const std::string type = body.value("type", json("JV")).is_string() ? body.value("type", std::string("JV")) : "JV";
     record["type"] = type;
-    record["status"] = body.value("status", json("approved"));
+    // A voucher a device posts is a draft until its approval is posted.
+    record["status"] = body.value("status", json("draft"));
     json lines = json::array();
     double debits = 0;
     for (const json &line : objectsOf(body, "items")) {
@@ -305,7 +307,7 @@ json returnRecord(const json &body)
 std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QString &path, const json &body,
                                              ChangeLog &changes, const QString &idempotencyKey)
 {
-    static const QRegularExpression collectionRoute(u"^/(contacts|accounts)(?:/([0-9]{1,18}))?\\z"_qs);
+    static const QRegularExpression collectionRoute(u"^/(contacts|accounts|vouchers)(?:/([0-9]{1,18}))?\\z"_qs);
     static const QRegularExpression recordRoute(
         u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/(store|update|delete)(?:/([^/]+))?$"_qs);
     static const QRegularExpression actionRoute(u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/([0-9]+)/([a-z0-9_-]+)\\z"_qs);
@@ -325,7 +327,9 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
     if (path == u"/sync/log")
         return method == "POST" ? syncLogEntries(body) : wrongMethod;
     if (const auto m = collectionRoute.match(path); m.hasMatch()) {
-        const QString resource = m.captured(1) == u"contacts" ? u"contact"_qs : u"account"_qs;
+        const QString resource = m.captured(1) == u"contacts"   ? u"contact"_qs
+                                 : m.captured(1) == u"accounts" ? u"account"_qs
+                                                                : u"vouchers"_qs;
         const std::optional<qint64> id = m.hasCaptured(2) ? std::optional(m.captured(2).toLongLong()) : std::nullopt;
         return answerCollection(method, resource, id, body, changes, idempotencyKey);
     }
@@ -349,8 +353,14 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
             return method == "POST" ? store(resource, body, changes, idempotencyKey) : wrongMethod;
         return oneOf(method, {"PUT", "POST"}) ? update(resource, body, changes) : wrongMethod;
     }
-    if (const auto m = actionRoute.match(path); m.hasMatch() && method == "POST")
-        return act(m.captured(1), m.captured(2).toLongLong(), changes);
+    if (const auto m = actionRoute.match(path); m.hasMatch() && method == "POST") {
+        const qint64 id = m.captured(2).toLongLong();
+        if (m.captured(1) == u"vouchers" && m.captured(3) == u"approve")
+            return approveVoucher(id, changes);
+        if (m.captured(1) == u"vouchers" && m.captured(3) == u"reverse")
+            return reverseVoucher(id, changes);
+        return act(m.captured(1), id, changes);
+    }
     return std::nullopt;
 }
 
@@ -637,6 +647,66 @@ ServerReply PushStore::act(const QString &resource, qint64 id, ChangeLog &change
     touch(resource, m_resources[resource].records[id],
           changes.record(ChangeLog::entityTypeOf(resource), u"updated"_qs, id));
     return {200, json{{"success", true}, {"id", id}}};
+}
+
+ServerReply PushStore::approveVoucher(qint64 id, ChangeLog &changes)
+{
+    auto &records = m_resources[u"vouchers"_qs].records;
+    const auto found = records.find(id);
+    if (found == records.end())
+        return notFound();
+    json &voucher = found->second;
+    if (member(voucher, "status") != json("draft"))
+        return {422, json{{"message", "Only draft vouchers can be approved"}}};
+    voucher["status"] = "approved";
+    touch(u"vouchers"_qs, voucher, changes.record(ChangeLog::entityTypeOf(u"vouchers"_qs), u"updated"_qs, id));
+    return {200, json{{"success", true}, {"data", voucher}}};
+}
+
+ServerReply PushStore::reverseVoucher(qint64 id, ChangeLog &changes)
+{
+    const QString resource = u"vouchers"_qs;
+    auto &records = m_resources[resource].records;
+    const auto found = records.find(id);
+    if (found == records.end())
+        return notFound();
+    const json original = found->second;
+    const json status = member(original, "status");
+    if (status != json("approved") && status != json("posted"))
+        return {422, json{{"message", "Only approved vouchers can be reversed"}}};
+    if (!member(original, "reverse_of_id").is_null())
+        return {422, json{{"message", "Cannot reverse a reversal voucher"}}};
+
+    const json &number_ = member(original, "voucher_no");
+    json lines = json::array();
+    for (const json &line : objectsOf(original, "voucher_items")) {
+        json mirror = line;
+        mirror["debit"] = number(line, "credit");
+        mirror["credit"] = number(line, "debit");
+        lines.push_back(std::move(mirror));
+    }
+    json reversal = {
+        {"type", member(original, "type")},
+        {"status", "approved"},
+        {"voucher_date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+        {"description", "Reversal of " + (number_.is_string() ? number_.get<std::string>() : std::string())},
+        {"amount", number(original, "amount")},
+        {"contact_id", member(original, "contact_id")},
+        {"reverse_of_id", id},
+        {"voucher_items", std::move(lines)}};
+    ++m_resources[resource].creations;
+    json &mirror = m_resources[resource].records[create(resource, reversal).at("id").get<qint64>()];
+    completeDocument(resource, mirror);
+    const json mirrorId = mirror.at("id");
+    touch(resource, mirror, changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, mirrorId));
+
+    json &reversed = m_resources[resource].records[id];
+    reversed["status"] = "reversed";
+    reversed["reversed_by_voucher_id"] = mirrorId;
+    touch(resource, reversed, changes.record(ChangeLog::entityTypeOf(resource), u"updated"_qs, id));
+    return {200, json{{"success", true},
+                      {"original", {{"status", "reversed"}, {"reversed_by_voucher_id", mirrorId}}},
+                      {"data", {{"id", mirrorId}}}}};
 }
 
 ServerReply PushStore::batch(const json &body, ChangeLog &changes)

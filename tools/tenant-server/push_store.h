@@ -30,7 +30,10 @@ struct ServerChange;
 //   "/sync/batch"                    POST          creates several records
 //   "/sync/log"                      POST          keeps the entries
 //   "/pos/place/order"               POST          a sale: its cart becomes the order's lines
-//   "/vouchers"                      POST          a voucher: a receipt or payment gets its lines
+//   "/vouchers"                      POST          a voucher (a draft): a receipt or payment gets its lines
+//   "/vouchers/<id>"                 PUT or PATCH changes it, DELETE removes it
+//   "/vouchers/<id>/approve"         POST          a draft becomes approved, else 422
+//   "/vouchers/<id>/reverse"         POST          an approved voucher is reversed by a mirror
 //   "/sales-returns", "/purchase-returns"  POST    a return, with its totals
 //   "/contacts", "/accounts"         POST          creates a contact or an account
 //   "/contacts/<id>", "/accounts/<id>"  PUT or PATCH changes it, DELETE removes it
@@ -119,6 +122,10 @@ private:
     ServerReply update(const QString &resource, const json &body, ChangeLog &changes);
     ServerReply remove(const QString &resource, const json &id, ChangeLog &changes);
     ServerReply act(const QString &resource, qint64 id, ChangeLog &changes);
+    // A draft becomes approved; anything else is refused with 422 and a message.
+    ServerReply approveVoucher(qint64 id, ChangeLog &changes);
+    // An approved voucher is reversed by a mirror voucher the server makes and numbers.
+    ServerReply reverseVoucher(qint64 id, ChangeLog &changes);
     ServerReply batch(const json &body, ChangeLog &changes);
     ServerReply syncLogEntries(const json &body);
     json batchOperation(const json &operation, ChangeLog &changes);

@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace {
 
 const QString tableName = QStringLiteral("sync_queue");
@@ -107,7 +109,7 @@ QCoro::Task<int> archiveWhere(AppDatabase &db, QString where, QString orderBy)
 
 } // namespace
 
-void SyncQueueDao::Writer::enqueue(QueuedChange change)
+qint64 SyncQueueDao::Writer::enqueue(QueuedChange change)
 {
     if (m_tenant.isEmpty())
         throw NoTenant();
@@ -123,8 +125,10 @@ void SyncQueueDao::Writer::enqueue(QueuedChange change)
     row.priority = change.priority;
     row.idempotencyKey = *change.idempotencyKey;
     row.tenantDomain = m_tenant;
-    m_connection.insert(row);
+    row.status = change.status;
+    const qint64 id = m_connection.insert(row);
     m_written.push_back(std::move(change));
+    return id;
 }
 
 SyncQueueDao::SyncQueueDao(AppDatabase &db, std::function<DateTime()> clock) : m_db(db), m_clock(std::move(clock)) {}
@@ -166,8 +170,54 @@ void SyncQueueDao::announce(const std::vector<QueuedChange> &written)
             m_trace->log(std::move(event));
         }
     }
+    // A row its writer posts itself asks for no push.
+    const bool sendable = std::any_of(written.begin(), written.end(),
+                                      [](const QueuedChange &change) { return change.status != inProgress; });
+    if (onEnqueued && sendable)
+        onEnqueued();
+}
+
+QCoro::Task<void> SyncQueueDao::handBack(qint64 id)
+{
+    auto released = releaseClaimed({id});
+    co_await released;
     if (onEnqueued)
         onEnqueued();
+}
+
+void SyncQueueDao::removeIn(SqlConnection &c, qint64 id)
+{
+    c.execute(QStringLiteral("DELETE FROM sync_queue WHERE id = ?"), {id});
+    c.markTablesChanged({tableName});
+}
+
+bool SyncQueueDao::inFlightIn(SqlConnection &c, const QString &entityType, const QString &entityId)
+{
+    const std::optional<SqlRow> hit =
+        c.selectFirst(QStringLiteral("SELECT 1 AS hit FROM sync_queue WHERE entity_type = ? AND "
+                                     "entity_id = ? AND status = 'in_progress' LIMIT 1"),
+                      {entityType, entityId});
+    return hit.has_value();
+}
+
+int SyncQueueDao::removeUnsentIn(SqlConnection &c, const QString &entityType, const QString &entityId)
+{
+    const int removed = c.execute(QStringLiteral("DELETE FROM sync_queue WHERE entity_type = ? AND entity_id = ? "
+                                                 "AND status IN ('pending', 'failed')"),
+                                  {entityType, entityId});
+    c.markTablesChanged({tableName});
+    return removed;
+}
+
+int SyncQueueDao::replaceUnsentPayloadIn(SqlConnection &c, const QString &entityType, const QString &entityId,
+                                         const QString &operation, const QString &payload)
+{
+    const int replaced =
+        c.execute(QStringLiteral("UPDATE sync_queue SET payload = ? WHERE entity_type = ? AND entity_id = ? "
+                                 "AND operation = ? AND status IN ('pending', 'failed')"),
+                  {payload, entityType, entityId, operation});
+    c.markTablesChanged({tableName});
+    return replaced;
 }
 
 QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::getPending()

@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 #include "core/db/date_time.h"
+#include "core/db/sql_connection.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -36,6 +37,11 @@ struct QueuedChange
     int priority = 1;
     // A fresh version 4 UUID when not given.
     std::optional<QString> idempotencyKey;
+    // "pending", or "in_progress" for a change the caller posts itself right after the commit:
+    // the push passes leave such a row alone, and after a crash the orphan reset frees it. The
+    // caller then settles it: completed where the answer is stored, removed with an undone
+    // refusal, else handed back (handBack).
+    QString status = QStringLiteral("pending");
 };
 
 // The outgoing change queue (`sync_queue`) and its archive (`sync_archive`).
@@ -79,9 +85,13 @@ public:
     class Writer
     {
     public:
-        // Inserts the row; it commits or rolls back with the caller's transaction. Throws
-        // NoTenant while no tenant is signed in, which rolls that transaction back.
-        void enqueue(QueuedChange change);
+        // Inserts the row and returns its id; it commits or rolls back with the caller's
+        // transaction. Throws NoTenant while no tenant is signed in, which rolls that
+        // transaction back.
+        qint64 enqueue(QueuedChange change);
+        // Runs fn() in a savepoint of the caller's transaction: when it throws, what it wrote
+        // (queue rows included) is undone and the exception goes on; the transaction stays open.
+        template <class F> auto savepoint(F &&fn) -> decltype(fn());
 
     private:
         friend class SyncQueueDao;
@@ -152,6 +162,18 @@ public:
     // Puts the given rows back to "pending" where they are still "in_progress", their error
     // text kept and no attempt counted: what a pass claimed and did not settle.
     QCoro::Task<int> releaseClaimed(std::vector<qint64> ids);
+    // A change posted at once that did not get its answer: its "in_progress" row back to
+    // "pending" (error kept, no attempt counted) for the next push, which is asked for.
+    QCoro::Task<void> handBack(qint64 id);
+    // Inside the caller's transaction: removes one row (a change undone before it was sent).
+    static void removeIn(SqlConnection &c, qint64 id);
+    // Inside the caller's transaction, for the rows of one record: whether one is on its way
+    // ("in_progress"), removing those not yet sent ("pending" or "failed"), and replacing the
+    // payload of the unsent ones of an operation (their keys kept). Announce the table.
+    static bool inFlightIn(SqlConnection &c, const QString &entityType, const QString &entityId);
+    static int removeUnsentIn(SqlConnection &c, const QString &entityType, const QString &entityId);
+    static int replaceUnsentPayloadIn(SqlConnection &c, const QString &entityType, const QString &entityId,
+                                      const QString &operation, const QString &payload);
     // Deletes "completed" rows created more than completedKeepSeconds ago.
     QCoro::Task<int> clearCompleted();
     // Every row, newest first.
@@ -181,6 +203,17 @@ private:
     std::function<QString()> m_tenantSource;
     SyncTrace *m_trace = nullptr;
 };
+
+template <class F> auto SyncQueueDao::Writer::savepoint(F &&fn) -> decltype(fn())
+{
+    const std::size_t mark = m_written.size();
+    try {
+        return m_connection.transaction(std::forward<F>(fn));
+    } catch (...) {
+        m_written.erase(m_written.begin() + std::ptrdiff_t(mark), m_written.end());
+        throw;
+    }
+}
 
 template <class F>
 auto SyncQueueDao::transaction(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlConnection &, Writer &>>

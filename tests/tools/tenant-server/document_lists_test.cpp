@@ -272,7 +272,7 @@ TEST_F(DocumentListsTest, postedDocumentsComeBackInTheirLists)
     EXPECT_EQ(vouchers[1]["idempotency_key"], "jv-key");
     EXPECT_EQ(vouchers[1]["amount"], 50.0);
     EXPECT_EQ(vouchers[1]["voucher_items"].size(), 2u);
-    EXPECT_EQ(vouchers[1]["status"], "approved");
+    EXPECT_EQ(vouchers[1]["status"], "draft") << "a posted voucher waits for its approval";
 
     // A purchase order, its note, a payment and a return.
     ASSERT_EQ(call("POST", u"/purchase/order/store"_qs,
