@@ -1,6 +1,7 @@
 #include "core/sync/sync_queue_dao.h"
 
 #include "core/db/app_database.h"
+#include "db_probe.h"
 #include "sync_archive_table.h"
 #include "test_scope.h"
 #include "wait_until.h"
@@ -367,4 +368,84 @@ TEST(SyncQueueDao, aPurchaseOrdersEditFoldsIntoItsQueuedCreationOnlyWhileUnsent)
     EXPECT_EQ(q.row(failed)->retryCount, 0);
     EXPECT_EQ(q.row(sending)->payload, u"{}");
     EXPECT_EQ(q.row(product)->payload, u"{}");
+}
+
+TEST(SyncQueueDao, aChangeItsWriterPostsItselfWaitsOutOfThePassesUntilItIsSettled)
+{
+    Queue q;
+    int hooks = 0;
+    q.dao.onEnqueued = [&] { ++hooks; };
+    QueuedChange posted{u"/vouchers"_qs, u"v1"_qs, u"voucher"_qs, u"POST"_qs, u"create"_qs, u"{}"_qs, 1, u"key-v1"_qs};
+    posted.status = SyncQueueDao::inProgress;
+    const qint64 id = await(
+        q.dao.transaction([&posted](SqlConnection &, SyncQueueDao::Writer &queue) { return queue.enqueue(posted); }));
+    EXPECT_EQ(q.row(id)->status, SyncQueueDao::inProgress);
+    EXPECT_EQ(q.row(id)->idempotencyKey, u"key-v1");
+    EXPECT_EQ(hooks, 0) << "no push is asked for a change on its way";
+    EXPECT_TRUE(await(q.dao.claimPending()).empty()) << "a pass leaves it alone";
+
+    await(q.dao.handBack(id));
+    EXPECT_EQ(q.row(id)->status, SyncQueueDao::pending);
+    EXPECT_EQ(q.row(id)->retryCount, 0);
+    EXPECT_EQ(hooks, 1) << "handed back, it asks for a push";
+    EXPECT_EQ(q.ids(await(q.dao.claimPending())), std::vector<qint64>{id});
+}
+
+TEST(SyncQueueDao, aSavepointUndoesItsOwnWritesAndQueueRowsAndKeepsTheCallers)
+{
+    Queue q;
+    int hooks = 0;
+    q.dao.onEnqueued = [&] { ++hooks; };
+    await(q.dao.transaction([](SqlConnection &c, SyncQueueDao::Writer &queue) {
+        c.execute(u"INSERT INTO brands (id, name) VALUES ('b1', 'Acme')"_qs);
+        queue.enqueue({u"/brand/store"_qs, u"b1"_qs, u"brand"_qs, u"POST"_qs, u"create"_qs, u"{}"_qs});
+        EXPECT_THROW(queue.savepoint([&] {
+            c.execute(u"INSERT INTO brands (id, name) VALUES ('b2', 'Zenith')"_qs);
+            queue.enqueue({u"/brand/store"_qs, u"b2"_qs, u"brand"_qs, u"POST"_qs, u"create"_qs, u"{}"_qs});
+            throw std::runtime_error("refused");
+        }),
+                     std::runtime_error);
+    }));
+    const auto rows = await(q.dao.getAll());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].entityId, u"b1");
+    EXPECT_EQ(texts(q.db(), u"SELECT id FROM brands"_qs), QStringList{u"b1"_qs});
+    EXPECT_EQ(hooks, 1);
+}
+
+TEST(SyncQueueDao, aRecordsUnsentRowsAreRemovedOrRewrittenAndOnesOnTheirWayAreSeen)
+{
+    Queue q;
+    const qint64 pending = q.put(u"pending"_qs, 0, 1, 0, u"a1"_qs);
+    const qint64 failed = q.put(u"failed"_qs, 2, 1, 0, u"a1"_qs);
+    const qint64 done = q.put(u"completed"_qs, 0, 1, 0, u"a1"_qs);
+    const qint64 other = q.put(u"pending"_qs, 0, 1, 0, u"a2"_qs);
+    const auto inFlight = [&](const QString &id) {
+        return await(q.db().run([id](SqlConnection &c) { return SyncQueueDao::inFlightIn(c, u"product"_qs, id); }));
+    };
+    EXPECT_FALSE(inFlight(u"a1"_qs));
+
+    EXPECT_EQ(await(q.db().run([](SqlConnection &c) {
+                  return SyncQueueDao::replaceUnsentPayloadIn(c, u"product"_qs, u"a1"_qs, u"create"_qs,
+                                                              u"{\"name\":\"new\"}"_qs);
+              })),
+              2);
+    EXPECT_EQ(q.row(pending)->payload, u"{\"name\":\"new\"}");
+    EXPECT_EQ(q.row(failed)->payload, u"{\"name\":\"new\"}");
+    EXPECT_EQ(q.row(done)->payload, u"{}") << "a sent change is history";
+    EXPECT_EQ(q.row(other)->payload, u"{}");
+
+    const qint64 sending = q.put(u"in_progress"_qs, 0, 1, 0, u"a1"_qs);
+    EXPECT_TRUE(inFlight(u"a1"_qs));
+    EXPECT_FALSE(inFlight(u"a2"_qs));
+    EXPECT_EQ(
+        await(q.db().run([](SqlConnection &c) { return SyncQueueDao::removeUnsentIn(c, u"product"_qs, u"a1"_qs); })),
+        2);
+    EXPECT_FALSE(q.row(pending));
+    EXPECT_FALSE(q.row(failed));
+    EXPECT_TRUE(q.row(done));
+    EXPECT_TRUE(q.row(sending));
+    EXPECT_TRUE(q.row(other));
+    await(q.db().run([sending](SqlConnection &c) { SyncQueueDao::removeIn(c, sending); }));
+    EXPECT_FALSE(q.row(sending));
 }
