@@ -398,8 +398,10 @@ TEST(DemoShop, isAShopANewcomerCanSellFrom)
             roles.append(QString::fromStdString(a.at("default_for").get<std::string>()));
     }
     top.sort();
-    EXPECT_EQ(top, (QStringList{u"asset"_qs, u"equity"_qs, u"expense"_qs, u"income"_qs, u"liability"_qs}));
-    for (const char *role : {"main_cash", "sales", "receivable", "payable", "inventory", "cogs"})
+    EXPECT_EQ(top, (QStringList{u"asset"_qs, u"equity"_qs, u"expense"_qs, u"liability"_qs, u"revenue"_qs}));
+    // Every role the ledger looks an account up by.
+    for (const char *role : {"main_cash", "petty_cash", "bank", "main_bank", "accounts_receivable", "inventory",
+                             "accounts_payable", "capital", "sales_revenue", "cogs"})
         EXPECT_TRUE(roles.contains(QString::fromLatin1(role))) << role;
 
     int customers = 0, suppliers = 0;
