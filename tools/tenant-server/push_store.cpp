@@ -358,7 +358,7 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
         if (m.captured(1) == u"vouchers" && m.captured(3) == u"approve")
             return approveVoucher(id, changes);
         if (m.captured(1) == u"vouchers" && m.captured(3) == u"reverse")
-            return reverseVoucher(id, changes);
+            return reverseVoucher(id, changes, idempotencyKey);
         return act(m.captured(1), id, changes);
     }
     return std::nullopt;
@@ -663,7 +663,7 @@ ServerReply PushStore::approveVoucher(qint64 id, ChangeLog &changes)
     return {200, json{{"success", true}, {"data", voucher}}};
 }
 
-ServerReply PushStore::reverseVoucher(qint64 id, ChangeLog &changes)
+ServerReply PushStore::reverseVoucher(qint64 id, ChangeLog &changes, const QString &idempotencyKey)
 {
     const QString resource = u"vouchers"_qs;
     auto &records = m_resources[resource].records;
@@ -696,6 +696,10 @@ ServerReply PushStore::reverseVoucher(qint64 id, ChangeLog &changes)
         {"voucher_items", std::move(lines)}};
     ++m_resources[resource].creations;
     json &mirror = m_resources[resource].records[create(resource, reversal).at("id").get<qint64>()];
+    // The device keys its reversal by the local id of its own mirror, so the pull finds that mirror
+    // in this one.
+    if (!idempotencyKey.isEmpty())
+        mirror["idempotency_key"] = idempotencyKey.toStdString();
     completeDocument(resource, mirror);
     const json mirrorId = mirror.at("id");
     touch(resource, mirror, changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, mirrorId));

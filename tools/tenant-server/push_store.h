@@ -124,8 +124,9 @@ private:
     ServerReply act(const QString &resource, qint64 id, ChangeLog &changes);
     // A draft becomes approved; anything else is refused with 422 and a message.
     ServerReply approveVoucher(qint64 id, ChangeLog &changes);
-    // An approved voucher is reversed by a mirror voucher the server makes and numbers.
-    ServerReply reverseVoucher(qint64 id, ChangeLog &changes);
+    // An approved voucher is reversed by a mirror voucher the server makes and numbers; the mirror
+    // keeps the request's idempotency key, as a created record does.
+    ServerReply reverseVoucher(qint64 id, ChangeLog &changes, const QString &idempotencyKey);
     ServerReply batch(const json &body, ChangeLog &changes);
     ServerReply syncLogEntries(const json &body);
     json batchOperation(const json &operation, ChangeLog &changes);

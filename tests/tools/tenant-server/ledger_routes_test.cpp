@@ -67,6 +67,7 @@ TEST_F(LedgerRoutesTest, aVoucherIsApprovedOnceAndReversedOnceByAMirror)
     const json mirror = store().record(u"vouchers"_qs, mirrorId.get<qint64>()).value();
     EXPECT_EQ(mirror["status"], "approved");
     EXPECT_EQ(mirror["reverse_of_id"], id);
+    EXPECT_EQ(mirror["idempotency_key"], "rev-1") << "the device finds its own mirror in it by the key";
     EXPECT_EQ(mirror["description"],
               "Reversal of RV-" + std::string(6 - std::to_string(id).size(), '0') + std::to_string(id));
     EXPECT_EQ(mirror["voucher_items"], (json{{{"account_id", 1}, {"debit", 0.0}, {"credit", 75.5}},
