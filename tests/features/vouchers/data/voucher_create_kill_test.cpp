@@ -65,6 +65,8 @@ void say(const char *line)
 // online (and waits for a reply that the test never lets it read) or runs one push pass.
 TEST(VoucherCreateKillChild, DISABLED_run)
 {
+    if (qEnvironmentVariableIsEmpty(kChildOrders))
+        GTEST_SKIP() << "the child of VoucherCreateKill";
     const QStringList orders = QString::fromUtf8(qgetenv(kChildOrders)).split(u'\n');
     ASSERT_EQ(orders.size(), 5);
     const QString dataDir = orders[0];
