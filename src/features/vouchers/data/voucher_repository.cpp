@@ -3,18 +3,136 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/number_pool_service.h"
+#include "core/sync/server_id_write_back.h"
+#include "core/utils/connectivity_monitor.h"
 #include "core/utils/current_error.h"
 #include "features/vouchers/data/voucher_exceptions.h"
+#include "features/vouchers/data/voucher_payload.h"
+#include "features/vouchers/data/voucher_posting.h"
 #include "features/vouchers/data/voucher_workflow.h"
 
 #include <QDebug>
 #include <QUuid>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 QString placeholderNumber(const QString &type)
 {
     return type + u"-DRAFT-"_qs + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
+}
+
+QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// The checks every voucher passes before anything is numbered or written; gives the debit total.
+double checkedDebitTotal(const std::vector<VoucherItemInput> &lines)
+{
+    if (lines.empty())
+        throw VoucherValidationException(u"Voucher must have at least one item"_qs);
+    double debit = 0;
+    double credit = 0;
+    for (const VoucherItemInput &line : lines) {
+        debit += line.debit;
+        credit += line.credit;
+    }
+    // A NaN passes every comparison below and an infinity balances against itself: neither may
+    // reach a balance. Totals are checked too, since finite lines can add up to infinity.
+    const bool finite = std::all_of(lines.begin(), lines.end(), [](const VoucherItemInput &l) {
+        return std::isfinite(l.debit) && std::isfinite(l.credit);
+    });
+    if (!finite || !std::isfinite(debit) || !std::isfinite(credit))
+        throw VoucherValidationException(u"Voucher amounts must be finite numbers"_qs);
+    // Compared as they are: 100.01 against 100.00 differs by a hair more than the tolerance.
+    if (std::abs(debit - credit) > VoucherRepository::balanceTolerance)
+        throw VoucherUnbalancedException(debit, credit);
+    if (!(debit > 0))
+        throw VoucherValidationException(u"Voucher total amount must be > 0"_qs);
+    return debit;
+}
+
+// Only a journal voucher goes to the server with its lines; any other is sent as one amount
+// between two accounts, so a second debit or credit line would be lost there.
+void refuseSplitSides(const QString &type, const std::vector<VoucherItemInput> &lines)
+{
+    if (type == u"JV")
+        return;
+    const auto debits =
+        std::count_if(lines.begin(), lines.end(), [](const VoucherItemInput &l) { return l.debit > 0; });
+    const auto credits =
+        std::count_if(lines.begin(), lines.end(), [](const VoucherItemInput &l) { return l.credit > 0; });
+    if (debits > 1 || credits > 1)
+        throw VoucherValidationException(u"Only journal vouchers can have more than one debit or credit line"_qs);
+}
+
+struct VoucherHead
+{
+    QString id;
+    QString number;
+    QString type;
+    QString status;
+    std::optional<QString> contactId;
+    std::optional<QString> description;
+    double totalAmount = 0;
+    DateTime voucherDate;
+    DateTime createdAt;
+};
+
+// The voucher row, its key and its lines, in line order, inside the caller's transaction; gives
+// the lines as stored.
+std::vector<VoucherItem> insertVoucher(SqlConnection &c, const VoucherHead &head, const QString &idempotencyKey,
+                                       const std::vector<VoucherItemInput> &lines)
+{
+    VouchersCompanion voucher = VouchersCompanion::insert(head.id, head.number, head.type, head.voucherDate);
+    voucher.status = head.status;
+    voucher.contactId = head.contactId;
+    voucher.description = head.description;
+    voucher.totalAmount = head.totalAmount;
+    voucher.createdAt = head.createdAt;
+    voucher.synced = false;
+    c.insert(voucher);
+    // The key lives outside the typed row; the pull matches the server's copy by it.
+    c.execute(u"UPDATE vouchers SET idempotency_key = ? WHERE id = ?"_qs, {idempotencyKey, head.id});
+    c.markTablesChanged({VouchersTable::sqlName()});
+
+    std::vector<VoucherItem> stored;
+    stored.reserve(lines.size());
+    for (const VoucherItemInput &line : lines) {
+        VoucherItem item;
+        item.id = newUuid();
+        item.voucherId = head.id;
+        item.accountId = line.accountId;
+        item.accountName = line.accountName;
+        item.debit = line.debit;
+        item.credit = line.credit;
+        item.description = line.description;
+        item.costCenterId = line.costCenterId;
+        VoucherItemsCompanion row =
+            VoucherItemsCompanion::insert(item.id, item.voucherId, item.accountId, item.accountName);
+        row.debit = item.debit;
+        row.credit = item.credit;
+        row.description = item.description;
+        row.costCenterId = item.costCenterId;
+        c.insert(row);
+        stored.push_back(std::move(item));
+    }
+    return stored;
+}
+
+// The id a post's reply names: that of "data" when it is an object, else the body's own.
+std::optional<QString> postedServerId(const nlohmann::ordered_json &body)
+{
+    if (!body.is_object())
+        return std::nullopt;
+    const auto data = body.find("data");
+    if (data != body.end() && data->is_object() && data->contains("id"))
+        return ServerIdWriteBack::serverIdText(data->at("id"));
+    const auto id = body.find("id");
+    return id != body.end() ? ServerIdWriteBack::serverIdText(*id) : std::nullopt;
 }
 
 } // namespace
@@ -32,11 +150,85 @@ QCoro::Task<QString> VoucherRepository::getNextVoucherNumber(QString type)
     co_return placeholderNumber(type);
 }
 
-QCoro::Task<QString> VoucherRepository::create(std::optional<QString>, std::vector<VoucherItemInput>, QString, DateTime,
-                                               std::optional<QString>)
+QCoro::Task<QString> VoucherRepository::create(std::optional<QString> description, std::vector<VoucherItemInput> lines,
+                                               QString type, DateTime voucherDate, std::optional<QString> contactId)
 {
-    throw VoucherValidationException(u"Voucher creation is not available yet"_qs);
-    co_return QString();
+    const double debitTotal = checkedDebitTotal(lines);
+    refuseSplitSides(type, lines);
+    const QString id = newUuid();
+    auto numbering = getNextVoucherNumber(type);
+    const QString number = co_await numbering;
+    const DateTime createdAt = DateTime::now();
+    const QString key = newUuid();
+    auto checkingLink = m_scope.connectivityMonitor().isOnline();
+    const bool online = co_await checkingLink;
+
+    // The row is written "in_progress" when the voucher is about to be posted, so no push sends
+    // it meanwhile, and a crash before the answer leaves it for the orphan reset to send again
+    // under the same key.
+    auto writing = m_scope.syncQueueDao().transaction(
+        [=](SqlConnection &c, SyncQueueDao::Writer &queue) -> std::pair<nlohmann::ordered_json, qint64> {
+            VoucherPayload::Built built =
+                VoucherPayload::draft(c, type, voucherDate, description, key, contactId, lines, debitTotal);
+            insertVoucher(c,
+                          {id, number, type, u"draft"_qs, contactId, description, debitTotal, voucherDate, createdAt},
+                          key, lines);
+            QueuedChange change(u"/vouchers"_qs, id, u"voucher"_qs, u"POST"_qs, u"create"_qs,
+                                QString::fromStdString(built.payload.dump()), 1, key);
+            const bool postNow = online && built.resolved;
+            if (postNow)
+                change.status = SyncQueueDao::inProgress;
+            const qint64 row = queue.enqueue(std::move(change));
+            return {std::move(built.payload), postNow ? row : 0};
+        });
+    const auto [payload, postRow] = co_await writing;
+    if (postRow == 0)
+        co_return id;
+
+    qInfo().noquote() << u"VoucherRepo: POST /vouchers payload="_qs + QString::fromStdString(payload.dump());
+    HttpRequest request = HttpRequest::post(u"/vouchers"_qs, payload);
+    request.setHeader("Idempotency-Key", key.toUtf8());
+    auto posting = VoucherPost::send(m_scope.tenantHttpClient(), std::move(request));
+    const VoucherPostAnswer answer = co_await posting;
+    auto settling = settlePost(id, postRow, answer);
+    co_await settling;
+    co_return id;
+}
+
+QCoro::Task<void> VoucherRepository::settlePost(QString id, qint64 row, VoucherPostAnswer answer)
+{
+    SyncQueueDao &queue = m_scope.syncQueueDao();
+    const std::optional<QString> serverId = answer.accepted ? postedServerId(answer.body) : std::nullopt;
+    if (!answer.accepted)
+        qWarning().noquote() << u"VoucherRepo: API error %1: %2"_qs.arg(answer.status).arg(answer.error);
+    else if (!serverId)
+        // Marked synced without a server id, the voucher could never be approved, reversed or
+        // matched on the server again: the queue sends it once more under the same key, and the
+        // server's replay of that key names it.
+        qWarning().noquote() << u"VoucherRepo: accepted without a readable id, left queued: "_qs +
+                                    ServerIdWriteBack::previewResponse(answer.body).value_or(QString());
+    try {
+        if (serverId) {
+            auto completing = queue.complete(row, [id, serverId](SqlConnection &c) {
+                VouchersCompanion posted;
+                posted.serverId = serverId;
+                posted.synced = true;
+                c.update(posted, u"id = ?"_qs, {id});
+            });
+            co_await completing;
+            qInfo().noquote() << u"VoucherRepo: SUCCESS serverId="_qs + *serverId;
+            co_return;
+        }
+    } catch (...) {
+        qWarning().noquote() << u"VoucherRepo: server id not stored, left queued: "_qs + currentError();
+    }
+    try {
+        auto handingBack = queue.handBack(row);
+        co_await handingBack;
+    } catch (...) {
+        // The row stays "in_progress" until the orphan reset frees it.
+        qWarning().noquote() << u"VoucherRepo: queue row %1 not handed back: "_qs.arg(row) + currentError();
+    }
 }
 
 QCoro::Task<QString> VoucherRepository::createApproved(std::optional<QString> contactId, QString description,
@@ -49,16 +241,44 @@ QCoro::Task<QString> VoucherRepository::createApproved(std::optional<QString> co
     co_return co_await written;
 }
 
-QCoro::Task<ApprovedVoucherDraft> VoucherRepository::prepareApproved(std::optional<QString>, QString,
-                                                                     std::vector<VoucherItemInput>, DateTime)
+QCoro::Task<ApprovedVoucherDraft> VoucherRepository::prepareApproved(std::optional<QString> contactId,
+                                                                     QString description,
+                                                                     std::vector<VoucherItemInput> lines,
+                                                                     DateTime voucherDate)
 {
-    throw VoucherValidationException(u"Voucher creation is not available yet"_qs);
-    co_return ApprovedVoucherDraft{};
+    ApprovedVoucherDraft draft;
+    draft.debitTotal = checkedDebitTotal(lines);
+    draft.id = newUuid();
+    auto numbering = getNextVoucherNumber(u"RV"_qs);
+    draft.number = co_await numbering;
+    draft.idempotencyKey = newUuid();
+    draft.contactId = std::move(contactId);
+    draft.description = std::move(description);
+    draft.lines = std::move(lines);
+    draft.voucherDate = voucherDate;
+    draft.createdAt = DateTime::now();
+    co_return draft;
 }
 
-QString VoucherRepository::createApproved(SqlConnection &, SyncQueueDao::Writer &, const ApprovedVoucherDraft &)
+QString VoucherRepository::createApproved(SqlConnection &c, SyncQueueDao::Writer &writer,
+                                          const ApprovedVoucherDraft &draft)
 {
-    throw VoucherValidationException(u"Voucher creation is not available yet"_qs);
+    // A draft may have been put together by hand: it is held to the same checks.
+    const double debitTotal = checkedDebitTotal(draft.lines);
+    return writer.savepoint([&] {
+        const std::vector<VoucherItem> items =
+            insertVoucher(c,
+                          {draft.id, draft.number, u"RV"_qs, u"approved"_qs, draft.contactId, draft.description,
+                           debitTotal, draft.voucherDate, draft.createdAt},
+                          draft.idempotencyKey, draft.lines);
+        VoucherPosting::post(c, items, +1, VoucherPosting::CashWarning::sale);
+        const VoucherPayload::Built built = VoucherPayload::approved(
+            c, draft.voucherDate, draft.description, draft.idempotencyKey, draft.contactId, draft.lines, debitTotal);
+        writer.enqueue({u"/vouchers"_qs, draft.id, u"voucher"_qs, u"POST"_qs, u"create"_qs,
+                        QString::fromStdString(built.payload.dump()), 1, draft.idempotencyKey});
+        qInfo().noquote() << u"VoucherRepo: createApproved — queued for sync (offline POS)"_qs;
+        return draft.id;
+    });
 }
 
 QCoro::Task<void> VoucherRepository::approveVoucher(QString id)

@@ -3,6 +3,7 @@
 #include "core/db/date_time.h"
 #include "core/sync/sync_queue_dao.h"
 #include "features/vouchers/data/voucher_item_input.h"
+#include "features/vouchers/data/voucher_post.h"
 #include "features/vouchers/data/voucher_with_items.h"
 #include "vouchers_table.h"
 
@@ -84,5 +85,9 @@ public:
                                          std::optional<QString> type, Rows onRows, Failure onError = {});
 
 private:
+    // The end of a creation posted at once: its queue row completed with the server id stored,
+    // else handed back to the queue.
+    QCoro::Task<void> settlePost(QString id, qint64 row, VoucherPostAnswer answer);
+
     AppScope &m_scope;
 };
