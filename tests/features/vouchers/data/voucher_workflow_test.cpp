@@ -726,3 +726,31 @@ TEST(VoucherWorkflowRoundTrip, aDraftApprovedAndReversedOfflineLandsOnTheServerO
     EXPECT_EQ(books.requestsTo(u"/vouchers/"_qs + *local.serverId + u"/approve"_qs), 1);
     EXPECT_EQ(books.requestsTo(u"/vouchers/"_qs + *local.serverId + u"/reverse"_qs), 1);
 }
+
+TEST(VoucherReversal, aReplyThatTimesOutIsQueuedAndTheServerReversesOnce)
+{
+    Books books(true);
+    TenantHttpClient::Timing quick = books.scope.appScope().httpTiming();
+    quick.receiveTimeout = std::chrono::milliseconds(150);
+    quick.requestDeadline = std::chrono::milliseconds(300);
+    books.scope.appScope().setHttpTiming(quick);
+    const QString rv = books.receiptOnServer(u"approved"_qs);
+    const qint64 serverId = books.voucher(rv).serverId->toLongLong();
+    ScriptedReply slow = ScriptedReply::json(u"/api/v1/vouchers/"_qs + QString::number(serverId) + u"/reverse"_qs, 200,
+                                             json{{"success", true}});
+    slow.delayMs = 1500;
+    slow.times = -1;
+    books.server->server().script(slow);
+
+    const QString reversalId = await(books.vouchers().reverseVoucher(rv));
+    ASSERT_EQ(books.queue()[0].status, u"pending");
+    EXPECT_EQ(books.voucher(rv).status, u"cancelled") << "the local reversal stands";
+    books.server->server().clearScripts();
+    auto engine = pusher(books.scope);
+    drain(*engine);
+
+    EXPECT_EQ(books.queue()[0].status, u"completed");
+    EXPECT_EQ(books.store().record(u"vouchers"_qs, serverId).value()["status"], "reversed");
+    EXPECT_EQ(books.balances(), (std::vector<double>{400, 300, 0}));
+    EXPECT_EQ(books.voucher(reversalId).reverseOfId, rv);
+}
