@@ -16,6 +16,8 @@
 #include <QDebug>
 #include <QUuid>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 using json = nlohmann::ordered_json;
@@ -123,6 +125,68 @@ QString reportedStatus(const json &original)
     return u"cancelled"_qs;
 }
 
+// The direct post of a change whose queue row was written "in_progress" with the local write.
+// Gives the answer when the server accepted it: the caller stores it and completes the row. A
+// refusal (400, 422) is undone together with the row and thrown with the server's message; any
+// other outcome hands the row back to the queue and gives nothing.
+QCoro::Task<std::optional<VoucherPostAnswer>> postNow(AppScope &scope, qint64 row, QString endpoint, QString key,
+                                                      QString action, std::function<void(SqlConnection &)> undo,
+                                                      QString refusal)
+{
+    HttpRequest request = HttpRequest::post(endpoint);
+    request.setHeader("Idempotency-Key", key.toUtf8());
+    auto posting = VoucherPost::send(scope.tenantHttpClient(), std::move(request));
+    VoucherPostAnswer answer = co_await posting;
+    if (answer.accepted)
+        co_return answer;
+
+    qWarning().noquote() << u"VoucherRepo: "_qs + action + u" error "_qs + QString::number(answer.status);
+    if (isRefusal(answer.status)) {
+        auto undoing = scope.appDatabase().transaction([&undo, row](SqlConnection &c) {
+            undo(c);
+            SyncQueueDao::removeIn(c, row);
+        });
+        co_await undoing;
+        throw VoucherValidationException(VoucherPost::messageOf(answer, refusal));
+    }
+    auto handing = scope.syncQueueDao().handBack(row);
+    co_await handing;
+    co_return std::nullopt;
+}
+
+// What the server answered to a reversal, stored inside the completing transaction: the status
+// and link it reports for the reversed voucher, and its id for the reversal. Values of the wrong
+// type, and ids that could not name a record in a path, leave what the local reversal wrote.
+// Returns the local id of the row that stands for the reversal afterwards.
+QString storeReversalAnswer(SqlConnection &c, const QString &id, const QString &reversalId, const json &body)
+{
+    VouchersCompanion original;
+    original.synced = true;
+    if (body.is_object()) {
+        const json reported = body.contains("original") ? body.at("original") : json();
+        original.status = reportedStatus(reported);
+        std::optional<QString> reversedBy;
+        if (reported.is_object() && reported.contains("reversed_by_voucher_id"))
+            reversedBy = ServerIdWriteBack::serverIdText(reported.at("reversed_by_voucher_id"));
+        original.reversedByVoucherId = reversedBy.value_or(reversalId);
+    }
+    c.update(original, QStringLiteral("id = ?"), {id});
+    if (!body.is_object() || !body.contains("data") || !body.at("data").is_object())
+        return reversalId;
+    const json &data = body.at("data");
+    const auto idIt = data.find("id");
+    const std::optional<QString> serverId = idIt == data.end() ? std::nullopt : ServerIdWriteBack::serverIdText(*idIt);
+    // Without an id the server can be asked about, the reversal stays unsynced until a
+    // pull brings the server's copy.
+    if (!serverId)
+        return reversalId;
+    const QString record = ServerIdWriteBack::storeServerId(c, kEntity, reversalId, *serverId, data);
+    VouchersCompanion synced;
+    synced.synced = true;
+    c.update(synced, QStringLiteral("id = ?"), {record});
+    return record;
+}
+
 struct ApprovalWritten
 {
     qint64 row = 0;
@@ -177,36 +241,24 @@ QCoro::Task<void> VoucherWorkflow::approve(QString id)
     if (!written.direct)
         co_return;
 
-    HttpRequest request = HttpRequest::post(endpoint);
-    request.setHeader("Idempotency-Key", key.toUtf8());
-    auto posting = VoucherPost::send(m_scope.tenantHttpClient(), std::move(request));
-    const VoucherPostAnswer answer = co_await posting;
-    if (answer.accepted) {
-        auto completing = m_scope.syncQueueDao().complete(written.row, [id](SqlConnection &c) {
-            VouchersCompanion synced;
-            synced.synced = true;
-            c.update(synced, QStringLiteral("id = ?"), {id});
-        });
-        co_await completing;
-        qInfo().noquote() << u"VoucherRepo: approve SUCCESS"_qs;
+    auto undo = [&written, id](SqlConnection &c) {
+        VoucherPosting::post(c, written.lines, -1);
+        VouchersCompanion draft;
+        draft.status = u"draft"_qs;
+        draft.synced = true;
+        c.update(draft, QStringLiteral("id = ?"), {id});
+    };
+    auto posting = postNow(m_scope, written.row, endpoint, key, u"approve"_qs, undo, u"Server rejected approval"_qs);
+    const std::optional<VoucherPostAnswer> accepted = co_await posting;
+    if (!accepted)
         co_return;
-    }
-
-    qWarning().noquote() << u"VoucherRepo: approve error "_qs + QString::number(answer.status);
-    if (isRefusal(answer.status)) {
-        auto undoing = m_scope.appDatabase().transaction([&written, id](SqlConnection &c) {
-            VoucherPosting::post(c, written.lines, -1);
-            VouchersCompanion draft;
-            draft.status = u"draft"_qs;
-            draft.synced = true;
-            c.update(draft, QStringLiteral("id = ?"), {id});
-            SyncQueueDao::removeIn(c, written.row);
-        });
-        co_await undoing;
-        throw VoucherValidationException(VoucherPost::messageOf(answer, u"Server rejected approval"_qs));
-    }
-    auto handing = m_scope.syncQueueDao().handBack(written.row);
-    co_await handing;
+    auto completing = m_scope.syncQueueDao().complete(written.row, [id](SqlConnection &c) {
+        VouchersCompanion synced;
+        synced.synced = true;
+        c.update(synced, QStringLiteral("id = ?"), {id});
+    });
+    co_await completing;
+    qInfo().noquote() << u"VoucherRepo: approve SUCCESS"_qs;
 }
 
 QCoro::Task<QString> VoucherWorkflow::reverse(QString id)
@@ -287,65 +339,29 @@ QCoro::Task<QString> VoucherWorkflow::reverse(QString id)
     if (!written.direct)
         co_return reversalId;
 
-    HttpRequest request = HttpRequest::post(endpoint);
-    request.setHeader("Idempotency-Key", reversalId.toUtf8());
-    auto posting = VoucherPost::send(m_scope.tenantHttpClient(), std::move(request));
-    const VoucherPostAnswer answer = co_await posting;
-    if (answer.accepted) {
-        auto completing =
-            m_scope.syncQueueDao().complete(written.row, [id, reversalId, body = answer.body](SqlConnection &c) {
-                VouchersCompanion original;
-                original.synced = true;
-                if (body.is_object()) {
-                    const json original_ = body.contains("original") ? body.at("original") : json();
-                    original.status = reportedStatus(original_);
-                    std::optional<QString> reversedBy;
-                    if (original_.is_object() && original_.contains("reversed_by_voucher_id"))
-                        reversedBy = ServerIdWriteBack::serverIdText(original_.at("reversed_by_voucher_id"));
-                    original.reversedByVoucherId = reversedBy.value_or(reversalId);
-                }
-                c.update(original, QStringLiteral("id = ?"), {id});
-                if (!body.is_object() || !body.contains("data") || !body.at("data").is_object())
-                    return reversalId;
-                const json &data = body.at("data");
-                const auto idIt = data.find("id");
-                const std::optional<QString> serverId =
-                    idIt == data.end() ? std::nullopt : ServerIdWriteBack::serverIdText(*idIt);
-                // Without an id the server can be asked about, the reversal stays unsynced until a
-                // pull brings the server's copy.
-                if (!serverId)
-                    return reversalId;
-                const QString record = ServerIdWriteBack::storeServerId(c, kEntity, reversalId, *serverId, data);
-                VouchersCompanion synced;
-                synced.synced = true;
-                c.update(synced, QStringLiteral("id = ?"), {record});
-                return record;
-            });
-        const QString record = co_await completing;
-        qInfo().noquote() << u"VoucherRepo: reverse SUCCESS"_qs;
-        co_return record;
-    }
-
-    qWarning().noquote() << u"VoucherRepo: reverse error "_qs + QString::number(answer.status);
-    if (isRefusal(answer.status)) {
-        auto undoing = m_scope.appDatabase().transaction([&written, id, reversalId](SqlConnection &c) {
-            VoucherPosting::post(c, written.mirror, -1);
-            c.deleteWhere<VoucherItemsTable>(QStringLiteral("voucher_id = ?"), {reversalId});
-            c.deleteWhere<VouchersTable>(QStringLiteral("id = ?"), {reversalId});
-            VouchersCompanion restored;
-            restored.status = u"approved"_qs;
-            restored.reversedByVoucherId = std::nullopt;
-            restored.reversedAt = std::nullopt;
-            restored.synced = written.originalSynced;
-            c.update(restored, QStringLiteral("id = ?"), {id});
-            SyncQueueDao::removeIn(c, written.row);
+    auto undo = [&written, id, reversalId](SqlConnection &c) {
+        VoucherPosting::post(c, written.mirror, -1);
+        c.deleteWhere<VoucherItemsTable>(QStringLiteral("voucher_id = ?"), {reversalId});
+        c.deleteWhere<VouchersTable>(QStringLiteral("id = ?"), {reversalId});
+        VouchersCompanion restored;
+        restored.status = u"approved"_qs;
+        restored.reversedByVoucherId = std::nullopt;
+        restored.reversedAt = std::nullopt;
+        restored.synced = written.originalSynced;
+        c.update(restored, QStringLiteral("id = ?"), {id});
+    };
+    auto posting =
+        postNow(m_scope, written.row, endpoint, reversalId, u"reverse"_qs, undo, u"Server rejected reversal"_qs);
+    const std::optional<VoucherPostAnswer> accepted = co_await posting;
+    if (!accepted)
+        co_return reversalId;
+    auto completing =
+        m_scope.syncQueueDao().complete(written.row, [id, reversalId, body = accepted->body](SqlConnection &c) {
+            return storeReversalAnswer(c, id, reversalId, body);
         });
-        co_await undoing;
-        throw VoucherValidationException(VoucherPost::messageOf(answer, u"Server rejected reversal"_qs));
-    }
-    auto handing = m_scope.syncQueueDao().handBack(written.row);
-    co_await handing;
-    co_return reversalId;
+    const QString record = co_await completing;
+    qInfo().noquote() << u"VoucherRepo: reverse SUCCESS"_qs;
+    co_return record;
 }
 
 QCoro::Task<void> VoucherWorkflow::remove(QString id)
