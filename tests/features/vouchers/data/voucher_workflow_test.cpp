@@ -578,7 +578,7 @@ TEST(VoucherReversal, waitsBehindAnApprovalStillInTheQueue)
     EXPECT_EQ(onServer["status"], "reversed");
     EXPECT_EQ(books.requestsTo(u"/vouchers/"_qs + QString::number(serverId) + u"/reverse"_qs), 1);
     EXPECT_EQ(books.balances(), (std::vector<double>{500, 200, 0}));
-    (void)reversalId;
+    EXPECT_EQ(books.voucher(reversalId).status, u"approved");
 }
 
 TEST(VoucherReversal, aReversalThatFailedReachesTheServerOnceThroughThePush)
@@ -716,6 +716,7 @@ TEST(VoucherWorkflowRoundTrip, aDraftApprovedAndReversedOfflineLandsOnTheServerO
     const auto records = books.store().records(u"vouchers"_qs);
     ASSERT_EQ(records.size(), serverVouchers + 2) << "the voucher and one mirror";
     EXPECT_EQ(records.back()["reverse_of_id"], local.serverId->toLongLong());
+    EXPECT_EQ(records.back()["voucher_items"][0]["credit"], 100.0) << "the server's mirror, as the local one";
     EXPECT_EQ(local.status, u"cancelled");
     EXPECT_EQ(books.voucher(reversalId).reverseOfId, rv);
     QStringList statuses;
@@ -731,14 +732,14 @@ TEST(VoucherReversal, aReplyThatTimesOutIsQueuedAndTheServerReversesOnce)
 {
     Books books(true);
     TenantHttpClient::Timing quick = books.scope.appScope().httpTiming();
-    quick.receiveTimeout = std::chrono::milliseconds(150);
-    quick.requestDeadline = std::chrono::milliseconds(300);
+    quick.receiveTimeout = std::chrono::milliseconds(400);
+    quick.requestDeadline = std::chrono::milliseconds(800);
     books.scope.appScope().setHttpTiming(quick);
     const QString rv = books.receiptOnServer(u"approved"_qs);
     const qint64 serverId = books.voucher(rv).serverId->toLongLong();
     ScriptedReply slow = ScriptedReply::json(u"/api/v1/vouchers/"_qs + QString::number(serverId) + u"/reverse"_qs, 200,
                                              json{{"success", true}});
-    slow.delayMs = 1500;
+    slow.delayMs = 5000;
     slow.times = -1;
     books.server->server().script(slow);
 
