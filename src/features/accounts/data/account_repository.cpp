@@ -1,9 +1,135 @@
 #include "features/accounts/data/account_repository.h"
 
+#include "core/api/endpoints.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/sync/sync_queue_dao.h"
+#include "features/accounts/data/account_exceptions.h"
 
+#include <QUuid>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 #include <stdexcept>
+
+namespace {
+using json = nlohmann::ordered_json;
+
+const QString entityType = QStringLiteral("account");
+const QString byId = QStringLiteral("id = ?");
+const QString listOrder = QStringLiteral("code, name");
+
+json text(const QString &value)
+{
+    return value.toStdString();
+}
+
+json optionalText(const std::optional<QString> &value)
+{
+    return value ? text(*value) : json();
+}
+
+QString compact(const json &payload)
+{
+    return QString::fromStdString(payload.dump());
+}
+
+// A NaN or an infinity would be stored, moved into the current balance and sent as null.
+void requireFiniteOpeningBalance(double value)
+{
+    if (!std::isfinite(value))
+        throw std::invalid_argument("The opening balance must be a number");
+}
+
+int activeChildren(SqlConnection &c, const QString &id)
+{
+    const std::optional<SqlRow> row =
+        c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM accounts WHERE active = 1 AND parent_id = ?"), {id});
+    return row ? int(row->integer(u"n")) : 0;
+}
+
+// What the server is asked to create. An update made before the server knows the account
+// rebuilds it from the new values, so the creation carries the account as it is now.
+QString creationPayload(const QString &id, const AccountFields &f)
+{
+    const bool hasArabic = f.nameAr && !f.nameAr->isEmpty();
+    json payload;
+    payload["local_id"] = text(id);
+    payload["code"] = text(f.code);
+    payload["name_ar"] = text(hasArabic ? *f.nameAr : f.name);
+    payload["name_en"] = text(f.name);
+    payload["type"] = text(f.type);
+    payload["nature"] = text(f.nature);
+    payload["parent_id"] = optionalText(f.parentId);
+    payload["is_parent"] = f.isParent;
+    payload["default_for"] = optionalText(f.defaultFor);
+    payload["sub_type"] = optionalText(f.subType);
+    payload["reconcile"] = f.reconcile;
+    payload["deprecated"] = f.deprecated;
+    payload["opening_balance"] = f.openingBalance;
+    return compact(payload);
+}
+
+QString updatePayload(const QString &serverId, const AccountFields &f)
+{
+    json payload;
+    payload["server_id"] = text(serverId);
+    payload["code"] = text(f.code);
+    payload["name"] = text(f.name);
+    payload["name_ar"] = optionalText(f.nameAr);
+    payload["type"] = text(f.type);
+    payload["nature"] = text(f.nature);
+    payload["parent_id"] = optionalText(f.parentId);
+    payload["is_parent"] = f.isParent;
+    payload["default_for"] = optionalText(f.defaultFor);
+    payload["sub_type"] = optionalText(f.subType);
+    payload["reconcile"] = f.reconcile;
+    payload["deprecated"] = f.deprecated;
+    payload["opening_balance"] = f.openingBalance;
+    return compact(payload);
+}
+
+// The columns a create or an update writes from the fields. A null is written as null: the
+// row then holds what the server is told.
+void fillFrom(AccountsCompanion &row, const AccountFields &f)
+{
+    row.code = f.code;
+    row.name = f.name;
+    row.nameAr = f.nameAr;
+    row.type = f.type;
+    row.nature = f.nature;
+    row.parentId = f.parentId;
+    row.isParent = f.isParent;
+    row.defaultFor = f.defaultFor;
+    row.subType = f.subType;
+    row.reconcile = f.reconcile;
+    row.deprecated = f.deprecated;
+    row.openingBalance = f.openingBalance;
+}
+
+std::unique_ptr<QueryWatch> watchWhere(AppScope &scope, QString where, SqlArgs args, QString orderBy,
+                                       AccountRepository::Rows onRows, AccountRepository::Failure onError)
+{
+    return scope.appDatabase().watch<std::vector<Account>>(
+        {AccountsTable::sqlName()},
+        [where = std::move(where), args = std::move(args), orderBy = std::move(orderBy)](SqlConnection &c) {
+            return c.select<AccountsTable>(where, args, orderBy);
+        },
+        std::move(onRows), std::move(onError));
+}
+
+// Adds the search filter: one bound pattern over the English name, the Arabic name and the code.
+void addSearch(QString &where, SqlArgs &args, const std::optional<QString> &search)
+{
+    if (!search || search->isEmpty())
+        return;
+    // "%" and "_" typed by the user keep their LIKE meaning, as in every other search here.
+    where += QStringLiteral(" AND (name LIKE ? OR name_ar LIKE ? OR code LIKE ?)");
+    const QString pattern = u'%' + *search + u'%';
+    args.insert(args.end(), {pattern, pattern, pattern});
+}
+} // namespace
 
 QCoro::Task<std::optional<Account>> AccountRepository::getDefaultAccount(QString role)
 {
@@ -38,62 +164,125 @@ QCoro::Task<std::optional<Account>> AccountRepository::getByCode(QString code)
 
 QCoro::Task<int> AccountRepository::countChildren(QString id)
 {
-    auto count = m_scope.appDatabase().run([id](SqlConnection &c) {
-        const std::optional<SqlRow> row = c.selectFirst(
-            QStringLiteral("SELECT COUNT(*) AS n FROM accounts WHERE active = 1 AND parent_id = ?"), {id});
-        return row ? int(row->integer(u"n")) : 0;
-    });
+    auto count = m_scope.appDatabase().run([id](SqlConnection &c) { return activeChildren(c, id); });
     co_return co_await count;
 }
 
-namespace {
-
-[[noreturn]] void notYet()
+std::unique_ptr<QueryWatch> AccountRepository::watchRoots(Rows onRows, Failure onError)
 {
-    throw std::logic_error("not built yet");
+    return watchWhere(m_scope, QStringLiteral("active = 1 AND parent_id IS NULL"), {},
+                      QStringLiteral("type, code, name"), std::move(onRows), std::move(onError));
 }
 
-} // namespace
-
-std::unique_ptr<QueryWatch> AccountRepository::watchRoots(Rows, Failure)
+std::unique_ptr<QueryWatch> AccountRepository::watchRootsByType(QString type, Rows onRows, Failure onError)
 {
-    notYet();
+    return watchWhere(m_scope, QStringLiteral("active = 1 AND parent_id IS NULL AND type = ?"), {type}, listOrder,
+                      std::move(onRows), std::move(onError));
 }
 
-std::unique_ptr<QueryWatch> AccountRepository::watchRootsByType(QString, Rows, Failure)
+std::unique_ptr<QueryWatch> AccountRepository::watchChildren(QString parentId, Rows onRows, Failure onError)
 {
-    notYet();
+    return watchWhere(m_scope, QStringLiteral("active = 1 AND parent_id = ?"), {parentId}, listOrder, std::move(onRows),
+                      std::move(onError));
 }
 
-std::unique_ptr<QueryWatch> AccountRepository::watchChildren(QString, Rows, Failure)
+std::unique_ptr<QueryWatch> AccountRepository::watchByType(QString type, std::optional<QString> search, Rows onRows,
+                                                           Failure onError)
 {
-    notYet();
+    QString where = QStringLiteral("active = 1 AND type = ?");
+    SqlArgs args{type};
+    addSearch(where, args, search);
+    return watchWhere(m_scope, where, args, listOrder, std::move(onRows), std::move(onError));
 }
 
-std::unique_ptr<QueryWatch> AccountRepository::watchByType(QString, std::optional<QString>, Rows, Failure)
+std::unique_ptr<QueryWatch> AccountRepository::watchAll(std::optional<QString> search, Rows onRows, Failure onError)
 {
-    notYet();
+    QString where = QStringLiteral("active = 1");
+    SqlArgs args;
+    addSearch(where, args, search);
+    return watchWhere(m_scope, where, args, listOrder, std::move(onRows), std::move(onError));
 }
 
-std::unique_ptr<QueryWatch> AccountRepository::watchAll(std::optional<QString>, Rows, Failure)
+QCoro::Task<QString> AccountRepository::create(AccountFields fields)
 {
-    notYet();
+    requireFiniteOpeningBalance(fields.openingBalance);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    AccountsCompanion row = AccountsCompanion::insert(id, fields.code, fields.name, fields.type, fields.nature);
+    fillFrom(row, fields);
+    row.currentBalance = fields.openingBalance;
+    row.createdAt = DateTime::now();
+    QueuedChange change(QStringLiteral("/accounts"), id, entityType, QStringLiteral("POST"), QStringLiteral("create"),
+                        creationPayload(id, fields));
+    auto written =
+        m_scope.syncQueueDao().transaction([row, change](SqlConnection &c, SyncQueueDao::Writer &queue) mutable {
+            c.insert(row);
+            queue.enqueue(std::move(change));
+        });
+    co_await written;
+    co_return id;
 }
 
-QCoro::Task<QString> AccountRepository::create(AccountFields)
+QCoro::Task<void> AccountRepository::update(QString id, AccountFields fields)
 {
-    notYet();
-    co_return QString();
+    requireFiniteOpeningBalance(fields.openingBalance);
+    auto written = m_scope.syncQueueDao().transaction([id, fields](SqlConnection &c, SyncQueueDao::Writer &queue) {
+        const std::optional<Account> stored = c.selectSingle<AccountsTable>(byId, {id});
+        if (!stored)
+            return;
+        // Before the server knows the account, the edit travels in its queued creation; while
+        // that creation is on its way, what the server answers decides what the edit must be.
+        if (!stored->serverId && SyncQueueDao::inFlightIn(c, entityType, id))
+            throw AccountBeingSentException();
+        std::optional<QueuedChange> change;
+        if (stored->serverId)
+            change.emplace(u"/accounts/"_qs + Endpoints::serverPathId(*stored->serverId), id, entityType,
+                           QStringLiteral("PUT"), QStringLiteral("update"), updatePayload(*stored->serverId, fields));
+        AccountsCompanion changes;
+        fillFrom(changes, fields);
+        // The opening balance is part of the current one: moving it moves the current balance
+        // by as much and leaves what the vouchers posted in place. What was posted is taken out
+        // first, so an account with nothing posted ends exactly at its new opening balance.
+        changes.currentBalance = (stored->currentBalance - stored->openingBalance) + fields.openingBalance;
+        changes.synced = false;
+        c.update(changes, byId, {id});
+        if (change)
+            queue.enqueue(std::move(*change));
+        else
+            SyncQueueDao::replaceUnsentPayloadIn(c, entityType, id, QStringLiteral("create"),
+                                                 creationPayload(id, fields));
+    });
+    co_await written;
 }
 
-QCoro::Task<void> AccountRepository::update(QString, AccountFields)
+QCoro::Task<void> AccountRepository::remove(QString id)
 {
-    notYet();
-    co_return;
-}
-
-QCoro::Task<void> AccountRepository::remove(QString)
-{
-    notYet();
-    co_return;
+    auto written = m_scope.syncQueueDao().transaction([id](SqlConnection &c, SyncQueueDao::Writer &queue) {
+        const std::optional<Account> stored = c.selectSingle<AccountsTable>(byId, {id});
+        if (!stored)
+            return;
+        if (stored->isSystem)
+            throw AccountIsSystemException();
+        // Counted in the deleting transaction, so a child added meanwhile is not left under a
+        // deleted parent.
+        if (activeChildren(c, id) > 0)
+            throw AccountHasChildrenException();
+        if (!stored->serverId && SyncQueueDao::inFlightIn(c, entityType, id))
+            throw AccountBeingSentException();
+        std::optional<QueuedChange> change;
+        if (stored->serverId)
+            change.emplace(u"/accounts/"_qs + Endpoints::serverPathId(*stored->serverId), id, entityType,
+                           QStringLiteral("DELETE"), QStringLiteral("delete"),
+                           compact(json{{"server_id", text(*stored->serverId)}}));
+        AccountsCompanion changes;
+        changes.active = false;
+        changes.synced = false;
+        c.update(changes, byId, {id});
+        if (change)
+            queue.enqueue(std::move(*change));
+        else
+            // The server has not got the account yet: its creation, and anything folded into it,
+            // must not bring it back after the deletion.
+            SyncQueueDao::removeUnsentIn(c, entityType, id);
+    });
+    co_await written;
 }

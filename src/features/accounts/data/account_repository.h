@@ -57,11 +57,14 @@ public:
                                             Failure onError = {});
     std::unique_ptr<QueryWatch> watchAll(std::optional<QString> search, Rows onRows, Failure onError = {});
 
-    // Each write commits with its queued change. Returns the new local id.
+    // Each write commits with its queued change; an opening balance that is not a finite number
+    // throws std::invalid_argument before anything is written. Returns the new local id.
     QCoro::Task<QString> create(AccountFields fields);
-    // Throws AccountBeingSentException while the account's creation is being sent.
+    // Before the server knows the account, the new values replace its queued creation's. Throws
+    // AccountBeingSentException while that creation is being sent. An unknown id changes nothing.
     QCoro::Task<void> update(QString id, AccountFields fields);
     // Throws AccountIsSystemException, AccountHasChildrenException or AccountBeingSentException.
+    // Before the server knows the account, its unsent changes are dropped with it.
     QCoro::Task<void> remove(QString id);
 
 private:
