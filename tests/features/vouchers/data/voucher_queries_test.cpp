@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "features/vouchers/data/voucher_queries_rows.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -28,15 +29,7 @@ protected:
     void store(const QString &id, const QString &number, const QString &type, const QString &status, int minute,
                std::optional<QString> reversedBy = {})
     {
-        const DateTime at = DateTime::fromUnixSeconds(1'780'000'000 + minute * 60);
-        VouchersCompanion row = VouchersCompanion::insert(id, number, type, at);
-        row.status = status;
-        row.createdAt = at;
-        if (reversedBy) {
-            row.reversedByVoucherId = reversedBy;
-            row.reversedAt = at;
-        }
-        await(scope.database().insert(row));
+        VoucherQueriesRows::store(scope, id, number, type, status, minute, reversedBy);
     }
     QStringList listed(std::optional<QString> search, std::optional<QString> status, std::optional<QString> type)
     {

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "features/vouchers/data/voucher_queries_rows.h"
 #include "features/vouchers/providers/voucher_list_filters.h"
 #include "test_scope.h"
 #include "wait_until.h"
@@ -29,11 +30,7 @@ protected:
     }
     void store(const QString &id, const QString &number, const QString &type, const QString &status, int minute)
     {
-        const DateTime at = DateTime::fromUnixSeconds(1'780'000'000 + minute * 60);
-        VouchersCompanion row = VouchersCompanion::insert(id, number, type, at);
-        row.status = status;
-        row.createdAt = at;
-        await(scope.database().insert(row));
+        VoucherQueriesRows::store(scope, id, number, type, status, minute);
     }
     VoucherListFilters &filters() { return scope.appScope().service<VoucherListFilters>(); }
     TestScope scope;

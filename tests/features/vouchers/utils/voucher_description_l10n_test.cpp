@@ -23,6 +23,17 @@ struct Case
     QString arabic;
 };
 
+template <size_t N>
+void expectInBothLanguages(QString (*localize)(const AppLocalizations &, const std::optional<QString> &),
+                           const Case (&cases)[N])
+{
+    for (const Case &c : cases) {
+        const std::string shown = c.description.value_or(u"(none)"_qs).toStdString();
+        EXPECT_EQ(localize(english(), c.description), c.english) << shown;
+        EXPECT_EQ(localize(arabic(), c.description), c.arabic) << shown;
+    }
+}
+
 TEST(VoucherDescriptionL10n, VoucherDescriptions)
 {
     const Case cases[] = {
@@ -37,12 +48,7 @@ TEST(VoucherDescriptionL10n, VoucherDescriptions)
         // A voucher's own text is not looked up in the line phrases.
         {u"vi_contra_in"_qs, u"vi_contra_in"_qs, u"vi_contra_in"_qs},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(localizeVoucherDescription(english(), c.description), c.english)
-            << c.description.value_or(u"(none)"_qs).toStdString();
-        EXPECT_EQ(localizeVoucherDescription(arabic(), c.description), c.arabic)
-            << c.description.value_or(u"(none)"_qs).toStdString();
-    }
+    expectInBothLanguages(localizeVoucherDescription, cases);
 }
 
 TEST(VoucherDescriptionL10n, LineDescriptions)
@@ -66,12 +72,7 @@ TEST(VoucherDescriptionL10n, LineDescriptions)
         {u"Reversal:vi_contra_in"_qs, u"Reversal:vi_contra_in"_qs, u"Reversal:vi_contra_in"_qs},
         {u"2 x Rose soap"_qs, u"2 x Rose soap"_qs, u"2 x Rose soap"_qs},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(localizeVoucherItemDescription(english(), c.description), c.english)
-            << c.description.value_or(u"(none)"_qs).toStdString();
-        EXPECT_EQ(localizeVoucherItemDescription(arabic(), c.description), c.arabic)
-            << c.description.value_or(u"(none)"_qs).toStdString();
-    }
+    expectInBothLanguages(localizeVoucherItemDescription, cases);
 }
 
 } // namespace
