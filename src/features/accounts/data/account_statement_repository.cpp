@@ -100,9 +100,37 @@ StatementEntry readEntry(const json &element)
     return entry;
 }
 
-} // namespace
-
-namespace {
+// The reply read strictly: a member of another type, an entry that is not an object or has no
+// readable date, or a reply without a "data" object throws.
+AccountStatementResult readServerStatement(const json &reply)
+{
+    if (!reply.is_object())
+        malformed("the body is not an object");
+    const auto data = reply.find("data");
+    if (data == reply.end() || !data->is_object())
+        malformed("no data object");
+    AccountStatementResult result;
+    if (const json *account = present(*data, "account")) {
+        if (!account->is_object())
+            malformed("account is not an object");
+        result.accountName = textMember(*account, "name");
+        result.accountCode = textMember(*account, "code");
+        result.accountType = textMember(*account, "type");
+        result.accountNature = textMember(*account, "nature");
+    }
+    if (const json *entries = present(*data, "entries")) {
+        if (!entries->is_array())
+            malformed("entries is not a list");
+        result.entries.reserve(entries->size());
+        for (const json &element : *entries)
+            result.entries.push_back(readEntry(element));
+    }
+    result.openingBalance = numberMember(*data, "opening_balance");
+    result.closingBalance = numberMember(*data, "closing_balance");
+    result.totalDebit = numberMember(*data, "total_debit");
+    result.totalCredit = numberMember(*data, "total_credit");
+    return result;
+}
 
 const QString bookedLines = QStringLiteral(" FROM voucher_items i INNER JOIN vouchers v ON v.id = i.voucher_id"
                                            " WHERE i.account_id = ? AND v.status IN ('approved', 'posted')");
@@ -221,34 +249,4 @@ QCoro::Task<AccountStatementResult> AccountStatementRepository::getStatementFrom
     if (!body)
         malformed("the body is not JSON");
     co_return readServerStatement(*body);
-}
-
-AccountStatementResult AccountStatementRepository::readServerStatement(const json &reply)
-{
-    if (!reply.is_object())
-        malformed("the body is not an object");
-    const auto data = reply.find("data");
-    if (data == reply.end() || !data->is_object())
-        malformed("no data object");
-    AccountStatementResult result;
-    if (const json *account = present(*data, "account")) {
-        if (!account->is_object())
-            malformed("account is not an object");
-        result.accountName = textMember(*account, "name");
-        result.accountCode = textMember(*account, "code");
-        result.accountType = textMember(*account, "type");
-        result.accountNature = textMember(*account, "nature");
-    }
-    if (const json *entries = present(*data, "entries")) {
-        if (!entries->is_array())
-            malformed("entries is not a list");
-        result.entries.reserve(entries->size());
-        for (const json &element : *entries)
-            result.entries.push_back(readEntry(element));
-    }
-    result.openingBalance = numberMember(*data, "opening_balance");
-    result.closingBalance = numberMember(*data, "closing_balance");
-    result.totalDebit = numberMember(*data, "total_debit");
-    result.totalCredit = numberMember(*data, "total_credit");
-    return result;
 }

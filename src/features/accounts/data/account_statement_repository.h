@@ -7,8 +7,6 @@
 #include <QDate>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 #include <stdexcept>
 
@@ -40,10 +38,6 @@ public:
     // the request (HttpError) or of the reply's shape (StatementReplyException).
     QCoro::Task<AccountStatementResult> getStatementFromApi(QString accountId, std::optional<DateTime> from,
                                                             std::optional<DateTime> to);
-
-    // The statement's reply read strictly: a member of another type, an entry that is not an
-    // object or has no readable date, or a reply without a "data" object throws.
-    static AccountStatementResult readServerStatement(const nlohmann::ordered_json &reply);
 
     // The local statement's rows: the account's id, then the start's and the end's unix seconds
     // when they are given. Its columns: date, number, line and voucher description, debit,
