@@ -1,5 +1,222 @@
-// First form: the figure is filled in with the repository it measures.
-int main()
+// The local statement of one account among 100,000 voucher lines, 10,000 of them on it
+// (AccountStatementRepository::getStatementLocal, rows built into entries with their running
+// balances), against the same statements stepped through bare SQLite on the same connection.
+// Measured and baseline runs alternate, so both see the machine in the same state. Printed twice:
+// on the schema as it is, then with an index on voucher_items(account_id) made here.
+#include "core/app_scope.h"
+#include "core/db/app_database.h"
+#include "features/accounts/data/account_statement_repository.h"
+#include "offline_bench_scope.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kVouchers = 50000; // two lines each
+constexpr int kOnAccountEvery = 5;
+constexpr int kRounds = 9;
+constexpr qint64 kFirstDay = 1735689600; // 2025-01-01
+const QString kAccount = u"acc-target"_qs;
+
+using Bench = OfflineBenchScope;
+
+void seed(Bench &b)
 {
+    auto seeded = b.db().transaction([](SqlConnection &c) {
+        for (int a = 0; a < 20; ++a)
+            c.execute(u"INSERT INTO accounts (id, code, name, type, nature) VALUES (?, ?, ?, 'asset', 'debit')"_qs,
+                      {u"acc-%1"_qs.arg(a), u"1%1"_qs.arg(a, 3, 10, QLatin1Char('0')), u"Account %1"_qs.arg(a)});
+        c.execute(u"INSERT INTO accounts (id, code, name, type, nature) VALUES (?, '1110', 'Main cash', 'asset', "
+                  "'debit')"_qs,
+                  {kAccount});
+        const char *statuses[] = {"approved", "approved", "posted", "draft", "cancelled"};
+        for (int v = 0; v < kVouchers; ++v) {
+            const QString id = u"v-%1"_qs.arg(v);
+            // Dates spread over two years and written out of order, so the sort has work to do.
+            const qint64 date = kFirstDay + (qint64(v) * 7919 % kVouchers) * 1260;
+            const bool onAccount = v % kOnAccountEvery == 0;
+            c.execute(u"INSERT INTO vouchers (id, voucher_number, type, status, description, total_amount, "
+                      "voucher_date, created_at) VALUES (?, ?, 'JV', ?, ?, ?, ?, ?)"_qs,
+                      {id, u"JV-%1"_qs.arg(v, 6, 10, QLatin1Char('0')),
+                       QString::fromLatin1(onAccount ? "approved" : statuses[v % 5]), u"Voucher %1"_qs.arg(v),
+                       double(v % 900) + 0.25, date, date});
+            const double amount = double(v % 900) + 0.25;
+            const QString debited = onAccount ? kAccount : u"acc-%1"_qs.arg(v % 20);
+            c.execute(u"INSERT INTO voucher_items (id, voucher_id, account_id, account_name, debit, credit, "
+                      "description) VALUES (?, ?, ?, 'Debited', ?, 0, ?)"_qs,
+                      {id + u"-1"_qs, id, debited, amount, v % 3 ? SqlValue(u"Line %1"_qs.arg(v)) : SqlValue()});
+            c.execute(u"INSERT INTO voucher_items (id, voucher_id, account_id, account_name, debit, credit) "
+                      "VALUES (?, ?, ?, 'Credited', 0, ?)"_qs,
+                      {id + u"-2"_qs, id, u"acc-%1"_qs.arg((v + 7) % 20), amount});
+        }
+    });
+    QCoro::waitFor(seeded);
+}
+
+// Keeps the decoded texts from being optimised away.
+volatile qint64 textChars = 0;
+
+void bind(sqlite3_stmt *stmt, const SqlArgs &args)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const int at = int(i) + 1;
+        if (const auto *n = std::get_if<qint64>(&args[i]))
+            sqlite3_bind_int64(stmt, at, *n);
+        else if (const auto *s = std::get_if<QString>(&args[i])) {
+            const QByteArray utf8 = s->toUtf8();
+            sqlite3_bind_text(stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        } else
+            sqlite3_bind_null(stmt, at);
+    }
+}
+
+// Steps the statement through SQLite's own API, reading every column as the typed reads do
+// (texts decoded into QString), and adds up the running balance as the statement does.
+qint64 bareStatement(SqlConnection &c, const QString &sql, const SqlArgs &args, double *closing)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(c.handle(), text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        qFatal("prepare failed: %s", sqlite3_errmsg(c.handle()));
+    bind(stmt, args);
+    qint64 rows = 0;
+    qint64 seen = 0;
+    double balance = *closing;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int col = 0; col < columns; ++col) {
+            if (sqlite3_column_type(stmt, col) == SQLITE_TEXT)
+                seen += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)),
+                                          sqlite3_column_bytes(stmt, col))
+                            .size();
+        }
+        balance += sqlite3_column_double(stmt, 4) - sqlite3_column_double(stmt, 5);
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    textChars = textChars + seen;
+    *closing = balance;
+    return rows;
+}
+
+struct Bounds
+{
+    const char *name;
+    std::optional<qint64> start;
+    std::optional<qint64> end;
+};
+
+struct Figures
+{
+    std::vector<qint64> measured;
+    std::vector<qint64> bare;
+};
+
+qint64 median(std::vector<qint64> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+Figures run(Bench &b, const Bounds &bounds)
+{
+    AccountStatementRepository &repository = b.scope->service<AccountStatementRepository>();
+    const std::optional<DateTime> from =
+        bounds.start ? std::optional(DateTime::fromUnixSeconds(*bounds.start)) : std::nullopt;
+    const std::optional<DateTime> to =
+        bounds.end ? std::optional(DateTime::fromUnixSeconds(*bounds.end)) : std::nullopt;
+    // The repository's own bounds, so both sides read the same rows.
+    SqlArgs args{kAccount};
+    std::optional<qint64> startSecond, endSecond;
+    if (from) {
+        startSecond = AccountStatementRepository::localMidnight(AccountStatementRepository::calendarDay(*from));
+        args.push_back(*startSecond);
+    }
+    if (to) {
+        endSecond = AccountStatementRepository::localMidnight(AccountStatementRepository::calendarDay(*to).addDays(1));
+        args.push_back(*endSecond);
+    }
+    const QString sql = AccountStatementRepository::localStatementSql(bool(from), bool(to));
+    const auto bare = [&](qint64 *rows, double *closing) {
+        QElapsedTimer t;
+        t.start();
+        *rows = QCoro::waitFor(b.db().run([&](SqlConnection &c) {
+            double balance = 0;
+            if (startSecond) {
+                sqlite3_stmt *stmt = nullptr;
+                const QByteArray text = AccountStatementRepository::openingBalanceSql().toUtf8();
+                sqlite3_prepare_v2(c.handle(), text.constData(), int(text.size()), &stmt, nullptr);
+                bind(stmt, {kAccount, *startSecond});
+                if (sqlite3_step(stmt) == SQLITE_ROW)
+                    balance = sqlite3_column_double(stmt, 0);
+                sqlite3_finalize(stmt);
+            }
+            const qint64 n = bareStatement(c, sql, args, &balance);
+            *closing = balance;
+            return n;
+        }));
+        return t.nsecsElapsed();
+    };
+    Figures f;
+    qint64 rows = 0;
+    double closing = 0;
+    // Warm-up: the file's pages in the cache, statements prepared.
+    bare(&rows, &closing);
+    QCoro::waitFor(repository.getStatementLocal(kAccount, from, to));
+    for (int round = 0; round < kRounds; ++round) {
+        f.bare.push_back(bare(&rows, &closing));
+        QElapsedTimer t;
+        t.start();
+        const AccountStatementResult result = QCoro::waitFor(repository.getStatementLocal(kAccount, from, to));
+        f.measured.push_back(t.nsecsElapsed());
+        if (qint64(result.entries.size()) != rows || rows == 0 || result.closingBalance != closing)
+            qFatal("the statement has %d rows closing at %f, the bare statement %lld closing at %f",
+                   int(result.entries.size()), result.closingBalance, rows, closing);
+    }
+    std::printf("  %s: %lld rows, median %.2f ms against bare %.2f ms: ratio %.2f (target under 50 ms, at most "
+                "1.50)\n",
+                bounds.name, rows, double(median(f.measured)) / 1e6, double(median(f.bare)) / 1e6,
+                double(median(f.measured)) / double(median(f.bare)));
+    return f;
+}
+
+void runAll(Bench &b)
+{
+    const Bounds cases[] = {
+        {"all time", std::nullopt, std::nullopt},
+        {"second year (opening from the first)", kFirstDay + 366 * 86400, kFirstDay + 730 * 86400},
+    };
+    for (const Bounds &bounds : cases)
+        run(b, bounds);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qSetMessagePattern(u"%{if-critical}%{message}%{endif}%{if-fatal}%{message}%{endif}"_qs);
+    Bench b;
+    QElapsedTimer t;
+    t.start();
+    seed(b);
+    const qint64 lines = QCoro::waitFor(b.db().run(
+        [](SqlConnection &c) { return c.selectFirst(u"SELECT COUNT(*) AS n FROM voucher_items"_qs)->integer(u"n"); }));
+    std::printf("seeded %lld voucher lines, %d on the account, in %lld ms\n", lines, kVouchers / kOnAccountEvery,
+                t.elapsed());
+
+    std::printf("schema as it is:\n");
+    runAll(b);
+    QCoro::waitFor(b.db().rawExecute(u"CREATE INDEX bench_voucher_items_account ON voucher_items(account_id)"_qs));
+    QCoro::waitFor(b.db().rawExecute(u"ANALYZE"_qs));
+    std::printf("with CREATE INDEX ON voucher_items(account_id):\n");
+    runAll(b);
     return 0;
 }

@@ -1,0 +1,252 @@
+#include "features/accounts/data/account_statement_repository.h"
+
+#include "core/api/endpoints.h"
+#include "core/api/http_client.h"
+#include "core/app_scope.h"
+#include "core/db/app_database.h"
+#include "core/sync/pull/pull_readers.h"
+
+#include <QDateTime>
+#include <QUrlQuery>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+double realOf(const SqlValue &value)
+{
+    if (const auto *real = std::get_if<double>(&value))
+        return *real;
+    if (const auto *integer = std::get_if<qint64>(&value))
+        return double(*integer);
+    return 0;
+}
+
+qint64 secondsOf(const SqlValue &value)
+{
+    if (const auto *integer = std::get_if<qint64>(&value))
+        return *integer;
+    return qint64(realOf(value));
+}
+
+QString textOf(const SqlValue &value)
+{
+    if (const auto *text = std::get_if<QString>(&value))
+        return *text;
+    return isNull(value) ? QString() : sqlValueText(value);
+}
+
+[[noreturn]] void malformed(const std::string &what)
+{
+    throw StatementReplyException("account statement reply: " + what);
+}
+
+// Missing or null is the member's default; any other value must be of the member's type.
+const json *present(const json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+QString textMember(const json &object, const char *key)
+{
+    const json *value = present(object, key);
+    if (!value)
+        return {};
+    if (!value->is_string())
+        malformed(std::string(key) + " is not a text");
+    return QString::fromStdString(value->get_ref<const std::string &>());
+}
+
+double numberMember(const json &object, const char *key)
+{
+    const json *value = present(object, key);
+    if (!value)
+        return 0;
+    if (!value->is_number())
+        malformed(std::string(key) + " is not a number");
+    const double number = value->get<double>();
+    if (!std::isfinite(number))
+        malformed(std::string(key) + " is not a finite number");
+    return number;
+}
+
+StatementEntry readEntry(const json &element)
+{
+    if (!element.is_object())
+        malformed("an entry is not an object");
+    const json *date = present(element, "date");
+    if (!date)
+        malformed("an entry has no date");
+    if (!date->is_string())
+        malformed("an entry's date is not a text");
+    const std::optional<DateTime> when = PullReaders::parseDate(QString::fromStdString(date->get<std::string>()));
+    if (!when)
+        malformed("an entry's date is not a date");
+    StatementEntry entry;
+    entry.date = *when;
+    entry.voucherNumber = textMember(element, "voucher_number");
+    entry.description = textMember(element, "description");
+    entry.debit = numberMember(element, "debit");
+    entry.credit = numberMember(element, "credit");
+    entry.balance = numberMember(element, "balance");
+    entry.voucherType = textMember(element, "voucher_type");
+    return entry;
+}
+
+// The reply read strictly: a member of another type, an entry that is not an object or has no
+// readable date, or a reply without a "data" object throws.
+AccountStatementResult readServerStatement(const json &reply)
+{
+    if (!reply.is_object())
+        malformed("the body is not an object");
+    const auto data = reply.find("data");
+    if (data == reply.end() || !data->is_object())
+        malformed("no data object");
+    AccountStatementResult result;
+    if (const json *account = present(*data, "account")) {
+        if (!account->is_object())
+            malformed("account is not an object");
+        result.accountName = textMember(*account, "name");
+        result.accountCode = textMember(*account, "code");
+        result.accountType = textMember(*account, "type");
+        result.accountNature = textMember(*account, "nature");
+    }
+    if (const json *entries = present(*data, "entries")) {
+        if (!entries->is_array())
+            malformed("entries is not a list");
+        result.entries.reserve(entries->size());
+        for (const json &element : *entries)
+            result.entries.push_back(readEntry(element));
+    }
+    result.openingBalance = numberMember(*data, "opening_balance");
+    result.closingBalance = numberMember(*data, "closing_balance");
+    result.totalDebit = numberMember(*data, "total_debit");
+    result.totalCredit = numberMember(*data, "total_credit");
+    return result;
+}
+
+const QString bookedLines = QStringLiteral(" FROM voucher_items i INNER JOIN vouchers v ON v.id = i.voucher_id"
+                                           " WHERE i.account_id = ? AND v.status IN ('approved', 'posted')");
+
+} // namespace
+
+QString AccountStatementRepository::localStatementSql(bool withStart, bool withEnd)
+{
+    QString sql =
+        u"SELECT v.voucher_date, v.voucher_number, i.description, v.description, i.debit, i.credit, v.type"_qs +
+        bookedLines;
+    if (withStart)
+        sql += u" AND v.voucher_date >= ?"_qs;
+    if (withEnd)
+        sql += u" AND v.voucher_date < ?"_qs;
+    // Lines of one instant keep the order they were written in.
+    return sql + u" ORDER BY v.voucher_date, i.rowid"_qs;
+}
+
+QString AccountStatementRepository::openingBalanceSql()
+{
+    return u"SELECT total(i.debit) - total(i.credit)"_qs + bookedLines + u" AND v.voucher_date < ?"_qs;
+}
+
+QDate AccountStatementRepository::calendarDay(const DateTime &time)
+{
+    return QDateTime::fromMSecsSinceEpoch(time.toMSecs(), time.isUtc() ? Qt::UTC : Qt::LocalTime).date();
+}
+
+qint64 AccountStatementRepository::localMidnight(const QDate &day)
+{
+    // A zone whose clocks jump at midnight has no 00:00 that day; the day then opens at its
+    // first valid moment.
+    return day.startOfDay(Qt::LocalTime).toSecsSinceEpoch();
+}
+
+QCoro::Task<AccountStatementResult> AccountStatementRepository::getStatementLocal(QString accountId,
+                                                                                  std::optional<DateTime> from,
+                                                                                  std::optional<DateTime> to)
+{
+    std::optional<qint64> firstSecond;
+    std::optional<qint64> endSecond;
+    if (from)
+        firstSecond = localMidnight(calendarDay(*from));
+    if (to)
+        endSecond = localMidnight(calendarDay(*to).addDays(1));
+
+    auto read = m_scope.appDatabase().run([accountId, firstSecond, endSecond](SqlConnection &c) {
+        AccountStatementResult result;
+        // Both reads see one state of the file, so the opening and the rows agree.
+        return c.transaction([&] {
+            if (firstSecond) {
+                const std::optional<SqlRow> before = c.selectFirst(openingBalanceSql(), {accountId, *firstSecond});
+                result.openingBalance = before ? realOf(before->at(0)) : 0;
+            }
+            SqlArgs args{accountId};
+            if (firstSecond)
+                args.push_back(*firstSecond);
+            if (endSecond)
+                args.push_back(*endSecond);
+            double balance = result.openingBalance;
+            c.forEachRow(localStatementSql(firstSecond.has_value(), endSecond.has_value()), args,
+                         [&](const SqlRow &row) {
+                             StatementEntry entry;
+                             entry.date = DateTime::fromUnixSeconds(secondsOf(row.at(0)));
+                             entry.voucherNumber = textOf(row.at(1));
+                             entry.description = textOf(row.at(2));
+                             if (entry.description.isEmpty())
+                                 entry.description = textOf(row.at(3));
+                             entry.debit = realOf(row.at(4));
+                             entry.credit = realOf(row.at(5));
+                             entry.voucherType = textOf(row.at(6));
+                             balance += entry.debit - entry.credit;
+                             entry.balance = balance;
+                             result.totalDebit += entry.debit;
+                             result.totalCredit += entry.credit;
+                             result.entries.push_back(std::move(entry));
+                         });
+            result.closingBalance = balance;
+            return result;
+        });
+    });
+    co_return co_await read;
+}
+
+QCoro::Task<QString> AccountStatementRepository::resolveAccountServerId(QString accountId)
+{
+    auto found = m_scope.appDatabase().run([accountId](SqlConnection &c) {
+        const std::optional<SqlRow> row =
+            c.selectFirst(QStringLiteral("SELECT server_id FROM accounts WHERE id = ?"), {accountId});
+        const QString serverId = row ? textOf(row->at(0)) : QString();
+        return serverId.isEmpty() ? accountId : serverId;
+    });
+    co_return co_await found;
+}
+
+QCoro::Task<AccountStatementResult> AccountStatementRepository::getStatementFromApi(QString accountId,
+                                                                                    std::optional<DateTime> from,
+                                                                                    std::optional<DateTime> to)
+{
+    auto resolving = resolveAccountServerId(accountId);
+    const QString id = co_await resolving;
+    // Checked and encoded: a stored server id is outside input too.
+    QString path = Endpoints::accountStatement(id);
+    QUrlQuery query;
+    if (from)
+        query.addQueryItem(u"from"_qs, calendarDay(*from).toString(u"yyyy-MM-dd"_qs));
+    if (to)
+        query.addQueryItem(u"to"_qs, calendarDay(*to).toString(u"yyyy-MM-dd"_qs));
+    if (!query.isEmpty())
+        path += u'?' + query.toString(QUrl::FullyEncoded);
+    std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();
+    auto asked = client->send(HttpRequest::get(path));
+    const HttpResponse response = co_await asked;
+    const std::optional<json> body = response.json();
+    if (!body)
+        malformed("the body is not JSON");
+    co_return readServerStatement(*body);
+}

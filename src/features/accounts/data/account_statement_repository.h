@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/db/date_time.h"
+#include "features/accounts/data/account_statement_result.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+class AppScope;
+
+// A server statement that does not have the shape we read.
+class StatementReplyException : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One account's statement: booked from the local vouchers, or as the server reports it. Holds
+// no cache; the client is read from the scope at the moment of each request, so a sign-in made
+// after the first statement is the one asked.
+class AccountStatementRepository
+{
+public:
+    explicit AccountStatementRepository(AppScope &scope) : m_scope(scope) {}
+
+    // The lines of approved or posted vouchers booked on this very account (not its children),
+    // oldest first, within the calendar days from and to (both optional, both whole days). The
+    // opening balance is what the same lines before the first day add up to, and the running
+    // balances go on from it, so a period's closing balance is the account's balance that day.
+    // A database failure reaches the caller.
+    QCoro::Task<AccountStatementResult> getStatementLocal(QString accountId, std::optional<DateTime> from,
+                                                          std::optional<DateTime> to);
+    // The server's statement of the account, its figures as they come. Throws on any failure of
+    // the request (HttpError) or of the reply's shape (StatementReplyException).
+    QCoro::Task<AccountStatementResult> getStatementFromApi(QString accountId, std::optional<DateTime> from,
+                                                            std::optional<DateTime> to);
+
+    // The local statement's rows: the account's id, then the start's and the end's unix seconds
+    // when they are given. Its columns: date, number, line and voucher description, debit,
+    // credit, type.
+    static QString localStatementSql(bool withStart, bool withEnd);
+    // What the account's booked lines before the start (the second value) add up to.
+    static QString openingBalanceSql();
+
+    // The calendar day a bound names: its own year, month and day (local ones for a local time).
+    static QDate calendarDay(const DateTime &time);
+    // Unix seconds of local midnight opening the day. By the calendar, not 24 hours after the
+    // previous one: around a change of clocks a day lasts 23 or 25 hours.
+    static qint64 localMidnight(const QDate &day);
+
+private:
+    // The account's server id, else the given id as it is.
+    QCoro::Task<QString> resolveAccountServerId(QString accountId);
+
+    AppScope &m_scope;
+};
