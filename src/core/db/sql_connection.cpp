@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 QString sqliteMessage(sqlite3 *db, int code)
@@ -350,8 +352,18 @@ sqlite3_stmt *SqlConnection::preparedInsert(const TableInfo &table, const Column
     return m_lastInsert = stmt;
 }
 
-qint64 SqlConnection::insertColumns(const TableInfo &table, const ColumnMap &columns)
+qint64 SqlConnection::insertColumns(const TableInfo &table, const ColumnMap &given)
 {
+    // Prepared inserts are kept by the set of their columns, so values must be bound in one
+    // order for one set: the table's. A companion gives that order already; a row built column
+    // by column (a pull's) may not, and would fill one column with another's value.
+    const auto byDeclaration = [](const ColumnValue &a, const ColumnValue &b) { return a.column < b.column; };
+    std::optional<ColumnMap> sorted;
+    if (!std::is_sorted(given.begin(), given.end(), byDeclaration)) {
+        sorted = given;
+        std::stable_sort(sorted->begin(), sorted->end(), byDeclaration);
+    }
+    const ColumnMap &columns = sorted ? *sorted : given;
     bool owned = false;
     sqlite3_stmt *stmt = preparedInsert(table, columns, &owned);
     StatementReset reset{stmt, owned};

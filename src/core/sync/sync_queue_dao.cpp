@@ -191,13 +191,28 @@ void SyncQueueDao::removeIn(SqlConnection &c, qint64 id)
     c.markTablesChanged({tableName});
 }
 
+namespace {
+
+// Whether the record has a row in one of the statuses (SQL text written here, not given).
+bool hasRowIn(SqlConnection &c, const QString &entityType, const QString &entityId, QLatin1StringView statuses)
+{
+    return c
+        .selectFirst(u"SELECT 1 AS hit FROM sync_queue WHERE entity_type = ? AND entity_id = ? AND status IN ("_qs +
+                         statuses + u") LIMIT 1"_qs,
+                     {entityType, entityId})
+        .has_value();
+}
+
+} // namespace
+
 bool SyncQueueDao::inFlightIn(SqlConnection &c, const QString &entityType, const QString &entityId)
 {
-    const std::optional<SqlRow> hit =
-        c.selectFirst(QStringLiteral("SELECT 1 AS hit FROM sync_queue WHERE entity_type = ? AND "
-                                     "entity_id = ? AND status = 'in_progress' LIMIT 1"),
-                      {entityType, entityId});
-    return hit.has_value();
+    return hasRowIn(c, entityType, entityId, QLatin1StringView("'in_progress'"));
+}
+
+bool SyncQueueDao::waitingIn(SqlConnection &c, const QString &entityType, const QString &entityId)
+{
+    return hasRowIn(c, entityType, entityId, QLatin1StringView("'pending', 'failed', 'in_progress'"));
 }
 
 int SyncQueueDao::removeUnsentIn(SqlConnection &c, const QString &entityType, const QString &entityId)

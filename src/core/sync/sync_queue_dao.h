@@ -171,6 +171,8 @@ public:
     // ("in_progress"), removing those not yet sent ("pending" or "failed"), and replacing the
     // payload of the unsent ones of an operation (their keys kept). Announce the table.
     static bool inFlightIn(SqlConnection &c, const QString &entityType, const QString &entityId);
+    // Whether any change of the record is still to be sent or on its way.
+    static bool waitingIn(SqlConnection &c, const QString &entityType, const QString &entityId);
     static int removeUnsentIn(SqlConnection &c, const QString &entityType, const QString &entityId);
     static int replaceUnsentPayloadIn(SqlConnection &c, const QString &entityType, const QString &entityId,
                                       const QString &operation, const QString &payload);

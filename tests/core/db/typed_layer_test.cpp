@@ -609,3 +609,23 @@ TEST(DeclaredTables, everyBooleanColumnRefusesAValueOtherThanZeroOrOne)
 }
 
 } // namespace
+
+TEST(TypedInsert, theSameColumnsGivenInAnotherOrderLandInTheirOwnColumns)
+{
+    // A row built column by column, as a pull builds one, after a companion of the same columns:
+    // both share one prepared statement, which must not bind one column's value into another.
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    const TableInfo &table = ProductsTable::info();
+    const auto column = [&table](const char *name) { return table.column(QString::fromLatin1(name)); };
+    awaitOrThrow(db.run([&](SqlConnection &c) {
+        c.insert(ProductsCompanion::insert("p1", "Tea", 2.0));
+        c.insertColumns(table, {{column("selling_price"), 3.0, {}},
+                                {column("name"), QStringLiteral("Coffee"), {}},
+                                {column("id"), QStringLiteral("p2"), {}}});
+    }));
+    const auto coffee = awaitOrThrow(db.select(db.products(), "id = 'p2'"));
+    ASSERT_EQ(coffee.size(), 1u);
+    EXPECT_EQ(coffee[0].name, u"Coffee");
+    EXPECT_EQ(coffee[0].sellingPrice, 3.0);
+}

@@ -91,11 +91,7 @@ QString actionPath(const Voucher &v, const QString &action)
 // wrong state; the new change waits behind it instead.
 bool waitsInQueue(SqlConnection &c, const QString &id)
 {
-    return c
-        .selectFirst(QStringLiteral("SELECT 1 AS hit FROM sync_queue WHERE entity_type = ? AND entity_id = ? "
-                                    "AND status IN ('pending', 'failed', 'in_progress') LIMIT 1"),
-                     {kEntity, id})
-        .has_value();
+    return SyncQueueDao::waitingIn(c, kEntity, id);
 }
 
 bool isRefusal(int status)
@@ -304,6 +300,9 @@ QCoro::Task<QString> VoucherWorkflow::reverse(QString id)
         reversal.reverseOfId = id;
         reversal.synced = false;
         c.insert(reversal);
+        // The server keeps the reversal's key on the mirror it makes, so the pull finds this
+        // reversal in it even when the reply never came.
+        c.execute(QStringLiteral("UPDATE vouchers SET idempotency_key = ? WHERE id = ?"), {reversalId, reversalId});
 
         ReversalWritten written;
         written.originalSynced = original.synced;

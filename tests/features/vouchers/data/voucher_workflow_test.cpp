@@ -9,6 +9,7 @@
 
 #include "accounts_table.h"
 #include "core/db/app_database.h"
+#include "core/sync/data_sync_service.h"
 #include "core/sync/sync_engine.h"
 #include "features/vouchers/data/voucher_exceptions.h"
 #include "features/vouchers/data/voucher_posting.h"
@@ -754,4 +755,46 @@ TEST(VoucherReversal, aReplyThatTimesOutIsQueuedAndTheServerReversesOnce)
     EXPECT_EQ(books.store().record(u"vouchers"_qs, serverId).value()["status"], "reversed");
     EXPECT_EQ(books.balances(), (std::vector<double>{400, 300, 0}));
     EXPECT_EQ(books.voucher(reversalId).reverseOfId, rv);
+}
+
+TEST(VoucherWorkflowRoundTrip, aVoucherMadeApprovedAndReversedOfflineAgreesWithTheServerAfterPushAndPull)
+{
+    Books books(true);
+    books.scope.setOnline(false);
+    const std::vector<double> before = books.balances();
+    const QString rv = await(books.vouchers().create(
+        u"Counter receipt"_qs,
+        {{books.cash, u"Cash"_qs, 100, 0, {}, {}}, {books.customer, u"Customer"_qs, 0, 100, {}, {}}}, u"RV"_qs,
+        DateTime::now()));
+    await(books.vouchers().approveVoucher(rv));
+    const QString reversalId = await(books.vouchers().reverseVoucher(rv));
+    EXPECT_EQ(books.balances(), before);
+    const qsizetype serverVouchers = books.store().records(u"vouchers"_qs).size();
+
+    books.scope.setOnline(true);
+    auto engine = pusher(books.scope);
+    drain(*engine);
+    drain(*engine);
+    const Voucher pushed = books.voucher(rv);
+    ASSERT_TRUE(pushed.serverId) << "the creation landed";
+    EXPECT_EQ(books.store().records(u"vouchers"_qs).size(), serverVouchers + 2) << "the voucher and one mirror";
+    EXPECT_EQ(books.requestsTo(u"/vouchers"_qs), 1);
+    EXPECT_EQ(books.requestsTo(u"/vouchers/"_qs + *pushed.serverId + u"/approve"_qs), 1);
+    EXPECT_EQ(books.requestsTo(u"/vouchers/"_qs + *pushed.serverId + u"/reverse"_qs), 1);
+
+    // The pull brings the server's side back: the reversed voucher and the server's mirror, which
+    // is this device's own reversal and must not come back as a second one.
+    const std::shared_ptr<DataSyncService> pull = books.scope.appScope().dataSyncService();
+    await(pull->syncEntityByName(u"vouchers"_qs));
+    const json original = books.store().record(u"vouchers"_qs, pushed.serverId->toLongLong()).value();
+    const json mirror = books.store().records(u"vouchers"_qs).back();
+    EXPECT_EQ(original["status"], "reversed");
+    EXPECT_EQ(books.voucher(rv).status, u"reversed");
+    EXPECT_EQ(books.voucher(reversalId).serverId, QString::number(mirror["id"].get<qint64>()))
+        << "the server's mirror is the local reversal";
+    EXPECT_EQ(count(books.scope.database(), u"vouchers"_qs, u"reverse_of_id = ?"_qs, {rv}), 1);
+    EXPECT_EQ(count(books.scope.database(), u"vouchers"_qs, u"server_id = ?"_qs,
+                    {QString::number(mirror["id"].get<qint64>())}),
+              1);
+    EXPECT_EQ(books.balances(), before) << "nothing is posted twice";
 }
