@@ -1,14 +1,20 @@
 #include "features/vouchers/providers/quick_voucher_providers.h"
 
+#include "accounts_table.h"
 #include "catalogue_writes.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/sync/sync_engine.h"
+#include "db_probe.h"
 #include "features/accounts/data/account_repository.h"
 #include "features/vouchers/data/voucher_exceptions.h"
 #include "features/vouchers/data/voucher_repository.h"
+#include "loopback_server.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
+
+#include <QUuid>
 
 #include <cmath>
 #include <limits>
@@ -165,3 +171,46 @@ TEST(QuickVoucher, DefaultAccountsAreReadAfreshEachTime)
 }
 
 } // namespace
+
+TEST(QuickVoucher, AReceiptWhoseApprovalTheServerRefusesStaysADraftWithTheServersMessage)
+{
+    TestScope scope;
+    LoopbackServer server(scope);
+    server.signInDemo(scope);
+    scope.appScope().syncEngine().pause();
+    PushStore &store = server.server().pushStore();
+    // The shop's cash and receivables, known to the server.
+    const auto local = [&](const char *code, const QString &nature) {
+        const qint64 serverId = store.insert(
+            u"account"_qs, {{"code", code}, {"name", "Account"}, {"type", "asset"}, {"nature", nature.toStdString()}});
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        AccountsCompanion row =
+            AccountsCompanion::insert(id, QString::fromLatin1(code), u"Account"_qs, u"asset"_qs, nature);
+        row.serverId = QString::number(serverId);
+        row.currentBalance = 100;
+        await(scope.database().insert(row));
+        return id;
+    };
+    QuickVoucher receipt = quick(u"RV"_qs, 40, true);
+    receipt.source.id = local("1110", u"debit"_qs);
+    receipt.counterpart.id = local("1130", u"debit"_qs);
+    receipt.contactId.reset();
+    const std::vector<nlohmann::ordered_json> before = store.records(u"vouchers"_qs);
+    const qint64 next = before.empty() ? 1 : before.back().at("id").get<qint64>() + 1;
+    server.server().script(
+        ScriptedReply::json(u"/api/v1/vouchers/%1/approve"_qs.arg(next), 422, {{"message", "The period is closed"}}));
+
+    QString refusal;
+    try {
+        await(createQuickVoucher(scope.appScope().service<VoucherRepository>(), receipt));
+    } catch (const VoucherValidationException &e) {
+        refusal = e.message();
+    }
+    EXPECT_EQ(refusal, u"The period is closed");
+    EXPECT_EQ(texts(scope.database(), u"SELECT status FROM vouchers"_qs), QStringList{u"draft"_qs});
+    EXPECT_EQ(texts(scope.database(), u"SELECT server_id FROM vouchers"_qs), QStringList{QString::number(next)});
+    EXPECT_EQ(store.record(u"vouchers"_qs, next).value().at("status"), "draft");
+    EXPECT_EQ(texts(scope.database(), u"SELECT CAST(current_balance AS TEXT) FROM accounts ORDER BY code"_qs),
+              (QStringList{u"100.0"_qs, u"100.0"_qs}))
+        << "the approval's postings were undone";
+}
