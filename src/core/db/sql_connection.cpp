@@ -360,8 +360,17 @@ qint64 SqlConnection::insertColumns(const TableInfo &table, const ColumnMap &giv
     const auto byDeclaration = [](const ColumnValue &a, const ColumnValue &b) { return a.column < b.column; };
     std::optional<ColumnMap> sorted;
     if (!std::is_sorted(given.begin(), given.end(), byDeclaration)) {
-        sorted = given;
-        std::stable_sort(sorted->begin(), sorted->end(), byDeclaration);
+        // Indexes are sorted, not the values: moving the values about is slower and confuses
+        // the optimiser's warnings.
+        std::vector<std::size_t> order(given.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&given](std::size_t a, std::size_t b) { return given[a].column < given[b].column; });
+        sorted.emplace();
+        sorted->reserve(given.size());
+        for (const std::size_t i : order)
+            sorted->push_back(given[i]);
     }
     const ColumnMap &columns = sorted ? *sorted : given;
     bool owned = false;
