@@ -42,11 +42,38 @@ void requireFiniteOpeningBalance(double value)
         throw std::invalid_argument("The opening balance must be a number");
 }
 
+// The earliest created active account whose column (a name written here) holds the value.
+QCoro::Task<std::optional<Account>> earliestActive(AppScope &scope, QString column, QString value)
+{
+    auto row = scope.appDatabase().run([column, value](SqlConnection &c) -> std::optional<Account> {
+        std::vector<Account> found = c.select<AccountsTable>(u"active = 1 AND "_qs + column + u" = ?"_qs, {value},
+                                                             QStringLiteral("created_at, rowid"), 1);
+        if (found.empty())
+            return std::nullopt;
+        return std::move(found.front());
+    });
+    co_return co_await row;
+}
+
 int activeChildren(SqlConnection &c, const QString &id)
 {
     const std::optional<SqlRow> row =
         c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM accounts WHERE active = 1 AND parent_id = ?"), {id});
     return row ? int(row->integer(u"n")) : 0;
+}
+
+// What both payloads end with, after the names: the account's place in the chart and its balance.
+void appendClassAndBalance(json &payload, const AccountFields &f)
+{
+    payload["type"] = text(f.type);
+    payload["nature"] = text(f.nature);
+    payload["parent_id"] = optionalText(f.parentId);
+    payload["is_parent"] = f.isParent;
+    payload["default_for"] = optionalText(f.defaultFor);
+    payload["sub_type"] = optionalText(f.subType);
+    payload["reconcile"] = f.reconcile;
+    payload["deprecated"] = f.deprecated;
+    payload["opening_balance"] = f.openingBalance;
 }
 
 // What the server is asked to create. An update made before the server knows the account
@@ -59,15 +86,7 @@ QString creationPayload(const QString &id, const AccountFields &f)
     payload["code"] = text(f.code);
     payload["name_ar"] = text(hasArabic ? *f.nameAr : f.name);
     payload["name_en"] = text(f.name);
-    payload["type"] = text(f.type);
-    payload["nature"] = text(f.nature);
-    payload["parent_id"] = optionalText(f.parentId);
-    payload["is_parent"] = f.isParent;
-    payload["default_for"] = optionalText(f.defaultFor);
-    payload["sub_type"] = optionalText(f.subType);
-    payload["reconcile"] = f.reconcile;
-    payload["deprecated"] = f.deprecated;
-    payload["opening_balance"] = f.openingBalance;
+    appendClassAndBalance(payload, f);
     return compact(payload);
 }
 
@@ -78,15 +97,7 @@ QString updatePayload(const QString &serverId, const AccountFields &f)
     payload["code"] = text(f.code);
     payload["name"] = text(f.name);
     payload["name_ar"] = optionalText(f.nameAr);
-    payload["type"] = text(f.type);
-    payload["nature"] = text(f.nature);
-    payload["parent_id"] = optionalText(f.parentId);
-    payload["is_parent"] = f.isParent;
-    payload["default_for"] = optionalText(f.defaultFor);
-    payload["sub_type"] = optionalText(f.subType);
-    payload["reconcile"] = f.reconcile;
-    payload["deprecated"] = f.deprecated;
-    payload["opening_balance"] = f.openingBalance;
+    appendClassAndBalance(payload, f);
     return compact(payload);
 }
 
@@ -133,13 +144,7 @@ void addSearch(QString &where, SqlArgs &args, const std::optional<QString> &sear
 
 QCoro::Task<std::optional<Account>> AccountRepository::getDefaultAccount(QString role)
 {
-    auto row = m_scope.appDatabase().run([role](SqlConnection &c) -> std::optional<Account> {
-        std::vector<Account> found = c.select<AccountsTable>(QStringLiteral("active = 1 AND default_for = ?"), {role},
-                                                             QStringLiteral("created_at, rowid"), 1);
-        if (found.empty())
-            return std::nullopt;
-        return std::move(found.front());
-    });
+    auto row = earliestActive(m_scope, QStringLiteral("default_for"), role);
     co_return co_await row;
 }
 
@@ -152,13 +157,7 @@ QCoro::Task<std::optional<Account>> AccountRepository::getById(QString id)
 
 QCoro::Task<std::optional<Account>> AccountRepository::getByCode(QString code)
 {
-    auto row = m_scope.appDatabase().run([code](SqlConnection &c) -> std::optional<Account> {
-        std::vector<Account> found = c.select<AccountsTable>(QStringLiteral("active = 1 AND code = ?"), {code},
-                                                             QStringLiteral("created_at, rowid"), 1);
-        if (found.empty())
-            return std::nullopt;
-        return std::move(found.front());
-    });
+    auto row = earliestActive(m_scope, QStringLiteral("code"), code);
     co_return co_await row;
 }
 

@@ -111,13 +111,7 @@ std::vector<VoucherItem> insertVoucher(SqlConnection &c, const VoucherHead &head
         item.credit = line.credit;
         item.description = line.description;
         item.costCenterId = line.costCenterId;
-        VoucherItemsCompanion row =
-            VoucherItemsCompanion::insert(item.id, item.voucherId, item.accountId, item.accountName);
-        row.debit = item.debit;
-        row.credit = item.credit;
-        row.description = item.description;
-        row.costCenterId = item.costCenterId;
-        c.insert(row);
+        VoucherRepository::insertLine(c, item);
         stored.push_back(std::move(item));
     }
     return stored;
@@ -297,6 +291,17 @@ QCoro::Task<void> VoucherRepository::deleteVoucher(QString id)
 {
     auto deleting = m_scope.service<VoucherWorkflow>().remove(std::move(id));
     co_await deleting;
+}
+
+void VoucherRepository::insertLine(SqlConnection &c, const VoucherItem &line)
+{
+    VoucherItemsCompanion row =
+        VoucherItemsCompanion::insert(line.id, line.voucherId, line.accountId, line.accountName);
+    row.debit = line.debit;
+    row.credit = line.credit;
+    row.description = line.description;
+    row.costCenterId = line.costCenterId;
+    c.insert(row);
 }
 
 QCoro::Task<std::vector<VoucherItem>> VoucherRepository::getVoucherItems(QString voucherId)

@@ -72,6 +72,9 @@ public:
     QCoro::Task<QString> reverseVoucher(QString id);
     QCoro::Task<void> deleteVoucher(QString id);
 
+    // Inside the caller's transaction: one line as it is given (its id and voucher included).
+    static void insertLine(SqlConnection &c, const VoucherItem &line);
+
     // Reads.
     QCoro::Task<std::vector<VoucherItem>> getVoucherItems(QString voucherId);
     QCoro::Task<std::optional<Voucher>> getById(QString id);

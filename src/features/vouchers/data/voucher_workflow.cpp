@@ -315,12 +315,7 @@ QCoro::Task<QString> VoucherWorkflow::reverse(QString id)
             mirror.description = line.description;
             mirror.debit = line.credit;
             mirror.credit = line.debit;
-            VoucherItemsCompanion row =
-                VoucherItemsCompanion::insert(mirror.id, reversalId, mirror.accountId, mirror.accountName);
-            row.description = mirror.description;
-            row.debit = mirror.debit;
-            row.credit = mirror.credit;
-            c.insert(row);
+            VoucherRepository::insertLine(c, mirror);
             written.mirror.push_back(std::move(mirror));
         }
         VoucherPosting::post(c, written.mirror, +1);
