@@ -36,7 +36,7 @@ struct Line
     double credit = 0;
 };
 
-struct VoucherSpec
+struct VoucherShape
 {
     QString status = u"draft"_qs;
     QString type = u"RV"_qs;
@@ -84,21 +84,22 @@ struct Books
         return id;
     }
 
-    QString addVoucher(const VoucherSpec &spec)
+    QString addVoucher(const VoucherShape &shape)
     {
         const QString id = newId();
-        VouchersCompanion row = VouchersCompanion::insert(id, spec.number, spec.type, DateTime::fromUnixSeconds(1000));
-        row.status = spec.status;
-        row.serverId = spec.serverId;
-        row.synced = spec.synced;
+        VouchersCompanion row =
+            VouchersCompanion::insert(id, shape.number, shape.type, DateTime::fromUnixSeconds(1000));
+        row.status = shape.status;
+        row.serverId = shape.serverId;
+        row.synced = shape.synced;
         double total = 0;
-        for (const Line &l : spec.lines)
+        for (const Line &l : shape.lines)
             total += l.debit;
         row.totalAmount = total;
         row.description = u"Receipt"_qs;
-        await(scope.database().run([row, id, spec](SqlConnection &c) {
+        await(scope.database().run([row, id, shape](SqlConnection &c) {
             c.insert(row);
-            for (const Line &l : spec.lines) {
+            for (const Line &l : shape.lines) {
                 VoucherItemsCompanion line = VoucherItemsCompanion::insert(newId(), id, l.account, u"line"_qs);
                 line.debit = l.debit;
                 line.credit = l.credit;
@@ -113,11 +114,11 @@ struct Books
     // A receipt: cash debit 100, customer credit 100.
     QString receipt(const QString &status, std::optional<QString> serverId = {})
     {
-        VoucherSpec spec;
-        spec.status = status;
-        spec.serverId = std::move(serverId);
-        spec.lines = {{cash, 100, 0}, {customer, 0, 100}};
-        return addVoucher(spec);
+        VoucherShape shape;
+        shape.status = status;
+        shape.serverId = std::move(serverId);
+        shape.lines = {{cash, 100, 0}, {customer, 0, 100}};
+        return addVoucher(shape);
     }
 
     // A receipt the server holds too, in the given status; the local row carries its id.
@@ -207,7 +208,7 @@ TEST(VoucherApproval, postsEachLineByItsAccountsNatureAndMarksTheAccountsUnsynce
 {
     Books books(false);
     books.scope.setOnline(false);
-    VoucherSpec sale;
+    VoucherShape sale;
     sale.lines = {{books.cash, 100, 0}, {books.revenue, 0, 100}, {newId(), 5, 0}, {books.customer, 0, 5}};
     const QString id = books.addVoucher(sale);
 
@@ -223,9 +224,9 @@ TEST(VoucherApproval, refusesInOrderAndWritesNothing)
 {
     Books books(false);
     const QString approved = books.receipt(u"approved"_qs);
-    VoucherSpec empty;
+    VoucherShape empty;
     const QString noLines = books.addVoucher(empty);
-    VoucherSpec emptyApproved;
+    VoucherShape emptyApproved;
     emptyApproved.status = u"approved"_qs;
     const QString approvedNoLines = books.addVoucher(emptyApproved);
 
@@ -371,12 +372,12 @@ TEST(VoucherReversal, refusesInOrderAndWritesNothing)
     const QString draft = books.receipt(u"draft"_qs);
     const QString rv = books.receipt(u"approved"_qs);
     const QString reversal = await(books.vouchers().reverseVoucher(rv));
-    VoucherSpec reversedByServer;
+    VoucherShape reversedByServer;
     reversedByServer.status = u"approved"_qs;
     reversedByServer.lines = {{books.cash, 1, 0}, {books.customer, 0, 1}};
     const QString linked = books.addVoucher(reversedByServer);
     execute(books.scope.database(), u"UPDATE vouchers SET reversed_at = 5 WHERE id = ?"_qs, {linked});
-    VoucherSpec emptyApproved;
+    VoucherShape emptyApproved;
     emptyApproved.status = u"approved"_qs;
     const QString noLines = books.addVoucher(emptyApproved);
     const qint64 vouchersBefore = count(books.scope.database(), u"vouchers"_qs);
