@@ -1,6 +1,7 @@
 #include "app/app_routes.h"
 
 #include "app/catalogue/catalogue_routes.h"
+#include "app/ledger/ledger_routes.h"
 
 #include "core/app_scope.h"
 #include "core/auth/auth_notifier.h"
@@ -25,8 +26,8 @@ Route route(const char *pattern, const char *name, const char *screen, RouteBuil
     return {QString::fromLatin1(pattern), QString::fromLatin1(name), screenName, std::move(builder)};
 }
 
-// A catalogue screen, built by its area from the scope and the route.
-RouteBuilder catalogue(AppScope &scope, QWidget *(*build)(AppScope &, const RouteState &))
+// A feature's screen, built by its area from the scope and the route.
+RouteBuilder areaScreen(AppScope &scope, QWidget *(*build)(AppScope &, const RouteState &))
 {
     return [&scope, build](const RouteState &state) { return build(scope, state); };
 }
@@ -138,34 +139,34 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/orders/:id", "order-details", "OrderDetailScreen"),
         route("/orders/:id/refund", "refund", "RefundScreen"),
         route("/pos", "pos", "PosScreen"),
-        route("/accounts", "accounts", "AccountListScreen"),
-        route("/accounts/add", "account-add", "AddEditAccountScreen"),
-        route("/accounts/edit/:id", "account-edit", "AddEditAccountScreen"),
-        route("/accounts/detail/:id", "account-detail", "AccountDetailScreen"),
-        route("/accounts/:id/statement", "account-statement", "AccountStatementScreen"),
-        route("/products", "products", "ProductListScreen", catalogue(scope, &CatalogueRoutes::productList)),
-        route("/products/add", "product-add", "AddEditProductScreen", catalogue(scope, &CatalogueRoutes::productForm)),
+        route("/accounts", "accounts", "AccountListScreen", areaScreen(scope, &LedgerRoutes::accountList)),
+        route("/accounts/add", "account-add", "AddEditAccountScreen", areaScreen(scope, &LedgerRoutes::accountForm)),
+        route("/accounts/edit/:id", "account-edit", "AddEditAccountScreen", areaScreen(scope, &LedgerRoutes::accountForm)),
+        route("/accounts/detail/:id", "account-detail", "AccountDetailScreen", areaScreen(scope, &LedgerRoutes::accountDetail)),
+        route("/accounts/:id/statement", "account-statement", "AccountStatementScreen", areaScreen(scope, &LedgerRoutes::accountStatement)),
+        route("/products", "products", "ProductListScreen", areaScreen(scope, &CatalogueRoutes::productList)),
+        route("/products/add", "product-add", "AddEditProductScreen", areaScreen(scope, &CatalogueRoutes::productForm)),
         route("/products/detail/:id", "product-detail", "ProductDetailScreen",
-              catalogue(scope, &CatalogueRoutes::productDetail)),
+              areaScreen(scope, &CatalogueRoutes::productDetail)),
         route("/products/edit/:id", "product-edit", "AddEditProductScreen",
-              catalogue(scope, &CatalogueRoutes::productForm)),
+              areaScreen(scope, &CatalogueRoutes::productForm)),
         route("/products/import", "product-import", "ProductImportScreen",
-              catalogue(scope, &CatalogueRoutes::productImport)),
+              areaScreen(scope, &CatalogueRoutes::productImport)),
         route("/products/export", "product-export", "ProductExportScreen",
-              catalogue(scope, &CatalogueRoutes::productExport)),
+              areaScreen(scope, &CatalogueRoutes::productExport)),
         route("/products/quick-entry", "product-quick-entry", "QuickProductEntryScreen",
-              catalogue(scope, &CatalogueRoutes::productQuickEntry)),
+              areaScreen(scope, &CatalogueRoutes::productQuickEntry)),
         route("/products/quick-edit", "product-quick-edit", "QuickProductEditScreen",
-              catalogue(scope, &CatalogueRoutes::productQuickEdit)),
+              areaScreen(scope, &CatalogueRoutes::productQuickEdit)),
         route("/contacts", "contacts", "ContactListScreen"),
         route("/contacts/detail/:id", "contact-detail", "ContactDetailScreen"),
         route("/contacts/add", "contact-add", "AddEditContactScreen"),
         route("/contacts/edit/:id", "contact-edit", "AddEditContactScreen"),
-        route("/vouchers", "vouchers", "VoucherListScreen"),
-        route("/vouchers/new", "journal-entry", "JournalEntryFormScreen"),
-        route("/vouchers/quick-receipt", "quick-receipt", "QuickReceiptScreen"),
-        route("/vouchers/quick-payment", "quick-payment", "QuickPaymentScreen"),
-        route("/vouchers/:id", "voucher-detail", "VoucherDetailScreen"),
+        route("/vouchers", "vouchers", "VoucherListScreen", areaScreen(scope, &LedgerRoutes::voucherList)),
+        route("/vouchers/new", "journal-entry", "JournalEntryFormScreen", areaScreen(scope, &LedgerRoutes::journalEntry)),
+        route("/vouchers/quick-receipt", "quick-receipt", "QuickReceiptScreen", areaScreen(scope, &LedgerRoutes::quickReceipt)),
+        route("/vouchers/quick-payment", "quick-payment", "QuickPaymentScreen", areaScreen(scope, &LedgerRoutes::quickPayment)),
+        route("/vouchers/:id", "voucher-detail", "VoucherDetailScreen", areaScreen(scope, &LedgerRoutes::voucherDetail)),
         route("/purchase", "purchase", "PurchaseListScreen"),
         route("/purchase-orders", "purchase-orders", "PurchaseOrderListScreen"),
         route("/purchase-orders/new", "purchase-order-new", "PurchaseOrderFormScreen"),
@@ -203,24 +204,24 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/hr/payslip/:payrollId/:contactId", "hr-payslip", "PayslipScreen"),
         route("/fixed-assets", "fixed-assets", "FixedAssetsScreen"),
         route("/service-items", "service-items", "ServiceItemListScreen",
-              catalogue(scope, &CatalogueRoutes::serviceItemList)),
+              areaScreen(scope, &CatalogueRoutes::serviceItemList)),
         route("/service-items/add", "service-item-add", "AddEditServiceItemScreen",
-              catalogue(scope, &CatalogueRoutes::serviceItemForm)),
+              areaScreen(scope, &CatalogueRoutes::serviceItemForm)),
         route("/service-items/edit/:id", "service-item-edit", "AddEditServiceItemScreen",
-              catalogue(scope, &CatalogueRoutes::serviceItemForm)),
+              areaScreen(scope, &CatalogueRoutes::serviceItemForm)),
         route("/partners", "partners", "PartnersScreen"),
         route("/currency", "currency", "CurrencyScreen"),
         route("/tax", "tax", "TaxScreen"),
         route("/users", "users", "UsersScreen",
               [&scope](const RouteState &) -> QWidget * { return new UsersScreen(scope); }),
         route("/settings", "settings", "SettingsScreen"),
-        route("/categories", "categories", "CategoryListScreen", catalogue(scope, &CatalogueRoutes::categoryList)),
+        route("/categories", "categories", "CategoryListScreen", areaScreen(scope, &CatalogueRoutes::categoryList)),
         route("/categories/add", "category-add", "AddEditCategoryScreen",
-              catalogue(scope, &CatalogueRoutes::categoryForm)),
+              areaScreen(scope, &CatalogueRoutes::categoryForm)),
         route("/categories/edit/:id", "category-edit", "AddEditCategoryScreen",
-              catalogue(scope, &CatalogueRoutes::categoryForm)),
-        route("/brands", "brands", "BrandListScreen", catalogue(scope, &CatalogueRoutes::brandList)),
-        route("/units", "units", "UnitListScreen", catalogue(scope, &CatalogueRoutes::unitList)),
+              areaScreen(scope, &CatalogueRoutes::categoryForm)),
+        route("/brands", "brands", "BrandListScreen", areaScreen(scope, &CatalogueRoutes::brandList)),
+        route("/units", "units", "UnitListScreen", areaScreen(scope, &CatalogueRoutes::unitList)),
         route("/stock", "stock", "StockListScreen"),
         route("/returns/sales", "sales-returns", "SalesReturnListScreen"),
         route("/returns/sales/create", "sales-return-create", "CreateSalesReturnScreen"),

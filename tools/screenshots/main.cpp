@@ -46,6 +46,11 @@ void registerAllScenes(SceneRegistry &registry)
     registerQuickEntryScenes(registry);
     registerQuickEditScenes(registry);
     registerQuickSheetScenes(registry);
+    registerAccountScenes(registry);
+    registerStatementScenes(registry);
+    registerVoucherScenes(registry);
+    registerJournalScenes(registry);
+    registerQuickVoucherScenes(registry);
 }
 
 const QSize phone(400, 860);

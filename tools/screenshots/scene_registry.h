@@ -53,6 +53,12 @@ QWidget *shellAt(SceneContext &context, const QString &path);
 // service items. Written straight into the tables, nothing queued.
 void seedCatalogue(AppScope &scope);
 
+// A small shop's books in both languages: a chart of accounts four levels deep with one account
+// per role (main cash a system account), balances of both signs, customers and suppliers, cost
+// centres, and vouchers of every type and status, a reversed one with its reversal among them.
+// Written straight into the tables, nothing queued.
+void seedLedger(AppScope &scope);
+
 // Each area of the interface adds its scenes in a function of its own, in a file of its own
 // here (start_road_scenes.cpp holds the first), and main.cpp calls it in registerAllScenes.
 void registerStartRoadScenes(SceneRegistry &registry);
@@ -70,3 +76,8 @@ void registerServiceItemScenes(SceneRegistry &registry);
 void registerQuickEntryScenes(SceneRegistry &registry);
 void registerQuickEditScenes(SceneRegistry &registry);
 void registerQuickSheetScenes(SceneRegistry &registry);
+void registerAccountScenes(SceneRegistry &registry);
+void registerStatementScenes(SceneRegistry &registry);
+void registerVoucherScenes(SceneRegistry &registry);
+void registerJournalScenes(SceneRegistry &registry);
+void registerQuickVoucherScenes(SceneRegistry &registry);

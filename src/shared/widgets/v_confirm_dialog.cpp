@@ -51,8 +51,10 @@ protected:
 class IconTile : public QWidget
 {
 public:
-    IconTile(VIconData icon, bool destructive, QWidget *parent)
-        : QWidget(parent), m_icon(icon), m_destructive(destructive)
+    // The tile takes the confirm button's own colour when it has one.
+    IconTile(VIconData icon, bool destructive, std::optional<QColor> tint, QWidget *parent)
+        : QWidget(parent), m_icon(icon), m_ink(tint.value_or(destructive ? AppColors::danger : AppColors::accentDeep)),
+          m_fill(tint ? AppColors::withOpacity(*tint, 0.12) : destructive ? AppColors::dangerSoft : AppColors::accentSoft)
     {
         setFixedHeight(tileHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -65,15 +67,16 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), tileRadius, tileRadius);
-        painter.fillPath(path, m_destructive ? AppColors::dangerSoft : AppColors::accentSoft);
+        painter.fillPath(path, m_fill);
         QRectF glyph(0, 0, tileIcon, tileIcon);
         glyph.moveCenter(QRectF(rect()).center());
-        VIcons::paint(painter, m_icon, glyph, m_destructive ? AppColors::danger : AppColors::accentDeep);
+        VIcons::paint(painter, m_icon, glyph, m_ink);
     }
 
 private:
     VIconData m_icon;
-    bool m_destructive;
+    QColor m_ink;
+    QColor m_fill;
 };
 
 } // namespace
@@ -147,7 +150,7 @@ void VConfirmDialog::build()
     column->setSpacing(0);
 
     if (m_options.dsIcon) {
-        column->addWidget(new IconTile(*m_options.dsIcon, m_options.destructive, m_panel));
+        column->addWidget(new IconTile(*m_options.dsIcon, m_options.destructive, m_options.confirmColor, m_panel));
         column->addSpacing(tileGap);
     }
 
@@ -161,7 +164,7 @@ void VConfirmDialog::build()
     auto *message = new VText(m_message, AppTextStyle::sans(13, 400).withLineHeight(1.6), m_panel);
     message->setObjectName(QStringLiteral("confirmDialogMessage"));
     message->setThemedColor(AppColors::ink2, AppColors::darkInk2);
-    message->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    message->setAlignment(m_options.centredMessage ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeading | Qt::AlignTop);
     column->addWidget(message);
     if (m_message.isEmpty())
         message->hide();
@@ -181,6 +184,8 @@ void VConfirmDialog::build()
         new VButton(m_options.confirmLabel.value_or(defaultConfirmLabel()),
                     m_options.destructive ? VButtonVariant::danger : VButtonVariant::primary, VButtonSize::md, m_panel);
     m_confirm->setObjectName(QStringLiteral("confirmDialogConfirm"));
+    if (m_options.confirmColor)
+        m_confirm->setColor(m_options.confirmColor);
     m_confirm->setOnPressed([this] { confirm(); });
 
     // The two buttons share the width one part to two, whatever their captions.

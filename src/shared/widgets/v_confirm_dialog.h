@@ -2,6 +2,7 @@
 
 #include "shared/widgets/v_icons.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -21,6 +22,10 @@ struct VConfirmOptions
     std::optional<QString> cancelLabel{};
     // A red confirm button and tile, for actions that destroy something.
     bool destructive = false;
+    // The confirm button's own colour (an orange "proceed"), over the one its style gives.
+    std::optional<QColor> confirmColor{};
+    // The message centred under the title, for a warning read as a whole.
+    bool centredMessage = false;
     // An icon in a tinted tile above the title.
     std::optional<VIconData> dsIcon{};
     // A form under the message (tick boxes, fields); the dialog takes it over. An empty message

@@ -200,3 +200,13 @@ bool VSheet::eventFilter(QObject *watched, QEvent *event)
         return true;
     return QWidget::eventFilter(watched, event);
 }
+
+void VSheet::closeHolding(QWidget *content)
+{
+    for (QWidget *w = content ? content->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *host = qobject_cast<VSheet *>(w)) {
+            host->close();
+            return;
+        }
+    }
+}

@@ -37,6 +37,8 @@ public:
     bool isClosed() const { return m_closed; }
     // Closes the sheet; `closed` fires once.
     void close();
+    // Closes the sheet that holds `content`, if one does.
+    static void closeHolding(QWidget *content);
 
     const std::optional<DragRange> &dragRange() const { return m_drag; }
     // The share of the window a draggable sheet takes now.

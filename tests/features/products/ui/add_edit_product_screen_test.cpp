@@ -6,7 +6,7 @@
 #include "core/router/router.h"
 #include "core/theme/app_motion.h"
 #include "features/products/ui/widgets/product_form_choice.h"
-#include "features/products/ui/widgets/product_form_date_picker.h"
+#include "shared/widgets/v_date_picker.h"
 #include "features/products/ui/widgets/product_form_values.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_empty_state.h"
@@ -239,8 +239,8 @@ TEST_F(AddEditProductScreenTest, addsAProductFromEveryFieldAndClosesWithTrue)
 
     // The expiry picker opens a month ahead; the day picked is kept as its own local day.
     QTest::mouseClick(field(u"productExpiryField"_qs)->lineEdit(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return window.findChild<ProductFormDatePicker *>() != nullptr; }));
-    auto *picker = window.findChild<ProductFormDatePicker *>();
+    ASSERT_TRUE(waitUntil([&] { return window.findChild<VDatePicker *>() != nullptr; }));
+    auto *picker = window.findChild<VDatePicker *>();
     const QDate today = QDate::currentDate();
     EXPECT_EQ(picker->calendar()->selectedDate(), today.addDays(30));
     EXPECT_EQ(picker->calendar()->minimumDate(), today);
@@ -453,12 +453,12 @@ TEST_F(AddEditProductScreenTest, theExpiryPickerReachesBackToAPassedDateAndTheCl
     open(u"/products/edit/p-1"_qs);
 
     QTest::mouseClick(field(u"productExpiryField"_qs)->lineEdit(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return window.findChild<ProductFormDatePicker *>() != nullptr; }));
-    auto *picker = window.findChild<ProductFormDatePicker *>();
+    ASSERT_TRUE(waitUntil([&] { return window.findChild<VDatePicker *>() != nullptr; }));
+    auto *picker = window.findChild<VDatePicker *>();
     EXPECT_EQ(picker->calendar()->selectedDate(), passed);
     EXPECT_EQ(picker->calendar()->minimumDate(), passed);
     QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return window.findChild<ProductFormDatePicker *>() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return window.findChild<VDatePicker *>() == nullptr; }));
     EXPECT_EQ(field(u"productExpiryField"_qs)->text(), passed.toString(u"yyyy-MM-dd"_qs)) << "cancel keeps it";
 
     auto *clear = screen->findChild<VIconButton *>(u"productExpiryClearButton"_qs);

@@ -6,7 +6,7 @@
 #include "features/products/ui/grid/product_grid_column_dialog.h"
 #include "features/products/ui/grid/product_grid_delegate.h"
 #include "features/products/ui/grid/product_grid_model.h"
-#include "features/products/ui/widgets/product_form_date_picker.h"
+#include "shared/widgets/v_date_picker.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_text.h"
@@ -333,7 +333,7 @@ TEST_F(ProductGridViewTest, TabSkipsCellsThatCannotBeEdited)
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Tab);
     EXPECT_EQ(view->currentIndex(), cell(0, "expiryDate"));
-    EXPECT_EQ(window->findChild<ProductFormDatePicker *>(), nullptr) << "moving onto a date opens no calendar";
+    EXPECT_EQ(window->findChild<VDatePicker *>(), nullptr) << "moving onto a date opens no calendar";
     QTest::keyClick(view, Qt::Key_Tab);
     EXPECT_EQ(view->currentIndex(), cell(1, "code"));
 }
@@ -444,35 +444,35 @@ TEST_F(ProductGridViewTest, TheDateCellClearsAndPicks)
 
     // The calendar opens on the stored day although it is before 2020.
     clickAt(view->boxAt(cell(0, "expiryDate")).adjusted(4, 0, -40, 0).center());
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<ProductFormDatePicker *>() != nullptr; }));
-    auto *picker = window->findChild<ProductFormDatePicker *>();
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<VDatePicker *>() != nullptr; }));
+    auto *picker = window->findChild<VDatePicker *>();
     EXPECT_EQ(picker->calendar()->selectedDate(), QDate(2019, 6, 1));
     EXPECT_EQ(picker->calendar()->minimumDate(), QDate(2019, 6, 1));
     EXPECT_EQ(picker->calendar()->maximumDate(), QDate::currentDate().addDays(3650));
     // Dismissed, nothing changes; picked, the row takes the day.
     QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<ProductFormDatePicker *>() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<VDatePicker *>() == nullptr; }));
     EXPECT_EQ(model->rows[0].expiryDate, QDate(2019, 6, 1));
 
     select(cell(0, "expiryDate"));
     QTest::keyClick(view, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<ProductFormDatePicker *>() != nullptr; }));
-    picker = window->findChild<ProductFormDatePicker *>();
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<VDatePicker *>() != nullptr; }));
+    picker = window->findChild<VDatePicker *>();
     picker->calendar()->setSelectedDate(QDate(2027, 2, 3));
     QTest::mouseClick(picker->okButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return model->rows[0].expiryDate == QDate(2027, 2, 3); }));
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<ProductFormDatePicker *>() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<VDatePicker *>() == nullptr; }));
 
     // The clear button empties the cell without opening the calendar.
     clickAt(view->iconAt(cell(0, "expiryDate")).center());
     EXPECT_EQ(model->rows[0].expiryDate, std::nullopt);
     EXPECT_EQ(cell(0, "expiryDate").data().toString(), u"No Expiry"_qs);
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->findChild<ProductFormDatePicker *>(), nullptr);
+    EXPECT_EQ(window->findChild<VDatePicker *>(), nullptr);
     // Empty, the icon is the calendar's: a click there opens the picker and clears nothing.
     clickAt(view->iconAt(cell(0, "expiryDate")).center());
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<ProductFormDatePicker *>() != nullptr; }));
-    window->findChild<ProductFormDatePicker *>()->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<VDatePicker *>() != nullptr; }));
+    window->findChild<VDatePicker *>()->cancelButton()->click();
 }
 
 // ---- The extra cell ------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "features/products/ui/grid/product_grid_delegate.h"
 #include "features/products/ui/grid/product_grid_model.h"
-#include "features/products/ui/widgets/product_form_date_picker.h"
+#include "shared/widgets/v_date_picker.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -89,7 +89,7 @@ private:
 ProductGridView::DateRange ProductGridView::dateRange(const std::optional<QDate> &current, const QDate &today,
                                                       bool fromToday)
 {
-    return ProductFormDatePicker::expiryRange(current, fromToday ? today : QDate(2020, 1, 1), today);
+    return VDatePicker::expiryRange(current, fromToday ? today : QDate(2020, 1, 1), today);
 }
 
 ProductGridView::ProductGridView(ProductGridModel *model, Options options, QWidget *parent)
@@ -365,7 +365,7 @@ QCoro::Task<void> ProductGridView::pickDate(QPersistentModelIndex index)
     if (stored.isValid() && stored.toDate().isValid())
         current = stored.toDate();
     const DateRange range = dateRange(current, QDate::currentDate(), m_options.datesFromToday);
-    auto picking = ProductFormDatePicker::pick(this, range.initial, range.first, range.last);
+    auto picking = VDatePicker::pick(this, range.initial, range.first, range.last);
     const std::optional<QDate> picked = co_await picking;
     if (!self)
         co_return;

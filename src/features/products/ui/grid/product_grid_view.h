@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/products/ui/widgets/product_form_date_picker.h"
+#include "shared/widgets/v_date_picker.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -41,7 +41,7 @@ public:
     static constexpr int markCellWidth = 60;
     static constexpr int headerHeight = 36;
     // The days the date picker of a cell offers and opens at.
-    using DateRange = ProductFormDatePicker::Range;
+    using DateRange = VDatePicker::Range;
     // The range for a cell holding `current`: from today (or 1 January 2020) to 3,650 days ahead,
     // widened to take in a stored day outside it, so the picker can open on it.
     static DateRange dateRange(const std::optional<QDate> &current, const QDate &today, bool fromToday);

@@ -8,7 +8,7 @@
 #include "features/categories/data/category_repository.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/ui/widgets/product_form_choice.h"
-#include "features/products/ui/widgets/product_form_date_picker.h"
+#include "shared/widgets/v_date_picker.h"
 #include "features/products/ui/widgets/product_form_layout.h"
 #include "features/units/data/unit_l10n.h"
 #include "features/units/data/unit_repository.h"
@@ -445,7 +445,7 @@ void AddEditProductScreen::setExpiryDate(const std::optional<DateTime> &date)
 AddEditProductScreen::PickerRange AddEditProductScreen::pickerRange(const std::optional<QDate> &current,
                                                                     const QDate &today)
 {
-    return ProductFormDatePicker::expiryRange(current, today, today);
+    return VDatePicker::expiryRange(current, today, today);
 }
 
 QCoro::Task<void> AddEditProductScreen::pickExpiryDate()
@@ -458,7 +458,7 @@ QCoro::Task<void> AddEditProductScreen::pickExpiryDate()
     if (m_expiryDate)
         current = ProductFormValues::calendarDay(*m_expiryDate);
     const PickerRange range = pickerRange(current, QDate::currentDate());
-    auto picking = ProductFormDatePicker::pick(this, range.initial, range.first, range.last);
+    auto picking = VDatePicker::pick(this, range.initial, range.first, range.last);
     const std::optional<QDate> picked = co_await picking;
     if (!self)
         co_return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/products/ui/widgets/product_form_date_picker.h"
+#include "shared/widgets/v_date_picker.h"
 
 #include "features/products/ui/widgets/product_form_values.h"
 #include "products_table.h"
@@ -37,9 +37,9 @@ public:
     // The form's content is at most this wide, centred in a wider window.
     static constexpr int maxContentWidth = 720;
     // The expiry picker offers today to this many days ahead.
-    static constexpr int expiryPickerDays = ProductFormDatePicker::expiryDays;
+    static constexpr int expiryPickerDays = VDatePicker::expiryDays;
     // The day the picker opens at when no expiry date is set, counted from today.
-    static constexpr int expiryPickerDefaultDays = ProductFormDatePicker::expiryDefaultDays;
+    static constexpr int expiryPickerDefaultDays = VDatePicker::expiryDefaultDays;
 
     AddEditProductScreen(AppScope &scope, std::optional<QString> id, QWidget *parent = nullptr);
     ~AddEditProductScreen() override;
@@ -58,7 +58,7 @@ public:
     // The first and last day the expiry picker offers and the day it opens at: today to ten
     // years ahead, reaching back to a stored date that has already passed, so an expired product
     // opens at its own date.
-    using PickerRange = ProductFormDatePicker::Range;
+    using PickerRange = VDatePicker::Range;
     static PickerRange pickerRange(const std::optional<QDate> &current, const QDate &today);
 
     // Checks every field and, when all pass, writes the product and closes the route.

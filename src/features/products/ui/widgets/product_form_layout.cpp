@@ -24,10 +24,5 @@ VTextField::Validator ProductFormLayout::check(const QWidget *form, bool (*accep
 
 void ProductFormLayout::closeSheet(QWidget *content)
 {
-    for (QWidget *w = content->parentWidget(); w; w = w->parentWidget()) {
-        if (auto *host = qobject_cast<VSheet *>(w)) {
-            host->close();
-            return;
-        }
-    }
+    VSheet::closeHolding(content);
 }

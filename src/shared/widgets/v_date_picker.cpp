@@ -1,8 +1,7 @@
-#include "features/products/ui/widgets/product_form_date_picker.h"
+#include "shared/widgets/v_date_picker.h"
 
 #include <algorithm>
 
-#include "features/products/ui/widgets/product_form_layout.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_sheet.h"
@@ -17,16 +16,16 @@
 
 #include <memory>
 
-QCoro::Task<std::optional<QDate>> ProductFormDatePicker::pick(QWidget *context, QDate initial, QDate first, QDate last)
+QCoro::Task<std::optional<QDate>> VDatePicker::pick(QWidget *context, QDate initial, QDate first, QDate last)
 {
     if (!context)
         co_return std::nullopt;
-    auto *picker = new ProductFormDatePicker(initial, first, last, context->window());
+    auto *picker = new VDatePicker(initial, first, last, context->window());
     VSheet *sheet = VSheet::open(context, picker);
     // The promise outlives the sheet, so the answer comes even when the window goes first.
     auto promise = std::make_shared<QPromise<std::optional<QDate>>>();
     promise->start();
-    auto answer = [promise, picker = QPointer<ProductFormDatePicker>(picker)] {
+    auto answer = [promise, picker = QPointer<VDatePicker>(picker)] {
         if (promise->future().isFinished())
             return;
         promise->addResult(picker ? picker->picked() : std::nullopt);
@@ -39,7 +38,7 @@ QCoro::Task<std::optional<QDate>> ProductFormDatePicker::pick(QWidget *context, 
     co_return co_await picked;
 }
 
-ProductFormDatePicker::ProductFormDatePicker(QDate initial, QDate first, QDate last, QWidget *parent)
+VDatePicker::VDatePicker(QDate initial, QDate first, QDate last, QWidget *parent)
     : QWidget(parent), m_calendar(new QCalendarWidget(this)),
       m_cancel(new VButton(ResponsiveContext::localized(parent, u"Cancel"_qs, u"إلغاء"_qs), VButtonVariant::outlined,
                            VButtonSize::md, this)),
@@ -78,12 +77,12 @@ ProductFormDatePicker::ProductFormDatePicker(QDate initial, QDate first, QDate l
     });
 }
 
-void ProductFormDatePicker::closeHost()
+void VDatePicker::closeHost()
 {
-    ProductFormLayout::closeSheet(this);
+    VSheet::closeHolding(this);
 }
 
-ProductFormDatePicker::Range ProductFormDatePicker::expiryRange(const std::optional<QDate> &current, QDate first,
+VDatePicker::Range VDatePicker::expiryRange(const std::optional<QDate> &current, QDate first,
                                                                 QDate today)
 {
     Range range;

@@ -9,8 +9,9 @@
 class QCalendarWidget;
 class VButton;
 
-// The date picker of the product form: a month calendar in a sheet, with Cancel and OK.
-class ProductFormDatePicker : public QWidget
+// A day picked from a month calendar in a sheet, with Cancel and OK (the expiry dates of the
+// product form, the dates of vouchers).
+class VDatePicker : public QWidget
 {
     Q_OBJECT
 
@@ -34,7 +35,7 @@ public:
     // picked day, or none when the sheet was closed any other way.
     static QCoro::Task<std::optional<QDate>> pick(QWidget *context, QDate initial, QDate first, QDate last);
 
-    ProductFormDatePicker(QDate initial, QDate first, QDate last, QWidget *parent = nullptr);
+    VDatePicker(QDate initial, QDate first, QDate last, QWidget *parent = nullptr);
 
     QCalendarWidget *calendar() const { return m_calendar; }
     VButton *okButton() const { return m_ok; }

@@ -1,0 +1,5 @@
+// Filled in with the screen it measures.
+int main()
+{
+    return 0;
+}

@@ -1,0 +1,16 @@
+#include "app/ledger/ledger_routes.h"
+
+#include "app/app_routes.h"
+
+#include <QWidget>
+#include "core/router/router.h"
+
+QWidget *LedgerRoutes::voucherList(AppScope &, const RouteState &)
+{
+    return AppRoutes::placeholderPage(QStringLiteral("VoucherListScreen"));
+}
+
+QWidget *LedgerRoutes::voucherDetail(AppScope &, const RouteState &)
+{
+    return AppRoutes::placeholderPage(QStringLiteral("VoucherDetailScreen"));
+}
