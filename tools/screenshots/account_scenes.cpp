@@ -1,5 +1,3 @@
 #include "scene_registry.h"
 
-void registerAccountScenes(SceneRegistry &)
-{
-}
+void registerAccountScenes(SceneRegistry &) {}

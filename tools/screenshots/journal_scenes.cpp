@@ -1,5 +1,3 @@
 #include "scene_registry.h"
 
-void registerJournalScenes(SceneRegistry &)
-{
-}
+void registerJournalScenes(SceneRegistry &) {}

@@ -34,20 +34,26 @@ constexpr std::array accountSeeds{
     AccountSeed{"acc-1100", "1100", "Current assets", "الأصول المتداولة", "asset", "acc-1000", true, nullptr, 0},
     AccountSeed{"acc-1110", "1110", "Cash and banks", "النقدية والبنوك", "asset", "acc-1100", true, nullptr, 0},
     AccountSeed{"acc-1111", "1111", "Main cash", "الصندوق الرئيسي", "asset", "acc-1110", false, "main_cash", 18450.75},
-    AccountSeed{"acc-1112", "1112", "Petty cash", "صندوق المصروفات النثرية", "asset", "acc-1110", false, "petty_cash", -120.5},
+    AccountSeed{"acc-1112", "1112", "Petty cash", "صندوق المصروفات النثرية", "asset", "acc-1110", false, "petty_cash",
+                -120.5},
     AccountSeed{"acc-1113", "1113", "Riverside Bank", "بنك ضفة النهر", "asset", "acc-1110", false, "bank", 96210},
-    AccountSeed{"acc-1130", "1130", "Accounts receivable", "ذمم العملاء", "asset", "acc-1100", false, "accounts_receivable", 7325.5},
+    AccountSeed{"acc-1130", "1130", "Accounts receivable", "ذمم العملاء", "asset", "acc-1100", false,
+                "accounts_receivable", 7325.5},
     AccountSeed{"acc-1140", "1140", "Inventory", "المخزون", "asset", "acc-1100", false, "inventory", 64800},
     AccountSeed{"acc-1500", "1500", "Shop fittings", "تجهيزات المحل", "asset", "acc-1000", false, nullptr, 22000},
     AccountSeed{"acc-2000", "2000", "Liabilities", "الالتزامات", "liability", nullptr, true, nullptr, 0},
-    AccountSeed{"acc-2100", "2100", "Accounts payable", "ذمم الموردين", "liability", "acc-2000", false, "accounts_payable", 31240},
-    AccountSeed{"acc-2200", "2200", "VAT payable", "ضريبة القيمة المضافة المستحقة", "liability", "acc-2000", false, nullptr, -860.25},
+    AccountSeed{"acc-2100", "2100", "Accounts payable", "ذمم الموردين", "liability", "acc-2000", false,
+                "accounts_payable", 31240},
+    AccountSeed{"acc-2200", "2200", "VAT payable", "ضريبة القيمة المضافة المستحقة", "liability", "acc-2000", false,
+                nullptr, -860.25},
     AccountSeed{"acc-3000", "3000", "Equity", "حقوق الملكية", "equity", nullptr, true, nullptr, 0},
     AccountSeed{"acc-3100", "3100", "Owner's capital", "رأس المال", "equity", "acc-3000", false, "capital", 150000},
     AccountSeed{"acc-4000", "4000", "Revenue", "الإيرادات", "revenue", nullptr, true, nullptr, 0},
-    AccountSeed{"acc-4100", "4100", "Sales revenue", "إيرادات المبيعات", "revenue", "acc-4000", false, "sales_revenue", 48735.4},
+    AccountSeed{"acc-4100", "4100", "Sales revenue", "إيرادات المبيعات", "revenue", "acc-4000", false, "sales_revenue",
+                48735.4},
     AccountSeed{"acc-5000", "5000", "Expenses", "المصروفات", "expense", nullptr, true, nullptr, 0},
-    AccountSeed{"acc-5100", "5100", "Cost of goods sold", "تكلفة البضاعة المباعة", "expense", "acc-5000", false, "cogs", 29410},
+    AccountSeed{"acc-5100", "5100", "Cost of goods sold", "تكلفة البضاعة المباعة", "expense", "acc-5000", false, "cogs",
+                29410},
     AccountSeed{"acc-5200", "5200", "Shop rent", "إيجار المحل", "expense", "acc-5000", false, nullptr, 3000},
     AccountSeed{"acc-5400", "5400", "Electricity", "الكهرباء", "expense", "acc-5000", false, nullptr, 742.5},
 };
@@ -102,10 +108,9 @@ void seed(SqlConnection &c)
     const DateTime base = DateTime::now().addSecs(qint64(-20) * 86400);
     int order = 0;
     for (const AccountSeed &a : accountSeeds) {
-        AccountsCompanion row =
-            AccountsCompanion::insert(text(a.id), text(a.code), text(a.name), text(a.type),
-                                      qstrcmp(a.type, "asset") == 0 || qstrcmp(a.type, "expense") == 0 ? u"debit"_qs
-                                                                                                       : u"credit"_qs);
+        AccountsCompanion row = AccountsCompanion::insert(
+            text(a.id), text(a.code), text(a.name), text(a.type),
+            qstrcmp(a.type, "asset") == 0 || qstrcmp(a.type, "expense") == 0 ? u"debit"_qs : u"credit"_qs);
         row.nameAr = text(a.nameAr);
         if (a.parent)
             row.parentId = text(a.parent);
@@ -152,7 +157,8 @@ void seed(SqlConnection &c)
             {{"acc-5400", 742.5, 0, nullptr}, {"acc-1111", 0, 742.5, nullptr}});
     voucher(c, "v-pv2r", "JV-000032", "JV", "approved", base.addSecs(qint64(9) * 86400), "Reversal of PV-000073",
             {{"acc-1111", 742.5, 0, nullptr}, {"acc-5400", 0, 742.5, nullptr}});
-    c.execute(u"UPDATE vouchers SET reversed_by_voucher_id = 'v-pv2r', reversed_at = voucher_date WHERE id = 'v-pv2'"_qs);
+    c.execute(
+        u"UPDATE vouchers SET reversed_by_voucher_id = 'v-pv2r', reversed_at = voucher_date WHERE id = 'v-pv2'"_qs);
     c.execute(u"UPDATE vouchers SET reverse_of_id = 'v-pv2' WHERE id = 'v-pv2r'"_qs);
     voucher(c, "v-rv2", "RV-000119", "RV", "reversed", base.addSecs(qint64(11) * 86400), "Receipt from Omar Haddad",
             {{"acc-1111", 1200, 0, nullptr}, {"acc-1130", 0, 1200, nullptr}}, "c-omar");

@@ -1,5 +1,3 @@
 #include "scene_registry.h"
 
-void registerQuickVoucherScenes(SceneRegistry &)
-{
-}
+void registerQuickVoucherScenes(SceneRegistry &) {}

@@ -1,5 +1,3 @@
 #include "scene_registry.h"
 
-void registerStatementScenes(SceneRegistry &)
-{
-}
+void registerStatementScenes(SceneRegistry &) {}

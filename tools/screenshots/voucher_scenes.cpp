@@ -1,5 +1,3 @@
 #include "scene_registry.h"
 
-void registerVoucherScenes(SceneRegistry &)
-{
-}
+void registerVoucherScenes(SceneRegistry &) {}

@@ -2,8 +2,8 @@
 
 #include "app/app_routes.h"
 
-#include <QWidget>
 #include "core/router/router.h"
+#include <QWidget>
 
 QWidget *LedgerRoutes::quickReceipt(AppScope &, const RouteState &)
 {

@@ -54,7 +54,9 @@ public:
     // The tile takes the confirm button's own colour when it has one.
     IconTile(VIconData icon, bool destructive, std::optional<QColor> tint, QWidget *parent)
         : QWidget(parent), m_icon(icon), m_ink(tint.value_or(destructive ? AppColors::danger : AppColors::accentDeep)),
-          m_fill(tint ? AppColors::withOpacity(*tint, 0.12) : destructive ? AppColors::dangerSoft : AppColors::accentSoft)
+          m_fill(tint          ? AppColors::withOpacity(*tint, 0.12)
+                 : destructive ? AppColors::dangerSoft
+                               : AppColors::accentSoft)
     {
         setFixedHeight(tileHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -82,8 +82,7 @@ void VDatePicker::closeHost()
     VSheet::closeHolding(this);
 }
 
-VDatePicker::Range VDatePicker::expiryRange(const std::optional<QDate> &current, QDate first,
-                                                                QDate today)
+VDatePicker::Range VDatePicker::expiryRange(const std::optional<QDate> &current, QDate first, QDate today)
 {
     Range range;
     range.initial = current ? *current : today.addDays(expiryDefaultDays);

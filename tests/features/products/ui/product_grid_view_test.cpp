@@ -6,9 +6,9 @@
 #include "features/products/ui/grid/product_grid_column_dialog.h"
 #include "features/products/ui/grid/product_grid_delegate.h"
 #include "features/products/ui/grid/product_grid_model.h"
-#include "shared/widgets/v_date_picker.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
+#include "shared/widgets/v_date_picker.h"
 #include "shared/widgets/v_text.h"
 #include "wait_until.h"
 

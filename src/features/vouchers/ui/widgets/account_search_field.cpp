@@ -37,9 +37,8 @@ void AccountSearchField::activate()
     m_sheet = AccountSearchSheet::open(this, m_scope);
     if (!m_sheet)
         return;
-    connect(m_sheet, &AccountSearchSheet::picked, this, [this](const AccountSelection &selection) {
-        emit selected(selection.id, selection.name, selection.code);
-    });
+    connect(m_sheet, &AccountSearchSheet::picked, this,
+            [this](const AccountSelection &selection) { emit selected(selection.id, selection.name, selection.code); });
 }
 
 AccountSearchSheet *AccountSearchField::openSheet() const

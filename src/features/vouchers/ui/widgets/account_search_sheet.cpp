@@ -37,17 +37,18 @@ AccountSearchSheet::AccountSearchSheet(AppScope &scope, QWidget *parent)
     connect(m_state->list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { pickRow(m_state->list->row(item)); });
     const bool rtl = ResponsiveContext::isRtl(parent);
-    m_state->watch = scope.service<AccountRepository>().watchAll(std::nullopt, [this, rtl](const std::vector<Account> &accounts) {
-        m_state->rows.clear();
-        m_state->list->clear();
-        for (const Account &account : accounts) {
-            if (account.isParent)
-                continue;
-            const QString name = rtl && account.nameAr ? *account.nameAr : account.name;
-            m_state->rows.push_back({account.id, name, account.code});
-            m_state->list->addItem(name);
-        }
-    });
+    m_state->watch =
+        scope.service<AccountRepository>().watchAll(std::nullopt, [this, rtl](const std::vector<Account> &accounts) {
+            m_state->rows.clear();
+            m_state->list->clear();
+            for (const Account &account : accounts) {
+                if (account.isParent)
+                    continue;
+                const QString name = rtl && account.nameAr ? *account.nameAr : account.name;
+                m_state->rows.push_back({account.id, name, account.code});
+                m_state->list->addItem(name);
+            }
+        });
 }
 
 AccountSearchSheet::~AccountSearchSheet() = default;

@@ -108,8 +108,9 @@ void AmountInputField::paintEvent(QPaintEvent *)
     path.addRoundedRect(frame, frameRadius, frameRadius);
     const QColor surface = AppColors::pick(brightness, AppColors::paper2, AppColors::darkCard);
     painter.fillPath(path, AppColors::withOpacity(surface, 0.3));
-    const QColor outline = m_error ? AppColors::pick(brightness, AppColors::danger, AppColors::dangerDark)
-                                   : AppColors::withOpacity(AppColors::pick(brightness, AppColors::line, AppColors::darkLine), 0.5);
+    const QColor outline =
+        m_error ? AppColors::pick(brightness, AppColors::danger, AppColors::dangerDark)
+                : AppColors::withOpacity(AppColors::pick(brightness, AppColors::line, AppColors::darkLine), 0.5);
     painter.setPen(QPen(outline, m_error ? 2 : 1));
     painter.drawPath(path);
 }

@@ -12,7 +12,8 @@ QString bodyOf(const QWidget *context, ExpertWarning::Kind kind)
 {
     if (kind == ExpertWarning::Kind::defaultAccounts)
         return ResponsiveContext::localized(
-            context, u"Changing default accounts may cause accounting issues. This is for qualified accountants only."_qs,
+            context,
+            u"Changing default accounts may cause accounting issues. This is for qualified accountants only."_qs,
             u"تعديل الحسابات الافتراضية قد يسبب مشاكل في القيود المحاسبية. هذا الإجراء مخصص للمحاسبين المختصين فقط.\n\n"
             u"أنا محاسب مختص وأي تعديل هو بناءً عن معرفة كاملة بما أقوم به."_qs);
     return ResponsiveContext::localized(
@@ -32,10 +33,10 @@ QWidget *statementRow(const QWidget *context)
     box->setObjectName(QStringLiteral("expertStatementBox"));
     box->setEnabled(false);
     layout->addWidget(box, 0, Qt::AlignTop);
-    auto *text = new QLabel(
-        ResponsiveContext::localized(context, u"I am a qualified accountant and any change is made with full knowledge"_qs,
-                                     u"أنا محاسب مختص وأي تعديل هو بناءً عن معرفة كاملة بما أقوم به"_qs),
-        row);
+    auto *text = new QLabel(ResponsiveContext::localized(
+                                context, u"I am a qualified accountant and any change is made with full knowledge"_qs,
+                                u"أنا محاسب مختص وأي تعديل هو بناءً عن معرفة كاملة بما أقوم به"_qs),
+                            row);
     text->setWordWrap(true);
     QFont small = text->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
