@@ -19,4 +19,7 @@ struct AccountStatementResult
     QString accountCode;
     QString accountType;
     QString accountNature;
+    // The statement is empty because the server could not be asked or did not answer in shape,
+    // not because it has no lines: the screen says so and offers to ask again.
+    bool serverFailed = false;
 };

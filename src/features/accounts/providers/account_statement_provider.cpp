@@ -57,9 +57,11 @@ QCoro::Task<void> AccountStatementProvider::load()
             auto fromServer = repository.getStatementFromApi(accountId, from, to);
             state.result = co_await fromServer;
         } catch (...) {
-            // Offline, refused or unreadable: the statement is simply empty.
+            // Offline, refused or unreadable: the statement is empty, and marked so the screen can
+            // tell it from a server that has no lines.
             qInfo().noquote() << u"AccountStatement: no server statement: "_qs + currentError();
             state.result = AccountStatementResult{};
+            state.result.serverFailed = true;
         }
     }
     if (!self || generation != m_generation)

@@ -73,6 +73,18 @@ TEST_F(AccountStatementProviderTest, WithoutBookedLocalLinesTheServersStatementI
     ASSERT_EQ(state.result.entries.size(), 1u);
     EXPECT_EQ(state.result.entries[0].voucherNumber, u"RV-9"_qs);
     EXPECT_EQ(state.result.accountName, u"Main cash"_qs);
+    EXPECT_FALSE(state.result.serverFailed);
+}
+
+// A server that answers with no lines has an empty statement, and that is no failure.
+TEST_F(AccountStatementProviderTest, AServerWithNoLinesIsAPlainEmptyStatement)
+{
+    answerStatement(R"({"data":{"entries":[]}})");
+    AccountStatementProvider provider(scope.appScope(), u"cash"_qs);
+    const auto &state = settled(provider);
+    EXPECT_FALSE(state.error);
+    EXPECT_TRUE(state.result.entries.empty());
+    EXPECT_FALSE(state.result.serverFailed);
 }
 
 TEST_F(AccountStatementProviderTest, AServerThatFailsGivesTheEmptyStatementAndNoError)
@@ -95,6 +107,7 @@ TEST_F(AccountStatementProviderTest, AServerThatFailsGivesTheEmptyStatementAndNo
         EXPECT_FALSE(state.error) << c.name;
         EXPECT_TRUE(state.result.entries.empty()) << c.name;
         EXPECT_EQ(state.result.closingBalance, 0) << c.name;
+        EXPECT_TRUE(state.result.serverFailed) << c.name;
     }
 }
 
@@ -107,6 +120,7 @@ TEST(AccountStatementProviderOffline, NoLocalLinesAndNoServerIsAnEmptyStatement)
     const auto &state = settled(provider);
     EXPECT_FALSE(state.error);
     EXPECT_TRUE(state.result.entries.empty());
+    EXPECT_TRUE(state.result.serverFailed);
 }
 
 TEST_F(AccountStatementProviderTest, AFailedLocalReadIsAnErrorThatRefreshRetries)

@@ -45,6 +45,7 @@ public:
     AccountSearchSheet *openSheet() const;
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void selected(const QString &id, const QString &name, const QString &code);
@@ -53,6 +54,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     AppScope &m_scope;

@@ -2,16 +2,54 @@
 
 #include "features/vouchers/ui/widgets/account_search_field.h"
 
+#include <QAbstractListModel>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class AppScope;
 class QAbstractItemView;
+class QLineEdit;
 class QueryWatch;
+class VEmptyState;
+
+// The leaf accounts a search found, as the picker lists them: the displayed name follows the
+// layout direction (the Arabic name in a right-to-left layout when there is one).
+class AccountSearchModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role { codeRole = Qt::UserRole + 1, typeRole, idRole };
+
+    struct Row
+    {
+        AccountSelection selection;
+        QString type;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    void setRows(std::vector<Row> rows);
+    const std::vector<Row> &rows() const { return m_rows; }
+
+    // The badge's text: the code when it has at most three characters, else its first three.
+    static QString badgeText(const QString &code);
+    // The badge's colour by account type; any other type is slate.
+    static QColor typeColor(const QString &type);
+
+private:
+    std::vector<Row> m_rows;
+};
 
 // The searchable list of the active leaf accounts, in a draggable sheet. It closes with a pick
-// (`picked` fires once) or without one; either way `closed` fires.
+// (`picked` fires once) or without one; either way `closed` fires. Every change of the search
+// asks the database anew; the list keeps the previous answer until the newest one arrives, and
+// an answer to an older search is dropped.
 class AccountSearchSheet : public QWidget
 {
     Q_OBJECT
@@ -27,12 +65,20 @@ public:
     // Picks the account listed at `row`, as a tap on it does, and closes the sheet.
     void pickRow(int row);
     QAbstractItemView *list() const;
+    AccountSearchModel *model() const;
+    QLineEdit *searchInput() const;
+    // Before the first answer the list area shows a progress indicator.
+    bool isLoading() const;
+    // "No accounts found", shown while no leaf account is listed.
+    VEmptyState *emptyState() const;
 
 signals:
     void picked(const AccountSelection &selection);
     void closed();
 
 private:
+    void search(const QString &text);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -89,29 +89,39 @@ void AmountInputField::setErrorText(const std::optional<QString> &error)
 
 void AmountInputField::refreshColors()
 {
-    const Brightness brightness = AppTheme::brightnessOf(this);
-    const QColor error = AppColors::pick(brightness, AppColors::danger, AppColors::dangerDark);
-    const QColor ink = AppColors::pick(brightness, AppColors::ink, AppColors::paper2);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(error.name()));
+    const AppTheme &theme = AppTheme::of(this);
+    const QColor ink = theme.mode.text;
+    m_errorLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(theme.colorScheme.error.name()));
     m_caption->setStyleSheet(
         QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::withOpacity(ink, 0.5).name(QColor::HexArgb)));
     m_editor->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(ink.name()));
+    QPalette palette = m_editor->palette();
+    palette.setColor(QPalette::PlaceholderText, AppColors::withOpacity(ink, 0.25));
+    m_editor->setPalette(palette);
+    update();
+}
+
+QPen AmountInputField::framePen() const
+{
+    const AppTheme &theme = AppTheme::of(this);
+    if (m_error)
+        return QPen(theme.colorScheme.error, 2);
+    return QPen(AppColors::withOpacity(theme.colorScheme.outlineVariant, 0.5), 1);
 }
 
 void AmountInputField::paintEvent(QPaintEvent *)
 {
-    const Brightness brightness = AppTheme::brightnessOf(this);
+    const AppTheme &theme = AppTheme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(m_editor->geometry()).adjusted(1, 1, -1, -1);
     QPainterPath path;
     path.addRoundedRect(frame, frameRadius, frameRadius);
-    const QColor surface = AppColors::pick(brightness, AppColors::paper2, AppColors::darkCard);
+    const QColor surface = theme.colorScheme.surfaceContainerHighest.isValid()
+                               ? theme.colorScheme.surfaceContainerHighest
+                               : theme.colorScheme.surface;
     painter.fillPath(path, AppColors::withOpacity(surface, 0.3));
-    const QColor outline =
-        m_error ? AppColors::pick(brightness, AppColors::danger, AppColors::dangerDark)
-                : AppColors::withOpacity(AppColors::pick(brightness, AppColors::line, AppColors::darkLine), 0.5);
-    painter.setPen(QPen(outline, m_error ? 2 : 1));
+    painter.setPen(framePen());
     painter.drawPath(path);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPen>
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +32,10 @@ public:
     std::optional<QString> errorText() const { return m_error; }
 
     QLineEdit *editor() const { return m_editor; }
+    QLabel *errorLabel() const { return m_errorLabel; }
+    QLabel *caption() const { return m_caption; }
+    // The frame's border: 1 wide and faint, or 2 wide in the error colour while there is an error.
+    QPen framePen() const;
     VTextController *controller() const { return m_controller; }
 
 signals:
