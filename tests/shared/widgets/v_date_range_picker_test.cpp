@@ -84,10 +84,11 @@ TEST(VDateRangePickerSheet, OkGivesThePeriodAndCancelGivesNothing)
         picker->tapDay(QDate(2026, 5, 9));
         QTest::mouseClick(ok ? picker->okButton() : picker->cancelButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return done; }));
-        if (ok)
+        if (ok) {
             EXPECT_EQ(picked, (Range{QDate(2026, 5, 2), QDate(2026, 5, 9)}));
-        else
+        } else {
             EXPECT_EQ(picked, std::nullopt);
+        }
         waitUntil([&] { return !window.findChild<VDateRangePicker *>(); });
     }
 }

@@ -1,6 +1,7 @@
 #include "features/accounts/ui/screens/account_statement_screen.h"
 
 #include "app/app_routes.h"
+#include "core/auth/current_user_profile_notifier.h"
 #include "core/db/app_database.h"
 #include "core/router/router.h"
 #include "core/utils/formatters.h"
@@ -9,6 +10,7 @@
 #include "features/accounts/ui/widgets/balance_summary_card.h"
 #include "features/accounts/ui/widgets/statement_entry_list.h"
 #include "loopback_server.h"
+#include "profiles.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_date_range_picker.h"
 #include "shared/widgets/v_empty_state.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QTest>
 #include <QVBoxLayout>
@@ -38,6 +41,7 @@ protected:
     void SetUp() override
     {
         server.signInDemo(scope);
+        scope.appScope().currentUserProfile().setProfile(profileWith(1, {}));
         account(scope, u"cash"_qs, u"debit"_qs, u"77"_qs);
         account(scope, u"sales"_qs, u"credit"_qs);
         router = AppRoutes::makeRouter(scope.appScope());

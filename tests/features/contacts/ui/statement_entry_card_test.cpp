@@ -2,8 +2,10 @@
 
 #include "app/app_routes.h"
 #include "catalogue_writes.h"
+#include "core/auth/current_user_profile_notifier.h"
 #include "core/db/app_database.h"
 #include "core/router/router.h"
+#include "profiles.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_text.h"
 #include "test_scope.h"
@@ -108,6 +110,7 @@ protected:
     void SetUp() override
     {
         signInOffline(scope);
+        scope.appScope().currentUserProfile().setProfile(profileWith(1, {}));
         router = AppRoutes::makeRouter(scope.appScope());
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

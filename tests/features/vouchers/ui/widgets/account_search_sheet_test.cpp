@@ -75,8 +75,9 @@ protected:
         QTest::mouseClick(field, Qt::LeftButton);
         AccountSearchSheet *sheet = field->openSheet();
         EXPECT_TRUE(sheet);
-        if (sheet)
+        if (sheet) {
             EXPECT_TRUE(waitUntil([&] { return !sheet->isLoading(); }));
+        }
         return sheet;
     }
     QStringList listed(AccountSearchSheet *sheet) const
@@ -106,7 +107,7 @@ TEST_F(AccountSearchSheetTest, ListsTheActiveLeafAccountsByCodeWithTheNoteAndAFo
     ASSERT_TRUE(sheet);
     EXPECT_EQ(listed(sheet), (QStringList{u"Main cash"_qs, u"Bank"_qs, u"Suppliers"_qs, u"Sales 11"_qs}));
     EXPECT_EQ(sheet->searchInput()->placeholderText(), u"Search accounts..."_qs);
-    EXPECT_TRUE(sheet->searchInput()->hasFocus());
+    EXPECT_EQ(window.focusWidget(), sheet->searchInput());
     EXPECT_TRUE(sheet->searchInput()->isClearButtonEnabled());
     auto *host = window.findChild<VSheet *>();
     ASSERT_TRUE(host);
@@ -136,8 +137,9 @@ TEST_F(AccountSearchSheetTest, ASearchListsLeavesOnlyAndSaysWhenOnlyParentsMatch
         type(sheet->searchInput(), QString::fromUtf8(c.search));
         ASSERT_TRUE(waitUntil([&] { return listed(sheet) == c.names; })) << c.search;
         EXPECT_EQ(sheet->emptyState()->isVisible(), c.names.isEmpty()) << c.search;
-        if (c.names.isEmpty())
+        if (c.names.isEmpty()) {
             EXPECT_EQ(sheet->emptyState()->title(), u"No accounts found"_qs);
+        }
     }
 }
 
