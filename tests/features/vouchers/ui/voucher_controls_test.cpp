@@ -155,9 +155,8 @@ TEST_F(VoucherReversalLinkBannerTest, BothModesLinkToTheOtherVoucher)
                                         .status = u"approved"_qs,
                                         .reverseOf = original,
                                         .reversedBy = u"another"_qs});
-    (void)books.scope.database().run([reversal](SqlConnection &c) {
-        c.execute(u"UPDATE vouchers SET reversed_by_voucher_id = ? WHERE id = 'orig'"_qs, {reversal});
-    });
+    await(books.scope.database().rawExecute(u"UPDATE vouchers SET reversed_by_voucher_id = ? WHERE id = 'orig'"_qs,
+                                            {reversal}, {u"vouchers"_qs}));
 
     // A reversal that is itself marked reversed still links back to what it reverses.
     VoucherReversalLinkBanner *back = banner(reversal);

@@ -8,6 +8,7 @@
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_search_bar.h"
 #include "shared/widgets/v_sheet.h"
+#include "shared/widgets/v_text_controller.h"
 #include "voucher_screen_fixture.h"
 
 #include <QLineEdit>
@@ -163,8 +164,9 @@ TEST_F(VoucherListScreenTest, ViewModesLayOutTheCardsAndAreRemembered)
         VoucherBooks::settle();
         const QSize cell = screen()->cellSize();
         EXPECT_NEAR(cell.width(), fullWidth / c.columns, 2);
-        if (c.aspect > 0)
+        if (c.aspect > 0) {
             EXPECT_NEAR(double(cell.width() - 10) / (cell.height() - 10), c.aspect, 0.02);
+        }
         // The first cards sit side by side in a grid, one above the other otherwise.
         const QRect first = screen()->listView()->visualRect(screen()->model()->index(0));
         const QRect second = screen()->listView()->visualRect(screen()->model()->index(1));

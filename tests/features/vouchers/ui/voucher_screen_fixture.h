@@ -10,6 +10,7 @@
 #include "core/db/app_database.h"
 #include "core/router/router.h"
 #include "core/sync/sync_engine.h"
+#include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_toast.h"
 #include "vouchers_table.h"
@@ -39,13 +40,13 @@ struct VoucherBooks
         QString status = u"draft"_qs;
         int minute = 0;
         std::optional<QString> description = u"Rent"_qs;
-        std::optional<QString> serverId;
-        std::optional<QString> reverseOf;
-        std::optional<QString> reversedBy;
+        std::optional<QString> serverId{};
+        std::optional<QString> reverseOf{};
+        std::optional<QString> reversedBy{};
         bool reversedAt = false;
         double debit = 100;
         double credit = 100;
-        QString id;
+        QString id{};
     };
 
     TestScope scope;
