@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QListView>
 #include <QScrollBar>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -157,7 +158,7 @@ int main(int argc, char **argv)
         held = residentMb() - before;
     }
     std::printf("resident memory scrolling to the last of %d cards: start %.1f MB, end %.1f MB, peak %.1f MB "
-                "(growth %.1f MB, %d pages held); baseline, every row held: +%.1f MB\n",
+                "(growth %.1f MB); baseline, every row held: +%.1f MB\n",
                 kVouchers, start, end, peak, peak - start, held);
     return 0;
 }
