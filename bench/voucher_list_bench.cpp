@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QListView>
 #include <QScrollBar>
-#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,7 +36,7 @@ void seed(OfflineBenchScope &b)
         const char *types[] = {"RV", "PV", "JV", "CV"};
         const char *statuses[] = {"draft", "approved", "cancelled", "approved"};
         for (int i = 0; i < kVouchers; ++i) {
-            const QString at = QDateTime::fromSecsSinceEpoch(1'700'000'000 + i, QTimeZone::UTC).toString(Qt::ISODate);
+            const QString at = QDateTime::fromSecsSinceEpoch(1'700'000'000 + i).toUTC().toString(Qt::ISODate);
             c.execute(u"INSERT INTO vouchers (id, voucher_number, type, status, description, total_amount, "
                       "voucher_date, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_qs,
                       {u"v-%1"_qs.arg(i, 6, 10, QLatin1Char('0')),
