@@ -332,11 +332,10 @@ QCoro::Task<std::optional<VoucherWithItems>> VoucherRepository::getVoucherWithIt
     co_return co_await read;
 }
 
-std::unique_ptr<QueryWatch> VoucherRepository::watchAll(std::optional<QString> search, std::optional<QString> status,
-                                                        std::optional<QString> type, Rows onRows, Failure onError)
+QString VoucherRepository::listCondition(const std::optional<QString> &search, const std::optional<QString> &status,
+                                         const std::optional<QString> &type, SqlArgs &args)
 {
     QStringList conditions;
-    SqlArgs args;
     if (search && !search->isEmpty()) {
         conditions << QStringLiteral("lower(voucher_number) LIKE ?");
         args.push_back(u'%' + search->toLower() + u'%');
@@ -354,7 +353,14 @@ std::unique_ptr<QueryWatch> VoucherRepository::watchAll(std::optional<QString> s
             conditions << QStringLiteral("status = ?");
         args.push_back(*status);
     }
-    const QString where = conditions.join(QStringLiteral(" AND "));
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+std::unique_ptr<QueryWatch> VoucherRepository::watchAll(std::optional<QString> search, std::optional<QString> status,
+                                                        std::optional<QString> type, Rows onRows, Failure onError)
+{
+    SqlArgs args;
+    const QString where = listCondition(search, status, type, args);
     return m_scope.appDatabase().watch<std::vector<Voucher>>(
         {VouchersTable::sqlName()},
         [where, args](SqlConnection &c) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/date_time.h"
+#include "core/db/sql_value.h"
 #include "core/sync/sync_queue_dao.h"
 #include "features/vouchers/data/voucher_item_input.h"
 #include "features/vouchers/data/voucher_post.h"
@@ -86,6 +87,9 @@ public:
     // keeps the vouchers a reversal on this device cancelled. Empty filters filter nothing.
     std::unique_ptr<QueryWatch> watchAll(std::optional<QString> search, std::optional<QString> status,
                                          std::optional<QString> type, Rows onRows, Failure onError = {});
+    // The WHERE clause of those filters (empty for none), its values appended to args.
+    static QString listCondition(const std::optional<QString> &search, const std::optional<QString> &status,
+                                 const std::optional<QString> &type, SqlArgs &args);
 
 private:
     // The end of a creation posted at once: its queue row completed with the server id stored,
