@@ -1,11 +1,11 @@
 #include "app/ledger/ledger_routes.h"
 
-#include "app/app_routes.h"
-
 #include "core/router/router.h"
+#include "features/vouchers/ui/screens/journal_entry_form_screen.h"
+
 #include <QWidget>
 
-QWidget *LedgerRoutes::journalEntry(AppScope &, const RouteState &)
+QWidget *LedgerRoutes::journalEntry(AppScope &scope, const RouteState &)
 {
-    return AppRoutes::placeholderPage(QStringLiteral("JournalEntryFormScreen"));
+    return new JournalEntryFormScreen(scope);
 }
