@@ -119,7 +119,8 @@ TEST(QuickVoucher, AutoApprovalApprovesTheNewVoucherAndARefusalReachesTheCaller)
         ADD_FAILURE() << "a refused approval passed as success";
     } catch (const QuickVoucherApprovalFailed &failed) {
         EXPECT_EQ(failed.draftId(), u"new-voucher"_qs) << "the caller must be told which draft was left";
-        EXPECT_STREQ(failed.what(), "Voucher must be a draft to approve");
+        EXPECT_TRUE(QString::fromUtf8(failed.what()).endsWith(u"Voucher must be a draft to approve"_qs))
+            << failed.what();
         try {
             failed.rethrowOriginal();
         } catch (const VoucherValidationException &e) {

@@ -22,6 +22,7 @@
 #include "shared/widgets/v_date_picker.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_text.h"
+#include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_text_field.h"
 #include "shared/widgets/v_toast.h"
 #include "test_scope.h"
@@ -116,8 +117,9 @@ protected:
         router->go(u"/vouchers"_qs);
         settle();
         router->push(location, extra);
-        if (wait)
+        if (wait) {
             ASSERT_TRUE(waitUntil([&] { return screen() && screen()->defaultsLoaded(); }));
+        }
     }
     QuickVoucherScreen *screen() const { return window.findChild<QuickVoucherScreen *>(); }
 
