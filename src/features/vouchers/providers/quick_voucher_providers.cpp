@@ -4,6 +4,8 @@
 #include "features/vouchers/data/voucher_exceptions.h"
 #include "features/vouchers/data/voucher_repository.h"
 
+#include "core/utils/current_error.h"
+
 #include <cmath>
 
 QCoro::Task<QuickVoucherAccounts> readQuickVoucherAccounts(AccountRepository &accounts)
@@ -28,6 +30,12 @@ std::vector<VoucherItemInput> quickVoucherLines(const QuickVoucher &voucher)
     return {std::move(debit), std::move(credit)};
 }
 
+QuickVoucherApprovalFailed::QuickVoucherApprovalFailed(QString draftId, std::exception_ptr original,
+                                                       const std::string &what)
+    : std::runtime_error(what), m_draftId(std::move(draftId)), m_original(std::move(original))
+{
+}
+
 QuickVoucherBooks QuickVoucherBooks::of(VoucherRepository &repository)
 {
     return {[&repository](std::optional<QString> description, std::vector<VoucherItemInput> lines, QString type,
@@ -47,10 +55,19 @@ QCoro::Task<QString> createQuickVoucher(QuickVoucherBooks books, QuickVoucher vo
     auto created =
         books.create(voucher.narration, quickVoucherLines(voucher), voucher.type, voucher.date, voucher.contactId);
     const QString id = co_await created;
-    if (voucher.autoApprove) {
+    if (!voucher.autoApprove)
+        co_return id;
+    std::exception_ptr failure;
+    QString failureText;
+    try {
         auto approved = books.approve(id);
         co_await approved;
+    } catch (...) {
+        failure = std::current_exception();
+        failureText = currentError();
     }
+    if (failure)
+        throw QuickVoucherApprovalFailed(id, failure, failureText.toStdString());
     co_return id;
 }
 

@@ -7,8 +7,10 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 class AccountRepository;
@@ -61,8 +63,24 @@ struct QuickVoucherBooks
     static QuickVoucherBooks of(VoucherRepository &repository);
 };
 
+// The draft was written but its approval failed: the caller must not draft it again, and can
+// send the user to the draft, where the approval can be tried once more. what() is the text of
+// the approval's own failure, which rethrowOriginal() throws again as it was.
+class QuickVoucherApprovalFailed : public std::runtime_error
+{
+public:
+    QuickVoucherApprovalFailed(QString draftId, std::exception_ptr original, const std::string &what);
+    const QString &draftId() const { return m_draftId; }
+    [[noreturn]] void rethrowOriginal() const { std::rethrow_exception(m_original); }
+
+private:
+    QString m_draftId;
+    std::exception_ptr m_original;
+};
+
 // Drafts the voucher and, when asked, approves it. Returns its local id. An amount that is not
 // a positive number throws VoucherValidationException "Amount must be greater than 0" before
-// anything is numbered or written; a refused approval throws, the voucher left a draft.
+// anything is numbered or written; a failure of the draft passes through unchanged; a failed
+// approval throws QuickVoucherApprovalFailed with the draft's id, the voucher left a draft.
 QCoro::Task<QString> createQuickVoucher(QuickVoucherBooks books, QuickVoucher voucher);
 QCoro::Task<QString> createQuickVoucher(VoucherRepository &repository, QuickVoucher voucher);

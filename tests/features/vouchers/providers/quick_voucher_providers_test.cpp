@@ -117,10 +117,34 @@ TEST(QuickVoucher, AutoApprovalApprovesTheNewVoucherAndARefusalReachesTheCaller)
     try {
         await(createQuickVoucher(refused.books(), quick(u"PV"_qs, 10, true)));
         ADD_FAILURE() << "a refused approval passed as success";
-    } catch (const VoucherValidationException &e) {
-        EXPECT_EQ(e.message(), u"Voucher must be a draft to approve"_qs);
+    } catch (const QuickVoucherApprovalFailed &failed) {
+        EXPECT_EQ(failed.draftId(), u"new-voucher"_qs) << "the caller must be told which draft was left";
+        EXPECT_TRUE(QString::fromUtf8(failed.what()).endsWith(u"Voucher must be a draft to approve"_qs))
+            << failed.what();
+        try {
+            failed.rethrowOriginal();
+        } catch (const VoucherValidationException &e) {
+            EXPECT_EQ(e.message(), u"Voucher must be a draft to approve"_qs);
+        }
     }
     EXPECT_EQ(refused.created.size(), 1u);
+
+    // A draft that could not be written is no approval failure: nothing was left behind.
+    QuickVoucherBooks failing = approving.books();
+    failing.create = [](std::optional<QString>, std::vector<VoucherItemInput>, QString, DateTime,
+                        std::optional<QString>) -> QCoro::Task<QString> {
+        throw VoucherValidationException(u"Account not found"_qs);
+        co_return QString();
+    };
+    EXPECT_THROW(
+        {
+            try {
+                await(createQuickVoucher(failing, quick(u"RV"_qs, 10, true)));
+            } catch (const QuickVoucherApprovalFailed &) {
+                ADD_FAILURE() << "a failed draft was reported as a failed approval";
+            }
+        },
+        VoucherValidationException);
 }
 
 // Refused before the repository is asked anything, so no number is drawn and nothing written.
@@ -201,12 +225,19 @@ TEST(QuickVoucher, AReceiptWhoseApprovalTheServerRefusesStaysADraftWithTheServer
         ScriptedReply::json(u"/api/v1/vouchers/%1/approve"_qs.arg(next), 422, {{"message", "The period is closed"}}));
 
     QString refusal;
+    QString draftId;
     try {
         await(createQuickVoucher(scope.appScope().service<VoucherRepository>(), receipt));
-    } catch (const VoucherValidationException &e) {
-        refusal = e.message();
+    } catch (const QuickVoucherApprovalFailed &failed) {
+        draftId = failed.draftId();
+        try {
+            failed.rethrowOriginal();
+        } catch (const VoucherValidationException &e) {
+            refusal = e.message();
+        }
     }
     EXPECT_EQ(refusal, u"The period is closed");
+    EXPECT_EQ(texts(scope.database(), u"SELECT id FROM vouchers"_qs), QStringList{draftId});
     EXPECT_EQ(texts(scope.database(), u"SELECT status FROM vouchers"_qs), QStringList{u"draft"_qs});
     EXPECT_EQ(texts(scope.database(), u"SELECT server_id FROM vouchers"_qs), QStringList{QString::number(next)});
     EXPECT_EQ(store.record(u"vouchers"_qs, next).value().at("status"), "draft");

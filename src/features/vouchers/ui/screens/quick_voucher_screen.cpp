@@ -1,0 +1,740 @@
+#include "features/vouchers/ui/screens/quick_voucher_screen.h"
+
+#include "accounts_table.h"
+#include "core/app_scope.h"
+#include "core/router/router.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/current_error.h"
+#include "core/utils/formatters.h"
+#include "features/accounts/data/account_repository.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/supplier_payments/ui/record_supplier_payment_sheet.h"
+#include "features/vouchers/data/voucher_exceptions.h"
+#include "features/vouchers/data/voucher_repository.h"
+#include "features/vouchers/providers/quick_voucher_providers.h"
+#include "features/vouchers/ui/widgets/account_search_field.h"
+#include "features/vouchers/ui/widgets/amount_input_field.h"
+#include "features/vouchers/ui/widgets/expert_warning_dialog.h"
+#include "shared/extensions/context_helpers.h"
+#include "shared/widgets/v_button.h"
+#include "shared/widgets/v_card.h"
+#include "shared/widgets/v_chip.h"
+#include "shared/widgets/v_date_picker.h"
+#include "shared/widgets/v_icon.h"
+#include "shared/widgets/v_icon_button.h"
+#include "shared/widgets/v_icons.h"
+#include "shared/widgets/v_text.h"
+#include "shared/widgets/v_text_controller.h"
+#include "shared/widgets/v_text_field.h"
+#include "shared/widgets/v_toast.h"
+#include "shared/widgets/v_wrap_layout.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <qcorotimer.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+const QColor receiptGreen = AppColors::accent;
+const QColor paymentRed = AppColors::danger;
+const QColor bankBlue = AppColors::info;
+const QColor pettyAmber = AppColors::warn;
+
+QString sourceKey(QuickVoucherSource source)
+{
+    switch (source) {
+    case QuickVoucherSource::cash:
+        return u"cash"_qs;
+    case QuickVoucherSource::bank:
+        return u"bank"_qs;
+    case QuickVoucherSource::pettyCash:
+        return u"pettyCash"_qs;
+    }
+    return {};
+}
+
+VIconData sourceIcon(QuickVoucherSource source)
+{
+    switch (source) {
+    case QuickVoucherSource::cash:
+        return VIcons::cash;
+    case QuickVoucherSource::bank:
+        return VIcons::report;
+    case QuickVoucherSource::pettyCash:
+        return VIcons::invoice;
+    }
+    return VIcons::cash;
+}
+
+const std::optional<Account> &holderOf(const QuickVoucherAccounts &accounts, QuickVoucherSource source)
+{
+    switch (source) {
+    case QuickVoucherSource::cash:
+        return accounts.cash;
+    case QuickVoucherSource::bank:
+        return accounts.bank;
+    case QuickVoucherSource::pettyCash:
+        return accounts.pettyCash;
+    }
+    return accounts.cash;
+}
+
+// A box tinted in the voucher's colour, its corners rounded.
+class TintedBox : public QWidget
+{
+public:
+    TintedBox(QColor colour, QWidget *parent) : QWidget(parent), m_colour(colour) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppColors::withOpacity(m_colour, 0.35), 1));
+        painter.setBrush(AppColors::withOpacity(m_colour, 0.10));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+
+private:
+    QColor m_colour;
+};
+
+QLabel *badge(const QString &text, QColor colour, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("quickVoucherTypeBadge"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; padding: 3px 10px;"
+                                        " font-weight: 700; }")
+                             .arg(colour.name()));
+    return label;
+}
+} // namespace
+
+const QuickVoucherKind &QuickVoucherKind::receipt()
+{
+    static const QuickVoucherKind kind{
+        u"RV"_qs,
+        receiptGreen,
+        {{QuickVoucherSource::cash, receiptGreen}, {QuickVoucherSource::bank, bankBlue}},
+        u"accounts_receivable"_qs,
+        true,
+        ContactPickerKind::customers,
+        false,
+        {u"Quick Receipt"_qs, u"سند قبض سريع"_qs},
+        {u"Record incoming cash or bank payment"_qs, u"تسجيل دفعة نقدية أو بنكية واردة"_qs},
+        {u"Received From"_qs, u"مستلم من"_qs},
+        {u"Deposit Into"_qs, u"إيداع في"_qs},
+        {u"Customer (None)"_qs, u"عميل (بدون)"_qs},
+        {u"Select Customer"_qs, u"اختر عميل"_qs},
+    };
+    return kind;
+}
+
+const QuickVoucherKind &QuickVoucherKind::payment()
+{
+    static const QuickVoucherKind kind{
+        u"PV"_qs,
+        paymentRed,
+        {{QuickVoucherSource::cash, paymentRed},
+         {QuickVoucherSource::bank, bankBlue},
+         {QuickVoucherSource::pettyCash, pettyAmber}},
+        u"accounts_payable"_qs,
+        false,
+        ContactPickerKind::suppliers,
+        true,
+        {u"Quick Payment"_qs, u"سند صرف سريع"_qs},
+        {u"Record outgoing cash or bank payment"_qs, u"تسجيل دفعة نقدية أو بنكية صادرة"_qs},
+        {u"Pay To / For"_qs, u"الدفع إلى / لأجل"_qs},
+        {u"Pay From"_qs, u"الدفع من"_qs},
+        {u"Supplier (None)"_qs, u"مورد (بدون)"_qs},
+        {u"Select Supplier"_qs, u"اختر مورد"_qs},
+    };
+    return kind;
+}
+
+QuickVoucherScreen::QuickVoucherScreen(AppScope &scope, const QuickVoucherKind &kind, std::optional<QString> contactId,
+                                       std::optional<QString> contactName, QWidget *parent)
+    : QWidget(parent), m_scope(scope), m_kind(kind), m_date(DateTime::now()), m_amountCtrl(new VTextController(this)),
+      m_narrationCtrl(new VTextController(this))
+{
+    setObjectName(kind.type == u"RV" ? QStringLiteral("quickReceiptScreen") : QStringLiteral("quickPaymentScreen"));
+    if (contactId && !contactId->isEmpty()) {
+        m_contactId = contactId;
+        m_contactName = contactName.value_or(QString());
+    }
+    const bool rtl = ResponsiveContext::isRtl(this);
+    const int side = int(ResponsiveContext::contentPadding(this));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(side - 8, 12, side, 8);
+    bar->setSpacing(8);
+    m_back = new VIconButton(rtl ? VIcons::chevRight : VIcons::chevLeft,
+                             ResponsiveContext::localized(this, u"Back"_qs, u"رجوع"_qs), VButtonVariant::ghost, this);
+    m_back->setObjectName(QStringLiteral("quickVoucherBack"));
+    m_back->setOnPressed([this] {
+        if (Router *router = Router::of(this))
+            router->pop();
+    });
+    m_back->hide();
+    bar->addWidget(m_back);
+    auto *title = new VText(tr(kind.title), AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this);
+    title->setObjectName(QStringLiteral("quickVoucherTitle"));
+    bar->addWidget(title, 1);
+    m_save = new VButton(ResponsiveContext::localized(this, u"Save"_qs, u"حفظ"_qs), VButtonVariant::primary,
+                         VButtonSize::md, this);
+    m_save->setObjectName(QStringLiteral("quickVoucherSave"));
+    m_save->setDsIcon(VIcons::check);
+    m_save->setOnPressed([this] { save(); });
+    bar->addWidget(m_save);
+    column->addLayout(bar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("quickVoucherScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget;
+    auto *centred = new QHBoxLayout(page);
+    centred->setContentsMargins(side, 8, side, 24);
+    auto *form = new QWidget(page);
+    form->setObjectName(QStringLiteral("quickVoucherForm"));
+    form->setMaximumWidth(maxFormWidth);
+    centred->addWidget(form);
+    auto *fields = new QVBoxLayout(form);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(10);
+
+    fields->addWidget(buildHeader(form));
+    fields->addSpacing(6);
+    m_amount =
+        new AmountInputField(m_amountCtrl, true, form, ResponsiveContext::localized(this, u"Amount"_qs, u"المبلغ"_qs));
+    m_amount->setObjectName(QStringLiteral("quickVoucherAmount"));
+    connect(m_amount, &AmountInputField::changed, this, [this] {
+        m_amount->setErrorText(std::nullopt);
+        refreshSave();
+    });
+    fields->addWidget(m_amount);
+
+    const QColor primary = AppTheme::of(this).colorScheme.primary;
+    QWidget *counterpartLabel = buildSectionLabel(kind.counterpartSection, VIcon::toIcon(VIcons::user, primary), form);
+    QWidget *counterpart = buildCounterpart(form);
+    QWidget *sourceLabel = buildSectionLabel(kind.sourceSection, VIcon::toIcon(VIcons::cash, primary), form);
+    QWidget *sources = buildSources(form);
+    if (kind.counterpartFirst) {
+        fields->addWidget(counterpartLabel);
+        fields->addWidget(counterpart);
+        fields->addWidget(sourceLabel);
+        fields->addWidget(sources);
+    } else {
+        fields->addWidget(sourceLabel);
+        fields->addWidget(sources);
+        fields->addWidget(counterpartLabel);
+        fields->addWidget(counterpart);
+    }
+    fields->addWidget(buildSectionLabel(kind.contactSection, VIcon::toIcon(VIcons::user, primary), form));
+    fields->addWidget(buildContact(form));
+    fields->addWidget(
+        buildSectionLabel({u"Voucher Date"_qs, u"تاريخ القيد"_qs}, VIcon::toIcon(VIcons::calendar, primary), form));
+    fields->addWidget(buildDate(form));
+    fields->addWidget(buildSectionLabel({u"Narration"_qs, u"البيان"_qs}, VIcon::toIcon(VIcons::edit, primary), form));
+    m_narration = new VTextField(QString(), m_narrationCtrl, form);
+    m_narration->setObjectName(QStringLiteral("quickVoucherNarration"));
+    m_narration->setHint(ResponsiveContext::localized(this, u"Description"_qs, u"الوصف"_qs));
+    m_narration->setMaxLines(3);
+    fields->addWidget(m_narration);
+    fields->addSpacing(6);
+    fields->addWidget(buildAutoApprove(form));
+    fields->addStretch(1);
+    scroll->setWidget(page);
+    column->addWidget(scroll, 1);
+
+    showContact();
+    refreshSave();
+    // After the first frame, as the two look-ups may answer in either order.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            loadSources();
+            loadCounterpart();
+        },
+        Qt::QueuedConnection);
+}
+
+QuickVoucherScreen::~QuickVoucherScreen() = default;
+
+QString QuickVoucherScreen::tr(const QuickVoucherKind::Texts &texts) const
+{
+    return ResponsiveContext::localized(this, texts.english, texts.arabic);
+}
+
+void QuickVoucherScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const Router *router = Router::of(this);
+    m_back->setVisible(router && router->canPop());
+}
+
+QWidget *QuickVoucherScreen::buildHeader(QWidget *parent)
+{
+    auto *box = new TintedBox(m_kind.colour, parent);
+    box->setObjectName(QStringLiteral("quickVoucherHeader"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    auto *icon = new QLabel(box);
+    icon->setPixmap(
+        VIcon::toIcon(m_kind.type == u"RV" ? VIcons::arrowDown : VIcons::arrowUp, m_kind.colour).pixmap(28, 28));
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new VText(tr(m_kind.title), AppTextStyle::fromMetrics(AppTypeScale::titleMedium, m_kind.colour), box);
+    title->setObjectName(QStringLiteral("quickVoucherHeaderTitle"));
+    texts->addWidget(title);
+    auto *description =
+        new VText(tr(m_kind.description), AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), box);
+    description->setObjectName(QStringLiteral("quickVoucherHeaderDescription"));
+    texts->addWidget(description);
+    row->addLayout(texts, 1);
+    row->addWidget(badge(m_kind.type, m_kind.colour, box), 0, Qt::AlignVCenter);
+    return box;
+}
+
+QWidget *QuickVoucherScreen::buildSectionLabel(const QuickVoucherKind::Texts &title, const QIcon &icon, QWidget *parent)
+{
+    auto *label = new QWidget(parent);
+    label->setObjectName(QStringLiteral("quickVoucherSection:") + title.english);
+    auto *row = new QHBoxLayout(label);
+    row->setContentsMargins(0, 8, 0, 0);
+    row->setSpacing(8);
+    auto *glyph = new QLabel(label);
+    glyph->setPixmap(icon.pixmap(18, 18));
+    row->addWidget(glyph);
+    row->addWidget(new VText(tr(title), AppTextStyle::fromMetrics(AppTypeScale::titleSmall, {}), label), 1);
+    return label;
+}
+
+QWidget *QuickVoucherScreen::buildCounterpart(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto *notice =
+        new QLabel(ResponsiveContext::localized(this, u"Auto-filled — only modify if you are a qualified accountant"_qs,
+                                                u"حقل تلقائي — لا يُعدّل إلا من قبل محاسب مختص"_qs),
+                   box);
+    notice->setObjectName(QStringLiteral("quickVoucherExpertNotice"));
+    notice->setTextFormat(Qt::PlainText);
+    notice->setWordWrap(true);
+    notice->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 6px 10px; }")
+                              .arg(AppColors::warnDeep.name(),
+                                   AppColors::withOpacity(AppColors::warnBright, 0.18).name(QColor::HexArgb)));
+    m_expertNotice = notice;
+    column->addWidget(notice);
+    m_counterpartField = new AccountSearchField(m_scope, box);
+    m_counterpartField->setObjectName(QStringLiteral("quickVoucherCounterpart"));
+    m_counterpartField->setLockedAction([this] { unlockCounterpart(); });
+    connect(m_counterpartField, &AccountSearchField::selected, this,
+            [this](const QString &id, const QString &name, const QString &code) {
+                m_counterpart = Selected{id, name, code};
+                m_counterpartField->setSelection(id, name);
+                refreshSave();
+            });
+    column->addWidget(m_counterpartField);
+    return box;
+}
+
+QWidget *QuickVoucherScreen::buildSources(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_chipsBox = new QWidget(box);
+    m_chipsBox->setObjectName(QStringLiteral("quickVoucherSources"));
+    m_chips = new VWrapLayout(m_chipsBox, 8, 8);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    for (std::size_t i = 0; i < m_kind.sources.size(); ++i) {
+        auto *loading = new QProgressBar(m_chipsBox);
+        loading->setObjectName(QStringLiteral("quickVoucherSourceLoading"));
+        loading->setRange(0, 0);
+        loading->setTextVisible(false);
+        loading->setFixedSize(80, 3);
+        m_chips->addWidget(loading);
+        m_chipLoading.push_back(loading);
+    }
+    column->addWidget(m_chipsBox);
+    m_sourceLine = new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), box);
+    m_sourceLine->setObjectName(QStringLiteral("quickVoucherSourceLine"));
+    m_sourceLine->hide();
+    column->addWidget(m_sourceLine);
+    return box;
+}
+
+QWidget *QuickVoucherScreen::buildContact(QWidget *parent)
+{
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_contactText = new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}), content);
+    m_contactText->setObjectName(QStringLiteral("quickVoucherContactText"));
+    m_contactText->setMaxLines(1);
+    m_contactText->setOverflow(Qt::ElideRight);
+    row->addWidget(m_contactText, 1);
+    m_contactClear = new VIconButton(VIcons::close, ResponsiveContext::localized(this, u"Clear"_qs, u"مسح"_qs),
+                                     VButtonVariant::ghost, content);
+    m_contactClear->setObjectName(QStringLiteral("quickVoucherContactClear"));
+    m_contactClear->setOnPressed([this] {
+        m_contactId.reset();
+        m_contactName.reset();
+        showContact();
+    });
+    row->addWidget(m_contactClear);
+    auto *arrow = new QLabel(content);
+    arrow->setObjectName(QStringLiteral("quickVoucherContactArrow"));
+    arrow->setPixmap(VIcon::toIcon(VIcons::chevDown, AppTheme::of(this).mode.text2).pixmap(18, 18));
+    row->addWidget(arrow);
+    auto *card = new VCard(content, parent);
+    card->setObjectName(QStringLiteral("quickVoucherContact"));
+    card->setPadding(QMargins(14, 10, 10, 10));
+    card->setOnTap([this] { pickContact(); });
+    m_contactField = card;
+    return card;
+}
+
+QWidget *QuickVoucherScreen::buildDate(QWidget *parent)
+{
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto *icon = new QLabel(content);
+    icon->setPixmap(VIcon::toIcon(VIcons::calendar, AppTheme::of(this).mode.text2).pixmap(18, 18));
+    row->addWidget(icon);
+    m_dateText = new VText(Formatters::date(m_date), AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}), content);
+    m_dateText->setObjectName(QStringLiteral("quickVoucherDateText"));
+    row->addWidget(m_dateText, 1);
+    auto *card = new VCard(content, parent);
+    card->setObjectName(QStringLiteral("quickVoucherDate"));
+    card->setPadding(QMargins(14, 12, 14, 12));
+    card->setOnTap([this] { pickDate(); });
+    m_dateField = card;
+    return card;
+}
+
+QWidget *QuickVoucherScreen::buildAutoApprove(QWidget *parent)
+{
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto *icon = new QLabel(content);
+    icon->setObjectName(QStringLiteral("quickVoucherAutoApproveIcon"));
+    const QColor idle = AppTheme::of(this).mode.text2;
+    icon->setPixmap(VIcon::toIcon(VIcons::check, idle).pixmap(22, 22));
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(new VText(ResponsiveContext::localized(this, u"Approve Immediately"_qs, u"اعتماد فوري"_qs),
+                               AppTextStyle::fromMetrics(AppTypeScale::titleSmall, {}), content));
+    auto *subtitle = new VText(ResponsiveContext::localized(this, u"Approve and update account balances now"_qs,
+                                                            u"اعتماد القيد وتحديث أرصدة الحسابات الآن"_qs),
+                               AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), content);
+    subtitle->setMaxLines(2);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    m_autoApprove = new QCheckBox(content);
+    m_autoApprove->setObjectName(QStringLiteral("quickVoucherAutoApprove"));
+    connect(m_autoApprove, &QCheckBox::toggled, icon, [icon, idle](bool on) {
+        icon->setPixmap(VIcon::toIcon(VIcons::check, on ? receiptGreen : idle).pixmap(22, 22));
+    });
+    row->addWidget(m_autoApprove);
+    auto *card = new VCard(content, parent);
+    card->setObjectName(QStringLiteral("quickVoucherAutoApproveCard"));
+    card->setPadding(QMargins(14, 10, 14, 10));
+    return card;
+}
+
+QuickVoucherScreen::Selected QuickVoucherScreen::selectionOf(const Account &account) const
+{
+    const bool rtl = ResponsiveContext::isRtl(this);
+    const QString name = rtl && account.nameAr && !account.nameAr->isEmpty() ? *account.nameAr : account.name;
+    return {account.id, name, account.code};
+}
+
+QCoro::Task<void> QuickVoucherScreen::loadSources()
+{
+    QPointer<QuickVoucherScreen> self(this);
+    std::optional<QuickVoucherAccounts> accounts;
+    try {
+        auto read = readQuickVoucherAccounts(m_scope.service<AccountRepository>());
+        accounts = co_await read;
+    } catch (...) {
+        // A failed look-up offers no chip; the user is not bothered with it.
+    }
+    if (!self)
+        co_return;
+    m_sourcesLoaded = true;
+    m_offered.clear();
+    if (accounts) {
+        for (const QuickVoucherKind::SourceChip &chip : m_kind.sources) {
+            if (const std::optional<Account> &holder = holderOf(*accounts, chip.source))
+                m_offered.push_back({chip, selectionOf(*holder), nullptr});
+        }
+        if (!m_source && accounts->cash)
+            m_source = selectionOf(*accounts->cash);
+    }
+    showSources();
+    refreshSave();
+}
+
+void QuickVoucherScreen::showSources()
+{
+    for (QWidget *loading : m_chipLoading)
+        delete loading;
+    m_chipLoading.clear();
+    for (Offered &offered : m_offered) {
+        if (!offered.widget) {
+            offered.widget = new VChip(offered.account.name, false,
+                                       VIcon::toIcon(sourceIcon(offered.chip.source), offered.chip.colour), m_chipsBox);
+            offered.widget->setObjectName(QStringLiteral("quickVoucherSource:") + sourceKey(offered.chip.source));
+            const Selected account = offered.account;
+            connect(offered.widget, &VChip::clicked, this, [this, account] {
+                m_source = account;
+                showSources();
+                refreshSave();
+            });
+            m_chips->addWidget(offered.widget);
+        }
+        offered.widget->setSelected(m_source && m_source->id == offered.account.id);
+    }
+    m_sourceLine->setVisible(bool(m_source));
+    if (m_source)
+        m_sourceLine->setText(m_source->code + u" - "_qs + m_source->name);
+}
+
+QCoro::Task<void> QuickVoucherScreen::loadCounterpart()
+{
+    QPointer<QuickVoucherScreen> self(this);
+    std::optional<Account> holder;
+    try {
+        // Several holders of the role: the earliest created is the one the books use.
+        auto read = m_scope.service<AccountRepository>().getDefaultAccount(m_kind.counterpartRole);
+        holder = co_await read;
+    } catch (...) {
+        // Left empty; an expert can still choose one.
+    }
+    if (!self)
+        co_return;
+    m_counterpartLoaded = true;
+    if (holder && !m_counterpart) {
+        m_counterpart = selectionOf(*holder);
+        m_counterpartField->setSelection(m_counterpart->id, m_counterpart->name);
+    }
+    refreshSave();
+}
+
+QCoro::Task<void> QuickVoucherScreen::unlockCounterpart()
+{
+    if (m_expert || m_asking)
+        co_return;
+    QPointer<QuickVoucherScreen> self(this);
+    m_asking = true;
+    auto asked = ExpertWarning::ask(this, ExpertWarning::Kind::counterpartAccount);
+    const bool proceed = co_await asked;
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (!proceed)
+        co_return;
+    m_expert = true;
+    m_expertNotice->hide();
+    m_counterpartField->setLockedAction({});
+}
+
+void QuickVoucherScreen::showContact()
+{
+    const bool chosen = m_contactId.has_value();
+    m_contactText->setText(chosen ? m_contactName.value_or(QString()) : tr(m_kind.contactHint));
+    m_contactText->setTextStyle(
+        AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, chosen ? QColor() : AppColors::muted));
+    m_contactClear->setVisible(chosen);
+    if (QWidget *arrow = m_contactField->findChild<QWidget *>(QStringLiteral("quickVoucherContactArrow")))
+        arrow->setVisible(!chosen);
+}
+
+QCoro::Task<void> QuickVoucherScreen::pickContact()
+{
+    if (m_picking)
+        co_return;
+    QPointer<QuickVoucherScreen> self(this);
+    m_picking = true;
+    auto picked = ContactPickerSheet::pick(this, m_scope.service<ContactRepository>(), m_kind.contacts);
+    const std::optional<Contact> contact = co_await picked;
+    if (!self)
+        co_return;
+    m_picking = false;
+    if (!contact)
+        co_return;
+    if (m_kind.handsOverSuppliers && contact->isSupplier) {
+        handOver(contact->id);
+        co_return;
+    }
+    m_contactId = contact->id;
+    m_contactName = contact->name;
+    showContact();
+}
+
+QCoro::Task<void> QuickVoucherScreen::handOver(QString supplierId)
+{
+    QPointer<QuickVoucherScreen> self(this);
+    // A supplier's payment settles its dues; recorded here it would leave them open.
+    VToast::show(this, u"تم تحويلك لشاشة تسديد المورد الموحّدة — تضمن دقة الحسابات"_qs,
+                 {VToastKind::info, VToastPosition::bottomCenter, {}, std::chrono::milliseconds(4000)});
+    auto waited = QCoro::sleepFor(std::chrono::milliseconds(handOverDelayMs));
+    co_await waited;
+    if (!self)
+        co_return;
+    auto recorded = showRecordSupplierPaymentSheet(this, supplierId);
+    const std::optional<QString> payment = co_await recorded;
+    if (!self || !payment)
+        co_return;
+    if (Router *router = Router::of(this))
+        router->pop();
+}
+
+QCoro::Task<void> QuickVoucherScreen::pickDate()
+{
+    QPointer<QuickVoucherScreen> self(this);
+    const QDate today = QDate::currentDate();
+    const QDate current = QDateTime::fromMSecsSinceEpoch(m_date.toMSecs()).date();
+    auto asked = VDatePicker::pick(this, current, QDate(2020, 1, 1), today.addDays(365));
+    const std::optional<QDate> picked = co_await asked;
+    if (!self || !picked)
+        co_return;
+    m_date = DateTime::fromMSecs(QDateTime(*picked, QTime(0, 0)).toMSecsSinceEpoch());
+    m_dateText->setText(Formatters::date(m_date));
+}
+
+double QuickVoucherScreen::amountFrom(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+bool QuickVoucherScreen::canSave() const
+{
+    return m_source && m_counterpart && amountFrom(m_amountCtrl->text()) > 0;
+}
+
+void QuickVoucherScreen::refreshSave()
+{
+    m_save->setEnabled(canSave() && !m_saving);
+}
+
+void QuickVoucherScreen::setSaving(bool saving)
+{
+    m_saving = saving;
+    m_save->setLoading(saving);
+    refreshSave();
+}
+
+std::vector<VChip *> QuickVoucherScreen::sourceChips() const
+{
+    std::vector<VChip *> chips;
+    for (const Offered &offered : m_offered)
+        if (offered.widget)
+            chips.push_back(offered.widget);
+    return chips;
+}
+
+VChip *QuickVoucherScreen::sourceChip(QuickVoucherSource source) const
+{
+    for (const Offered &offered : m_offered)
+        if (offered.chip.source == source)
+            return offered.widget;
+    return nullptr;
+}
+
+QCoro::Task<void> QuickVoucherScreen::save()
+{
+    if (m_saving)
+        co_return;
+    const double amount = amountFrom(m_amountCtrl->text());
+    if (!(amount > 0)) {
+        m_amount->setErrorText(ResponsiveContext::localized(this, u"Amount must be greater than 0"_qs,
+                                                            u"المبلغ يجب أن يكون أكبر من صفر"_qs));
+        co_return;
+    }
+    if (!m_source || !m_counterpart)
+        co_return;
+    QPointer<QuickVoucherScreen> self(this);
+    setSaving(true);
+    QuickVoucher voucher;
+    voucher.type = m_kind.type;
+    voucher.date = m_date;
+    voucher.amount = amount;
+    voucher.source = {m_source->id, m_source->name};
+    voucher.counterpart = {m_counterpart->id, m_counterpart->name};
+    const QString narration = m_narrationCtrl->text();
+    voucher.narration = narration.isEmpty() ? std::nullopt : std::optional<QString>(narration);
+    voucher.contactId = m_contactId;
+    voucher.autoApprove = m_autoApprove->isChecked();
+
+    QString savedId;
+    // The draft left behind by a failed approval: the user goes on from there, as saving again
+    // would draft the voucher a second time.
+    QString draftId;
+    std::optional<QString> validation;
+    QString failure;
+    try {
+        try {
+            auto created = createQuickVoucher(m_scope.service<VoucherRepository>(), voucher);
+            savedId = co_await created;
+        } catch (const QuickVoucherApprovalFailed &approval) {
+            draftId = approval.draftId();
+            approval.rethrowOriginal();
+        }
+    } catch (const VoucherValidationException &e) {
+        validation = e.message();
+    } catch (...) {
+        failure = currentError();
+    }
+    if (!self)
+        co_return;
+    setSaving(false);
+    Router *router = Router::of(this);
+    if (!savedId.isEmpty()) {
+        VToast::show(this,
+                     ResponsiveContext::localized(this, u"Voucher saved successfully"_qs, u"تم حفظ القيد بنجاح"_qs),
+                     {VToastKind::ok});
+        if (router)
+            router->goNamed(QStringLiteral("voucher-detail"), {{QStringLiteral("id"), savedId}});
+        co_return;
+    }
+    const QString message =
+        validation ? *validation
+                   : ResponsiveContext::localized(this, u"Failed to save voucher"_qs, u"فشل حفظ القيد"_qs) + u": "_qs +
+                         failure;
+    VToast::show(this, message, {VToastKind::danger});
+    if (!draftId.isEmpty() && router)
+        router->goNamed(QStringLiteral("voucher-detail"), {{QStringLiteral("id"), draftId}});
+}
