@@ -6,9 +6,12 @@
 #include "features/accounts/ui/widgets/account_row_delegate.h"
 #include "features/accounts/ui/widgets/account_tree_model.h"
 #include "features/accounts/ui/widgets/account_tree_view.h"
+#include "shared/widgets/v_button.h"
 #include "shared/widgets/v_empty_state.h"
+#include "shared/widgets/v_floating_add_button.h"
 #include "shared/widgets/v_search_bar.h"
 #include "shared/widgets/v_text.h"
+#include "shared/widgets/v_text_controller.h"
 
 using namespace account_screens;
 
