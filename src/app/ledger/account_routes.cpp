@@ -1,21 +1,22 @@
 #include "app/ledger/ledger_routes.h"
 
-#include "app/app_routes.h"
-
 #include "core/router/router.h"
-#include <QWidget>
+#include "features/accounts/ui/screens/account_detail_screen.h"
+#include "features/accounts/ui/screens/account_list_screen.h"
+#include "features/accounts/ui/screens/add_edit_account_screen.h"
 
-QWidget *LedgerRoutes::accountList(AppScope &, const RouteState &)
+QWidget *LedgerRoutes::accountList(AppScope &scope, const RouteState &)
 {
-    return AppRoutes::placeholderPage(QStringLiteral("AccountListScreen"));
+    return new AccountListScreen(scope);
 }
 
-QWidget *LedgerRoutes::accountForm(AppScope &, const RouteState &)
+QWidget *LedgerRoutes::accountForm(AppScope &scope, const RouteState &state)
 {
-    return AppRoutes::placeholderPage(QStringLiteral("AddEditAccountScreen"));
+    const QString id = state.param(QStringLiteral("id"));
+    return new AddEditAccountScreen(scope, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
 }
 
-QWidget *LedgerRoutes::accountDetail(AppScope &, const RouteState &)
+QWidget *LedgerRoutes::accountDetail(AppScope &scope, const RouteState &state)
 {
-    return AppRoutes::placeholderPage(QStringLiteral("AccountDetailScreen"));
+    return new AccountDetailScreen(scope, state.param(QStringLiteral("id")));
 }

@@ -155,6 +155,14 @@ QCoro::Task<std::optional<Account>> AccountRepository::getById(QString id)
     co_return co_await row;
 }
 
+std::unique_ptr<QueryWatch> AccountRepository::watchById(QString id, Row onRow, Failure onError)
+{
+    return m_scope.appDatabase().watch<std::optional<Account>>(
+        {AccountsTable::sqlName()},
+        [id](SqlConnection &c) { return c.selectSingle<AccountsTable>(QStringLiteral("id = ?"), {id}); },
+        std::move(onRow), std::move(onError));
+}
+
 QCoro::Task<std::optional<Account>> AccountRepository::getByCode(QString code)
 {
     auto row = earliestActive(m_scope, QStringLiteral("code"), code);

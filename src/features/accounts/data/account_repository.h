@@ -56,6 +56,9 @@ public:
     std::unique_ptr<QueryWatch> watchByType(QString type, std::optional<QString> search, Rows onRows,
                                             Failure onError = {});
     std::unique_ptr<QueryWatch> watchAll(std::optional<QString> search, Rows onRows, Failure onError = {});
+    // One account by its local id (deleted ones included), none while no row has it.
+    using Row = std::function<void(const std::optional<Account> &)>;
+    std::unique_ptr<QueryWatch> watchById(QString id, Row onRow, Failure onError = {});
 
     // Each write commits with its queued change; an opening balance that is not a finite number
     // throws std::invalid_argument before anything is written. Returns the new local id.
