@@ -89,7 +89,7 @@ TEST(JournalEntryState, LineOperationsKeepAtLeastTwoLinesAndIgnoreWhatIsOutOfRan
         s.updateLine(2, line(u"c"_qs, 3, 0));
     };
     const LinesCase cases[] = {
-        {"add appends a blank line", [](JournalEntryState &s) { s.addLine(); }, {0, 0, 0}, true},
+        {"add appends a blank line", [](JournalEntryState &s) { s.addLine(); }, {1, 2, 0}, true},
         {"remove with two lines does nothing", [](JournalEntryState &s) { s.removeLine(0); }, {1, 2}, false},
         {"remove of the middle of three", [](JournalEntryState &s) { s.removeLine(1); }, {1, 3}, true},
         {"remove past the end does nothing", [](JournalEntryState &s) { s.removeLine(5); }, {1, 2}, false},

@@ -101,13 +101,18 @@ protected:
     // Typed as a keyboard would: the text comes as one key event carrying it.
     void type(VTextField *field, const QString &text)
     {
-        QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
-        field->lineEdit()->selectAll();
-        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        // A field of several lines edits in a text box, not a line edit.
+        QWidget *input = field->input();
+        QTest::mouseClick(input, Qt::LeftButton);
+        if (field->lineEdit())
+            field->lineEdit()->selectAll();
+        else
+            QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(input, Qt::Key_Backspace);
         if (text.isEmpty())
             return;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(field->lineEdit(), &press);
+        QCoreApplication::sendEvent(input, &press);
     }
     // Lets the amount fields' typing marks lapse.
     void pause() { QTest::qWait(JournalLineCard::editingHoldMs + 20); }

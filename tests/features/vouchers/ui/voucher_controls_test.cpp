@@ -134,7 +134,7 @@ TEST(VoucherActionButtons, PressesRunTheActionsAndBusyDisablesThem)
 
 struct VoucherReversalLinkBannerTest : ::testing::Test
 {
-    VoucherBooks books;
+    VoucherScreenBooks books;
     VoucherReversalLinkBanner *banner(const QString &id)
     {
         books.open(u"/vouchers/"_qs + id);
@@ -189,14 +189,14 @@ TEST_F(VoucherReversalLinkBannerTest, AMissingTargetShowsItsIdWithoutLink)
     EXPECT_FALSE(b->isLinked());
     const QString before = books.router->currentPath();
     QTest::mouseClick(b, Qt::LeftButton);
-    VoucherBooks::settle();
+    VoucherScreenBooks::settle();
     EXPECT_EQ(books.router->currentPath(), before);
     EXPECT_FALSE(books.router->canPop());
 }
 
 TEST(VoucherReversalLinkBannerModes, OnlyReversedAtGivesNoBanner)
 {
-    VoucherBooks books;
+    VoucherScreenBooks books;
     Voucher v;
     v.id = u"x"_qs;
     v.reversedAt = DateTime::fromUnixSeconds(1);

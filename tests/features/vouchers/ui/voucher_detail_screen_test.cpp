@@ -19,9 +19,9 @@ namespace {
 
 struct VoucherDetailScreenTest : ::testing::Test
 {
-    std::unique_ptr<VoucherBooks> books = std::make_unique<VoucherBooks>();
+    std::unique_ptr<VoucherScreenBooks> books = std::make_unique<VoucherScreenBooks>();
 
-    void withServer() { books = std::make_unique<VoucherBooks>(true); }
+    void withServer() { books = std::make_unique<VoucherScreenBooks>(true); }
     VoucherDetailScreen *screen()
     {
         VoucherDetailScreen *found = nullptr;
@@ -75,7 +75,7 @@ TEST_F(VoucherDetailScreenTest, TheTotalsAreGreenOnlyWhenTheyBalance)
     } cases[] = {{100, 100.005, true}, {100, 100.01, false}, {100, 90, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.credit);
-        books = std::make_unique<VoucherBooks>();
+        books = std::make_unique<VoucherScreenBooks>();
         const QString id = books->add({.description = std::nullopt, .debit = c.debit, .credit = c.credit});
         open(id);
         EXPECT_EQ(find<VText>(u"voucherDetailDescription"_qs), nullptr);
@@ -129,6 +129,8 @@ TEST_F(VoucherDetailScreenTest, ApprovingIsBusyThenReloadsAsApproved)
     EXPECT_TRUE(button("voucherApproveButton")->property("spinner").toBool());
 
     ASSERT_TRUE(waitUntil([&] { return button("voucherReverseButton") != nullptr; }));
+    // The draft's controls go once the reload's deferred deletions have run.
+    VoucherScreenBooks::settle();
     EXPECT_FALSE(screen()->isBusy());
     EXPECT_EQ(books->voucher(id)->status, u"approved"_qs);
     EXPECT_TRUE(books->voucher(id)->synced);

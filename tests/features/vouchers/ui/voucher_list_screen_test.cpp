@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 struct VoucherListScreenTest : ::testing::Test
 {
-    VoucherBooks books;
+    VoucherScreenBooks books;
 
     void seed()
     {
@@ -161,7 +161,7 @@ TEST_F(VoucherListScreenTest, ViewModesLayOutTheCardsAndAreRemembered)
     for (const Case &c : cases) {
         SCOPED_TRACE(ListViewModeInfo::of(c.mode).storageKey);
         screen()->viewModeAction()->actionFor(c.mode)->trigger();
-        VoucherBooks::settle();
+        VoucherScreenBooks::settle();
         const QSize cell = screen()->cellSize();
         EXPECT_NEAR(cell.width(), fullWidth / c.columns, 2);
         if (c.aspect > 0) {
@@ -179,7 +179,7 @@ TEST_F(VoucherListScreenTest, ViewModesLayOutTheCardsAndAreRemembered)
     books.router->go(u"/accounts"_qs);
     books.router->go(u"/vouchers"_qs);
     ASSERT_TRUE(waitUntil([&] { return screen() && screen()->view() == VoucherListScreen::View::rows; }));
-    VoucherBooks::settle();
+    VoucherScreenBooks::settle();
     EXPECT_NEAR(screen()->cellSize().width(), fullWidth / 2, 2);
 }
 
@@ -228,7 +228,7 @@ TEST_F(VoucherListScreenTest, ALongListHoldsOnlyTheLastPagesRead)
         c.transaction([&] {
             for (int i = 0; i < total; ++i) {
                 const DateTime at = DateTime::fromUnixSeconds(1'780'000'000 + i);
-                VouchersCompanion row = VouchersCompanion::insert(VoucherBooks::newId(),
+                VouchersCompanion row = VouchersCompanion::insert(VoucherScreenBooks::newId(),
                                                                   u"RV-%1"_qs.arg(i, 5, 10, QChar(u'0')), u"RV"_qs, at);
                 row.createdAt = at;
                 c.insert(row);
@@ -241,7 +241,7 @@ TEST_F(VoucherListScreenTest, ALongListHoldsOnlyTheLastPagesRead)
     QScrollBar *bar = screen()->listView()->verticalScrollBar();
     for (int step = 0; step <= 20; ++step) {
         bar->setValue(bar->maximum() * step / 20);
-        VoucherBooks::settle();
+        VoucherScreenBooks::settle();
     }
     // The oldest voucher is the last card.
     ASSERT_TRUE(waitUntil([&] { return model->voucherAt(total - 1) != nullptr; }));

@@ -2,11 +2,13 @@
 
 #include "catalogue_writes.h"
 #include "loopback_server.h"
+#include "profiles.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
 #include "accounts_table.h"
 #include "app/app_routes.h"
+#include "core/auth/current_user_profile_notifier.h"
 #include "core/db/app_database.h"
 #include "core/router/router.h"
 #include "core/sync/sync_engine.h"
@@ -31,7 +33,7 @@
 // A shop's books for the voucher screens: a cash and a customer account, vouchers written as
 // rows, and the application's routes in a window. With a server, the shop is signed in to the
 // loopback server (whose engine never pushes on its own); else offline.
-struct VoucherBooks
+struct VoucherScreenBooks
 {
     struct Shape
     {
@@ -55,7 +57,7 @@ struct VoucherBooks
     QWidget window;
     std::unique_ptr<Router> router;
 
-    explicit VoucherBooks(bool withServer = false)
+    explicit VoucherScreenBooks(bool withServer = false)
     {
         if (withServer) {
             server = std::make_unique<LoopbackServer>(scope);
@@ -64,10 +66,12 @@ struct VoucherBooks
         } else {
             signInOffline(scope);
         }
+        // Role 1 may open every screen.
+        scope.appScope().currentUserProfile().setProfile(profileWith(1, {}));
         cash = addAccount(u"1110"_qs, u"Cash"_qs, 500);
         customer = addAccount(u"1130"_qs, u"Customer"_qs, 200);
     }
-    ~VoucherBooks() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    ~VoucherScreenBooks() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
 
     static QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 

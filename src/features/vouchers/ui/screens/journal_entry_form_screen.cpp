@@ -391,6 +391,8 @@ void JournalEntryFormScreen::syncCards()
                 [this](int index, const JournalEntryLine &line) { m_state->updateLine(index, line); });
         connect(card, &JournalLineCard::removeRequested, this, [this](int index) { m_state->removeLine(index); });
         m_cardsLayout->addWidget(card);
+        // Shown now rather than on the layout's next pass, so the new line takes input at once.
+        card->show();
         m_cards.push_back(card);
     }
     while (m_cards.size() > lines.size()) {
@@ -424,7 +426,14 @@ void JournalEntryFormScreen::refreshTotals()
         m_difference->setText(Formatters::amount(totals.difference));
         paintPill(m_difference, red);
     }
-    m_save->setEnabled(totals.isBalanced && !m_saving);
+    refreshSaveButton();
+}
+
+// A button takes presses while it has an action, so an entry that cannot be saved has none.
+void JournalEntryFormScreen::refreshSaveButton()
+{
+    const bool canSave = m_state->totals().isBalanced && !m_saving;
+    m_save->setOnPressed(canSave ? std::function<void()>([this] { save(); }) : std::function<void()>());
 }
 
 void JournalEntryFormScreen::refreshBanner()
@@ -453,7 +462,7 @@ void JournalEntryFormScreen::setSaving(bool saving)
 {
     m_saving = saving;
     m_save->setLoading(saving);
-    m_save->setEnabled(m_state->totals().isBalanced && !saving);
+    refreshSaveButton();
 }
 
 QCoro::Task<void> JournalEntryFormScreen::save()

@@ -83,6 +83,7 @@ private:
     QCoro::Task<void> save();
     void syncCards();
     void refreshTotals();
+    void refreshSaveButton();
     void refreshBanner();
     void refreshDate();
     void setSaving(bool saving);

@@ -1,5 +1,6 @@
 #include "features/vouchers/ui/widgets/expert_warning_dialog.h"
 
+#include "core/theme/app_theme.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_confirm_dialog.h"
 
@@ -38,9 +39,7 @@ QWidget *statementRow(const QWidget *context)
                                 u"أنا محاسب مختص وأي تعديل هو بناءً عن معرفة كاملة بما أقوم به"_qs),
                             row);
     text->setWordWrap(true);
-    QFont small = text->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    text->setFont(small);
+    text->setFont(AppTextStyle::sans(11.5, 400).font());
     layout->addWidget(text, 1);
     return row;
 }

@@ -121,9 +121,7 @@ JournalLineCard::JournalLineCard(AppScope &scope, ActiveCostCenterList &costCent
     if (auto *caption = m_description->findChild<QWidget *>(QStringLiteral("textFieldLabel")))
         caption->hide();
     m_description->setHint(tr(u"Line description (optional)"_qs, u"وصف البند (اختياري)"_qs));
-    QFont small = m_description->lineEdit()->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    m_description->lineEdit()->setFont(small);
+    m_description->lineEdit()->setFont(AppTextStyle::sans(12, 400).font());
     connect(m_description, &VTextField::changed, this, [this](const QString &text) {
         JournalEntryLine line = m_line;
         line.description = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
