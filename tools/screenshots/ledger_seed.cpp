@@ -155,7 +155,7 @@ void seed(SqlConnection &c)
             {{"acc-1113", 5000, 0, nullptr}, {"acc-1111", 0, 5000, nullptr}});
     voucher(c, "v-pv2", "PV-000073", "PV", "cancelled", base.addSecs(qint64(8) * 86400), "Electricity bill",
             {{"acc-5400", 742.5, 0, nullptr}, {"acc-1111", 0, 742.5, nullptr}});
-    voucher(c, "v-pv2r", "JV-000032", "JV", "approved", base.addSecs(qint64(9) * 86400), "Reversal of PV-000073",
+    voucher(c, "v-pv2r", "PV-000074", "PV", "approved", base.addSecs(qint64(9) * 86400), "Reversal of PV-000073",
             {{"acc-1111", 742.5, 0, nullptr}, {"acc-5400", 0, 742.5, nullptr}});
     c.execute(
         u"UPDATE vouchers SET reversed_by_voucher_id = 'v-pv2r', reversed_at = voucher_date WHERE id = 'v-pv2'"_qs);

@@ -3,6 +3,7 @@
 #include "accounts_table.h"
 
 #include <QCoroTask>
+#include <QFrame>
 #include <QString>
 #include <QWidget>
 
@@ -16,7 +17,6 @@ class JournalEntryState;
 class JournalLineCard;
 class JournalTypeChip;
 class QBoxLayout;
-class QFrame;
 class QLabel;
 class VButton;
 class VText;
