@@ -39,7 +39,9 @@ void fill(QWidget &window, const QString &amount, const QString &narration, bool
     QuickVoucherScreen *screen = loaded(window);
     if (!screen)
         return;
-    screen->amountField()->editor()->setText(amount);
+    // Inserted as typing is, so the screen hears of it and lets the entry be saved.
+    screen->amountField()->editor()->selectAll();
+    screen->amountField()->editor()->insert(amount);
     screen->narrationField()->controller()->setText(narration);
     screen->autoApproveSwitch()->setChecked(approve);
     screen->amountField()->editor()->clearFocus();

@@ -105,6 +105,19 @@ private:
     VTextField *m_owner;
 };
 
+namespace {
+// A field without a caption (its caption stands beside it, or a hint says it all) gives the
+// caption's line and the gap under it back to the form. The line is the layout's first item,
+// the gap its second.
+void showCaption(QVBoxLayout *layout, VText *caption, bool shown)
+{
+    caption->setVisible(shown);
+    if (QSpacerItem *gap = layout->itemAt(1) ? layout->itemAt(1)->spacerItem() : nullptr)
+        gap->changeSize(0, shown ? labelGap : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout->invalidate();
+}
+} // namespace
+
 VTextField::VTextField(const QString &label, VTextController *controller, QWidget *parent)
     : QWidget(parent), m_layout(new QVBoxLayout(this)), m_label(new VText(label, captionStyle())),
       m_requiredMark(new VText(QStringLiteral(" *"), captionStyle().withColor(AppColors::danger))),
@@ -133,6 +146,7 @@ VTextField::VTextField(const QString &label, VTextController *controller, QWidge
     m_requiredMark->hide();
     m_layout->addLayout(labelRow);
     m_layout->addSpacing(labelGap);
+    showCaption(m_layout, m_label, !label.isEmpty());
 
     m_frameLayout->setContentsMargins(AppSizes::fieldPaddingX, AppSizes::fieldPaddingY, AppSizes::fieldPaddingX,
                                       AppSizes::fieldPaddingY);
@@ -181,6 +195,7 @@ QString VTextField::label() const
 void VTextField::setLabel(const QString &label)
 {
     m_label->setText(label);
+    showCaption(m_layout, m_label, !label.isEmpty());
     setAccessibleName(label);
     if (QWidget *editor = input())
         editor->setAccessibleName(label);

@@ -43,6 +43,25 @@ TEST(VTextFieldTest, EveryKeystrokeReachesTheController)
     EXPECT_EQ(edits.at(1).at(0).toString(), QStringLiteral("ab"));
 }
 
+TEST(VTextFieldTest, AFieldWithoutACaptionTakesNoRoomForOneUntilItIsGivenOne)
+{
+    WidgetHost host;
+    VTextController plain;
+    VTextController named;
+    auto *bare = host.show(new VTextField(QString(), &plain));
+    auto *captioned = host.show(new VTextField(QStringLiteral("Name"), &named));
+    auto *caption = bare->findChild<VText *>(QStringLiteral("textFieldLabel"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FALSE(caption->isVisible());
+    const int captionRoom = captioned->sizeHint().height() - bare->sizeHint().height();
+    EXPECT_GT(captionRoom, captioned->findChild<VText *>(QStringLiteral("textFieldLabel"))->sizeHint().height())
+        << "the caption's line and the gap under it";
+
+    bare->setLabel(QStringLiteral("Name"));
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(bare->sizeHint().height(), captioned->sizeHint().height());
+}
+
 TEST(VTextFieldTest, AnotherControllerShowsItsTextAndTheOldOneIsLetGo)
 {
     WidgetHost host;

@@ -13,6 +13,7 @@
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_card.h"
 #include "shared/widgets/v_empty_state.h"
+#include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
@@ -58,34 +59,23 @@ AccountDetailScreen::AccountDetailScreen(AppScope &scope, QString id, QWidget *p
     auto tr = [this](const QString &english, const QString &arabic) {
         return ResponsiveContext::localized(this, english, arabic);
     };
-    const bool rtl = ResponsiveContext::isRtl(this);
     const int side = int(ResponsiveContext::contentPadding(this));
     const AppTheme &theme = AppTheme::of(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(side - 8, 12, side - 8, 8);
-    bar->setSpacing(8);
-    m_back = new VIconButton(rtl ? VIcons::chevRight : VIcons::chevLeft, tr(u"Back"_qs, u"رجوع"_qs),
-                             VButtonVariant::ghost, this);
-    m_back->setObjectName(QStringLiteral("accountDetailBack"));
-    m_back->setOnPressed([this] {
-        if (Router *router = Router::of(this))
-            router->pop();
-    });
-    m_back->hide();
-    bar->addWidget(m_back);
-    m_title = new VText(tr(u"Account Detail"_qs, u"تفاصيل الحساب"_qs),
-                        AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this);
-    m_title->setObjectName(QStringLiteral("accountDetailTitle"));
-    bar->addWidget(m_title, 1);
+    VScreenBar bar = buildScreenBar(this, tr(u"Account Detail"_qs, u"تفاصيل الحساب"_qs), u"accountDetailBack"_qs,
+                                    u"accountDetailTitle"_qs);
+    // The edit button at the end is an icon button, whose own padding stands in for the bar's.
+    bar.row->setContentsMargins(side - 8, 12, side - 8, 8);
+    m_back = bar.back;
+    m_title = bar.title;
     m_edit = new VIconButton(VIcons::edit, tr(u"Edit"_qs, u"تعديل"_qs), VButtonVariant::ghost, this);
     m_edit->setObjectName(QStringLiteral("accountDetailEdit"));
     m_edit->setOnPressed([this] { openEdit(); });
     m_edit->hide();
-    bar->addWidget(m_edit);
-    column->addLayout(bar);
+    bar.row->addWidget(m_edit);
+    column->addLayout(bar.row);
 
     m_pages = new QStackedWidget(this);
     column->addWidget(m_pages, 1);
@@ -229,13 +219,19 @@ QWidget *AccountDetailScreen::buildBody()
     infoColumn->setSpacing(10);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(12);
-    auto *code = new VText(a.code, AppTextStyle::mono(13, 700, theme.colorScheme.onPrimaryContainer), info);
+    // The code on its tinted tile; the tile's layout holds the padding round the text.
+    auto *codeTile = new QWidget(info);
+    codeTile->setObjectName(QStringLiteral("accountDetailCodeTile"));
+    codeTile->setAttribute(Qt::WA_StyledBackground);
+    codeTile->setStyleSheet(u"#accountDetailCodeTile { background: %1; border-radius: 8px; }"_qs.arg(
+        theme.colorScheme.primaryContainer.name()));
+    codeTile->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *codePadding = new QHBoxLayout(codeTile);
+    codePadding->setContentsMargins(10, 4, 10, 4);
+    auto *code = new VText(a.code, AppTextStyle::mono(13, 700, theme.colorScheme.onPrimaryContainer), codeTile);
     code->setObjectName(QStringLiteral("accountDetailCode"));
-    code->setContentsMargins(10, 4, 10, 4);
-    code->setAttribute(Qt::WA_StyledBackground);
-    code->setStyleSheet(u"background: %1; border-radius: 8px;"_qs.arg(theme.colorScheme.primaryContainer.name()));
-    code->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    nameRow->addWidget(code, 0, Qt::AlignTop);
+    codePadding->addWidget(code);
+    nameRow->addWidget(codeTile, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     auto *name =
@@ -278,7 +274,7 @@ QWidget *AccountDetailScreen::buildBody()
     current->setObjectName(QStringLiteral("accountDetailCurrentBalance"));
     current->setFontWeight(700);
     current->setColor(a.currentBalance < 0 ? QColor(0xD3, 0x2F, 0x2F) : QColor(0x38, 0x8E, 0x3C));
-    balanceColumn->addWidget(current, 0, rtl ? Qt::AlignRight : Qt::AlignLeft);
+    balanceColumn->addWidget(current, 0, Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     auto *openingRow = new QHBoxLayout;
     openingRow->addWidget(new VText(tr(u"Opening Balance"_qs, u"الرصيد الافتتاحي"_qs),
                                     AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}), balances));

@@ -11,6 +11,7 @@
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_date_range_picker.h"
 #include "shared/widgets/v_empty_state.h"
+#include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
@@ -55,7 +56,6 @@ AccountStatementScreen::AccountStatementScreen(AppScope &scope, QString accountI
     auto tr = [this](const QString &english, const QString &arabic) {
         return ResponsiveContext::localized(this, english, arabic);
     };
-    const bool rtl = ResponsiveContext::isRtl(this);
     const AppTheme &theme = AppTheme::of(this);
     const int side = int(ResponsiveContext::contentPadding(this));
 
@@ -63,25 +63,12 @@ AccountStatementScreen::AccountStatementScreen(AppScope &scope, QString accountI
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(side - 8, 12, side, 8);
-    bar->setSpacing(8);
-    auto *back = new VIconButton(rtl ? VIcons::chevRight : VIcons::chevLeft, tr(u"Back"_qs, u"رجوع"_qs),
-                                 VButtonVariant::ghost, this);
-    back->setObjectName(QStringLiteral("statementBack"));
-    back->setOnPressed([this] {
-        if (Router *router = Router::of(this))
-            router->pop();
-    });
-    back->hide();
-    m_back = back;
-    bar->addWidget(back);
-    m_title = new VText(title && !title->isEmpty() ? *title : tr(u"Statement"_qs, u"كشف حساب"_qs),
-                        AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this);
-    m_title->setObjectName(QStringLiteral("statementTitle"));
+    VScreenBar bar = buildScreenBar(this, title && !title->isEmpty() ? *title : tr(u"Statement"_qs, u"كشف حساب"_qs),
+                                    u"statementBack"_qs, u"statementTitle"_qs);
+    m_back = bar.back;
+    m_title = bar.title;
     m_title->setMaxLines(1);
-    bar->addWidget(m_title, 1);
-    column->addLayout(bar);
+    column->addLayout(bar.row);
 
     auto *period = new QHBoxLayout;
     period->setContentsMargins(side, 4, side, 8);

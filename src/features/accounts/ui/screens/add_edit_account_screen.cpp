@@ -9,6 +9,7 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_empty_state.h"
+#include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
@@ -176,53 +177,27 @@ AddEditAccountScreen::AddEditAccountScreen(AppScope &scope, std::optional<QStrin
     auto tr = [this](const QString &english, const QString &arabic) {
         return ResponsiveContext::localized(this, english, arabic);
     };
-    const bool rtl = ResponsiveContext::isRtl(this);
-    const int side = int(ResponsiveContext::contentPadding(this));
     const QColor errorColor = AppTheme::of(this).colorScheme.error;
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(side - 8, 12, side, 8);
-    bar->setSpacing(8);
-    m_back = new VIconButton(rtl ? VIcons::chevRight : VIcons::chevLeft, tr(u"Back"_qs, u"رجوع"_qs),
-                             VButtonVariant::ghost, this);
-    m_back->setObjectName(QStringLiteral("accountFormBack"));
-    m_back->setOnPressed([this] {
-        if (Router *router = Router::of(this))
-            router->pop();
-    });
-    m_back->hide();
-    bar->addWidget(m_back);
-    m_title = new VText(m_id ? tr(u"Edit Account"_qs, u"تعديل حساب"_qs) : tr(u"Add Account"_qs, u"إضافة حساب"_qs),
-                        AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this);
-    m_title->setObjectName(QStringLiteral("accountFormTitle"));
-    bar->addWidget(m_title, 1);
-    m_barSave = new VButton(tr(u"Save"_qs, u"حفظ"_qs), VButtonVariant::primary, VButtonSize::md, this);
-    m_barSave->setObjectName(QStringLiteral("accountBarSaveButton"));
-    m_barSave->setDsIcon(VIcons::check);
-    m_barSave->setOnPressed([this] { save(); });
-    bar->addWidget(m_barSave);
-    column->addLayout(bar);
+    VScreenBar bar =
+        buildScreenBar(this, m_id ? tr(u"Edit Account"_qs, u"تعديل حساب"_qs) : tr(u"Add Account"_qs, u"إضافة حساب"_qs),
+                       u"accountFormBack"_qs, u"accountFormTitle"_qs);
+    m_back = bar.back;
+    m_title = bar.title;
+    m_barSave = buildSaveButton(this, u"accountBarSaveButton"_qs, [this] { save(); });
+    bar.row->addWidget(m_barSave);
+    column->addLayout(bar.row);
 
     m_pages = new QStackedWidget(this);
     column->addWidget(m_pages, 1);
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("accountFormScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = new QWidget;
-    auto *centred = new QHBoxLayout(page);
-    centred->setContentsMargins(side, 8, side, 24);
-    auto *form = new QWidget(page);
-    form->setObjectName(QStringLiteral("accountForm"));
-    form->setMaximumWidth(maxFormWidth);
-    centred->addWidget(form);
-    auto *fields = new QVBoxLayout(form);
-    fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(14);
+    const VFormColumn formColumn =
+        buildFormColumn(m_pages, u"accountFormScroll"_qs, u"accountForm"_qs, maxFormWidth, 14);
+    QScrollArea *scroll = formColumn.scroll;
+    QWidget *form = formColumn.form;
+    QVBoxLayout *fields = formColumn.fields;
 
     m_banner = new QWidget(form);
     m_banner->setObjectName(QStringLiteral("accountSystemBanner"));
@@ -351,7 +326,6 @@ AddEditAccountScreen::AddEditAccountScreen(AppScope &scope, std::optional<QStrin
     fields->addSpacing(8);
     fields->addWidget(m_save);
     fields->addStretch(1);
-    scroll->setWidget(page);
     m_pages->addWidget(scroll);
 
     m_notFound = new VEmptyState(tr(u"No accounts found"_qs, u"لا توجد حسابات"_qs), m_pages);

@@ -65,7 +65,9 @@ AccountRowDelegate::Parts AccountRowDelegate::parts(const QStyleOptionViewItem &
     }
     const QFontMetrics codeMetrics(codeFont());
     const QString code = index.data(AccountRowRoles::code).toString();
-    const int codeWidth = std::min(codeMetrics.horizontalAdvance(code) + 12, 120);
+    // Whole-pixel advances round down, so the pill keeps a little room over the padding or a code
+    // that fits would still be elided.
+    const int codeWidth = std::min(codeMetrics.horizontalAdvance(code) + 16, 120);
     p.code = QRect(start, midY - 10, codeWidth, 20);
     start = p.code.right() + 1 + 10;
 
@@ -147,7 +149,7 @@ void AccountRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QFont name = nameFont(parent);
     painter->setFont(name);
     painter->setPen(theme.mode.text);
-    const Qt::Alignment along = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment along = Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     painter->drawText(p.name, along,
                       QFontMetrics(name).elidedText(index.data().toString(), Qt::ElideRight, p.name.width()));
 

@@ -11,6 +11,7 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_empty_state.h"
+#include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
@@ -46,55 +47,29 @@ AddEditCategoryScreen::AddEditCategoryScreen(AppScope &scope, std::optional<QStr
     auto tr = [this](const QString &english, const QString &arabic) {
         return ResponsiveContext::localized(this, english, arabic);
     };
-    const bool rtl = ResponsiveContext::isRtl(this);
     const QColor iconColor = AppTheme::of(this).mode.text2;
-    const int side = int(ResponsiveContext::contentPadding(this));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(side - 8, 12, side, 8);
-    bar->setSpacing(8);
-    m_back = new VIconButton(rtl ? VIcons::chevRight : VIcons::chevLeft, tr(u"Back"_qs, u"رجوع"_qs),
-                             VButtonVariant::ghost, this);
-    m_back->setObjectName(QStringLiteral("categoryFormBack"));
-    m_back->setOnPressed([this] {
-        if (Router *router = Router::of(this))
-            router->pop();
-    });
-    m_back->hide();
-    bar->addWidget(m_back);
-    m_title = new VText(m_id ? tr(u"Edit Category"_qs, u"تعديل تصنيف"_qs) : tr(u"Add Category"_qs, u"إضافة تصنيف"_qs),
-                        AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this);
-    m_title->setObjectName(QStringLiteral("categoryFormTitle"));
-    bar->addWidget(m_title, 1);
-    m_barSave = new VButton(tr(u"Save"_qs, u"حفظ"_qs), VButtonVariant::primary, VButtonSize::md, this);
-    m_barSave->setObjectName(QStringLiteral("categoryBarSaveButton"));
-    m_barSave->setDsIcon(VIcons::check);
-    m_barSave->setOnPressed([this] { save(); });
-    bar->addWidget(m_barSave);
-    column->addLayout(bar);
+    VScreenBar bar = buildScreenBar(
+        this, m_id ? tr(u"Edit Category"_qs, u"تعديل تصنيف"_qs) : tr(u"Add Category"_qs, u"إضافة تصنيف"_qs),
+        u"categoryFormBack"_qs, u"categoryFormTitle"_qs);
+    m_back = bar.back;
+    m_title = bar.title;
+    m_barSave = buildSaveButton(this, u"categoryBarSaveButton"_qs, [this] { save(); });
+    bar.row->addWidget(m_barSave);
+    column->addLayout(bar.row);
 
     m_pages = new QStackedWidget(this);
     column->addWidget(m_pages, 1);
 
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("categoryFormScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = new QWidget;
-    auto *centred = new QHBoxLayout(page);
-    centred->setContentsMargins(side, 8, side, 24);
-    auto *form = new QWidget(page);
-    form->setObjectName(QStringLiteral("categoryForm"));
-    form->setMaximumWidth(maxFormWidth);
-    centred->addWidget(form);
-    auto *fields = new QVBoxLayout(form);
-    fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(16);
+    const VFormColumn formColumn =
+        buildFormColumn(m_pages, u"categoryFormScroll"_qs, u"categoryForm"_qs, maxFormWidth, 16);
+    QScrollArea *scroll = formColumn.scroll;
+    QWidget *form = formColumn.form;
+    QVBoxLayout *fields = formColumn.fields;
 
     const QString nameLabel = tr(u"Category Name"_qs, u"اسم التصنيف"_qs);
     m_name = new VTextField(nameLabel, m_nameCtrl, form);
@@ -151,7 +126,6 @@ AddEditCategoryScreen::AddEditCategoryScreen(AppScope &scope, std::optional<QStr
     fields->addSpacing(8);
     fields->addWidget(m_save);
     fields->addStretch(1);
-    scroll->setWidget(page);
     m_pages->addWidget(scroll);
 
     m_notFound = new VEmptyState(tr(u"No data available"_qs, u"لا توجد بيانات"_qs), m_pages);

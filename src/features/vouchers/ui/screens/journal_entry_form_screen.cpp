@@ -16,6 +16,7 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_date_picker.h"
+#include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
@@ -92,36 +93,18 @@ JournalEntryFormScreen::JournalEntryFormScreen(AppScope &scope, QWidget *parent)
         return ResponsiveContext::localized(this, english, arabic);
     };
     const AppTheme &theme = AppTheme::of(this);
-    const bool rtl = ResponsiveContext::isRtl(this);
     const int side = int(ResponsiveContext::contentPadding(this));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(side - 8, 12, side, 8);
-    bar->setSpacing(8);
-    auto *back = new VIconButton(rtl ? VIcons::chevRight : VIcons::chevLeft, tr(u"Back"_qs, u"رجوع"_qs),
-                                 VButtonVariant::ghost, this);
-    back->setObjectName(QStringLiteral("journalBack"));
-    back->setOnPressed([this] {
-        if (Router *router = Router::of(this))
-            router->pop();
-    });
-    back->hide();
-    m_back = back;
-    bar->addWidget(back);
-    auto *title = new VText(tr(u"Journal Entry"_qs, u"قيد يومية"_qs),
-                            AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this);
-    title->setObjectName(QStringLiteral("journalTitle"));
-    bar->addWidget(title, 1);
-    m_save = new VButton(tr(u"Save"_qs, u"حفظ"_qs), VButtonVariant::primary, VButtonSize::md, this);
-    m_save->setObjectName(QStringLiteral("journalSaveButton"));
-    m_save->setDsIcon(VIcons::check);
-    m_save->setOnPressed([this] { save(); });
-    bar->addWidget(m_save);
-    column->addLayout(bar);
+    VScreenBar bar =
+        buildScreenBar(this, tr(u"Journal Entry"_qs, u"قيد يومية"_qs), u"journalBack"_qs, u"journalTitle"_qs);
+    m_back = bar.back;
+    m_save = buildSaveButton(this, u"journalSaveButton"_qs, [this] { save(); });
+    bar.row->addWidget(m_save);
+    column->addLayout(bar.row);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("journalScroll"));
@@ -160,8 +143,7 @@ JournalEntryFormScreen::JournalEntryFormScreen(AppScope &scope, QWidget *parent)
     chipsScroll->setWidget(chips);
     body->addWidget(chipsScroll);
 
-    const bool wide = ResponsiveContext::isTablet(this);
-    m_dateRow = new QBoxLayout(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_dateRow = new QBoxLayout(QBoxLayout::TopToBottom);
     m_dateRow->setSpacing(12);
     m_date = new VTextField(tr(u"Voucher Date"_qs, u"تاريخ القيد"_qs), m_dateText, page);
     m_date->setObjectName(QStringLiteral("journalDateField"));
@@ -169,7 +151,7 @@ JournalEntryFormScreen::JournalEntryFormScreen(AppScope &scope, QWidget *parent)
     m_date->lineEdit()->setReadOnly(true);
     m_date->lineEdit()->setCursor(Qt::PointingHandCursor);
     m_date->lineEdit()->installEventFilter(this);
-    m_dateRow->addWidget(m_date, 1, wide ? Qt::Alignment(Qt::AlignTop) : Qt::Alignment());
+    m_dateRow->addWidget(m_date, 1);
     m_description = new VTextField(tr(u"Narration"_qs, u"البيان"_qs), m_descriptionText, page);
     m_description->setObjectName(QStringLiteral("journalDescriptionField"));
     m_description->setHint(tr(u"Description"_qs, u"الوصف"_qs));
@@ -297,6 +279,16 @@ void JournalEntryFormScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     const Router *router = Router::of(this);
     m_back->setVisible(router && router->canPop());
+}
+
+void JournalEntryFormScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The date and the narration stand side by side only where the window is wide enough for the
+    // whole date beside a useful narration.
+    const bool wide = ResponsiveContext::isTablet(this);
+    m_dateRow->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_dateRow->setAlignment(m_date, wide ? Qt::Alignment(Qt::AlignTop) : Qt::Alignment());
 }
 
 bool JournalEntryFormScreen::eventFilter(QObject *watched, QEvent *event)

@@ -20,6 +20,7 @@
 #include "shared/widgets/v_card.h"
 #include "shared/widgets/v_chip.h"
 #include "shared/widgets/v_date_picker.h"
+#include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
@@ -174,51 +175,22 @@ QuickVoucherScreen::QuickVoucherScreen(AppScope &scope, const QuickVoucherKind &
         m_contactId = contactId;
         m_contactName = contactName.value_or(QString());
     }
-    const bool rtl = ResponsiveContext::isRtl(this);
-    const int side = int(ResponsiveContext::contentPadding(this));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(side - 8, 12, side, 8);
-    bar->setSpacing(8);
-    m_back = new VIconButton(rtl ? VIcons::chevRight : VIcons::chevLeft,
-                             ResponsiveContext::localized(this, u"Back"_qs, u"رجوع"_qs), VButtonVariant::ghost, this);
-    m_back->setObjectName(QStringLiteral("quickVoucherBack"));
-    m_back->setOnPressed([this] {
-        if (Router *router = Router::of(this))
-            router->pop();
-    });
-    m_back->hide();
-    bar->addWidget(m_back);
-    auto *title = new VText(tr(kind.title), AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this);
-    title->setObjectName(QStringLiteral("quickVoucherTitle"));
-    bar->addWidget(title, 1);
-    m_save = new VButton(ResponsiveContext::localized(this, u"Save"_qs, u"حفظ"_qs), VButtonVariant::primary,
-                         VButtonSize::md, this);
-    m_save->setObjectName(QStringLiteral("quickVoucherSave"));
-    m_save->setDsIcon(VIcons::check);
-    m_save->setOnPressed([this] { save(); });
-    bar->addWidget(m_save);
-    column->addLayout(bar);
+    VScreenBar bar = buildScreenBar(this, tr(kind.title), u"quickVoucherBack"_qs, u"quickVoucherTitle"_qs);
+    m_back = bar.back;
+    m_save = buildSaveButton(this, u"quickVoucherSave"_qs, [this] { save(); });
+    bar.row->addWidget(m_save);
+    column->addLayout(bar.row);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("quickVoucherScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = new QWidget;
-    auto *centred = new QHBoxLayout(page);
-    centred->setContentsMargins(side, 8, side, 24);
-    auto *form = new QWidget(page);
-    form->setObjectName(QStringLiteral("quickVoucherForm"));
-    form->setMaximumWidth(maxFormWidth);
-    centred->addWidget(form);
-    auto *fields = new QVBoxLayout(form);
-    fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(10);
+    const VFormColumn formColumn =
+        buildFormColumn(this, u"quickVoucherScroll"_qs, u"quickVoucherForm"_qs, maxFormWidth, 10);
+    QScrollArea *scroll = formColumn.scroll;
+    QWidget *form = formColumn.form;
+    QVBoxLayout *fields = formColumn.fields;
 
     fields->addWidget(buildHeader(form));
     fields->addSpacing(6);
@@ -261,7 +233,6 @@ QuickVoucherScreen::QuickVoucherScreen(AppScope &scope, const QuickVoucherKind &
     fields->addSpacing(6);
     fields->addWidget(buildAutoApprove(form));
     fields->addStretch(1);
-    scroll->setWidget(page);
     column->addWidget(scroll, 1);
 
     showContact();

@@ -80,6 +80,11 @@ QGridLayout *columns()
     return grid;
 }
 
+Qt::Alignment columnEnd(const QWidget *context)
+{
+    return Qt::AlignAbsolute | Qt::AlignVCenter | (ResponsiveContext::isRtl(context) ? Qt::AlignLeft : Qt::AlignRight);
+}
+
 QWidget *amountCell(double value, const QColor &color, QWidget *parent, const QString &name)
 {
     VText *cell = value > 0 ? text(Formatters::amount(value), AppTypeScale::bodyMedium, parent, 600)
@@ -87,8 +92,10 @@ QWidget *amountCell(double value, const QColor &color, QWidget *parent, const QS
     if (value > 0)
         cell->setThemedColor(color, color);
     cell->setObjectName(name);
-    cell->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    // Figures read left to right in both languages but still end where their column ends: the
+    // left edge in Arabic.
     cell->setLayoutDirection(Qt::LeftToRight);
+    cell->setAlignment(columnEnd(parent));
     return cell;
 }
 } // namespace
@@ -336,8 +343,8 @@ QWidget *VoucherDetailScreen::buildVoucher(const VoucherWithItems &shown)
     for (double value : {debit, credit}) {
         auto *t = text(Formatters::amount(value), AppTypeScale::titleSmall, lines, 700);
         t->setThemedColor(totalColor, totalColor);
-        t->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         t->setLayoutDirection(Qt::LeftToRight);
+        t->setAlignment(columnEnd(lines));
         t->setObjectName(col == 1 ? u"voucherTotalDebit"_qs : u"voucherTotalCredit"_qs);
         totals->addWidget(t, 0, col++);
     }

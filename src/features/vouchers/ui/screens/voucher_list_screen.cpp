@@ -152,7 +152,12 @@ VoucherListScreen::VoucherListScreen(AppScope &scope, QWidget *parent)
     listColumn->setContentsMargins(side - 5, 0, side - 5, 0);
     listColumn->addWidget(m_list);
     m_stack->addWidget(listPage);
-    column->addLayout(m_stack, 1);
+    // The pages sit in a holder of their own: the stack raises the page it shows, which must not
+    // lift it over the floating add button.
+    auto *pages = new QWidget(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    pages->setLayout(m_stack);
+    column->addWidget(pages, 1);
 
     m_add->setObjectName(QStringLiteral("voucherAddButton"));
     m_add->setTooltip(AppLocalizations::lookup(VoucherLooks::english(this) ? u"en"_qs : u"ar"_qs).newVoucher());

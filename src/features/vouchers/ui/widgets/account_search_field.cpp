@@ -101,7 +101,7 @@ void AccountSearchField::paintEvent(QPaintEvent *)
     const int arrowRoom = 12 + arrow + 8;
     const int textLeft = int(frame.left()) + (rtl ? arrowRoom : 14);
     const QRect text(textLeft, int(frame.top()), int(frame.width()) - 14 - arrowRoom, int(frame.height()));
-    painter.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    painter.drawText(text, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
                      fontMetrics().elidedText(chosen ? m_name : label, Qt::ElideRight, text.width()));
 }
 

@@ -60,7 +60,7 @@ public:
 
         const int textStart = 2 * badgeRadius + sideInset + 12;
         QRect text = box.adjusted(rtl ? sideInset : textStart, 10, rtl ? -textStart : -sideInset, -10);
-        const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const Qt::Alignment align = (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter;
         QFont titleFont = option.font;
         titleFont.setPixelSize(14);
         titleFont.setWeight(QFont::Medium);

@@ -69,7 +69,7 @@ public:
         QRect text = box.adjusted(side + avatarSize + 12, 8, -side, -8);
         if (rtl)
             text = box.adjusted(side, 8, -(side + avatarSize + 12), -8);
-        const Qt::Alignment along = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const Qt::Alignment along = (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter;
         const QString phone = index.data(Qt::UserRole).toString();
         const QFont nameFont = AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}).font();
         const QFont phoneFont = AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}).font();

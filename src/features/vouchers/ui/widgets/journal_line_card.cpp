@@ -118,8 +118,6 @@ JournalLineCard::JournalLineCard(AppScope &scope, ActiveCostCenterList &costCent
     m_descriptionText = new VTextController(this);
     m_description = new VTextField(QString(), m_descriptionText, this);
     m_description->setObjectName(QStringLiteral("journalLineDescriptionField"));
-    if (auto *caption = m_description->findChild<QWidget *>(QStringLiteral("textFieldLabel")))
-        caption->hide();
     m_description->setHint(tr(u"Line description (optional)"_qs, u"وصف البند (اختياري)"_qs));
     m_description->lineEdit()->setFont(AppTextStyle::sans(12, 400).font());
     connect(m_description, &VTextField::changed, this, [this](const QString &text) {

@@ -151,8 +151,9 @@ void VoucherCardDelegate::paintCard(QPainter &painter, const QRectF &card, const
     }
     top += rowHeight + 4;
 
-    // Line 3: the description, when there is one.
-    if (v.description && !v.description->isEmpty()) {
+    // Line 3: the description, when there is one and the badges above left room for it (on a
+    // narrow card they can take a second line).
+    if (v.description && !v.description->isEmpty() && top + dateMetrics.height() <= inner.bottom() + pad / 2.0) {
         const AppLocalizations &messages =
             AppLocalizations::lookup(english ? QStringLiteral("en") : QStringLiteral("ar"));
         const QString text = localizeVoucherDescription(messages, v.description);
@@ -161,7 +162,7 @@ void VoucherCardDelegate::paintCard(QPainter &painter, const QRectF &card, const
         painter.setPen(theme.mode.text2);
         painter.setLayoutDirection(direction);
         painter.drawText(mirror(QRectF(left, top, width, dateMetrics.height())),
-                         int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)), shown);
+                         int(Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft))), shown);
     }
 
     // The amount at the end (the foot of a grid card), left to right in both directions.
@@ -171,7 +172,7 @@ void VoucherCardDelegate::paintCard(QPainter &painter, const QRectF &card, const
     if (grid) {
         const qreal height = QFontMetricsF(amountFont).height();
         painter.drawText(mirror(QRectF(inner.left(), inner.bottom() - height, inner.width(), height)),
-                         int(Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight)), amount);
+                         int(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight)), amount);
     } else {
         painter.drawText(mirror(QRectF(inner.right() - amountWidth, inner.top(), amountWidth, inner.height())),
                          int(Qt::AlignVCenter | Qt::AlignRight), amount);

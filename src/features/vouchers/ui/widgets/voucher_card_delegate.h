@@ -16,7 +16,7 @@ class VoucherCardDelegate : public QStyledItemDelegate
 
 public:
     // The height of a card in the list modes.
-    static constexpr int rowCardHeight = 84;
+    static constexpr int rowCardHeight = 96;
 
     VoucherCardDelegate(const VoucherListModel &model, QObject *parent = nullptr);
 

@@ -142,8 +142,10 @@ void VoucherReversalLinkBanner::paintEvent(QPaintEvent *)
     painter.setPen(colors.text);
     const QRectF textBox(at(iconSize + gap, textWidth), inner.top(), textWidth, inner.height());
     const QString shown = QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, textWidth);
-    painter.drawText(textBox, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine),
-                     shown);
+    painter.drawText(
+        textBox,
+        int((Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter | Qt::TextSingleLine),
+        shown);
 }
 
 void VoucherReversalLinkBanner::mouseReleaseEvent(QMouseEvent *event)
