@@ -5,6 +5,7 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_sheet.h"
+#include "shared/widgets/v_sheet_result.h"
 
 #include <QCalendarWidget>
 #include <QCoroFuture>
@@ -21,20 +22,9 @@ QCoro::Task<std::optional<QDate>> VDatePicker::pick(QWidget *context, QDate init
     if (!context)
         co_return std::nullopt;
     auto *picker = new VDatePicker(initial, first, last, context->window());
-    VSheet *sheet = VSheet::open(context, picker);
-    // The promise outlives the sheet, so the answer comes even when the window goes first.
-    auto promise = std::make_shared<QPromise<std::optional<QDate>>>();
-    promise->start();
-    auto answer = [promise, picker = QPointer<VDatePicker>(picker)] {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(picker ? picker->picked() : std::nullopt);
-        promise->finish();
-    };
-    QObject::connect(sheet, &VSheet::closed, sheet, answer);
-    QObject::connect(sheet, &QObject::destroyed, answer);
+    VSheet::open(context, picker);
     picker->m_calendar->setFocus();
-    const QFuture<std::optional<QDate>> picked = promise->future();
+    auto picked = untilSheetClosed<VDatePicker, std::optional<QDate>>(picker, [](const VDatePicker &open) { return open.picked(); });
     co_return co_await picked;
 }
 

@@ -5,6 +5,7 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_sheet.h"
+#include "shared/widgets/v_sheet_result.h"
 #include "shared/widgets/v_text.h"
 
 #include <QCalendarWidget>
@@ -25,20 +26,9 @@ VDateRangePicker::pick(QWidget *context, std::optional<Range> initial, QDate fir
         co_return std::nullopt;
     QWidget *window = context->window();
     auto *picker = new VDateRangePicker(initial, first, last, window->width() >= twoMonthWidth, window);
-    VSheet *sheet = VSheet::open(context, picker);
-    // The promise outlives the sheet, so the answer comes even when the window goes first.
-    auto promise = std::make_shared<QPromise<std::optional<Range>>>();
-    promise->start();
-    auto answer = [promise, picker = QPointer<VDateRangePicker>(picker)] {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(picker ? picker->picked() : std::nullopt);
-        promise->finish();
-    };
-    QObject::connect(sheet, &VSheet::closed, sheet, answer);
-    QObject::connect(sheet, &QObject::destroyed, answer);
+    VSheet::open(context, picker);
     picker->m_calendar->setFocus();
-    const QFuture<std::optional<Range>> picked = promise->future();
+    auto picked = untilSheetClosed<VDateRangePicker, std::optional<VDateRangePicker::Range>>(picker, [](const VDateRangePicker &open) { return open.picked(); });
     co_return co_await picked;
 }
 

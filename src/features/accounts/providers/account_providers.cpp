@@ -6,11 +6,6 @@
 
 #include <algorithm>
 
-AccountStream::AccountStream(Start start, QObject *parent) : QObject(parent), m_start(std::move(start))
-{
-    restart();
-}
-
 AccountStream::~AccountStream() = default;
 
 AccountStream *AccountStream::roots(AppScope &scope, std::optional<QString> type, QObject *parent)
@@ -38,29 +33,6 @@ AccountStream *AccountStream::list(AppScope &scope, std::optional<QString> type,
             return repository.watchAll(search, std::move(onRows), std::move(onError));
         },
         parent);
-}
-
-void AccountStream::restart()
-{
-    m_watch.reset();
-    m_status = Status::loading;
-    m_rows.clear();
-    m_error.clear();
-    // The watch answers on this thread only while it lives, and it lives no longer than this.
-    m_watch = m_start(
-        [this](const std::vector<Account> &rows) {
-            m_status = Status::rows;
-            m_rows = rows;
-            m_error.clear();
-            emit changed();
-        },
-        [this](const QString &error) {
-            m_status = Status::error;
-            m_rows.clear();
-            m_error = error;
-            emit changed();
-        });
-    emit changed();
 }
 
 void AccountListFilters::setType(std::optional<QString> type)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts_table.h"
+#include "core/db/watched_rows.h"
 
 #include <QHash>
 #include <QObject>
@@ -14,19 +15,11 @@
 class AppScope;
 class QueryWatch;
 
-// One watched list of accounts as a screen follows it: loading until the first result, then the
-// rows or the error of the latest run. Destroying it stops the watch.
-class AccountStream : public QObject
+// One watched list of accounts as a screen follows it (see WatchedRows).
+class AccountStream : public WatchedRows<Account>
 {
-    Q_OBJECT
-
 public:
-    enum class Status { loading, error, rows };
-    using Rows = std::function<void(const std::vector<Account> &)>;
-    using Failure = std::function<void(const QString &)>;
-    using Start = std::function<std::unique_ptr<QueryWatch>(Rows, Failure)>;
-
-    explicit AccountStream(Start start, QObject *parent = nullptr);
+    using WatchedRows::WatchedRows;
     ~AccountStream() override;
 
     // The active roots, of one type when given.
@@ -34,23 +27,6 @@ public:
     // Every active account, of one type when given, narrowed by a non-empty search.
     static AccountStream *list(AppScope &scope, std::optional<QString> type, std::optional<QString> search,
                                QObject *parent);
-
-    Status status() const { return m_status; }
-    const std::vector<Account> &rows() const { return m_rows; }
-    const QString &error() const { return m_error; }
-
-    // Drops what it holds and watches anew: loading, then a fresh result.
-    void restart();
-
-signals:
-    void changed();
-
-private:
-    Start m_start;
-    std::unique_ptr<QueryWatch> m_watch;
-    Status m_status = Status::loading;
-    std::vector<Account> m_rows;
-    QString m_error;
 };
 
 // The chart's type filter (none is every type) and search text, kept for the run: the chart

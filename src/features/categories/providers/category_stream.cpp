@@ -4,11 +4,6 @@
 #include "core/db/app_database.h"
 #include "features/categories/data/category_repository.h"
 
-CategoryStream::CategoryStream(Start start, QObject *parent) : QObject(parent), m_start(std::move(start))
-{
-    restart();
-}
-
 CategoryStream::~CategoryStream() = default;
 
 CategoryStream *CategoryStream::roots(AppScope &scope, QObject *parent)
@@ -38,27 +33,4 @@ CategoryStream *CategoryStream::list(AppScope &scope, std::optional<QString> sea
             return scope.service<CategoryRepository>().watchAll(search, std::move(onRows), std::move(onError));
         },
         parent);
-}
-
-void CategoryStream::restart()
-{
-    m_watch.reset();
-    m_status = Status::loading;
-    m_rows.clear();
-    m_error.clear();
-    // The watch answers on this thread only while it lives, and it lives no longer than this.
-    m_watch = m_start(
-        [this](const std::vector<Category> &rows) {
-            m_status = Status::rows;
-            m_rows = rows;
-            m_error.clear();
-            emit changed();
-        },
-        [this](const QString &error) {
-            m_status = Status::error;
-            m_rows.clear();
-            m_error = error;
-            emit changed();
-        });
-    emit changed();
 }
