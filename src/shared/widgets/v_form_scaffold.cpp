@@ -5,9 +5,34 @@
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_text.h"
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+// Shows the back button each time the screen is shown, while there is a page below it to go back to.
+class BackWhenPoppable : public QObject
+{
+public:
+    BackWhenPoppable(QWidget *screen, VIconButton *back) : QObject(back), m_back(back)
+    {
+        screen->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            const Router *router = Router::of(static_cast<QWidget *>(watched));
+            m_back->setVisible(router && router->canPop());
+        }
+        return false;
+    }
+
+private:
+    VIconButton *m_back;
+};
+} // namespace
 
 VScreenBar buildScreenBar(QWidget *screen, const QString &title, const QString &backName, const QString &titleName)
 {
@@ -25,6 +50,7 @@ VScreenBar buildScreenBar(QWidget *screen, const QString &title, const QString &
             router->pop();
     });
     bar.back->hide();
+    new BackWhenPoppable(screen, bar.back);
     bar.row->addWidget(bar.back);
     bar.title = new VText(title, AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), screen);
     bar.title->setObjectName(titleName);

@@ -12,8 +12,8 @@ class VIconButton;
 class VText;
 
 // The row at the top of a screen pushed over another: a back button that pops the route, then the
-// title taking the free width. The back button starts hidden; the screen shows it once it knows
-// there is a page below (Router::canPop when it is shown). Actions go after the title.
+// title taking the free width. The back button shows each time the screen is shown with a page
+// below it to go back to. Actions go after the title.
 struct VScreenBar
 {
     QHBoxLayout *row = nullptr;

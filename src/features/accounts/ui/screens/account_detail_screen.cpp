@@ -134,13 +134,6 @@ AccountDetailScreen::AccountDetailScreen(AppScope &scope, QString id, QWidget *p
 
 AccountDetailScreen::~AccountDetailScreen() = default;
 
-void AccountDetailScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    const Router *router = Router::of(this);
-    m_back->setVisible(router && router->canPop());
-}
-
 AccountDetailScreen::Page AccountDetailScreen::page() const
 {
     QWidget *current = m_pages->currentWidget();

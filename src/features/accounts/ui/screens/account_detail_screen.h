@@ -43,9 +43,6 @@ public:
     void openStatement();
     void openEdit();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void watch();
     void showAccount();

@@ -127,13 +127,6 @@ AccountStatementScreen::AccountStatementScreen(AppScope &scope, QString accountI
     showState();
 }
 
-void AccountStatementScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    const Router *router = Router::of(this);
-    m_back->setVisible(router && router->canPop());
-}
-
 QString AccountStatementScreen::title() const
 {
     return m_title->text();

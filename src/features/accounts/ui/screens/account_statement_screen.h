@@ -43,9 +43,6 @@ public:
     // What the period button does: the picker, then the picked period for every statement.
     QCoro::Task<void> pickRange();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void showState();
     void showRange();

@@ -6,6 +6,7 @@
 #include "core/utils/current_error.h"
 #include "features/accounts/data/account_repository.h"
 #include "features/accounts/providers/account_providers.h"
+#include "features/accounts/ui/widgets/account_display.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_empty_state.h"
@@ -43,13 +44,6 @@ const Choice types[] = {
     {u"asset", u"Asset", u"أصول"},           {u"liability", u"Liability", u"التزامات"},
     {u"equity", u"Equity", u"حقوق الملكية"}, {u"revenue", u"Revenue", u"الإيرادات"},
     {u"expense", u"Expenses", u"المصروفات"},
-};
-
-const Choice roles[] = {
-    {u"main_cash", u"Main Cash", u"الصندوق الرئيسي"}, {u"petty_cash", u"Petty Cash", u"صندوق المصروفات النثرية"},
-    {u"bank", u"Bank Account", u"الحساب البنكي"},     {u"accounts_receivable", u"Accounts Receivable", u"ذمم العملاء"},
-    {u"inventory", u"Inventory", u"المخزون"},         {u"accounts_payable", u"Accounts Payable", u"ذمم الموردين"},
-    {u"capital", u"Capital", u"رأس المال"},           {u"sales_revenue", u"Sales Revenue", u"إيرادات المبيعات"},
 };
 
 struct SubType
@@ -281,9 +275,8 @@ AddEditAccountScreen::AddEditAccountScreen(AppScope &scope, std::optional<QStrin
     m_defaultForBox = makeBox(QStringLiteral("accountDefaultForBox"), form);
     m_defaultForBox->addItem(tr(u"None"_qs, u"بدون"_qs));
     m_defaultForBox->setItemData(0, AppColors::muted, Qt::ForegroundRole);
-    for (const Choice &c : roles)
-        m_defaultForBox->addItem(tr(QString::fromUtf16(c.english), QString::fromUtf16(c.arabic)),
-                                 QString::fromUtf16(c.key));
+    for (const QString &role : AccountDisplay::roleKeys())
+        m_defaultForBox->addItem(AccountDisplay::roleLabel(this, role), role);
     connect(m_defaultForBox, &QComboBox::activated, this, [this](int index) {
         const QVariant data = m_defaultForBox->itemData(index);
         m_defaultFor = data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt;
@@ -359,13 +352,6 @@ AddEditAccountScreen::~AddEditAccountScreen()
 bool AddEditAccountScreen::showsNotFound() const
 {
     return m_pages->currentWidget() == m_notFound;
-}
-
-void AddEditAccountScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    const Router *router = Router::of(this);
-    m_back->setVisible(router && router->canPop());
 }
 
 QCoro::Task<void> AddEditAccountScreen::loadAccount()

@@ -75,9 +75,6 @@ signals:
     // After a successful save, with the account's id, just before the form closes.
     void saved(const QString &id);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     QCoro::Task<void> loadAccount();
     QCoro::Task<void> save();

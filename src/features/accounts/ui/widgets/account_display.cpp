@@ -100,6 +100,14 @@ QString AccountDisplay::roleLabel(const QWidget *context, const QString &role)
     return labelIn(roleLabels, context, role);
 }
 
+QStringList AccountDisplay::roleKeys()
+{
+    QStringList keys;
+    for (const Pair &pair : roleLabels)
+        keys.append(QString::fromUtf16(pair.key));
+    return keys;
+}
+
 const QStringList &AccountDisplay::typeKeys()
 {
     static const QStringList keys{u"asset"_qs, u"liability"_qs, u"equity"_qs, u"revenue"_qs, u"expense"_qs};

@@ -30,4 +30,6 @@ QColor typeColor(const QString &type);
 QString roleLabel(const QWidget *context, const QString &role);
 // The five type keys in the order the chips offer them.
 const QStringList &typeKeys();
+// The roles an account may be the default for, in the order the form offers them.
+QStringList roleKeys();
 } // namespace AccountDisplay

@@ -154,13 +154,6 @@ int AddEditCategoryScreen::sortOrderFrom(const QString &text)
     return ok ? value : 0;
 }
 
-void AddEditCategoryScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    const Router *router = Router::of(this);
-    m_back->setVisible(router && router->canPop());
-}
-
 QCoro::Task<void> AddEditCategoryScreen::loadCategory()
 {
     QPointer<AddEditCategoryScreen> self(this);

@@ -55,9 +55,6 @@ signals:
     // After a successful save, with the category's id, just before the form closes.
     void saved(const QString &id);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     QCoro::Task<void> loadCategory();
     QCoro::Task<void> save();

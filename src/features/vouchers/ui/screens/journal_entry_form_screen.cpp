@@ -274,13 +274,6 @@ QWidget *JournalEntryFormScreen::buildFooter()
     return footer;
 }
 
-void JournalEntryFormScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    const Router *router = Router::of(this);
-    m_back->setVisible(router && router->canPop());
-}
-
 void JournalEntryFormScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -74,7 +74,6 @@ public:
     QCoro::Task<void> pickDate();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

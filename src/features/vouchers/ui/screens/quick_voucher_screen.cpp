@@ -254,13 +254,6 @@ QString QuickVoucherScreen::tr(const QuickVoucherKind::Texts &texts) const
     return ResponsiveContext::localized(this, texts.english, texts.arabic);
 }
 
-void QuickVoucherScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    const Router *router = Router::of(this);
-    m_back->setVisible(router && router->canPop());
-}
-
 QWidget *QuickVoucherScreen::buildHeader(QWidget *parent)
 {
     auto *box = new TintedBox(m_kind.colour, parent);

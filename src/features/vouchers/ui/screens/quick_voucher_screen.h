@@ -113,9 +113,6 @@ public:
     void openContactPicker() { pickContact(); }
     void openDatePicker() { pickDate(); }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     struct Offered
     {
