@@ -339,7 +339,9 @@ QCoro::Task<std::optional<PosVoucher>> preparePosVoucher(AppScope &scope, std::v
 
     auto preparing = scope.service<VoucherRepository>().prepareApproved(customerId, sale, std::move(lines),
                                                                         DateTime::now());
-    PosVoucher voucher{co_await preparing, {}};
+    ApprovedVoucherDraft draft = co_await preparing;
+    PosVoucher voucher;
+    voucher.draft = std::move(draft);
     voucher.logLine = u"OrderService: voucher created+approved for POS sale %1 (paid=%2, remaining=%3, cogs=%4)"_qs.arg(
         orderId, NumberText::write(paid), NumberText::write(remaining), NumberText::write(costOfGoods));
     co_return voucher;

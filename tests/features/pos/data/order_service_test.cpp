@@ -109,6 +109,8 @@ TEST(OrderPlacement, eachAnswerOfTheServerLandsInItsOutcome)
     auto raw = [](int status, QByteArray body) { return ScriptedReply::raw(TillShop::placePath, status, body); };
     auto withKind = [](ScriptedReply r, ScriptedReply::Kind kind) {
         r.kind = kind;
+        // The network layer sends a request once more on a connection closed under it.
+        r.times = -1;
         return r;
     };
     ScriptedReply late = raw(201, R"({"data":{"id":5}})");
@@ -175,12 +177,13 @@ TEST(OrderPlacement, eachAnswerOfTheServerLandsInItsOutcome)
         const SqlRow order = shop.orderRow(id);
         if (c.outcome == Outcome::taken) {
             EXPECT_EQ(order.integer(u"synced"), 1);
-            if (c.expected == u"<server>")
+            if (c.expected == u"<server>") {
                 EXPECT_EQ(order.text(u"server_id"), shop.lastServerOrderId());
-            else if (c.expected)
+            } else if (c.expected) {
                 EXPECT_EQ(order.text(u"server_id"), *c.expected);
-            else
+            } else {
                 EXPECT_TRUE(isNull(order.value(u"server_id")));
+            }
             EXPECT_EQ(shop.rows(u"vouchers"_qs), 0) << "the server books its own";
             EXPECT_EQ(shop.queue().size(), 0u);
             continue;
@@ -252,7 +255,7 @@ TEST(OrderPlacement, cartsThatCannotBeSoldAreRefusedBeforeAnythingIsSentOrWritte
     CartState gone = removedVariant.state();
     execute(shop.scope.database(), u"DELETE FROM product_variants WHERE id = 'vx'"_qs);
     const Short cases[] = {
-        {"more than the shelf", shop.oneLine(3), "Insufficient stock for Rice (available: 10.0, requested: 3.0)"},
+        {"more than the shelf", shop.oneLine(3), "Insufficient stock for Rice (available: 2.5, requested: 3.0)"},
         {"two boxes of six", boxes.state(), "Insufficient stock for Rice (available: 10.0, requested: 12.0)"},
         {"a variant gone", gone, "Insufficient stock for Soap - Lavender (available: 0.0, requested: 1.0)"},
     };
@@ -265,10 +268,7 @@ TEST(OrderPlacement, cartsThatCannotBeSoldAreRefusedBeforeAnythingIsSentOrWritte
             shop.place(c.cart, 10);
             ADD_FAILURE() << "placed";
         } catch (const InsufficientStockException &e) {
-            if (std::string_view(c.name) != "more than the shelf")
-                EXPECT_STREQ(e.what(), c.text);
-            else
-                EXPECT_STREQ(e.what(), "Insufficient stock for Rice (available: 2.5, requested: 3.0)");
+            EXPECT_STREQ(e.what(), c.text);
         }
     }
     EXPECT_EQ(shop.posts(), 0);
@@ -375,9 +375,10 @@ TEST(OrderPlacement, theOfflineVoucherBooksWhatWasPaidAndWhatIsOwed)
         ASSERT_FALSE(queued.empty());
         EXPECT_EQ(queued.back().entityId, id);
         EXPECT_EQ(queued.size(), expected.empty() ? 1u : 2u);
-        if (!expected.empty())
+        if (!expected.empty()) {
             EXPECT_EQ(texts(shop.scope.database(), u"SELECT description FROM vouchers"_qs).value(0),
                       u"POS Sale #"_qs + id.left(8));
+        }
     }
 }
 
@@ -461,12 +462,13 @@ TEST(OrderPlacement, aVariantWithoutAServerIdIsLookedUpAndRemembered)
         EXPECT_EQ(shop.server.server().requestsTo(path).size(), 1);
         const json line = json::parse(shop.server.server().requestsTo(TillShop::placePath).front().body.toStdString())["cart"][0];
         EXPECT_EQ(shop.variant(u"vx"_qs).serverId, found);
-        if (!found)
+        if (!found) {
             EXPECT_FALSE(line.contains("variant_id")) << "the sale goes on without it";
-        else if (c.found == u"<listed>")
+        } else if (c.found == u"<listed>") {
             EXPECT_EQ(line["variant_id"], lavender) << "a whole number goes as one";
-        else
+        } else {
             EXPECT_EQ(line["variant_id"], found->toStdString());
+        }
         EXPECT_EQ(shop.orderRow(id).integer(u"synced"), 1);
     }
 }
