@@ -164,7 +164,8 @@ struct BareWriter
             bindText(line, 2, voucherId);
             step(db, line);
         }
-        for (const auto &[type, entity] : {std::pair{QByteArray("voucher"), voucherId}, std::pair{QByteArray("order"), id}}) {
+        for (const auto &[type, entity] :
+             {std::pair{QByteArray("voucher"), voucherId}, std::pair{QByteArray("order"), id}}) {
             bindText(queued, 1, type);
             bindText(queued, 2, entity);
             bindText(queued, 3, payload);
@@ -203,8 +204,8 @@ int main(int argc, char **argv)
         auto read = b.db().rawSelect(u"SELECT payload FROM sync_queue WHERE entity_id = ?"_qs, {first});
         payloadText = QCoro::waitFor(read).at(0).text(u"payload");
     }
-    auto made = b.db().run(
-        [payloadText](SqlConnection &c) { return new BareWriter(c.handle(), payloadText.toUtf8()); });
+    auto made =
+        b.db().run([payloadText](SqlConnection &c) { return new BareWriter(c.handle(), payloadText.toUtf8()); });
     BareWriter *bare = QCoro::waitFor(made);
     const auto timePlace = [&] {
         QElapsedTimer t;

@@ -79,8 +79,7 @@ std::optional<qint64> trailingNumber(const QString &number)
 
 QString isoUtc(const DateTime &at)
 {
-    return QDateTime::fromMSecsSinceEpoch(at.toMSecs(), Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_qs) +
-           u'Z';
+    return QDateTime::fromMSecsSinceEpoch(at.toMSecs(), Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_qs) + u'Z';
 }
 
 // What the database tells about each line, read once before anything is sent.
@@ -219,9 +218,9 @@ QCoro::Task<std::optional<Account>> accountFor(AccountRepository &accounts, QStr
 void recheckStock(SqlConnection &c, const std::vector<CartItem> &items)
 {
     for (const CartItem &item : items) {
-        const auto row = item.variantId
-                             ? c.selectFirst(u"SELECT quantity FROM product_variants WHERE id = ?"_qs, {*item.variantId})
-                             : c.selectFirst(u"SELECT quantity FROM products WHERE id = ?"_qs, {item.productId});
+        const auto row =
+            item.variantId ? c.selectFirst(u"SELECT quantity FROM product_variants WHERE id = ?"_qs, {*item.variantId})
+                           : c.selectFirst(u"SELECT quantity FROM products WHERE id = ?"_qs, {item.productId});
         const double needed = item.baseQuantity();
         if (!row)
             throw InsufficientStockException(item.displayName(), 0, needed);
@@ -337,8 +336,8 @@ QCoro::Task<std::optional<PosVoucher>> preparePosVoucher(AppScope &scope, std::v
         line(*inventory, 0, costOfGoods, u"Inventory - "_qs + sale);
     }
 
-    auto preparing = scope.service<VoucherRepository>().prepareApproved(customerId, sale, std::move(lines),
-                                                                        DateTime::now());
+    auto preparing =
+        scope.service<VoucherRepository>().prepareApproved(customerId, sale, std::move(lines), DateTime::now());
     ApprovedVoucherDraft draft = co_await preparing;
     PosVoucher voucher;
     voucher.draft = std::move(draft);
@@ -365,7 +364,8 @@ InsufficientStockException::InsufficientStockException(QString productName, doub
 }
 
 ServerRejectionException::ServerRejectionException(int statusCode, QString message)
-    : std::runtime_error((u"Server rejected order ("_qs + QString::number(statusCode) + u"): "_qs + message).toStdString()),
+    : std::runtime_error(
+          (u"Server rejected order ("_qs + QString::number(statusCode) + u"): "_qs + message).toStdString()),
       m_statusCode(statusCode), m_message(std::move(message))
 {
 }
@@ -407,8 +407,8 @@ QCoro::Task<QString> OrderService::placeOrder(CartState cart, double paidAmount,
     const std::vector<CartItem> items = cart.items;
     qInfo().noquote() << u"OrderService: placeOrder called, %1 items"_qs.arg(items.size());
 
-    auto reading = m_scope.appDatabase().run(
-        [items, customerId](SqlConnection &c) { return readFacts(c, items, customerId); });
+    auto reading =
+        m_scope.appDatabase().run([items, customerId](SqlConnection &c) { return readFacts(c, items, customerId); });
     const SaleFacts facts = co_await reading;
 
     // 2. Every product must be known to the server.
@@ -467,7 +467,8 @@ QCoro::Task<QString> OrderService::placeOrder(CartState cart, double paidAmount,
             }
             if (!serverId) {
                 try {
-                    const QString path = u"/product-variant/by-product/"_qs + Endpoints::pathId(*line.product->serverId);
+                    const QString path =
+                        u"/product-variant/by-product/"_qs + Endpoints::pathId(*line.product->serverId);
                     std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();
                     auto asked = client->get(path);
                     const HttpResponse reply = co_await asked;
@@ -489,8 +490,8 @@ QCoro::Task<QString> OrderService::placeOrder(CartState cart, double paidAmount,
                 }
             }
             if (!serverId) {
-                qWarning().noquote() << u"OrderService: CRITICAL — variant \"%1\" has no serverId after 4 steps!"_qs.arg(
-                    variantName);
+                qWarning().noquote()
+                    << u"OrderService: CRITICAL — variant \"%1\" has no serverId after 4 steps!"_qs.arg(variantName);
             } else {
                 const json value = idValue(*serverId);
                 object["variant_id"] = value;
@@ -556,7 +557,8 @@ QCoro::Task<QString> OrderService::placeOrder(CartState cart, double paidAmount,
         wake.setSingleShot(true);
         wake.start(m_postDeadline);
         {
-            QCoro::Task<void> sending = sendInto(client, std::move(request), outcome, QPointer<QTimer>(&wake), m_postsRunning);
+            QCoro::Task<void> sending =
+                sendInto(client, std::move(request), outcome, QPointer<QTimer>(&wake), m_postsRunning);
             // Left to finish on its own when the deadline comes first.
         }
         if (!outcome->done) {
@@ -565,7 +567,8 @@ QCoro::Task<QString> OrderService::placeOrder(CartState cart, double paidAmount,
         }
         if (!outcome->done) {
             // The same key goes with the queued copy, so a late arrival is not taken twice.
-            qWarning().noquote() << u"OrderService: HttpError 0 => no reply within %1 ms"_qs.arg(m_postDeadline.count());
+            qWarning().noquote() << u"OrderService: HttpError 0 => no reply within %1 ms"_qs.arg(
+                m_postDeadline.count());
         } else if (outcome->failure) {
             std::rethrow_exception(outcome->failure);
         } else if (outcome->reply) {
@@ -573,18 +576,18 @@ QCoro::Task<QString> OrderService::placeOrder(CartState cart, double paidAmount,
             if (reply.status < 300) {
                 taken = true;
                 serverId = orderServerId(reply.json());
-                qInfo().noquote() << u"OrderService: SUCCESS %1 serverId=%2"_qs.arg(reply.status).arg(
-                    serverId.value_or(u"null"_qs));
+                qInfo().noquote()
+                    << u"OrderService: SUCCESS %1 serverId=%2"_qs.arg(reply.status).arg(serverId.value_or(u"null"_qs));
             } else {
-                qWarning().noquote() << u"OrderService: FAILED %1 => %2"_qs.arg(reply.status).arg(
-                    QString::fromUtf8(reply.body.left(2000)));
+                qWarning().noquote() << u"OrderService: FAILED %1 => %2"_qs.arg(reply.status)
+                                            .arg(QString::fromUtf8(reply.body.left(2000)));
             }
         } else {
             const HttpError &error = *outcome->httpError;
             const int status = error.statusCode();
-            const QString said =
-                error.response() && !error.response()->body.isEmpty() ? QString::fromUtf8(error.response()->body.left(2000))
-                                                                      : QString::fromUtf8(error.what());
+            const QString said = error.response() && !error.response()->body.isEmpty()
+                                     ? QString::fromUtf8(error.response()->body.left(2000))
+                                     : QString::fromUtf8(error.what());
             qWarning().noquote() << u"OrderService: HttpError(%1) %2 => %3"_qs.arg(
                 QString::fromLatin1(HttpError::kindName(error.kind())), QString::number(status), said);
             if (status >= 400 && status <= 499) {
@@ -627,24 +630,22 @@ QCoro::Task<QString> OrderService::placeOrder(CartState cart, double paidAmount,
     order.synced = taken;
     order.createdAt = createdAt;
     try {
-        auto writing = m_scope.syncQueueDao().transaction(
-            [=](SqlConnection &c, SyncQueueDao::Writer &queue) {
-                writeSale(c, items, order, localId);
-                c.execute(u"UPDATE orders SET idempotency_key = ? WHERE id = ?"_qs, {idempotencyKey, localId});
-                if (taken)
-                    return;
-                if (voucher) {
-                    try {
-                        VoucherRepository::createApproved(c, queue, voucher->draft);
-                        qInfo().noquote() << voucher->logLine;
-                    } catch (...) {
-                        qWarning().noquote() << u"OrderService: voucher creation failed (non-fatal): "_qs +
-                                                    currentError();
-                    }
+        auto writing = m_scope.syncQueueDao().transaction([=](SqlConnection &c, SyncQueueDao::Writer &queue) {
+            writeSale(c, items, order, localId);
+            c.execute(u"UPDATE orders SET idempotency_key = ? WHERE id = ?"_qs, {idempotencyKey, localId});
+            if (taken)
+                return;
+            if (voucher) {
+                try {
+                    VoucherRepository::createApproved(c, queue, voucher->draft);
+                    qInfo().noquote() << voucher->logLine;
+                } catch (...) {
+                    qWarning().noquote() << u"OrderService: voucher creation failed (non-fatal): "_qs + currentError();
                 }
-                queue.enqueue({placeOrderPath, localId, u"order"_qs, u"POST"_qs, u"create"_qs, payloadText, 0,
-                               idempotencyKey});
-            });
+            }
+            queue.enqueue(
+                {placeOrderPath, localId, u"order"_qs, u"POST"_qs, u"create"_qs, payloadText, 0, idempotencyKey});
+        });
         co_await writing;
     } catch (...) {
         if (taken) {

@@ -85,9 +85,7 @@ CartState CartState::copyWith(std::vector<CartItem> lines) const
     return CartState{std::move(lines), 0};
 }
 
-CartNotifier::CartNotifier(AppScope &)
-{
-}
+CartNotifier::CartNotifier(AppScope &) {}
 
 double CartNotifier::unitDiscount(double price, double discount, const QString &discountType)
 {

@@ -32,7 +32,8 @@ constexpr double kStock = 100000;
 class TillProgram : public ChildProgram
 {
 public:
-    explicit TillProgram(const QString &dataDir) : ChildProgram(QCoreApplication::applicationFilePath(), arguments(dataDir))
+    explicit TillProgram(const QString &dataDir)
+        : ChildProgram(QCoreApplication::applicationFilePath(), arguments(dataDir))
     {
         qunsetenv(kChildFolder);
     }

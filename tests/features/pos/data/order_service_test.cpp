@@ -76,10 +76,9 @@ TEST(OrderPlacement, anOfflineSaleIsWrittenBookedAndQueuedAfterItsVoucher)
     EXPECT_EQ(shop.stock(u"products"_qs, u"pb"_qs), 11) << "the product holds what its variants hold";
 
     // Paid in full: cash against sales, and the goods' cost out of the stock.
-    EXPECT_EQ(shop.voucherLines(), (std::vector<Line>{{shop.cash, 57, 0},
-                                                      {shop.revenue, 0, 57},
-                                                      {shop.cogs, 35, 0},
-                                                      {shop.inventory, 0, 35}}));
+    EXPECT_EQ(
+        shop.voucherLines(),
+        (std::vector<Line>{{shop.cash, 57, 0}, {shop.revenue, 0, 57}, {shop.cogs, 35, 0}, {shop.inventory, 0, 35}}));
 
     const std::vector<SyncQueueData> queued = shop.queue();
     ASSERT_EQ(queued.size(), 2u);
@@ -142,7 +141,7 @@ TEST(OrderPlacement, eachAnswerOfTheServerLandsInItsOutcome)
         if (std::string_view(c.name) == "429 past the deadline") {
             // The client's own wait for a rate limit runs into the placement's deadline.
             TenantHttpClient::Timing timing = shop.scope.appScope().httpTiming();
-            timing.wait = [](std::chrono::seconds s) -> QCoro::Task<void> { 
+            timing.wait = [](std::chrono::seconds s) -> QCoro::Task<void> {
                 auto waited = QCoro::sleepFor(std::chrono::milliseconds(s) * 30 / 1000);
                 co_await waited;
             };
@@ -321,8 +320,7 @@ TEST(OrderPlacement, aLocalFailureAfterTheServerTookTheSaleSaysTheServerHasIt)
         ADD_FAILURE() << "placed";
     } catch (const OrderTakenByServerException &e) {
         EXPECT_EQ(e.serverId(), shop.lastServerOrderId());
-        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(u"(order "_qs + shop.lastServerOrderId() + u')'), -1)
-            << e.what();
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(u"(order "_qs + shop.lastServerOrderId() + u')'), -1) << e.what();
     }
     EXPECT_EQ(shop.server.server().pushStore().records(u"order"_qs).size(), before + 1);
     EXPECT_EQ(shop.rows(u"orders"_qs), 0);
@@ -343,7 +341,13 @@ TEST(OrderPlacement, theOfflineVoucherBooksWhatWasPaidAndWhatIsOwed)
         std::vector<std::tuple<const char *, double, double>> lines;
     };
     const Case cases[] = {
-        {"paid 40 of 100", 40, u"cash"_qs, true, true, 100, {{"cash", 40, 0}, {"receivable", 60, 0}, {"revenue", 0, 100}}},
+        {"paid 40 of 100",
+         40,
+         u"cash"_qs,
+         true,
+         true,
+         100,
+         {{"cash", 40, 0}, {"receivable", 60, 0}, {"revenue", 0, 100}}},
         {"paid 150 of 100", 150, u"cash"_qs, true, true, 100, {{"cash", 100, 0}, {"revenue", 0, 100}}},
         {"card", 100, u"card"_qs, true, true, 100, {{"cash", 100, 0}, {"revenue", 0, 100}}},
         {"bank", 100, u"bank_transfer"_qs, true, true, 100, {{"bank", 100, 0}, {"revenue", 0, 100}}},
@@ -410,8 +414,8 @@ TEST(OrderPlacement, thePayloadNamesTheCustomerTheCashAccountAndThePoolNumber)
                     {customer, c.contactServerId ? SqlValue(*c.contactServerId) : SqlValue()});
         shop.place(shop.oneLine(), 30, {u"card"_qs, customer, u"EID"_qs});
         const json payload = json::parse(shop.queue().back().payload.toStdString());
-        EXPECT_EQ(payload["user_id"], c.userId.is_string() && c.userId == "<local>" ? json(customer.toStdString())
-                                                                                      : c.userId);
+        EXPECT_EQ(payload["user_id"],
+                  c.userId.is_string() && c.userId == "<local>" ? json(customer.toStdString()) : c.userId);
         EXPECT_EQ(payload["type"], 101);
         EXPECT_EQ(payload["payment_method"], "card");
         EXPECT_EQ(payload["coupon_code"], "EID");
@@ -460,7 +464,8 @@ TEST(OrderPlacement, aVariantWithoutAServerIdIsLookedUpAndRemembered)
         cart.addVariant(shop.variant(u"vx"_qs), shop.product(u"pb"_qs));
         const QString id = shop.place(cart.state(), 7);
         EXPECT_EQ(shop.server.server().requestsTo(path).size(), 1);
-        const json line = json::parse(shop.server.server().requestsTo(TillShop::placePath).front().body.toStdString())["cart"][0];
+        const json line =
+            json::parse(shop.server.server().requestsTo(TillShop::placePath).front().body.toStdString())["cart"][0];
         EXPECT_EQ(shop.variant(u"vx"_qs).serverId, found);
         if (!found) {
             EXPECT_FALSE(line.contains("variant_id")) << "the sale goes on without it";
@@ -498,7 +503,8 @@ TEST(VariantLookup, onlyWellFormedVariantsAreRead)
             got.emplace_back(v.serverId, v.name);
         EXPECT_EQ(got, c.listed) << c.body;
     }
-    const auto listed = parseVariantsByProduct(R"([{"id":1,"name":"Red"},{"id":2,"name":"red"},{"id":3,"name":"red"}])");
+    const auto listed =
+        parseVariantsByProduct(R"([{"id":1,"name":"Red"},{"id":2,"name":"red"},{"id":3,"name":"red"}])");
     EXPECT_EQ(serverIdOfVariantNamed(listed, u"red"_qs), u"2"_qs);
     EXPECT_EQ(serverIdOfVariantNamed(listed, u"RED"_qs), std::nullopt);
 }

@@ -55,7 +55,10 @@ struct TillShop
     }
 
     // A post given up on at its deadline ends before the server and the scope go.
-    ~TillShop() { waitUntil([this] { return orders.postsLeftRunning() == 0; }); }
+    ~TillShop()
+    {
+        waitUntil([this] { return orders.postsLeftRunning() == 0; });
+    }
 
     QString account(const QString &code, const QString &role, const QString &serverId)
     {
@@ -69,15 +72,15 @@ struct TillShop
 
     Product product(const QString &id)
     {
-        return await(scope.database().run([id](SqlConnection &c) {
-                   return c.selectSingle<ProductsTable>(u"id = ?"_qs, {id});
-               })).value();
+        return await(scope.database().run(
+                         [id](SqlConnection &c) { return c.selectSingle<ProductsTable>(u"id = ?"_qs, {id}); }))
+            .value();
     }
     ProductVariant variant(const QString &id)
     {
-        return await(scope.database().run([id](SqlConnection &c) {
-                   return c.selectSingle<ProductVariantsTable>(u"id = ?"_qs, {id});
-               })).value();
+        return await(scope.database().run(
+                         [id](SqlConnection &c) { return c.selectSingle<ProductVariantsTable>(u"id = ?"_qs, {id}); }))
+            .value();
     }
     double stock(const QString &table, const QString &id)
     {
@@ -128,8 +131,8 @@ struct TillShop
     std::vector<std::tuple<QString, double, double>> voucherLines()
     {
         std::vector<std::tuple<QString, double, double>> lines;
-        for (const SqlRow &row :
-             await(scope.database().rawSelect(u"SELECT account_id, debit, credit FROM voucher_items ORDER BY rowid"_qs)))
+        for (const SqlRow &row : await(
+                 scope.database().rawSelect(u"SELECT account_id, debit, credit FROM voucher_items ORDER BY rowid"_qs)))
             lines.emplace_back(row.text(u"account_id"), row.real(u"debit"), row.real(u"credit"));
         return lines;
     }

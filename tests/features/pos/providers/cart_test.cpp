@@ -139,9 +139,9 @@ TEST(CartAdd, addsFollowTheStockRules)
     };
     Product withVariants = product(u"b"_qs, 50);
     withVariants.hasVariants = true;
-    for (const Refusal &r : {Refusal{product(u"c"_qs, 0), CartAddResult::outOfStock},
-                             Refusal{product(u"d"_qs, -2), CartAddResult::outOfStock},
-                             Refusal{withVariants, CartAddResult::outOfStock}}) {
+    for (const Refusal &r :
+         {Refusal{product(u"c"_qs, 0), CartAddResult::outOfStock},
+          Refusal{product(u"d"_qs, -2), CartAddResult::outOfStock}, Refusal{withVariants, CartAddResult::outOfStock}}) {
         const auto before = cart.state().items.size();
         EXPECT_EQ(cart.addProduct(r.product), r.result) << r.product.id.toStdString();
         EXPECT_EQ(cart.state().items.size(), before);
@@ -209,7 +209,11 @@ TEST(CartEdit, typedQuantitiesAreClampedToTheLinesStock)
         std::optional<double> kept; // none: the line is gone
     };
     const Case cases[] = {
-        {5, 0, std::nullopt}, {5, -1, std::nullopt}, {5, 0.001, 0.01}, {5, 9, 5}, {5, 2.5, 2.5},
+        {5, 0, std::nullopt},
+        {5, -1, std::nullopt},
+        {5, 0.001, 0.01},
+        {5, 9, 5},
+        {5, 2.5, 2.5},
         // Less stock than the smallest typed quantity: the stock is all a line can hold.
         {0.005, 2, 0.005},
     };
