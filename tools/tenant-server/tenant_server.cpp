@@ -1,5 +1,6 @@
 #include "tenant_server.h"
 
+#include "pos_routes.h"
 #include "pull_routes.h"
 
 #include <QHostAddress>
@@ -435,6 +436,8 @@ TenantServer::Reply TenantServer::answerTenantCall(const RecordedRequest &reques
                           {"format", r.format.toStdString()},
                           {"expires_at", r.expiresAt.toString(Qt::ISODateWithMs).toStdString()}}};
     }
+    if (auto asked = PosRoutes::answer(request.method, path, tenant))
+        return std::move(*asked);
     if (auto listed = PullRoutes::answer(request.method, path, request.query, request.json(), tenant))
         return std::move(*listed);
     if (path == u"/broadcasting/auth" && request.method == "POST")
