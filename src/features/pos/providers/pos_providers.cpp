@@ -63,7 +63,7 @@ QStringList collectDescendants(const QString &parentId, const std::vector<Catego
     return out;
 }
 
-PosCategories::PosCategories(AppScope &scope)
+PosCategories::PosCategories(AppScope &scope, QObject *parent) : QObject(parent)
 {
     m_watch = scope.service<PosRepository>().watchAllCategories(
         [this](const std::vector<Category> &rows) {
@@ -82,10 +82,11 @@ PosCategories::PosCategories(AppScope &scope)
 
 PosCategories::~PosCategories() = default;
 
-PosProducts::PosProducts(AppScope &scope) : m_scope(scope)
+PosProducts::PosProducts(AppScope &scope, const PosCategories &categories, QObject *parent)
+    : QObject(parent), m_scope(scope), m_categories(categories)
 {
     connect(&scope.service<PosCatalogueFilter>(), &PosCatalogueFilter::changed, this, &PosProducts::rewatch);
-    connect(&scope.service<PosCategories>(), &PosCategories::changed, this, &PosProducts::rewatch);
+    connect(&categories, &PosCategories::changed, this, &PosProducts::rewatch);
     rewatch();
 }
 
@@ -102,9 +103,8 @@ void PosProducts::rewatch()
     else if (!filter.selectedCategory())
         ids = {QStringLiteral("all")};
     else {
-        const PosCategories &tree = m_scope.service<PosCategories>();
         ids = QStringList{QStringLiteral("category"), *filter.selectedCategory()} +
-              collectDescendants(*filter.selectedCategory(), tree.categories());
+              collectDescendants(*filter.selectedCategory(), m_categories.categories());
     }
     if (m_watchedIds == ids)
         return;

@@ -47,14 +47,14 @@ private:
 // parent links that loop (as a server may send them) end the walk instead of running it forever.
 QStringList collectDescendants(const QString &parentId, const std::vector<Category> &categories);
 
-// The active categories by name, followed live. Kept for the process: the tab rows and the
-// descendant walk read the same list.
+// The active categories by name, followed live while the object lives: the screen that shows
+// them makes it, and its tab rows and the descendant walk read the same list.
 class PosCategories : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit PosCategories(AppScope &scope);
+    PosCategories(AppScope &scope, QObject *parent);
     ~PosCategories() override;
 
     bool isLoaded() const { return m_loaded; }
@@ -74,13 +74,15 @@ private:
 
 // The products the grid shows, followed live: the search when there is one (a single space is a
 // search), else the chosen subcategory's own products, else every active product when no
-// category is chosen, else the category's products and those of all its descendants.
+// category is chosen, else the category's products and those of all its descendants. It follows
+// the process's PosCatalogueFilter and the given category list while it lives, so the till's
+// queries run only while a screen shows them.
 class PosProducts : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit PosProducts(AppScope &scope);
+    PosProducts(AppScope &scope, const PosCategories &categories, QObject *parent);
     ~PosProducts() override;
 
     bool isLoaded() const { return m_loaded; }
@@ -94,6 +96,7 @@ private:
     void rewatch();
 
     AppScope &m_scope;
+    const PosCategories &m_categories;
     std::unique_ptr<QueryWatch> m_watch;
     // The category ids the current watch covers, so a change of the tree that leaves them as
     // they were does not start the query again.

@@ -32,7 +32,7 @@ std::optional<QString> textOrNone(const char *text)
     return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
 }
 
-void store(AppDatabase &db, std::initializer_list<StoredProduct> rows)
+void storeProducts(AppDatabase &db, std::initializer_list<StoredProduct> rows)
 {
     for (const StoredProduct &s : rows) {
         ProductsCompanion row = ProductsCompanion::insert(QString::fromUtf8(s.id), QString::fromUtf8(s.name), 10);
@@ -44,7 +44,7 @@ void store(AppDatabase &db, std::initializer_list<StoredProduct> rows)
     }
 }
 
-void store(AppDatabase &db, std::initializer_list<StoredVariant> rows)
+void storeVariants(AppDatabase &db, std::initializer_list<StoredVariant> rows)
 {
     for (const StoredVariant &s : rows) {
         ProductVariantsCompanion row = ProductVariantsCompanion::insert(
@@ -103,16 +103,16 @@ protected:
 
 TEST_F(PosRepositoryTest, searchMatchesNameCodeOrArabicNameWithTheTextAsALikePattern)
 {
-    store(db(), {{"cab", "CAB"},
-                 {"tea", "Tea", "AB-9"},
-                 {"abc", "abc"},
-                 {"kg", "50 kg"},
-                 {"half", "50% off"},
-                 {"milk", "Milk", nullptr, "حليب طازج"},
-                 {"laban", "لبن", "حليب-1"},
-                 {"old-cab", "Cabbage", nullptr, nullptr, nullptr, false},
-                 {"e-acute", "Élan"},
-                 {"arabic-only", "زيت"}});
+    storeProducts(db(), {{"cab", "CAB"},
+                         {"tea", "Tea", "AB-9"},
+                         {"abc", "abc"},
+                         {"kg", "50 kg"},
+                         {"half", "50% off"},
+                         {"milk", "Milk", nullptr, "حليب طازج"},
+                         {"laban", "لبن", "حليب-1"},
+                         {"old-cab", "Cabbage", nullptr, nullptr, nullptr, false},
+                         {"e-acute", "Élan"},
+                         {"arabic-only", "زيت"}});
     struct Case
     {
         const char16_t *text;
@@ -141,12 +141,12 @@ TEST_F(PosRepositoryTest, listsShowActiveRowsByNameInByteOrder)
     storeCategory(db(), "bakery", "Bakery");
     storeCategory(db(), "sweets", "حلويات");
     storeCategory(db(), "gone", "Archive", false);
-    store(db(), {{"b", "bread", nullptr, nullptr, "bakery"},
-                 {"a", "Apple", nullptr, nullptr, "fruit"},
-                 {"c", "Cola", nullptr, nullptr, "drinks"},
-                 {"k", "كعك", nullptr, nullptr, "bakery"},
-                 {"x", "Expired", nullptr, nullptr, "bakery", false},
-                 {"n", "Nothing filed"}});
+    storeProducts(db(), {{"b", "bread", nullptr, nullptr, "bakery"},
+                         {"a", "Apple", nullptr, nullptr, "fruit"},
+                         {"c", "Cola", nullptr, nullptr, "drinks"},
+                         {"k", "كعك", nullptr, nullptr, "bakery"},
+                         {"x", "Expired", nullptr, nullptr, "bakery", false},
+                         {"n", "Nothing filed"}});
 
     EXPECT_EQ(firstIds<Category>([&](auto onRows) { return repo().watchAllCategories(onRows); }),
               u"bakery, drinks, sweets"_qs);
@@ -171,16 +171,16 @@ TEST_F(PosRepositoryTest, listsShowActiveRowsByNameInByteOrder)
 
 TEST_F(PosRepositoryTest, findByCodeTriesTheProductsOwnCodeThenAnActiveVariantsCodeOrBarcode)
 {
-    store(db(), {{"shirt", "Shirt", "SH-1"},
-                 {"retired", "Retired mug", "MUG", nullptr, nullptr, false},
-                 {"twin", "Twin", "6291000000017"},
-                 {"blank", "Blank code", ""},
-                 {"no-code", "No code"}});
-    store(db(), {{"shirt-m", "shirt", "SH-1-M", "6291000000024"},
-                 {"shirt-old", "shirt", "SH-1-OLD", "6291000000031", 0, false},
-                 {"twin-v", "no-code", "TV", "6291000000017"},
-                 {"orphan", "deleted-product", "ORPH", "6291000000048"},
-                 {"retired-v", "retired", "MUG-V"}});
+    storeProducts(db(), {{"shirt", "Shirt", "SH-1"},
+                         {"retired", "Retired mug", "MUG", nullptr, nullptr, false},
+                         {"twin", "Twin", "6291000000017"},
+                         {"blank", "Blank code", ""},
+                         {"no-code", "No code"}});
+    storeVariants(db(), {{"shirt-m", "shirt", "SH-1-M", "6291000000024"},
+                         {"shirt-old", "shirt", "SH-1-OLD", "6291000000031", 0, false},
+                         {"twin-v", "no-code", "TV", "6291000000017"},
+                         {"orphan", "deleted-product", "ORPH", "6291000000048"},
+                         {"retired-v", "retired", "MUG-V"}});
     struct Case
     {
         const char16_t *code;
@@ -208,19 +208,19 @@ TEST_F(PosRepositoryTest, findByCodeTriesTheProductsOwnCodeThenAnActiveVariantsC
 
 TEST_F(PosRepositoryTest, variantsOfAProductAreTheActiveOnesBySortOrder)
 {
-    store(db(), {{"shirt", "Shirt"}, {"cap", "Cap"}});
-    store(db(), {{"l", "shirt", nullptr, nullptr, 3},
-                 {"s", "shirt", nullptr, nullptr, 1},
-                 {"xl", "shirt", nullptr, nullptr, 2, false},
-                 {"m", "shirt", nullptr, nullptr, 2},
-                 {"cap-one", "cap"}});
+    storeProducts(db(), {{"shirt", "Shirt"}, {"cap", "Cap"}});
+    storeVariants(db(), {{"l", "shirt", nullptr, nullptr, 3},
+                         {"s", "shirt", nullptr, nullptr, 1},
+                         {"xl", "shirt", nullptr, nullptr, 2, false},
+                         {"m", "shirt", nullptr, nullptr, 2},
+                         {"cap-one", "cap"}});
     EXPECT_EQ(idsOf(await(repo().getVariantsByProduct(u"shirt"_qs))), u"s, m, l"_qs);
     EXPECT_EQ(idsOf(await(repo().getVariantsByProduct(u"nothing"_qs))), QString());
 }
 
 TEST_F(PosRepositoryTest, liveListsFollowEveryChangeOfTheProducts)
 {
-    store(db(), {{"tea", "Tea", "T1"}});
+    storeProducts(db(), {{"tea", "Tea", "T1"}});
     std::vector<QString> all;
     std::vector<QString> found;
     auto allWatch = repo().watchProducts([&](const std::vector<Product> &rows) { all.push_back(idsOf(rows)); });
@@ -228,7 +228,7 @@ TEST_F(PosRepositoryTest, liveListsFollowEveryChangeOfTheProducts)
         repo().searchProducts(u"t"_qs, [&](const std::vector<Product> &rows) { found.push_back(idsOf(rows)); });
     ASSERT_TRUE(waitUntil([&] { return !all.empty() && !found.empty(); }));
 
-    store(db(), {{"coffee", "Coffee"}, {"toast", "Toast"}});
+    storeProducts(db(), {{"coffee", "Coffee"}, {"toast", "Toast"}});
     ASSERT_TRUE(waitUntil([&] { return all.back() == u"coffee, tea, toast"_qs && found.back() == u"tea, toast"_qs; }))
         << all.back().toStdString() << " / " << found.back().toStdString();
 

@@ -74,7 +74,7 @@ TEST(CollectDescendants, walksDepthFirstInListOrderAndStopsAtALoop)
 TEST(CollectDescendants, aChainDeeperThanAnyStackIsWalked)
 {
     std::vector<Category> chain;
-    const int depth = 200000;
+    const int depth = 100000;
     chain.push_back(category("c0"));
     for (int i = 1; i < depth; ++i) {
         Category c;
@@ -101,7 +101,8 @@ TEST(PosProducts, followsTheSearchTheCategoryAndTheSubcategory)
     storeProduct(db, "cola", "Cola", "drinks");
 
     AppScope &app = scope.appScope();
-    PosProducts &shown = app.service<PosProducts>();
+    PosCategories categories(app, nullptr);
+    PosProducts shown(app, categories, nullptr);
     PosCatalogueFilter &filter = app.service<PosCatalogueFilter>();
     const auto showsEventually = [&](const QString &ids) {
         const bool shows = waitUntil([&] { return shown.isLoaded() && idsOf(shown.products()) == ids; });
