@@ -58,7 +58,8 @@ void paintTile(QPainter &painter, const QRect &box, const QWidget *context, cons
     if (chosen)
         painter.drawPixmap(placed(QRect(box.right() - side - iconSize, iconTop, iconSize, iconSize)),
                            VIcon::toPixmap(VIcons::check, iconSize, primary, ratio));
-    const Qt::Alignment along = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    // Absolute: the painter of a right-to-left widget would mirror a relative alignment once more.
+    const Qt::Alignment along = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     QFont titleFont = AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}).font();
     if (chosen)
         titleFont.setWeight(QFont::DemiBold);
@@ -81,7 +82,12 @@ void paintTile(QPainter &painter, const QRect &box, const QWidget *context, cons
 class CustomerRowDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // The theme is read from the picker: the list's own palette is transparent, so it tells
+    // nothing of the brightness.
+    CustomerRowDelegate(const QWidget *themeSource, QObject *parent)
+        : QStyledItemDelegate(parent), m_themeSource(themeSource)
+    {
+    }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
@@ -90,10 +96,13 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        paintTile(*painter, option.rect, qobject_cast<const QWidget *>(parent()),
-                  index.data(Qt::DisplayRole).toString(), index.data(Qt::UserRole).toString(),
-                  index.data(Qt::UserRole + 1).toBool(), option.direction == Qt::RightToLeft);
+        paintTile(*painter, option.rect, m_themeSource, index.data(Qt::DisplayRole).toString(),
+                  index.data(Qt::UserRole).toString(), index.data(Qt::UserRole + 1).toBool(),
+                  option.direction == Qt::RightToLeft);
     }
+
+private:
+    const QWidget *m_themeSource;
 };
 } // namespace
 
@@ -258,10 +267,13 @@ CustomerPicker::CustomerPicker(AppScope &scope, QWidget *parent)
     m_pages->addWidget(m_empty);
     m_list->setObjectName(QStringLiteral("customerPickerList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new CustomerRowDelegate(m_list));
+    m_list->setItemDelegate(new CustomerRowDelegate(this, m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows sit on the checkout's own surface, as the walk-in row does.
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid() && index.row() < int(m_model->rows().size()))
             choose(m_model->rows()[std::size_t(index.row())], true);
