@@ -98,9 +98,13 @@ int main(int argc, char **argv)
     QObject::connect(sheet->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     for (int round = 0; round < kRounds; ++round) {
         for (const QString &text : typed) {
-            input->setText(text.chopped(1));
-            const int before = resets;
-            spin([&] { return resets > before; });
+            // The field holds the text so far; only a new start (the next round, the next word)
+            // is set, and waited for, before the key.
+            if (input->text() != text.chopped(1)) {
+                const int before = resets;
+                input->setText(text.chopped(1));
+                spin([&] { return resets > before; });
+            }
 
             const int start = resets;
             QElapsedTimer t;

@@ -47,11 +47,14 @@ void seed(OfflineBenchScope &b)
                       u"reserved_at, expires_at) VALUES (?, ?, 1, 10000000, 1, 'N-{n}', 0, 4102444800000)"_qs,
                       {QString::fromLatin1(entity), QString::fromLatin1(entity)});
         int code = 0;
-        for (const char *role : {"main_cash", "sales_revenue", "cogs", "inventory"})
+        // Server ids are unique: each account takes the next.
+        for (const char *role : {"main_cash", "sales_revenue", "cogs", "inventory"}) {
             c.execute(u"INSERT INTO accounts (id, server_id, code, name, type, nature, default_for) VALUES "
                       u"(?, ?, ?, ?, 'asset', 'debit', ?)"_qs,
                       {uuid(), QString::number(100 + code), QString::number(1100 + code), QString::fromLatin1(role),
                        QString::fromLatin1(role)});
+            ++code;
+        }
         for (int n = 0; n < kLines; ++n)
             c.execute(u"INSERT INTO products (id, server_id, name, selling_price, purchase_price, quantity, tax) "
                       u"VALUES (?, ?, ?, 12.5, 8, 1e9, 15)"_qs,

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -36,7 +37,8 @@ void seed(OfflineBenchScope &b)
         const char *types[] = {"RV", "PV", "JV", "CV"};
         const char *statuses[] = {"draft", "approved", "cancelled", "approved"};
         for (int i = 0; i < kVouchers; ++i) {
-            const QString at = QDateTime::fromSecsSinceEpoch(1'700'000'000 + i).toUTC().toString(Qt::ISODate);
+            // Dates are stored as seconds since the epoch.
+            const qint64 at = 1'700'000'000 + i;
             c.execute(u"INSERT INTO vouchers (id, voucher_number, type, status, description, total_amount, "
                       "voucher_date, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_qs,
                       {u"v-%1"_qs.arg(i, 6, 10, QLatin1Char('0')),
@@ -85,7 +87,14 @@ double openScreen(OfflineBenchScope &b, QWidget &window, VoucherListScreen *&scr
     screen = static_cast<VoucherListScreen *>(LedgerRoutes::voucherList(*b.scope, state));
     window.layout()->addWidget(screen);
     VoucherListModel *model = screen->model();
-    until([&] { return model->status() == VoucherListModel::Status::rows && model->voucherAt(0); });
+    until([&] {
+        return model->status() == VoucherListModel::Status::error ||
+               (model->status() == VoucherListModel::Status::rows && (model->rowCount() == 0 || model->voucherAt(0)));
+    });
+    if (model->status() == VoucherListModel::Status::error || model->rowCount() == 0) {
+        std::fprintf(stderr, "the list did not load: %s (%d rows)\n", qPrintable(model->error()), model->rowCount());
+        std::exit(1);
+    }
     screen->listView()->viewport()->repaint();
     return double(timer.nsecsElapsed()) / 1e6;
 }
