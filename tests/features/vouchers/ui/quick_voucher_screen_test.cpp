@@ -1,7 +1,7 @@
 #include "features/vouchers/ui/screens/quick_voucher_screen.h"
 
-#include "app/app_routes.h"
 #include "accounts_table.h"
+#include "app/app_routes.h"
 #include "app/ledger/ledger_routes.h"
 #include "catalogue_writes.h"
 #include "core/auth/current_user_profile_notifier.h"
@@ -431,6 +431,28 @@ TEST_F(QuickVoucherScreenTest, TheSupplierPickerSaysWhenNoSupplierMatches)
     EXPECT_EQ(sheet->rowCount(), 0);
     EXPECT_EQ(sheet->emptyLabel()->text(), u"No suppliers found"_qs);
     EXPECT_TRUE(sheet->emptyLabel()->isVisible());
+}
+
+TEST_F(QuickVoucherScreenTest, APickerWhoseContactsCannotBeReadSaysWhyAndTypingAsksAgain)
+{
+    offline();
+    chart();
+    contact(u"Zaid Karam"_qs, u"0791112222"_qs, {}, true, false);
+    open(u"/vouchers/quick-receipt"_qs);
+    await(scope.database().rawExecute(u"ALTER TABLE contacts RENAME TO contacts_away"_qs));
+    ContactPickerSheet *sheet = openPicker();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isLoading(); })) << "the spinner turns for ever";
+    EXPECT_TRUE(sheet->emptyLabel()->isVisible());
+    EXPECT_TRUE(sheet->emptyLabel()->text().startsWith(u"Error: "_qs)) << sheet->emptyLabel()->text().toStdString();
+
+    await(scope.database().rawExecute(u"ALTER TABLE contacts_away RENAME TO contacts"_qs));
+    sheet->searchField()->setText(u"Zaid"_qs);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isLoading() && sheet->rowCount() == 1; }));
+    EXPECT_EQ(sheet->contactAt(0).name, u"Zaid Karam"_qs);
+    sheet->searchField()->setText(u"nobody"_qs);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isLoading() && sheet->rowCount() == 0; }));
+    EXPECT_EQ(sheet->emptyLabel()->text(), u"No customers found"_qs) << "the error is not left behind";
 }
 
 TEST_F(QuickVoucherScreenTest, ASupplierFromTheRouteIsCarriedOnThePaymentWithoutAHandOver)

@@ -206,8 +206,9 @@ ContactPickerSheet::ContactPickerSheet(ContactRepository &contacts, ContactPicke
     m_pages->addWidget(m_list);
 
     m_empty->setObjectName(QStringLiteral("contactPickerEmpty"));
-    m_empty->setText(customers ? tr(u"No customers found"_qs, u"لا يوجد عملاء"_qs)
-                               : tr(u"No suppliers found"_qs, u"لا يوجد موردون"_qs));
+    m_emptyText = customers ? tr(u"No customers found"_qs, u"لا يوجد عملاء"_qs)
+                            : tr(u"No suppliers found"_qs, u"لا يوجد موردون"_qs);
+    m_empty->setText(m_emptyText);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setTextFormat(Qt::PlainText);
     m_pages->addWidget(m_empty);
@@ -232,12 +233,25 @@ void ContactPickerSheet::watch()
     m_watch.reset();
     const std::optional<QString> search = m_search.isEmpty() ? std::nullopt : std::optional<QString>(m_search);
     const QString type = m_kind == ContactPickerKind::customers ? u"customer"_qs : u"supplier"_qs;
-    m_watch = m_contacts.watchAll(search, type, [this](const std::vector<Contact> &rows) { showRows(rows); });
+    m_watch = m_contacts.watchAll(
+        search, type, [this](const std::vector<Contact> &rows) { showRows(rows); },
+        [this](const QString &error) { showFailure(error); });
+}
+
+void ContactPickerSheet::showFailure(const QString &error)
+{
+    // The spinner stops and the reason is shown where the list would be; the search stays, and
+    // typing again asks again.
+    m_loading = false;
+    m_model->setRows({});
+    m_empty->setText(ResponsiveContext::localized(this, u"Error"_qs, u"خطأ"_qs) + u": "_qs + error);
+    m_pages->setCurrentWidget(m_empty);
 }
 
 void ContactPickerSheet::showRows(const std::vector<Contact> &rows)
 {
     m_loading = false;
+    m_empty->setText(m_emptyText);
     m_model->setRows(rows);
     m_pages->setCurrentWidget(rows.empty() ? static_cast<QWidget *>(m_empty) : m_list);
 }

@@ -57,6 +57,7 @@ private:
     class Model;
     void watch();
     void showRows(const std::vector<Contact> &rows);
+    void showFailure(const QString &error);
 
     ContactRepository &m_contacts;
     ContactPickerKind m_kind;
@@ -68,6 +69,7 @@ private:
     QWidget *m_spinner;
     QListView *m_list;
     QLabel *m_empty;
+    QString m_emptyText;
     Model *m_model;
     std::unique_ptr<QueryWatch> m_watch;
 };
