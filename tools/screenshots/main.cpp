@@ -51,6 +51,9 @@ void registerAllScenes(SceneRegistry &registry)
     registerVoucherScenes(registry);
     registerJournalScenes(registry);
     registerQuickVoucherScenes(registry);
+    registerCartScenes(registry);
+    registerCheckoutScenes(registry);
+    registerTillScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -81,3 +81,6 @@ void registerStatementScenes(SceneRegistry &registry);
 void registerVoucherScenes(SceneRegistry &registry);
 void registerJournalScenes(SceneRegistry &registry);
 void registerQuickVoucherScenes(SceneRegistry &registry);
+void registerCartScenes(SceneRegistry &registry);
+void registerCheckoutScenes(SceneRegistry &registry);
+void registerTillScenes(SceneRegistry &registry);

@@ -1,0 +1,5 @@
+#include "scene_registry.h"
+
+void registerCartScenes(SceneRegistry &)
+{
+}
