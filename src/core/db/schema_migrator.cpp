@@ -218,6 +218,7 @@ void SchemaMigrator::createAll()
     // A new file holds no rows yet: nothing to merge before the indexes.
     for (const QString &table : kServerIdIndexTables)
         ensureServerIdIndex(table);
+    ensureCodeLookupIndexes();
 }
 
 void SchemaMigrator::upgradeFrom(int fromVersion)
@@ -531,6 +532,9 @@ void SchemaMigrator::step(int version)
         // The tenant of each queued change: the file is shared by every tenant of the device.
         addColumn(QStringLiteral("sync_queue"), QStringLiteral("tenant_domain TEXT"));
         break;
+    case 47:
+        ensureCodeLookupIndexes();
+        break;
     case 44:
         // Repeated voucher lines: a voucher whose whole set of lines was written twice (or more)
         // keeps one copy of each line.
@@ -539,6 +543,15 @@ void SchemaMigrator::step(int version)
     default:
         break;
     }
+}
+
+void SchemaMigrator::ensureCodeLookupIndexes()
+{
+    // A scanned code is looked up by the product's own code, then by a variant's code or barcode:
+    // without these, each scan reads the whole catalogue.
+    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_products_code ON products(code)"));
+    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_product_variants_code ON product_variants(code)"));
+    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_product_variants_barcode ON product_variants(barcode)"));
 }
 
 void SchemaMigrator::ensureSafeDeleteColumns()

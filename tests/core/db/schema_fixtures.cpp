@@ -325,6 +325,11 @@ const std::vector<IndexStep> &indexSteps()
                 {QStringLiteral("ix_%1_rejected").arg(t), 42,
                  QStringLiteral("CREATE INDEX ix_%1_rejected ON %1(rejected_at) WHERE rejected_at IS NOT NULL").arg(t),
                  true});
+        s.push_back({u"ix_products_code"_qs, 47, u"CREATE INDEX ix_products_code ON products(code)"_qs, true});
+        s.push_back({u"ix_product_variants_code"_qs, 47,
+                     u"CREATE INDEX ix_product_variants_code ON product_variants(code)"_qs, true});
+        s.push_back({u"ix_product_variants_barcode"_qs, 47,
+                     u"CREATE INDEX ix_product_variants_barcode ON product_variants(barcode)"_qs, true});
         return s;
     }();
     return steps;
