@@ -277,7 +277,14 @@ void VTextField::setHint(const std::optional<QString> &hint)
 void VTextField::setPrefixIcon(const QIcon &icon)
 {
     m_prefixIcon = icon;
-    m_prefix->setVisible(!icon.isNull());
+    m_prefix->setVisible(!icon.isNull() || !m_prefixText.isEmpty());
+    refreshColors();
+}
+
+void VTextField::setPrefixText(const QString &text)
+{
+    m_prefixText = text;
+    m_prefix->setVisible(!m_prefixIcon.isNull() || !text.isEmpty());
     refreshColors();
 }
 
@@ -415,6 +422,17 @@ void VTextField::refreshColors()
         painter.end();
         m_prefix->setPixmap(pixmap);
         m_prefix->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    } else if (!m_prefixText.isEmpty()) {
+        const QFont font = AppTextStyle::sans(inputFontSize, 500).font();
+        m_prefix->setTextFormat(Qt::PlainText);
+        m_prefix->setFont(font);
+        m_prefix->setText(m_prefixText);
+        QPalette palette = m_prefix->palette();
+        palette.setColor(QPalette::WindowText, AppColors::muted);
+        m_prefix->setPalette(palette);
+        m_prefix->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        m_prefix->setFixedSize(int(std::ceil(QFontMetricsF(font).horizontalAdvance(m_prefixText))) + prefixGap,
+                               int(std::ceil(lineHeightOf(font, inputFontSize, inputLineHeight))));
     }
 
     QWidget *editor = input();

@@ -53,6 +53,8 @@ public:
 
     void setHint(const std::optional<QString> &hint);
     void setPrefixIcon(const QIcon &icon);
+    // A short muted text at the input's start in place of the icon, such as a currency symbol.
+    void setPrefixText(const QString &text);
     // The field takes the widget and deletes the one it replaces.
     void setSuffixWidget(QWidget *suffix);
     void setAddon(VTextFieldAddon *addon);
@@ -117,6 +119,7 @@ private:
     std::optional<QString> m_hint;
     std::optional<QString> m_error;
     QIcon m_prefixIcon;
+    QString m_prefixText;
     VKeyboardType m_keyboardType = VKeyboardType::text;
     VTextInputAction m_inputAction = VTextInputAction::done;
     int m_maxLines = 1;
