@@ -36,7 +36,7 @@ constexpr int priceLineHeight = 22;
 constexpr int discountHeight = 20;
 constexpr int controlsGap = 6;
 constexpr int controlsHeight = 34;
-constexpr int stepperButton = 30;
+constexpr int stepperButton = 28;
 
 AppTextStyle nameStyle()
 {
@@ -230,7 +230,10 @@ CartItemTile::CartItemTile(AppScope &scope, CartItem line, bool showUnitChip, st
     auto tr = [parent](const QString &english, const QString &arabic) {
         return ResponsiveContext::localized(parent, english, arabic);
     };
-    const QString symbol = scope.service<CurrencyRepository>()->baseCurrencySymbol();
+    // A space after the symbol keeps an Arabic one from running into the figures.
+    QString symbol = scope.service<CurrencyRepository>()->baseCurrencySymbol();
+    if (!symbol.isEmpty() && !symbol.endsWith(u' '))
+        symbol += u' ';
 
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(outerX + padding, outerY + padding, outerX + padding, outerY + padding);
@@ -320,6 +323,7 @@ CartItemTile::CartItemTile(AppScope &scope, CartItem line, bool showUnitChip, st
                 m_actions.quantity(quantity + 1);
         },
         this);
+    stepper->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     controls->addWidget(stepper, 0, Qt::AlignVCenter);
     if (showUnitChip && !unitOptions.empty())
         controls->addWidget(new CartUnitChip(m_line.unitName, std::move(unitOptions), m_actions.unit, this), 0,
@@ -329,6 +333,7 @@ CartItemTile::CartItemTile(AppScope &scope, CartItem line, bool showUnitChip, st
     gross->setObjectName(QStringLiteral("cartItemGross"));
     gross->setFontWeight(700);
     gross->setMaxLines(1);
+    gross->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     controls->addWidget(gross, 0, Qt::AlignVCenter);
     auto *controlsBox = new QWidget(this);
     controlsBox->setLayout(controls);

@@ -169,6 +169,10 @@ CartPanel::CartPanel(AppScope &scope, QWidget *parent) : QWidget(parent), m_scop
     m_clear->setObjectName(QStringLiteral("cartClear"));
     m_clear->setColor(AppColors::danger);
     m_clear->setOnPressed([this] { clearCart(); });
+    // The header keeps its height while the button is hidden.
+    QSizePolicy keep = m_clear->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_clear->setSizePolicy(keep);
     headerRow->addWidget(m_clear);
     column->addWidget(header);
 

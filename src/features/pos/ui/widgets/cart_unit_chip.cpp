@@ -14,8 +14,8 @@
 
 namespace {
 constexpr int chipHeight = 28;
-constexpr int chipPaddingX = 10;
-constexpr int chipIcon = 14;
+constexpr int chipPaddingX = 8;
+constexpr int chipIcon = 13;
 constexpr int chipGap = 4;
 constexpr int rowHeight = 52;
 constexpr int radioEdge = 20;
@@ -60,6 +60,8 @@ CartUnitChip::CartUnitChip(std::optional<QString> unitName, std::vector<UnitOpti
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(label());
+    // On a narrow line the chip gives way first, its name cut short, so the line total stays whole.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { showUnitPicker(); });
 }
 
@@ -78,7 +80,13 @@ VSheet *CartUnitChip::showUnitPicker()
 QSize CartUnitChip::sizeHint() const
 {
     const int text = QFontMetrics(chipFont()).horizontalAdvance(label());
-    return {chipPaddingX * 2 + chipIcon + chipGap + text + chipGap + chipIcon, chipHeight};
+    // A little room over the text's own width, so it is never cut where it fits.
+    return {chipPaddingX * 2 + chipIcon + chipGap + text + 4 + chipGap + chipIcon, chipHeight};
+}
+
+QSize CartUnitChip::minimumSizeHint() const
+{
+    return {chipPaddingX * 2 + chipIcon + chipGap + 24 + chipGap + chipIcon, chipHeight};
 }
 
 void CartUnitChip::paintEvent(QPaintEvent *)
