@@ -19,6 +19,7 @@
 #include "shared/widgets/v_text.h"
 
 #include <QAbstractListModel>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPainter>
@@ -223,6 +224,14 @@ CartPanel::CartPanel(AppScope &scope, QWidget *parent) : QWidget(parent), m_scop
 }
 
 CartPanel::~CartPanel() = default;
+
+void CartPanel::changeEvent(QEvent *event)
+{
+    // The tiles take their colours when they are built: a new theme builds them again.
+    if (event->type() == QEvent::PaletteChange)
+        rebuildTiles([](const CartItem &) { return true; });
+    QWidget::changeEvent(event);
+}
 
 int CartPanel::itemCount(const CartState &cart)
 {

@@ -42,6 +42,9 @@ public:
     VConfirmDialog *showItemDiscountDialog(const CartItem &line);
     VSheet *openCheckoutSheet();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     class Lines;
     class LineDelegate;

@@ -11,8 +11,8 @@
 #include "shared/widgets/v_mono_text.h"
 #include "shared/widgets/v_text.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,6 +20,20 @@ AppTextStyle symbolStyle()
 {
     return AppTextStyle::fromMetrics(AppTypeScale::labelSmall, AppColors::muted);
 }
+
+// The hairline above the grand total, in the border colour of the theme it is shown in.
+class ThinRule : public QWidget
+{
+public:
+    explicit ThinRule(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppTheme::of(this).mode.border);
+    }
+};
 } // namespace
 
 CartSummary::CartSummary(AppScope &scope, std::function<void()> onCheckout, QWidget *parent)
@@ -29,23 +43,21 @@ CartSummary::CartSummary(AppScope &scope, std::function<void()> onCheckout, QWid
     auto tr = [parent](const QString &english, const QString &arabic) {
         return ResponsiveContext::localized(parent, english, arabic);
     };
-    const AppTheme &theme = AppTheme::of(parent);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(6);
     column->addWidget(new VDashedDivider(this));
     column->addSpacing(4);
 
-    m_subtotal = totalRow(u"cartSummarySubtotal"_qs, tr(u"Subtotal"_qs, u"المجموع الفرعي"_qs), theme.mode.text);
+    // Without a colour of their own, the rows follow the theme's text colour.
+    m_subtotal = totalRow(u"cartSummarySubtotal"_qs, tr(u"Subtotal"_qs, u"المجموع الفرعي"_qs), {});
     column->addWidget(m_subtotal.box);
-    m_tax = totalRow(u"cartSummaryTax"_qs, tr(u"Tax"_qs, u"الضريبة"_qs), theme.mode.text);
+    m_tax = totalRow(u"cartSummaryTax"_qs, tr(u"Tax"_qs, u"الضريبة"_qs), {});
     column->addWidget(m_tax.box);
     m_discount = totalRow(u"cartSummaryDiscount"_qs, tr(u"Discount"_qs, u"الخصم"_qs), AppColors::danger, u"-"_qs);
     column->addWidget(m_discount.box);
 
-    auto *rule = new QFrame(this);
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme.mode.border.name()));
+    auto *rule = new ThinRule(this);
     column->addSpacing(2);
     column->addWidget(rule);
     column->addSpacing(2);
@@ -92,7 +104,8 @@ CartSummary::Row CartSummary::totalRow(const QString &objectName, const QString 
     line->addStretch(1);
     row.amount = new VMonoText(QString(), VMonoSize::md, row.box);
     row.amount->setObjectName(objectName + u"Amount"_qs);
-    row.amount->setColor(color);
+    if (color.isValid())
+        row.amount->setColor(color);
     line->addWidget(row.amount, 0, Qt::AlignVCenter);
     row.symbol = new VText(QString(), symbolStyle(), row.box);
     line->addWidget(row.symbol, 0, Qt::AlignVCenter);
