@@ -1,7 +1,7 @@
 // The till's catalogue figures:
-//  - a search text typed into the till to the grid's product list updated (PosCatalogueFilter
-//    to PosProducts), at 50,000 products, against the same LIKE statement stepped through bare
-//    SQLite on the same connection;
+//  - a search text typed into the till to its grid updated and painted (PosCatalogueFilter to
+//    PosProducts to the ProductGrid's model and the cards in view drawn), at 50,000 products,
+//    against the same LIKE statement stepped through bare SQLite on the same connection;
 //  - a scanned code to its product (PosRepository::findByCode) at 100,000 products, both a
 //    product's own code and a variant's barcode, against a bare select of the product by its
 //    code: first on the schema as the application makes it, then again once the code columns
@@ -10,10 +10,13 @@
 #include "core/db/app_database.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/providers/pos_providers.h"
+#include "features/pos/ui/widgets/product_grid.h"
 #include "offline_bench_scope.h"
 
-#include <QCoreApplication>
+#include <QAbstractItemModel>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QListView>
 
 #include <sqlite3.h>
 
@@ -92,6 +95,10 @@ Timing benchSearch(Bench &b)
     PosCatalogueFilter &filter = b.scope->service<PosCatalogueFilter>();
     PosCategories categories(*b.scope, nullptr);
     PosProducts shown(*b.scope, categories, nullptr);
+    // The grid as the till shows it beside the cart on a desktop window.
+    ProductGrid grid(*b.scope, shown, {});
+    grid.resize(760, 720);
+    grid.show();
     const QString sql = u"SELECT * FROM products WHERE "_qs + PosRepository::searchCondition() + u" ORDER BY name"_qs;
     // Texts that each find a good share of the catalogue, so the grid has something to redraw.
     const QStringList texts{u"12"_qs, u"34"_qs, u"منتج 4"_qs, u"C9"_qs, u"5"_qs};
@@ -101,12 +108,14 @@ Timing benchSearch(Bench &b)
         while (!shown.isLoaded() || !shown.products().empty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         bool updated = false;
-        QMetaObject::Connection once = QObject::connect(&shown, &PosProducts::changed, [&] { updated = true; });
+        QMetaObject::Connection once = QObject::connect(&grid, &ProductGrid::shown, [&] { updated = true; });
         QElapsedTimer t;
         t.start();
         filter.setSearchQuery(text);
         while (!updated)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The cards in view drawn with the new rows.
+        grid.listView()->viewport()->repaint();
         const qint64 took = t.nsecsElapsed();
         QObject::disconnect(once);
         return size_t(took);
@@ -119,8 +128,8 @@ Timing benchSearch(Bench &b)
         const QString text = texts.at(round % texts.size());
         r.bare += timeBare(b, sql, PosRepository::searchPattern(text), &rows);
         r.measured += qint64(typed(text));
-        if (qint64(shown.products().size()) != rows || rows == 0)
-            qFatal("the grid shows %d products, the bare statement %lld", int(shown.products().size()), rows);
+        if (qint64(grid.model()->rowCount()) != rows || rows == 0)
+            qFatal("the grid shows %d products, the bare statement %lld", grid.model()->rowCount(), rows);
     }
     return r;
 }
@@ -170,11 +179,11 @@ double ms(qint64 ns, int runs)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     Bench b;
     seed(b, 0, kSearchProducts);
     const Timing search = benchSearch(b);
-    std::printf("search typed to grid updated at %d products: %.2f ms against bare LIKE %.2f ms per run "
+    std::printf("search typed to grid updated and painted at %d products: %.2f ms against bare LIKE %.2f ms per run "
                 "(target under 150 ms)\n",
                 kSearchProducts, ms(search.measured, kSearchRounds), ms(search.bare, kSearchRounds));
 

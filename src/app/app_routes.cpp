@@ -12,6 +12,8 @@
 #include "features/more/ui/screens/more_screen.h"
 #include "features/onboarding/ui/screens/language_picker_screen.h"
 #include "features/onboarding/ui/screens/onboarding_screen.h"
+#include "features/pos/ui/screens/pos_screen.h"
+#include "features/scanner/ui/screens/scanner_screen.h"
 #include "features/splash/ui/screens/splash_screen.h"
 #include "features/users/ui/users_screen.h"
 #include "shared/layouts/app_modules.h"
@@ -128,7 +130,10 @@ RouteTable AppRoutes::table(AppScope &scope)
                                    [registration] { goFrom(registration, AppModules::signInPath); });
                   return registration;
               }),
-        route("/scanner", "scanner", "ScannerScreen"),
+        route("/scanner", "scanner", "ScannerScreen",
+              [](const RouteState &state) -> QWidget * {
+                  return new ScannerScreen(scanModeFromName(state.query(u"mode"_qs)));
+              }),
     };
     t.shell.builder = [&scope](Router &router, QWidget *pages) -> QWidget * {
         return new MainShell(scope, router, pages);
@@ -138,7 +143,7 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/orders", "orders", "OrderListScreen"),
         route("/orders/:id", "order-details", "OrderDetailScreen"),
         route("/orders/:id/refund", "refund", "RefundScreen"),
-        route("/pos", "pos", "PosScreen"),
+        route("/pos", "pos", "PosScreen", [&scope](const RouteState &) -> QWidget * { return new PosScreen(scope); }),
         route("/accounts", "accounts", "AccountListScreen", areaScreen(scope, &LedgerRoutes::accountList)),
         route("/accounts/add", "account-add", "AddEditAccountScreen", areaScreen(scope, &LedgerRoutes::accountForm)),
         route("/accounts/edit/:id", "account-edit", "AddEditAccountScreen",

@@ -93,14 +93,16 @@ TEST(AppRoutes, aScreenNotBuiltYetSaysSoInTheInterfaceLanguage)
 {
     TestScope scope;
     auto router = AppRoutes::makeRouter(scope.appScope());
-    router->go(u"/scanner"_qs);
-    auto *page = qobject_cast<RouteMessagePage *>(router->currentPage());
+    const auto dashboard = router->match(u"/dashboard"_qs);
+    ASSERT_TRUE(dashboard);
+    std::unique_ptr<QWidget> built(dashboard->route->builder(dashboard->state));
+    auto *page = qobject_cast<RouteMessagePage *>(built.get());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->message(), u"ScannerScreen is not available yet"_qs);
+    EXPECT_EQ(page->message(), u"DashboardScreen is not available yet"_qs);
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    EXPECT_EQ(page->message(), u"الشاشة ScannerScreen غير متاحة بعد"_qs);
+    EXPECT_EQ(page->message(), u"الشاشة DashboardScreen غير متاحة بعد"_qs);
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    EXPECT_EQ(page->message(), u"ScannerScreen is not available yet"_qs);
+    EXPECT_EQ(page->message(), u"DashboardScreen is not available yet"_qs);
 }
 
 // The table of modules lives apart from the route table; every place the navigation offers must
