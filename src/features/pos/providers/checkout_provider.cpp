@@ -98,7 +98,9 @@ QCoro::Task<std::optional<Contact>> DefaultCashCustomer::get()
     auto loaded = load();
     co_await loaded;
     rethrowFailure();
-    co_return m_value;
+    // A copy: co_return moves from what it is given, and the value is held for later readers.
+    std::optional<Contact> held = m_value;
+    co_return held;
 }
 
 bool DefaultCashCustomer::isCashCustomerName(const QString &name)
@@ -135,7 +137,8 @@ QCoro::Task<std::optional<Account>> MainCashAccount::get()
     auto loaded = load();
     co_await loaded;
     rethrowFailure();
-    co_return m_value;
+    std::optional<Account> held = m_value;
+    co_return held;
 }
 
 QCoro::Task<void> MainCashAccount::compute()

@@ -1,0 +1,166 @@
+#include "shared/widgets/v_snack_bar.h"
+
+#include "core/theme/app_theme.h"
+#include "shared/widgets/v_text.h"
+
+#include <QChildEvent>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+constexpr int paddingX = 16;
+constexpr int paddingY = 14;
+
+AppTextStyle textStyle(const QColor &color)
+{
+    return AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, color);
+}
+
+QList<VSnackBar *> barsOn(const QWidget *window)
+{
+    return window ? window->findChildren<VSnackBar *>(Qt::FindDirectChildrenOnly) : QList<VSnackBar *>();
+}
+} // namespace
+
+VSnackBar *VSnackBar::show(QWidget *context, const QString &text, VSnackBarKind kind,
+                           std::chrono::milliseconds duration)
+{
+    if (!context)
+        return nullptr;
+    QWidget *window = context->window();
+    clear(window);
+    auto *bar = new VSnackBar(window, text, kind, duration);
+    bar->QWidget::show();
+    bar->raise();
+    return bar;
+}
+
+void VSnackBar::clear(QWidget *context)
+{
+    if (!context)
+        return;
+    for (VSnackBar *bar : barsOn(context->window()))
+        bar->dismiss();
+}
+
+VSnackBar *VSnackBar::shown(const QWidget *context)
+{
+    if (!context)
+        return nullptr;
+    for (VSnackBar *bar : barsOn(context->window()))
+        if (!bar->m_dismissed)
+            return bar;
+    return nullptr;
+}
+
+VSnackBar::VSnackBar(QWidget *window, const QString &text, VSnackBarKind kind, std::chrono::milliseconds duration)
+    : QWidget(window), m_text(text), m_kind(kind), m_duration(duration), m_label(nullptr), m_life(new QTimer(this))
+{
+    setObjectName(QStringLiteral("vSnackBar"));
+    setAccessibleName(text);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_NoMousePropagation);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(paddingX, paddingY, paddingX, paddingY);
+    m_label = new VText(text, textStyle(AppColors::white), this);
+    m_label->setObjectName(QStringLiteral("vSnackBarText"));
+    row->addWidget(m_label);
+
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(AppColors::withOpacity(AppColors::black, 0.25));
+    shadow->setOffset(0, AppSizes::snackBarElevation / 2.0);
+    shadow->setBlurRadius(AppSizes::snackBarElevation * 2.0);
+    setGraphicsEffect(shadow);
+
+    m_life->setSingleShot(true);
+    // The bar must stay for all of its time; a coarse timer may fire a little early.
+    m_life->setTimerType(Qt::PreciseTimer);
+    m_life->setInterval(m_duration);
+    connect(m_life, &QTimer::timeout, this, &VSnackBar::dismiss);
+    m_life->start();
+
+    window->installEventFilter(this);
+    changeEvent(nullptr);
+    place();
+}
+
+QColor VSnackBar::fill() const
+{
+    const AppTheme &theme = AppTheme::of(this);
+    return m_kind == VSnackBarKind::error ? theme.colorScheme.error : theme.snackBarBackground();
+}
+
+void VSnackBar::dismiss()
+{
+    if (m_dismissed)
+        return;
+    m_dismissed = true;
+    m_life->stop();
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    hide();
+    deleteLater();
+}
+
+void VSnackBar::place()
+{
+    const QWidget *window = parentWidget();
+    if (!window)
+        return;
+    const int width = std::max(0, std::min(maxWidth, window->width() - 2 * margin));
+    const int textWidth = std::max(1, width - 2 * paddingX);
+    const int height = m_label->heightForWidth(textWidth) + 2 * paddingY;
+    setGeometry((window->width() - width) / 2, std::max(0, window->height() - margin - height), width, height);
+}
+
+void VSnackBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), AppRadius::snackBar, AppRadius::snackBar);
+    painter.fillPath(outline, fill());
+}
+
+void VSnackBar::changeEvent(QEvent *event)
+{
+    if (!event || event->type() == QEvent::PaletteChange) {
+        const AppTheme &theme = AppTheme::of(this);
+        m_label->setTextStyle(textStyle(m_kind == VSnackBarKind::error ? theme.colorScheme.onError : AppColors::white));
+        update();
+    }
+    if (event)
+        QWidget::changeEvent(event);
+}
+
+bool VSnackBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && !m_dismissed) {
+        if (event->type() == QEvent::Resize) {
+            place();
+        } else if (event->type() == QEvent::ChildAdded) {
+            // A sheet or dialog opened after the bar would cover it; lift the bar once the
+            // newcomer is in place.
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType() && !qobject_cast<VSnackBar *>(child)) {
+                QPointer<VSnackBar> self(this);
+                QMetaObject::invokeMethod(
+                    this,
+                    [self] {
+                        if (self)
+                            self->raise();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

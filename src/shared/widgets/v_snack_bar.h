@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QWidget>
+
+#include <chrono>
+
+class QTimer;
+class VText;
+
+// A normal snack bar is drawn in the theme's snack bar colour, an error one in its error colour.
+enum class VSnackBarKind { normal, error };
+
+// A floating bar at the bottom of the window telling the outcome of what the user just did
+// ("Order #1a2b3c4d", "Error: …"). A window shows one at a time: showing a new one removes those
+// shown, so an old outcome never sits under a new one. It stays above the window's pages, sheets
+// and dialogs and leaves when its time is up. The text is plain, never markup.
+class VSnackBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds defaultDuration{4000};
+    // The widest a bar grows on a wide window; on a narrow one it spans the window less margins.
+    static constexpr int maxWidth = 560;
+    static constexpr int margin = 16;
+
+    // Removes the bars shown over the window of `context`, then shows this one there. Null
+    // without a context.
+    static VSnackBar *show(QWidget *context, const QString &text, VSnackBarKind kind = VSnackBarKind::normal,
+                           std::chrono::milliseconds duration = defaultDuration);
+    using QWidget::show;
+    // Removes every bar shown over the window of `context`.
+    static void clear(QWidget *context);
+    // The bar shown over the window of `context` now, or null.
+    static VSnackBar *shown(const QWidget *context);
+
+    QString text() const { return m_text; }
+    VSnackBarKind kind() const { return m_kind; }
+    std::chrono::milliseconds duration() const { return m_duration; }
+    // What the bar is filled with in its kind and the window's theme.
+    QColor fill() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    VSnackBar(QWidget *window, const QString &text, VSnackBarKind kind, std::chrono::milliseconds duration);
+    void place();
+    void dismiss();
+
+    QString m_text;
+    VSnackBarKind m_kind;
+    std::chrono::milliseconds m_duration;
+    VText *m_label;
+    QTimer *m_life;
+    bool m_dismissed = false;
+};
