@@ -1018,7 +1018,10 @@ void DemoShop::seed(ServerTenant &tenant)
     }
     const Named colours[] = {{"Lavender", "خزامى"}, {"Lemon", "ليمون"}};
     for (std::size_t n = 0; n < sold.size() && n < 6; ++n) {
-        const json &p = sold[n];
+        json &p = sold[n];
+        // The till asks the cashier for the scent of these.
+        p["has_variants"] = true;
+        store.insertAt(u"product"_qs, p.at("id").get<qint64>(), p);
         for (std::size_t c = 0; c < 2; ++c) {
             store.insert(u"product-variant"_qs,
                          {{"product_id", p.at("id")},

@@ -410,6 +410,14 @@ qint64 PushStore::insert(const QString &resource, json record)
     return id;
 }
 
+void PushStore::insertAt(const QString &resource, qint64 id, json record)
+{
+    Resource &r = m_resources[resource];
+    record["id"] = id;
+    r.records[id] = std::move(record);
+    r.nextId = std::max(r.nextId, id + 1);
+}
+
 PushStore::Listing PushStore::list(const QString &resource, const QDateTime &since, qint64 limit, qint64 page) const
 {
     Listing listing;
@@ -544,7 +552,12 @@ ServerReply PushStore::storeDocument(const QString &resource, const json &body, 
             invalid.emplace_back("user_id");
         const json &cart = member(body, "cart");
         for (std::size_t i = 0; cart.is_array() && i < cart.size(); ++i) {
-            if (cart[i].is_object() && isLocalId(member(cart[i], "id")))
+            if (!cart[i].is_object())
+                continue;
+            const json &product = member(cart[i], "id");
+            // A product this server never stored cannot be sold here, whatever its id looks like.
+            const std::optional<qint64> id = serverId(product);
+            if (isLocalId(product) || (id && !record(u"product"_qs, *id)))
                 invalid.push_back("cart." + std::to_string(i) + ".id");
         }
     }

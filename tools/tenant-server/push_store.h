@@ -70,6 +70,9 @@ public:
     // Nothing is noted in the change log. A record without "updated_at" (in the change log's
     // time form) counts as changed before any time a pull asks from.
     qint64 insert(const QString &resource, json record);
+    // Puts a record in place under the id given, as a device that already knows it expects; later
+    // creations take ids above it.
+    void insertAt(const QString &resource, qint64 id, json record);
 
     // One page of a resource's records changed at or after since (every record when since is
     // unset), by ascending id: page counts from 1, limit records a page.

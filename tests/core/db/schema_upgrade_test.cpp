@@ -1155,10 +1155,14 @@ TEST(UpgradeProgress, reportsTheStepsDoneOutOfAllToDo)
     for (int v = 1; v <= last; ++v)
         if (v != 44)
             fromFirst.push_back(v - 1);
+    // From 43: the pair, then one report for each later step.
+    std::vector<int> fromPair = {0, 2};
+    for (int v = 46; v <= last; ++v)
+        fromPair.push_back(v - 43);
     const Case cases[] = {
         {"every step from the first version", 1, {}, fromFirst, false},
         // Steps 44 and 45 commit together, so the count moves by two.
-        {"the pair that commits together", 43, {}, {0, 2, 3}, false},
+        {"the pair that commits together", 43, {}, fromPair, false},
         {"the last step", last - 1, {}, {0, 1}, false},
         {"a step that fails",
          38,

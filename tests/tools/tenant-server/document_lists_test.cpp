@@ -201,6 +201,8 @@ TEST_F(DocumentListsTest, subcategoriesAreListedByTheirParentsServerId)
 // server's numbers and the keys they were made with.
 TEST_F(DocumentListsTest, postedDocumentsComeBackInTheirLists)
 {
+    store().insertAt(u"product"_qs, 7, {{"name", "Tea"}});
+    store().insertAt(u"product"_qs, 8, {{"name", "Soap"}});
     const json sale = {
         {"user_id", 0},
         {"type", 3},
@@ -340,10 +342,13 @@ TEST_F(DocumentListsTest, postedDocumentsComeBackInTheirLists)
     EXPECT_EQ(call("POST", u"/purchase/grn/store"_qs, {{"purchase_order_id", local}}).status, 422);
     for (const auto &[body, member] :
          {std::pair{json{{"user_id", local}, {"cart", json::array()}}, "user_id"},
-          std::pair{json{{"user_id", 0}, {"cart", {{{"id", "7"}}, {{"id", local}}}}}, "cart.1.id"}}) {
+          std::pair{json{{"user_id", 0}, {"cart", {{{"id", "7"}}, {{"id", local}}}}}, "cart.1.id"},
+          std::pair{json{{"user_id", 0}, {"cart", {{{"id", "7"}}, {{"id", 9}}}}}, "cart.1.id"},
+          std::pair{json{{"user_id", 0}, {"cart", {{{"id", "404"}}}}}, "cart.0.id"}}) {
         const Answer refused = call("POST", u"/pos/place/order"_qs, body);
         EXPECT_EQ(refused.status, 422);
         EXPECT_TRUE(refused.body["errors"].contains(member)) << refused.raw.toStdString();
+        EXPECT_TRUE(refused.body["message"].is_string()) << "the till shows the server's reason";
     }
     EXPECT_EQ(call("POST", u"/sales-returns"_qs, {{"order_id", local}}).status, 422);
     EXPECT_EQ(store().records(u"order"_qs).size(), 1u);

@@ -75,6 +75,7 @@ TEST_F(PosRoutesTest, aPlacedSaleIsKeptAsAnOrderUnderItsKeyAndAnsweredWithItsId)
                        {"created_at", "2026-12-16T10:00:00.000Z"},
                        {"local_id", "c0ffee00-0000-4000-8000-0000000000aa"},
                        {"idempotency_key", "till-key"}};
+    store().insertAt(u"product"_qs, 7, {{"name", "Tea"}});
     const auto before = store().records(u"order"_qs).size();
     const Answer placed = call("POST", u"/pos/place/order"_qs, sale, "till-key");
     ASSERT_EQ(placed.status, 201) << placed.raw.toStdString();

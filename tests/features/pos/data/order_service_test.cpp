@@ -218,6 +218,28 @@ TEST(OrderPlacement, aSaleTheServerTookLateIsHeldThereOnceAfterItsQueuedCopyIsSe
     EXPECT_EQ(shop.orderRow(id).text(u"server_id"), shop.lastServerOrderId());
 }
 
+TEST(OrderPlacement, aSaleRungUpWhileTheServerIsDownReachesItOnceWhenItIsBack)
+{
+    TillShop shop;
+    ScriptedReply down = ScriptedReply::json(TillShop::placePath, 503, {{"message", "Service Unavailable"}});
+    down.times = -1;
+    shop.server.server().script(down);
+    const auto before = shop.server.server().pushStore().records(u"order"_qs).size();
+    const QString id = shop.place(shop.oneLine(), 60);
+    EXPECT_EQ(shop.orderRow(id).integer(u"synced"), 0);
+    EXPECT_EQ(shop.server.server().pushStore().records(u"order"_qs).size(), before);
+
+    shop.server.server().clearScripts();
+    shop.scope.appScope().syncEngine().resume();
+    await(shop.scope.appScope().syncEngine().pushPending());
+    await(shop.scope.appScope().syncEngine().pushPending());
+    const auto held = shop.server.server().pushStore().records(u"order"_qs);
+    ASSERT_EQ(held.size(), before + 1) << "sent once";
+    EXPECT_EQ(held.back()["local_id"], id.toStdString());
+    EXPECT_EQ(shop.orderRow(id).integer(u"synced"), 1);
+    EXPECT_EQ(shop.orderRow(id).text(u"server_id"), shop.lastServerOrderId());
+}
+
 TEST(OrderPlacement, cartsThatCannotBeSoldAreRefusedBeforeAnythingIsSentOrWritten)
 {
     TillShop shop;

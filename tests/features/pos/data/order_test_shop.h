@@ -47,6 +47,9 @@ struct TillShop
                 u"INSERT INTO products (id, server_id, name, selling_price, purchase_price, quantity, tax, discount) "
                 u"VALUES ('pa', '501', 'Tea', 10, 6, 50, 25, 2), ('pb', '8502', 'Soap', 7, 3, 0, 0, 0), "
                 u"('pc', '503', 'Rice', 30, 20, 10, 0, 0)"_qs);
+        // The server knows the products the till sells; a sale naming another is refused.
+        for (const auto &[id, name] : {std::pair{501, "Tea"}, {8502, "Soap"}, {503, "Rice"}})
+            server.demoTenant().push.insertAt(u"product"_qs, id, {{"name", name}});
         execute(scope.database(), u"UPDATE products SET has_variants = 1 WHERE id = 'pb'"_qs);
         execute(scope.database(),
                 u"INSERT INTO product_variants (id, server_id, product_id, name, selling_price, purchase_price, "
