@@ -248,7 +248,9 @@ void ProductGrid::relayout()
     if (cell == m_delegate->cell())
         return;
     m_delegate->setCell(cell);
-    // Uniform sizes are measured once: a new cell size needs a fresh layout.
+    // Uniform sizes are measured once and kept: the grid size makes the list lay its cells out
+    // anew at the new size, also when they shrink.
+    m_list->setGridSize(cell);
     m_list->doItemsLayout();
     m_list->viewport()->update();
 }

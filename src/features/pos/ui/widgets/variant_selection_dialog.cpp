@@ -219,6 +219,10 @@ void VariantSelectionSheet::showVariants(const std::vector<ProductVariant> &vari
     }
     m_rows->addStretch(1);
     m_pages->setCurrentIndex(2);
+    // The sheet is as high as its content: the list asks for its rows' height, within the
+    // sheet's share of the window less the header.
+    const int room = window() ? int(window()->height() * heightFraction) - 140 : 400;
+    m_scroll->setMinimumHeight(std::max(0, std::min(list->sizeHint().height(), room)));
     emit loaded();
 }
 
