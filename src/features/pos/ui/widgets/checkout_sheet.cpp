@@ -314,6 +314,8 @@ QWidget *CheckoutSheet::buildBody()
     column->addWidget(buildPayment(body));
     column->addStretch(1);
     scroll->setWidget(body);
+    // The scroll area paints what it is given; the body keeps the sheet's surface instead.
+    body->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -375,7 +377,7 @@ QWidget *CheckoutSheet::buildCoupon(QWidget *parent)
     auto *apply = new VButton(tr(u"Apply"_qs, u"تطبيق"_qs), VButtonVariant::outlined, VButtonSize::md, box);
     apply->setObjectName(QStringLiteral("checkoutApplyCoupon"));
     apply->setOnPressed([this] { applyCoupon(); });
-    row->addWidget(apply, 0, Qt::AlignBottom);
+    row->addWidget(apply, 0, Qt::AlignVCenter);
     return box;
 }
 
