@@ -10,6 +10,7 @@
 #include "features/pos/ui/widgets/product_grid.h"
 #include "features/pos/ui/widgets/variant_selection_dialog.h"
 #include "features/products/data/product_repository.h"
+#include "shared/widgets/v_sheet.h"
 #include "shared/widgets/v_toast.h"
 
 #include <QAbstractItemModel>
@@ -98,6 +99,10 @@ void registerTillScenes(SceneRegistry &registry)
                       PosScreen *screen = readyTill(root);
                       if (screen && !screen->isTabletLayout())
                           screen->openCartSheet();
+                      settleUntil([&] {
+                          auto *host = root.findChild<VSheet *>();
+                          return !host || host->entranceProgress() >= 1.0;
+                      });
                   }});
     // The perfume comes in three sizes, the sample sold out.
     registry.add({QStringLiteral("till-variant-sheet"),
@@ -107,7 +112,8 @@ void registerTillScenes(SceneRegistry &registry)
                           tapProduct(*screen, QStringLiteral("p-oud"));
                       settleUntil([&] {
                           auto *sheet = root.findChild<VariantSelectionSheet *>();
-                          return sheet && sheet->isLoaded();
+                          auto *host = root.findChild<VSheet *>();
+                          return sheet && sheet->isLoaded() && host && host->entranceProgress() >= 1.0;
                       });
                   }});
     registry.add({QStringLiteral("till-added-toast"), [](SceneContext &context) { return till(context); },

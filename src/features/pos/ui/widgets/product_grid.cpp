@@ -241,7 +241,9 @@ void ProductGrid::relayout()
     m_columns = columnsForWidth(width());
     const int inset = margin - spacing / 2;
     const int room = std::max(0, width() - 2 * inset - m_list->verticalScrollBar()->sizeHint().width());
-    const int cellWidth = std::max(spacing + 1, room / m_columns);
+    // The list wraps a row once a cell would reach the viewport's last pixel column, so the
+    // cells share one pixel less than the room.
+    const int cellWidth = std::max(spacing + 1, (room - 1) / m_columns);
     const qreal cardWidth = cellWidth - spacing;
     const int cellHeight = int(std::round(cardWidth / cellAspectRatio)) + spacing;
     const QSize cell(cellWidth, cellHeight);

@@ -34,7 +34,8 @@ TEST(ProductGrid, theColumnsFollowTheGridsOwnWidth)
     grid.resize(599, 700);
     grid.show();
     ASSERT_TRUE(waitUntil([&] { return grid.model()->rowCount() == 30 && grid.cardRect(0).isValid(); }));
-    for (const auto &[width, columns] : {std::pair{599, 2}, {600, 3}, {899, 3}, {900, 4}}) {
+    // A phone's 400 leaves an even room, which two cells must share without wrapping.
+    for (const auto &[width, columns] : {std::pair{599, 2}, {400, 2}, {401, 2}, {600, 3}, {899, 3}, {900, 4}}) {
         grid.resize(width, 700);
         QCoreApplication::processEvents();
         EXPECT_EQ(grid.columnCount(), columns) << width;
