@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class AppScope;
+class Preferences;
+
+// How the shop's receipt printer is reached.
+enum class PrinterType { bluetooth, usb, network };
+
+// The name a printer type is stored under ("bluetooth", "usb", "network"), and back; a name that
+// matches no type gives bluetooth.
+QString printerTypeName(PrinterType type);
+PrinterType printerTypeFromName(const std::optional<QString> &name);
+
+// The printer type, kept under "printer_type"; bluetooth until something else is chosen.
+class PrinterTypeNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *preferenceKey = "printer_type";
+
+    explicit PrinterTypeNotifier(Preferences &preferences, QObject *parent = nullptr);
+
+    PrinterType value() const { return m_value; }
+    void setType(PrinterType type);
+
+signals:
+    void changed();
+
+private:
+    Preferences &m_preferences;
+    PrinterType m_value = PrinterType::bluetooth;
+};
+
+// Whether a receipt prints by itself once a sale is placed, kept under "auto_print_after_sale"; off until
+// turned on.
+class AutoPrintNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *preferenceKey = "auto_print_after_sale";
+
+    explicit AutoPrintNotifier(Preferences &preferences, QObject *parent = nullptr);
+
+    bool value() const { return m_value; }
+    void toggle();
+
+signals:
+    void changed();
+
+private:
+    Preferences &m_preferences;
+    bool m_value = false;
+};
+
+// The application's printer settings. A scope service kept for the process
+// (scope.service<SettingsProviders>()); each holder reads its key when it is made.
+class SettingsProviders
+{
+public:
+    explicit SettingsProviders(AppScope &scope);
+    explicit SettingsProviders(Preferences &preferences);
+
+    PrinterTypeNotifier &printerTypeProvider() { return m_printerType; }
+    AutoPrintNotifier &autoPrintProvider() { return m_autoPrint; }
+
+private:
+    PrinterTypeNotifier m_printerType;
+    AutoPrintNotifier m_autoPrint;
+};
