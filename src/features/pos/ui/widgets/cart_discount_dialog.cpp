@@ -1,7 +1,7 @@
 #include "features/pos/ui/widgets/cart_discount_dialog.h"
 
 #include "core/utils/number_text.h"
-#include "features/pos/ui/widgets/cart_line_text.h"
+#include "features/pos/data/cart_line_text.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_text_controller.h"

@@ -6,7 +6,7 @@
 #include "core/utils/formatters.h"
 #include "features/currency/data/currency_repository.h"
 #include "features/pos/ui/widgets/cart_line_edit_dialog.h"
-#include "features/pos/ui/widgets/cart_line_text.h"
+#include "features/pos/data/cart_line_text.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"

@@ -4,7 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "core/utils/number_text.h"
-#include "features/pos/ui/widgets/cart_line_text.h"
+#include "features/pos/data/cart_line_text.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_text.h"

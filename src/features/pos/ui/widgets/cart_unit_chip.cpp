@@ -1,7 +1,7 @@
 #include "features/pos/ui/widgets/cart_unit_chip.h"
 
 #include "core/theme/app_theme.h"
-#include "features/pos/ui/widgets/cart_line_text.h"
+#include "features/pos/data/cart_line_text.h"
 #include "features/units/data/unit_l10n.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_icons.h"

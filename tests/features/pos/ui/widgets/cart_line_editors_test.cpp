@@ -1,7 +1,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/pos/ui/widgets/cart_discount_dialog.h"
 #include "features/pos/ui/widgets/cart_line_edit_dialog.h"
-#include "features/pos/ui/widgets/cart_line_text.h"
+#include "features/pos/data/cart_line_text.h"
 #include "features/pos/ui/widgets/cart_unit_chip.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"

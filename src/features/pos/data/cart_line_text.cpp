@@ -1,4 +1,4 @@
-#include "features/pos/ui/widgets/cart_line_text.h"
+#include "features/pos/data/cart_line_text.h"
 
 #include "core/utils/number_text.h"
 

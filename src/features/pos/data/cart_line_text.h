@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// How the till writes the figures of one cart line where they are read at a glance.
+// How the till and its receipt write the figures of one cart line where they are read at a glance.
 class CartLineText
 {
 public:

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+class QPagedPaintDevice;
+struct ReceiptData;
+
+// The receipt's page layout, painted on any paged device: a PDF writer or the printer the print
+// dialog settled on, at the page format the device holds. A receipt taller than a page goes on
+// over further pages, each repeating the items table's header row.
+class ReceiptPage
+{
+public:
+    // `families` are the faces to write with, the Latin one first. Throws PrintFailure when the
+    // logo is no image or the device cannot be painted on.
+    static void paint(QPagedPaintDevice &device, const ReceiptData &receipt, const QStringList &families);
+};
