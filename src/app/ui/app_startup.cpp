@@ -10,6 +10,8 @@
 #include "core/sync/debug/sync_trace.h"
 #include "core/utils/device_info.h"
 #include "features/currency/data/currency_repository.h"
+#include "features/pos/data/print_service.h"
+#include "shared/widgets/system_print_host.h"
 
 #include <QCoroTask>
 #include <QDebug>
@@ -110,6 +112,8 @@ QWidget *AppStartup::start()
     initializePushMessaging();
     initializeNotifications();
 
+    // Receipts print through the system's print dialog.
+    m_scope->service<PrintService>().setHost(std::make_shared<SystemPrintHost>());
     m_window = std::make_unique<VeltanoApp>(*m_scope);
     return m_window.get();
 }

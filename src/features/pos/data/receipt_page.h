@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QStringList>
+
+#include <optional>
 
 class QPagedPaintDevice;
 struct ReceiptData;
@@ -14,4 +17,6 @@ public:
     // `families` are the faces to write with, the Latin one first. Throws PrintFailure when the
     // logo is no image or the device cannot be painted on.
     static void paint(QPagedPaintDevice &device, const ReceiptData &receipt, const QStringList &families);
+    // The receipt's logo decoded, none when it has none; throws PrintFailure when it is no image.
+    static std::optional<QImage> logoImage(const ReceiptData &receipt);
 };
