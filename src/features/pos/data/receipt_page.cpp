@@ -398,9 +398,11 @@ private:
     {
         const double bottom = m_area.height();
         double y = 0;
+        // A page the receipt goes on over starts with its next block, not with a gap.
+        bool continued = false;
         for (const Block &block : blocks) {
             if (block.kind == Block::Kind::gap) {
-                if (y > 0)
+                if (!continued || y > 0)
                     y += block.height;
                 continue;
             }
@@ -408,6 +410,7 @@ private:
                 if (!m_device.newPage())
                     throw PrintFailure("The printer could not start another page");
                 y = 0;
+                continued = true;
                 if (block.kind == Block::Kind::row) {
                     tableHeader.draw(y);
                     y += tableHeader.height;
