@@ -5,7 +5,7 @@
 //   veltano_screenshots [--out DIR] [--list] [SCENE ...]
 //
 // Without scene names every scene is rendered. Files are named
-// <scene>_<language>_<width>_<theme>.png.
+// <scene>_<language>_<width>_<theme>.png; a printed document's pages <scene>_<language>-<page>.png.
 
 #include "scene_registry.h"
 
@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWidget>
@@ -54,6 +56,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerCartScenes(registry);
     registerCheckoutScenes(registry);
     registerTillScenes(registry);
+    registerReceiptScenes(registry);
 }
 
 const QSize phone(400, 860);
@@ -96,6 +99,31 @@ bool render(QApplication &app, const Scene &scene, const QString &language, Brig
     return saved;
 }
 
+// The document's pages as pdftoppm draws them at 100 dpi; the PDF stays beside them.
+bool renderDocument(const DocumentScene &document, const QString &language, const QDir &out)
+{
+    AppLocalizations::setActive(language);
+    QApplication::setLayoutDirection(language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    const QString base = out.filePath(QStringLiteral("%1_%2").arg(document.name, language));
+    QFile pdf(base + u".pdf"_qs);
+    QByteArray bytes;
+    try {
+        bytes = document.pdf(language);
+    } catch (const std::exception &error) {
+        QTextStream(stderr) << document.name << ": " << error.what() << Qt::endl;
+        return false;
+    }
+    if (!pdf.open(QIODevice::WriteOnly) || pdf.write(bytes) != bytes.size())
+        return false;
+    pdf.close();
+    QProcess pages;
+    pages.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                             pdf.fileName(), base});
+    const bool drawn = pages.waitForFinished(60000) && pages.exitCode() == 0;
+    QTextStream(stdout) << (drawn ? "wrote " : "could not write ") << base << "-*.png" << Qt::endl;
+    return drawn;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -123,11 +151,18 @@ int main(int argc, char *argv[])
     if (parser.isSet(listOption)) {
         for (const Scene &scene : registry.scenes())
             QTextStream(stdout) << scene.name << Qt::endl;
+        for (const DocumentScene &document : registry.documents())
+            QTextStream(stdout) << document.name << Qt::endl;
         return 0;
     }
 
     std::vector<const Scene *> chosen;
+    std::vector<const DocumentScene *> chosenDocuments;
     for (const QString &name : parser.positionalArguments()) {
+        if (const DocumentScene *document = registry.findDocument(name)) {
+            chosenDocuments.push_back(document);
+            continue;
+        }
         const Scene *scene = registry.find(name);
         if (!scene) {
             err << "no scene called " << name << "; --list shows them" << Qt::endl;
@@ -135,9 +170,12 @@ int main(int argc, char *argv[])
         }
         chosen.push_back(scene);
     }
-    if (chosen.empty())
+    if (chosen.empty() && chosenDocuments.empty()) {
         for (const Scene &scene : registry.scenes())
             chosen.push_back(&scene);
+        for (const DocumentScene &document : registry.documents())
+            chosenDocuments.push_back(&document);
+    }
 
     QDir out(parser.value(outOption));
     if (!out.mkpath(QStringLiteral("."))) {
@@ -150,5 +188,8 @@ int main(int argc, char *argv[])
             for (const QSize size : {phone, desktop})
                 for (const Brightness brightness : {Brightness::Light, Brightness::Dark})
                     allSaved = render(app, *scene, language, brightness, size, out) && allSaved;
+    for (const DocumentScene *document : chosenDocuments)
+        for (const QString &language : {QStringLiteral("ar"), QStringLiteral("en")})
+            allSaved = renderDocument(*document, language, out) && allSaved;
     return allSaved ? 0 : 1;
 }

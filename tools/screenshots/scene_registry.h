@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 
@@ -32,16 +33,28 @@ struct Scene
     std::function<void(QWidget &)> prepare = {};
 };
 
+// A printed document: made once per language ("ar" or "en", already active) as PDF bytes, each
+// of its pages then rendered to a PNG by pdftoppm, named <name>_<language>-<page>.png.
+struct DocumentScene
+{
+    QString name;
+    std::function<QByteArray(const QString &language)> pdf;
+};
+
 // The scenes the program knows, in the order they were added.
 class SceneRegistry
 {
 public:
     void add(Scene scene);
+    void addDocument(DocumentScene document);
     const std::vector<Scene> &scenes() const { return m_scenes; }
+    const std::vector<DocumentScene> &documents() const { return m_documents; }
     const Scene *find(const QString &name) const;
+    const DocumentScene *findDocument(const QString &name) const;
 
 private:
     std::vector<Scene> m_scenes;
+    std::vector<DocumentScene> m_documents;
 };
 
 // The shell as a signed-in user of role 1 sees it, at the given route; the sync engine is paused,
@@ -84,3 +97,4 @@ void registerQuickVoucherScenes(SceneRegistry &registry);
 void registerCartScenes(SceneRegistry &registry);
 void registerCheckoutScenes(SceneRegistry &registry);
 void registerTillScenes(SceneRegistry &registry);
+void registerReceiptScenes(SceneRegistry &registry);
