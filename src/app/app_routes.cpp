@@ -14,6 +14,8 @@
 #include "features/onboarding/ui/screens/onboarding_screen.h"
 #include "features/pos/ui/screens/pos_screen.h"
 #include "features/scanner/ui/screens/scanner_screen.h"
+#include "features/settings/ui/screens/print_settings_screen.h"
+#include "features/settings/ui/screens/settings_screen.h"
 #include "features/splash/ui/screens/splash_screen.h"
 #include "features/users/ui/users_screen.h"
 #include "shared/layouts/app_modules.h"
@@ -226,7 +228,10 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/tax", "tax", "TaxScreen"),
         route("/users", "users", "UsersScreen",
               [&scope](const RouteState &) -> QWidget * { return new UsersScreen(scope); }),
-        route("/settings", "settings", "SettingsScreen"),
+        route("/settings", "settings", "SettingsScreen",
+              [&scope](const RouteState &) -> QWidget * { return new SettingsScreen(scope); }),
+        route("/settings/print", "print-settings", "PrintSettingsScreen",
+              [&scope](const RouteState &) -> QWidget * { return new PrintSettingsScreen(scope); }),
         route("/categories", "categories", "CategoryListScreen", areaScreen(scope, &CatalogueRoutes::categoryList)),
         route("/categories/add", "category-add", "AddEditCategoryScreen",
               areaScreen(scope, &CatalogueRoutes::categoryForm)),

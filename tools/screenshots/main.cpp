@@ -56,6 +56,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerCartScenes(registry);
     registerCheckoutScenes(registry);
     registerTillScenes(registry);
+    registerPrintSettingsScenes(registry);
     registerReceiptScenes(registry);
 }
 
