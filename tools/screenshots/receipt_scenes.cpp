@@ -111,6 +111,6 @@ void registerReceiptScenes(SceneRegistry &registry)
                           }});
     registry.addDocument({u"receipt_two_pages"_qs, [](const QString &language) {
                               A4PrinterService printer;
-                              return printer.buildPdf(sale(language, 36));
+                              return printer.buildPdf(sale(language, 30));
                           }});
 }
