@@ -56,8 +56,9 @@ void registerAllScenes(SceneRegistry &registry)
     registerCartScenes(registry);
     registerCheckoutScenes(registry);
     registerTillScenes(registry);
-    registerPrintSettingsScenes(registry);
     registerReceiptScenes(registry);
+    registerPrintDialogScenes(registry);
+    registerPrintSettingsScenes(registry);
 }
 
 const QSize phone(400, 860);

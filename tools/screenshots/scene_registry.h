@@ -97,5 +97,6 @@ void registerQuickVoucherScenes(SceneRegistry &registry);
 void registerCartScenes(SceneRegistry &registry);
 void registerCheckoutScenes(SceneRegistry &registry);
 void registerTillScenes(SceneRegistry &registry);
-void registerPrintSettingsScenes(SceneRegistry &registry);
 void registerReceiptScenes(SceneRegistry &registry);
+void registerPrintDialogScenes(SceneRegistry &registry);
+void registerPrintSettingsScenes(SceneRegistry &registry);

@@ -8,10 +8,15 @@
 #include "core/utils/formatters.h"
 #include "core/utils/number_text.h"
 #include "features/pos/data/order_service.h"
+#include "features/pos/data/print_service.h"
+#include "features/pos/data/receipt_builder.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/checkout_provider.h"
 #include "features/pos/ui/widgets/customer_picker.h"
+#include "features/pos/ui/widgets/interface_messages.h"
 #include "features/pos/ui/widgets/payment_method_selector.h"
+#include "features/settings/providers/print_settings_providers.h"
+#include "features/settings/providers/settings_providers.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_amount_text.h"
 #include "shared/widgets/v_button.h"
@@ -41,6 +46,7 @@ namespace {
 constexpr std::chrono::milliseconds orderSnackDuration{3000};
 // Long enough to read a sentence that tells the cashier not to ring the sale up again.
 constexpr std::chrono::milliseconds takenSnackDuration{8000};
+constexpr std::chrono::milliseconds printedSnackDuration{2000};
 constexpr int sidePadding = 16;
 
 // A failure of the sheet's own checks, shown as such after "Exception: ".
@@ -104,6 +110,49 @@ std::vector<LineStock> readStock(SqlConnection &c, const std::vector<CartItem> &
         stock.push_back({true, available});
     }
     return stock;
+}
+
+// A stored text of the receipt, none when it is empty.
+std::optional<QString> unlessEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+// The texts of automatic printing, in the sheet's language, taken before the sheet closes.
+struct PrintTexts
+{
+    QString printed;
+    QString failedPrefix;
+};
+
+// Prints a placed sale's receipt on the shop's printer: the thermal road for a Bluetooth printer,
+// the A4 road through the system print dialog otherwise. The outcome is told over the window;
+// a cancelled dialog printed nothing and says nothing, and a failure leaves the placed order as
+// it is.
+QCoro::Task<void> autoPrintReceipt(QPointer<QWidget> window, AppScope &scope, ReceiptData receipt, PrintTexts texts)
+{
+    PrintService &printing = scope.service<PrintService>();
+    std::optional<QString> failure;
+    bool printed = false;
+    try {
+        if (scope.service<SettingsProviders>().printerTypeProvider().value() == PrinterType::bluetooth) {
+            auto thermal = printing.printThermal(std::move(receipt));
+            co_await thermal;
+            printed = true;
+        } else {
+            auto a4 = printing.printA4(std::move(receipt));
+            const PrintOutcome outcome = co_await a4;
+            printed = outcome == PrintOutcome::printed;
+        }
+    } catch (...) {
+        failure = currentError();
+    }
+    if (!window)
+        co_return;
+    if (failure)
+        VSnackBar::show(window, texts.failedPrefix + *failure, VSnackBarKind::error);
+    else if (printed)
+        VSnackBar::show(window, texts.printed, VSnackBarKind::normal, printedSnackDuration);
 }
 
 // A thin rule between the sections.
@@ -538,6 +587,13 @@ QCoro::Task<void> CheckoutSheet::placeOrder()
     chosen.customerId = selections.selectedCustomerId();
     chosen.couponCode = selections.couponCode();
     const double paid = selections.paidAmount();
+    const PaymentMethod method = selections.selectedPayment();
+    const std::optional<QString> customerName = selections.selectedCustomerName();
+    const double received = selections.receivedAmount();
+    // The receipt speaks the interface's language and, unless its setting says otherwise, runs in
+    // the sheet's direction; both are read now, as the sheet may close while the order is placed.
+    const ReceiptLabels labels = ReceiptLabels::fromL10n(InterfaceMessages::of(this));
+    const bool sheetRtl = ResponsiveContext::isRtl(this);
 
     PlacementGuard placing(selections, scope.syncEngine());
     QString orderId;
@@ -574,6 +630,36 @@ QCoro::Task<void> CheckoutSheet::placeOrder()
         co_return;
     }
 
+    std::optional<ReceiptData> receipt;
+    if (!takenByServer) {
+        PrintSettingsProviders &settings = scope.service<PrintSettingsProviders>();
+        ReceiptCartArgs args;
+        args.orderId = orderId;
+        args.paymentMethod = method;
+        args.receivedAmount = received;
+        args.labels = labels;
+        switch (settings.receiptLanguageProvider().value()) {
+        case ReceiptLanguage::followApp:
+            args.isRtl = sheetRtl;
+            break;
+        case ReceiptLanguage::alwaysArabic:
+            args.isRtl = true;
+            break;
+        case ReceiptLanguage::alwaysEnglish:
+            args.isRtl = false;
+            break;
+        }
+        args.header = unlessEmpty(settings.receiptHeaderProvider().value());
+        args.footer = unlessEmpty(settings.receiptFooterProvider().value());
+        args.taxRegNumber = unlessEmpty(settings.taxRegNumberProvider().value());
+        args.currencySymbol = settings.currencySymbolProvider().value();
+        args.customerName = customerName;
+        args.couponCode = chosen.couponCode;
+        if (settings.showLogoProvider().value())
+            args.logo = settings.logoProvider().value();
+        receipt = ReceiptBuilder::fromCart(cart, args, DateTime::now());
+    }
+
     // Placed, or taken by the server without a local copy: either way the sale exists and must
     // not be rung up again, so the sale starts afresh.
     cartNotifier.clear();
@@ -595,6 +681,8 @@ QCoro::Task<void> CheckoutSheet::placeOrder()
         co_return;
     QPointer<QWidget> window = self->window();
     QString message;
+    const PrintTexts printTexts{self->tr(u"Receipt printed successfully"_qs, u"تمت طباعة الإيصال بنجاح"_qs),
+                                self->tr(u"Print failed"_qs, u"فشلت الطباعة"_qs) + u": "_qs};
     if (takenByServer) {
         const std::optional<QString> &serverId = takenByServer->serverId();
         message = self->tr(u"The server has this sale"_qs + (serverId ? u" (order "_qs + *serverId + u')' : QString()) +
@@ -613,4 +701,7 @@ QCoro::Task<void> CheckoutSheet::placeOrder()
         VSnackBar::show(window, message, VSnackBarKind::error, takenSnackDuration);
     else
         VSnackBar::show(window, message, VSnackBarKind::normal, orderSnackDuration);
+    // The print runs on by itself; the sale is done whatever it gives.
+    if (receipt && scope.service<SettingsProviders>().autoPrintProvider().value())
+        autoPrintReceipt(window, scope, std::move(*receipt), printTexts);
 }

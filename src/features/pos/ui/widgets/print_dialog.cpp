@@ -413,6 +413,8 @@ QCoro::Task<void> PrintDialog::printA4()
     QPointer<PrintDialog> self(this);
     m_printing = true;
     m_error.reset();
+    // The controls about to refuse taps give up the keyboard too; Escape still reaches the dialog.
+    setFocus(Qt::OtherFocusReason);
     showState();
 
     std::optional<PrintOutcome> outcome;
