@@ -370,6 +370,7 @@ void PrintDialog::showState()
     m_thermal->setSubtitle(m_scanning ? std::optional<QString>(tr(u"Search for printers"_qs, u"البحث عن طابعات"_qs))
                                       : std::nullopt);
     m_thermal->setEnabled(!m_printing);
+    m_skip->setColor(m_printing ? std::optional<QColor>(AppColors::faint) : std::nullopt);
     if (m_printing)
         m_skip->setOnPressed({});
     else
