@@ -224,6 +224,9 @@ PrintSettingsScreen::PrintSettingsScreen(AppScope &scope, QWidget *parent)
         section(tr2(u"Printer"_qs, u"الطابعة"_qs), QStringLiteral("printerSection"), printerSection()));
     form.fields->addWidget(section(tr2(u"Receipt Language"_qs, u"لغة الإيصال"_qs), QStringLiteral("languageSection"),
                                    languageSection()));
+    // On a phone the point of sale button stands over the page's foot: the last card scrolls
+    // clear of it.
+    form.fields->addSpacing(40);
     form.fields->addStretch(1);
     column->addWidget(form.scroll, 1);
 
