@@ -65,8 +65,9 @@ TEST(ReceiptBuilder, paymentDecidesTheLabelTheReceivedAmountAndTheChange)
         EXPECT_EQ(receipt.paymentLabel, c.label) << c.what;
         EXPECT_EQ(receipt.receivedAmount, c.receivedAmount) << c.what;
         ASSERT_EQ(receipt.changeAmount.has_value(), c.change.has_value()) << c.what;
-        if (c.change)
+        if (c.change) {
             EXPECT_DOUBLE_EQ(*receipt.changeAmount, *c.change) << c.what;
+        }
     }
 }
 

@@ -118,10 +118,12 @@ TEST(ReceiptPage, optionalBlocksFollowTheirConditions)
         ReceiptData receipt = bareReceipt();
         c.change(receipt);
         const PdfWords pdf = pdfOf(receipt);
-        if (!c.shown.isEmpty())
+        if (!c.shown.isEmpty()) {
             EXPECT_GE(pdf.lineIndex(c.shown), 0) << c.what << ":\n" << s(pdf.text());
-        if (!c.absent.isEmpty())
+        }
+        if (!c.absent.isEmpty()) {
             EXPECT_EQ(pdf.lineIndex(c.absent), -1) << c.what << ":\n" << s(pdf.text());
+        }
     }
 }
 
@@ -184,10 +186,11 @@ TEST(ReceiptPage, headerCellsReverseOnARightToLeftPageWhileTotalRowsKeepTheirEnd
         }
         // The customer line starts on the page's reading side.
         const PdfLine customer = pdf.lineWith(u"Salma"_qs);
-        if (rtl)
+        if (rtl) {
             EXPECT_NEAR(customer.xMax(), pageWidth - margin, 3);
-        else
+        } else {
             EXPECT_NEAR(customer.xMin(), margin, 3);
+        }
     }
 }
 
@@ -228,9 +231,11 @@ TEST(ReceiptPage, userTextIsPlainTextAndLongNamesWrapInTheirCell)
     const int first = pdf.lineIndex(u"Hand-pressed"_qs);
     const int last = pdf.lineIndex(u"tin"_qs);
     EXPECT_GT(last, first) << "the name did not wrap:\n" << s(pdf.text());
-    for (const PdfWord &w : pdf.words)
-        if (w.text == u"tin" || w.text == u"Hand-pressed" || w.text == u"harvest,")
+    for (const PdfWord &w : pdf.words) {
+        if (w.text == u"tin"_qs || w.text == u"Hand-pressed"_qs || w.text == u"harvest,"_qs) {
             EXPECT_LT(w.xMax, qtyHeader->xMin) << s(w.text) << " leaves its cell";
+        }
+    }
 
     for (const QString &footerLine : {u"Returns within 7 days"_qs, u"Keep this receipt"_qs}) {
         const PdfLine line = pdf.lineWith(footerLine);
@@ -245,15 +250,15 @@ TEST(ReceiptPage, aLongReceiptGoesOnOverPagesEachWithTheHeaderRow)
     ReceiptData receipt = bareReceipt();
     receipt.items.clear();
     for (int i = 1; i <= 60; ++i)
-        receipt.items.push_back({u"Line %1"_qs.arg(i, 2, 10, u'0'), 1, 1, 1});
+        receipt.items.push_back({u"Line %1"_qs.arg(i, 2, 10, QLatin1Char('0')), 1, 1, 1});
     const PdfWords pdf = pdfOf(receipt);
 
     ASSERT_GE(pdf.pages, 2) << s(pdf.text());
     for (int page = 1; page <= pdf.pages; ++page) {
         const std::vector<PdfWord> words = pdf.wordsOnPage(page);
-        const auto header = std::find_if(words.begin(), words.end(), [](const PdfWord &w) { return w.text == u"Qty"; });
+        const auto header = std::find_if(words.begin(), words.end(), [](const PdfWord &w) { return w.text == u"Qty"_qs; });
         const auto firstLine =
-            std::find_if(words.begin(), words.end(), [](const PdfWord &w) { return w.text == u"Line"; });
+            std::find_if(words.begin(), words.end(), [](const PdfWord &w) { return w.text == u"Line"_qs; });
         if (firstLine == words.end())
             continue;
         ASSERT_NE(header, words.end()) << "no header row on page " << page;
@@ -263,7 +268,7 @@ TEST(ReceiptPage, aLongReceiptGoesOnOverPagesEachWithTheHeaderRow)
     const std::vector<PdfLine> lines = pdf.lines();
     int previous = -1;
     for (int i = 1; i <= 60; ++i) {
-        const int at = pdf.lineIndex(u"Line %1 "_qs.arg(i, 2, 10, u'0'));
+        const int at = pdf.lineIndex(u"Line %1 "_qs.arg(i, 2, 10, QLatin1Char('0')));
         ASSERT_GT(at, previous) << "line " << i;
         previous = at;
     }
