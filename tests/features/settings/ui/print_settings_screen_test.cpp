@@ -28,6 +28,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -86,12 +87,14 @@ struct PrintSettingsScreenTest : ::testing::Test
 
     void openSettings()
     {
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(router->view());
-        window->resize(700, 900);
-        window->show();
+        if (!window) {
+            window = std::make_unique<QWidget>();
+            auto *layout = new QVBoxLayout(window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(router->view());
+            window->resize(700, 900);
+            window->show();
+        }
         router->go(u"/settings"_qs);
         QCoreApplication::processEvents();
     }
@@ -111,9 +114,14 @@ struct PrintSettingsScreenTest : ::testing::Test
     {
         return screen() ? screen()->findChild<T *>(QString::fromLatin1(name)) : nullptr;
     }
+    // Scrolls the control into view first, as a user would before tapping it.
     void click(QWidget *w)
     {
         ASSERT_TRUE(w);
+        for (QWidget *up = w->parentWidget(); up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up))
+                scroll->ensureWidgetVisible(w, 0, 0);
+        QCoreApplication::processEvents();
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
     // Types at the end of what the field holds.
