@@ -2,8 +2,11 @@
 
 #include "core/auth/log_capture.h"
 #include "features/pos/data/order_test_shop.h"
+#include "features/pos/data/print_service.h"
 #include "features/pos/providers/checkout_provider.h"
 #include "features/pos/ui/widgets/payment_method_selector.h"
+#include "features/settings/providers/print_settings_providers.h"
+#include "features/settings/providers/settings_providers.h"
 #include "shared/widgets/v_amount_text.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_sheet.h"
@@ -13,6 +16,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+
+#include "fake_print_host.h"
 
 #include <gtest/gtest.h>
 
@@ -499,4 +504,84 @@ TEST_F(CheckoutSheetTest, theArabicSheetNamesTheReceivedAmountApartFromThePaidOn
     placeAndWait();
     ASSERT_TRUE(waitUntil([&] { return !sheetOpen(); }));
     EXPECT_TRUE(snackText().startsWith(u"طلب #")) << snackText().toStdString();
+}
+
+TEST_F(CheckoutSheetTest, aPlacedSalePrintsItsReceiptByItselfWhenAutomaticPrintingIsOn)
+{
+    auto host = std::make_shared<FakePrintHost>();
+    shop.scope.appScope().service<PrintService>().setHost(host);
+    SettingsProviders &settings = shop.scope.appScope().service<SettingsProviders>();
+    PrintSettingsProviders &receipt = shop.scope.appScope().service<PrintSettingsProviders>();
+    // The stored logo is no picture: a receipt that carries it cannot be printed.
+    receipt.logoProvider().setLogo(QByteArray("no picture at all"));
+
+    struct Case
+    {
+        const char *name;
+        bool autoPrint;
+        PrinterType printer;
+        FakePrintHost::Answer answer;
+        bool showLogo;
+        // The bar shown once the print is done: "Order #…", or what the print said.
+        const char *snack;
+        VSnackBarKind kind;
+        // Whether the system dialog is asked; none where the print may fail before or after asking.
+        std::optional<bool> reachesDialog;
+    } const cases[] = {
+        {"automatic printing off", false, PrinterType::usb, FakePrintHost::Answer::print, false, "Order #",
+         VSnackBarKind::normal, false},
+        {"a Bluetooth printer, the default", true, PrinterType::bluetooth, FakePrintHost::Answer::print, false,
+         "Print failed: Not connected to a printer", VSnackBarKind::error, false},
+        {"a USB printer", true, PrinterType::usb, FakePrintHost::Answer::print, false, "Receipt printed successfully",
+         VSnackBarKind::normal, true},
+        {"a network printer, the dialog cancelled", true, PrinterType::network, FakePrintHost::Answer::cancel, false,
+         "Order #", VSnackBarKind::normal, true},
+        {"the broken logo on the receipt", true, PrinterType::usb, FakePrintHost::Answer::print, true,
+         "Print failed: ", VSnackBarKind::error, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (settings.autoPrintProvider().value() != c.autoPrint)
+            settings.autoPrintProvider().toggle();
+        settings.printerTypeProvider().setType(c.printer);
+        if (receipt.showLogoProvider().value() != c.showLogo)
+            receipt.showLogoProvider().toggle();
+        host->answer = c.answer;
+        host->jobNames.clear();
+        const QStringList before = texts(shop.scope.database(), u"SELECT id FROM orders"_qs);
+
+        addRice(1);
+        openSheet();
+        placeAndWait();
+        ASSERT_TRUE(waitUntil([&] { return !sheetOpen(); }));
+        QStringList ids = texts(shop.scope.database(), u"SELECT id FROM orders"_qs);
+        for (const QString &id : before)
+            ids.removeOne(id);
+        ASSERT_EQ(ids.size(), 1) << "the sale is placed whatever the print gives";
+        const QString snack = QString::fromUtf8(c.snack);
+        ASSERT_TRUE(waitUntil([&] { return snackText().startsWith(snack); })) << snackText().toStdString();
+        // Whatever the print does, it comes after the order's own bar.
+        QElapsedTimer clock;
+        clock.start();
+        waitUntil([&] { return clock.elapsed() > 60; });
+        const VSnackBar *bar = VSnackBar::shown(&window);
+        ASSERT_NE(bar, nullptr);
+        if (snack == u"Order #") {
+            EXPECT_EQ(bar->text(), snack + ids[0].left(8)) << "nothing was printed and nothing says so";
+        }
+        EXPECT_TRUE(bar->text().startsWith(snack)) << bar->text().toStdString();
+        EXPECT_EQ(bar->kind(), c.kind);
+        if (snack == u"Receipt printed successfully") {
+            EXPECT_EQ(bar->duration(), std::chrono::milliseconds(2000));
+        }
+        if (snack == u"Print failed: ") {
+            EXPECT_GT(bar->text().size(), snack.size()) << "the reason is given";
+        }
+        if (c.reachesDialog == true) {
+            EXPECT_EQ(host->jobNames, QStringList{u"Receipt-"_qs + ids[0].left(8).toUpper()});
+        } else if (c.reachesDialog == false) {
+            EXPECT_TRUE(host->jobNames.isEmpty());
+        }
+        EXPECT_TRUE(cart().state().isEmpty());
+    }
 }
