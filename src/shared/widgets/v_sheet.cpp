@@ -111,8 +111,10 @@ void VSheet::place()
 {
     if (QWidget *w = parentWidget())
         setGeometry(w->rect());
-    const int wanted =
-        m_drag ? int(height() * m_fraction) : std::min(int(height() * m_heightFraction), m_panel->sizeHint().height());
+    // The panel's size hint can lag behind a minimum its content has just raised (a list that
+    // filled after the sheet opened): the larger of the two is what the content needs.
+    const int needed = std::max(m_panel->sizeHint().height(), m_panel->minimumSizeHint().height());
+    const int wanted = m_drag ? int(height() * m_fraction) : std::min(int(height() * m_heightFraction), needed);
     const int lowered = int((1.0 - entranceProgress()) * wanted);
     const int panelWidth = std::min(width(), maxPanelWidth);
     m_panel->setGeometry((width() - panelWidth) / 2, height() - wanted + lowered, panelWidth, wanted);

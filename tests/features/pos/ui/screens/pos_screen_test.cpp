@@ -358,6 +358,16 @@ TEST_F(PosScreenTest, theVariantSheetOffersOnlyVariantsInStockAndClosingItAddsNo
     auto *large = sheet->findChild<VariantSelectionTile *>(u"variantTile:v-l"_qs);
     ASSERT_TRUE(small && large);
     EXPECT_FALSE(sheet->findChild<VariantSelectionTile *>(u"variantTile:v-x"_qs));
+    // The sheet grew with its list once it was read: both rows stand inside its panel.
+    QCoreApplication::processEvents();
+    auto *host = window->findChild<VSheet *>();
+    ASSERT_TRUE(host);
+    for (VariantSelectionTile *tile : {small, large}) {
+        const QRect shown(tile->mapTo(host, QPoint(0, 0)), tile->size());
+        EXPECT_TRUE(host->panel()->geometry().contains(shown))
+            << tile->objectName().toStdString() << " at y " << shown.y() << ".." << shown.bottom() << ", panel "
+            << host->panel()->geometry().y() << ".." << host->panel()->geometry().bottom();
+    }
     // By sort order.
     EXPECT_LT(small->y(), large->y());
     EXPECT_FALSE(small->isTappable());
