@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace {
@@ -81,6 +83,16 @@ void openPrintSettings(QWidget &window)
     settleUntil([&] { return window.findChild<PrintSettingsScreen *>() != nullptr; });
 }
 
+// The same page scrolled to its foot: the printer and the receipt's language.
+void openPrintSettingsAtFoot(QWidget &window)
+{
+    openPrintSettings(window);
+    auto *screen = window.findChild<PrintSettingsScreen *>();
+    if (auto *scroll = screen ? screen->findChild<QScrollArea *>() : nullptr)
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settleUntil([] { return true; });
+}
+
 std::function<QWidget *(SceneContext &)> printSettings(bool withLogo)
 {
     return [withLogo](SceneContext &context) {
@@ -102,4 +114,5 @@ void registerPrintSettingsScenes(SceneRegistry &registry)
                   }});
     registry.add({QStringLiteral("print-settings"), printSettings(false), openPrintSettings});
     registry.add({QStringLiteral("print-settings-logo"), printSettings(true), openPrintSettings});
+    registry.add({QStringLiteral("print-settings-printer"), printSettings(false), openPrintSettingsAtFoot});
 }
