@@ -51,19 +51,6 @@ void PrinterTypeNotifier::setType(PrinterType type)
     m_preferences.setString(QString::fromLatin1(preferenceKey), printerTypeName(type));
 }
 
-AutoPrintNotifier::AutoPrintNotifier(Preferences &preferences, QObject *parent)
-    : QObject(parent), m_preferences(preferences)
-{
-    m_value = m_preferences.boolean(QString::fromLatin1(preferenceKey)).value_or(false);
-}
-
-void AutoPrintNotifier::toggle()
-{
-    m_value = !m_value;
-    emit changed();
-    m_preferences.setBoolean(QString::fromLatin1(preferenceKey), m_value);
-}
-
 SettingsProviders::SettingsProviders(AppScope &scope) : SettingsProviders(scope.preferences()) {}
 
 SettingsProviders::SettingsProviders(Preferences &preferences) : m_printerType(preferences), m_autoPrint(preferences) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/settings/providers/print_settings_providers.h"
+
 #include <QObject>
 #include <QString>
 
@@ -38,23 +40,15 @@ private:
 
 // Whether a receipt prints by itself once a sale is placed, kept under "auto_print_after_sale"; off until
 // turned on.
-class AutoPrintNotifier : public QObject
+class AutoPrintNotifier : public BoolNotifier
 {
-    Q_OBJECT
 public:
     static constexpr const char *preferenceKey = "auto_print_after_sale";
 
-    explicit AutoPrintNotifier(Preferences &preferences, QObject *parent = nullptr);
-
-    bool value() const { return m_value; }
-    void toggle();
-
-signals:
-    void changed();
-
-private:
-    Preferences &m_preferences;
-    bool m_value = false;
+    explicit AutoPrintNotifier(Preferences &preferences, QObject *parent = nullptr)
+        : BoolNotifier(preferences, QString::fromLatin1(preferenceKey), false, parent)
+    {
+    }
 };
 
 // The application's printer settings. A scope service kept for the process
