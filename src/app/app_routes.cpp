@@ -12,6 +12,8 @@
 #include "features/more/ui/screens/more_screen.h"
 #include "features/onboarding/ui/screens/language_picker_screen.h"
 #include "features/onboarding/ui/screens/onboarding_screen.h"
+#include "features/orders/providers/order_list_state.h"
+#include "features/orders/ui/screens/order_list_screen.h"
 #include "features/pos/ui/screens/pos_screen.h"
 #include "features/scanner/ui/screens/scanner_screen.h"
 #include "features/settings/ui/screens/print_settings_screen.h"
@@ -138,11 +140,17 @@ RouteTable AppRoutes::table(AppScope &scope)
               }),
     };
     t.shell.builder = [&scope](Router &router, QWidget *pages) -> QWidget * {
-        return new MainShell(scope, router, pages);
+        auto *shell = new MainShell(scope, router, pages);
+        // The shell knows no feature: the orders feature's count reaches its badge from here.
+        OrderListState &orders = scope.service<OrderListState>();
+        shell->setPendingOrders(orders.pendingOrdersCount());
+        QObject::connect(&orders, &OrderListState::pendingOrdersCountChanged, shell, &MainShell::setPendingOrders);
+        return shell;
     };
     t.shell.routes = {
         route("/dashboard", "dashboard", "DashboardScreen"),
-        route("/orders", "orders", "OrderListScreen"),
+        route("/orders", "orders", "OrderListScreen",
+              [&scope](const RouteState &) -> QWidget * { return new OrderListScreen(scope); }),
         route("/orders/:id", "order-details", "OrderDetailScreen"),
         route("/orders/:id/refund", "refund", "RefundScreen"),
         route("/pos", "pos", "PosScreen", [&scope](const RouteState &) -> QWidget * { return new PosScreen(scope); }),

@@ -312,14 +312,6 @@ MainShell::MainShell(AppScope &scope, Router &router, QWidget *page, QWidget *pa
             qWarning().noquote() << "MainShell: the sync status cannot be read:" << error;
             setSyncUnknown();
         });
-    m_ordersWatch = m_scope.appDatabase().watch<int>(
-        {QStringLiteral("orders")},
-        [](SqlConnection &c) {
-            const auto row = c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM orders WHERE order_status = ?"),
-                                           {QStringLiteral("pending")});
-            return row ? int(row->integer(u"n")) : 0;
-        },
-        [this](const int &n) { setPendingOrders(n); }, [this](const QString &) { setPendingOrders(0); });
     applyLayout();
 }
 
@@ -543,7 +535,7 @@ void MainShell::setSyncUnknown()
 
 void MainShell::setPendingOrders(int count)
 {
-    m_pendingOrders = count;
+    m_pendingOrders = std::max(count, 0);
     if (auto *orders = m_bottomBar->findChild<QAbstractButton *>(QStringLiteral("bottomNav1")))
         if (auto *item = dynamic_cast<BottomItem *>(orders))
             item->setBadge(badgeText(count));

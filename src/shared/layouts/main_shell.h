@@ -67,6 +67,10 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
     void setExitHandler(std::function<void()> exit) { m_exit = std::move(exit); }
 
+    // The number of pending orders the Orders entry's badge shows; the composing layer hands it
+    // over as the orders feature counts it (below 0, not known yet, shows as 0).
+    void setPendingOrders(int count);
+
     // Asks whether to log out and, when confirmed, clears the profile, signs out and goes to the
     // sign-in screen. The sidebar and the More screen share it.
     static void confirmLogout(QWidget *from, AppScope &scope, Router &router);
@@ -84,7 +88,6 @@ private:
     void setSyncCounts(const SyncCounts &counts);
     // The counts could not be read: the row must not claim that everything was sent.
     void setSyncUnknown();
-    void setPendingOrders(int count);
     void placeFloatingWidgets();
 
     AppScope &m_scope;
@@ -102,7 +105,6 @@ private:
     std::optional<SyncCounts> m_syncCounts = SyncCounts{};
     int m_pendingOrders = 0;
     std::unique_ptr<QueryWatch> m_syncWatch;
-    std::unique_ptr<QueryWatch> m_ordersWatch;
 
     Clock m_clock;
     std::function<void()> m_exit;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/orders/data/orders_filter_query.h"
 #include "features/orders/data/orders_filter_state.h"
 #include "features/orders/providers/order_figures.h"
 #include "orders_table.h"
@@ -34,7 +35,8 @@ public:
     explicit OrderListModel(AppScope &scope, QObject *parent = nullptr);
     ~OrderListModel() override;
 
-    // Each restarts the model (loading, then the first page).
+    // Each restarts the model (loading, then the first page); the rows held stay until the first
+    // page of the new selection arrives.
     void setFilter(OrdersFilterState state, std::optional<QString> search);
     void setStatusColumn(std::optional<QString> status);
 
@@ -63,7 +65,16 @@ private:
         bool stale = false;
     };
 
+    struct Head
+    {
+        int count = 0;
+        OrdersFilterQuery::Select select;
+        Page firstPage;
+    };
+
     void restart();
+    void takeHead(const Head &head);
+    void fail(const QString &error);
     void request(int page) const;
     QCoro::Task<void> fetch(int page, quint64 generation);
     void evict();
@@ -80,4 +91,7 @@ private:
     mutable QHash<int, Page> m_pages;
     mutable QSet<int> m_pending;
     std::unique_ptr<QueryWatch> m_watch;
+    // The select the count was made with, scopes resolved: the further pages read the same rows.
+    OrdersFilterQuery::Select m_select;
+    bool m_headSeen = false;
 };

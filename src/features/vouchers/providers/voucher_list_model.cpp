@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/utils/held_pages.h"
 #include "features/vouchers/data/voucher_repository.h"
 #include "features/vouchers/providers/voucher_list_filters.h"
 
@@ -113,15 +114,13 @@ const Voucher *VoucherListModel::voucherAt(int row) const
 {
     if (row < 0 || row >= m_count)
         return nullptr;
-    const int page = row / pageSize;
-    auto it = m_pages.find(page);
-    if (it == m_pages.end()) {
-        request(page);
+    int offset = 0;
+    Page *page = HeldPages::pageOfRow(m_pages, row, pageSize, m_clock, &offset);
+    if (!page) {
+        request(row / pageSize);
         return nullptr;
     }
-    it->lastUse = ++m_clock;
-    const size_t offset = size_t(row % pageSize);
-    return offset < it->rows.size() ? &it->rows[offset] : nullptr;
+    return size_t(offset) < page->rows.size() ? &page->rows[size_t(offset)] : nullptr;
 }
 
 QVariant VoucherListModel::data(const QModelIndex &index, int role) const
@@ -174,11 +173,5 @@ QCoro::Task<void> VoucherListModel::fetch(int page, quint64 generation)
 
 void VoucherListModel::evict()
 {
-    while (m_pages.size() > keptPages) {
-        auto oldest = m_pages.end();
-        for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
-            if (oldest == m_pages.end() || it->lastUse < oldest->lastUse)
-                oldest = it;
-        m_pages.erase(oldest);
-    }
+    HeldPages::evict(m_pages, keptPages);
 }
