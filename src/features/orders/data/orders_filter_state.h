@@ -20,26 +20,27 @@ class OrdersFilterState
 {
 public:
     // One optional entry per field; a given entry replaces the field. clearStatus and
-    // clearReturnStatus make those two null even when a value is given in the same call.
+    // clearReturnStatus make those two null even when a value is given in the same call. Every
+    // entry has its default, so designated initializers may name only the ones they change.
     struct Changes
     {
-        std::optional<TextFilter> orderNumber;
-        std::optional<QString> status;
-        std::optional<DateRange> dateRange;
-        std::optional<QStringList> customerIds;
-        std::optional<TextFilter> customerName;
-        std::optional<QStringList> productIds;
-        std::optional<TextFilter> productName;
-        std::optional<QStringList> categoryIds;
-        std::optional<QStringList> brandIds;
-        std::optional<QStringList> unitIds;
-        std::optional<QStringList> paymentMethods;
-        std::optional<QStringList> sources;
-        std::optional<QString> returnStatus;
-        std::optional<TernaryFlag> syncFlag;
-        std::optional<TernaryFlag> couponFlag;
-        std::optional<AmountRange> amountRange;
-        std::optional<AmountSort> sort;
+        std::optional<TextFilter> orderNumber{};
+        std::optional<QString> status{};
+        std::optional<DateRange> dateRange{};
+        std::optional<QStringList> customerIds{};
+        std::optional<TextFilter> customerName{};
+        std::optional<QStringList> productIds{};
+        std::optional<TextFilter> productName{};
+        std::optional<QStringList> categoryIds{};
+        std::optional<QStringList> brandIds{};
+        std::optional<QStringList> unitIds{};
+        std::optional<QStringList> paymentMethods{};
+        std::optional<QStringList> sources{};
+        std::optional<QString> returnStatus{};
+        std::optional<TernaryFlag> syncFlag{};
+        std::optional<TernaryFlag> couponFlag{};
+        std::optional<AmountRange> amountRange{};
+        std::optional<AmountSort> sort{};
         bool clearStatus = false;
         bool clearReturnStatus = false;
     };
