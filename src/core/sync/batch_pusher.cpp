@@ -164,6 +164,8 @@ struct BatchOutcome
     const SyncQueueData *row = nullptr;
     // Set for a created or reclaimed record: its server id, and the result to take it from.
     std::optional<QString> serverId;
+    // Taken without an id, for a kind that keeps none.
+    bool takenWithoutId = false;
     json result;
     // Otherwise the row fails with this error, one attempt counted.
     std::optional<QString> error;
@@ -197,6 +199,12 @@ BatchOutcome outcomeOf(PushContext &ctx, const SyncQueueData &row, const json &r
             return createdOutcome(row, ServerIdWriteBack::extractServerId(row.entityType, row.entityId, result), result,
                                   "success");
         } catch (const ServerIdExtractionException &noId) {
+            if (!SyncedMarks::needsServerId(row.entityType)) {
+                BatchOutcome taken = createdOutcome(row, {}, result, "success");
+                taken.serverId.reset();
+                taken.takenWithoutId = true;
+                return taken;
+            }
             logWarning(u"SyncEngine batch: "_qs + noId.text() + u" — keeping item "_qs + QString::number(row.id) +
                        u" pending"_qs);
             if (ctx.trace.isEnabled()) {
@@ -247,9 +255,11 @@ std::vector<size_t> settleOutcomes(SqlConnection &c, const std::vector<BatchOutc
         const BatchOutcome &o = outcomes[i];
         try {
             c.transaction([&] {
-                if (o.serverId) {
-                    const QString record =
-                        ServerIdWriteBack::storeServerId(c, o.row->entityType, o.row->entityId, *o.serverId, o.result);
+                if (o.serverId || o.takenWithoutId) {
+                    const QString record = o.serverId
+                                               ? ServerIdWriteBack::storeServerId(c, o.row->entityType, o.row->entityId,
+                                                                                  *o.serverId, o.result)
+                                               : o.row->entityId;
                     SyncedMarks::markSynced(c, o.row->entityType, record);
                     SyncQueueDao::settleIn(c, o.row->id, SyncQueueDao::completed);
                 } else {
@@ -614,7 +624,8 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                 try {
                     serverId = ServerIdWriteBack::extractServerId(row.entityType, row.entityId, body);
                 } catch (const ServerIdExtractionException &e) {
-                    noId = e;
+                    if (SyncedMarks::needsServerId(row.entityType))
+                        noId = e;
                 }
             }
             if (noId) {

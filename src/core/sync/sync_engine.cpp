@@ -789,7 +789,8 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
             try {
                 newServerId = ServerIdWriteBack::extractServerId(row.entityType, row.entityId, body);
             } catch (const ServerIdExtractionException &e) {
-                missing = e;
+                if (SyncedMarks::needsServerId(row.entityType))
+                    missing = e;
             }
         }
         bool stored = true;

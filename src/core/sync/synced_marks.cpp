@@ -2,11 +2,15 @@
 
 #include "core/db/app_database.h"
 #include "core/db/entity_tables.h"
+#include "core/sync/sync_queue_dao.h"
 #include "core/utils/current_error.h"
 
 #include <QDebug>
 
 namespace {
+
+const QString refundType = QStringLiteral("refund");
+const QString refundPrefix = QStringLiteral("refund:");
 
 // The row marked synced for the kind: its own, or the row it is queued under.
 const TableInfo *markedTable(const EntityTables::Entry *entry)
@@ -41,7 +45,43 @@ bool markedOrLogged(SqlConnection &c, const QString &entityType, const QString &
     }
 }
 
+// A refund is queued under the id of its refund order, a row of orders that no pull ever
+// marks: left unsynced, the order would hold its products' stock against the pull for ever and
+// be offered as a sale to send again. Once the server has the refund, the refund order is
+// synced, and so is a sold order the refund turned "refunded" when nothing else of it waits.
+void markRefundSynced(SqlConnection &c, const QString &localId)
+{
+    const TableInfo &orders = AppDatabase::orders().info();
+    markedOrLogged(c, refundType, localId, orders, "id");
+    std::optional<QString> sold;
+    try {
+        const std::optional<SqlRow> refund =
+            c.selectFirst(u"SELECT customer_id FROM orders WHERE id = ?"_qs, {localId});
+        const QString customer = refund ? refund->text(u"customer_id") : QString();
+        if (customer.startsWith(refundPrefix)) {
+            const QString id = customer.mid(refundPrefix.size());
+            const bool turnedRefunded = c.selectFirst(u"SELECT 1 FROM orders WHERE id = ? AND synced = 0 "
+                                                      "AND order_status = ? AND server_id IS NOT NULL"_qs,
+                                                      {id, u"refunded"_qs})
+                                            .has_value();
+            if (turnedRefunded && !SyncQueueDao::waitingIn(c, u"order"_qs, id))
+                sold = id;
+        }
+    } catch (...) {
+        qWarning().noquote() << u"SyncEngine._markEntitySynced ["_qs + refundType + u"/"_qs + localId + u"]: "_qs +
+                                    currentError();
+    }
+    if (sold)
+        markedOrLogged(c, refundType, *sold, orders, "id");
+}
+
 } // namespace
+
+bool SyncedMarks::needsServerId(const QString &entityType)
+{
+    const EntityTables::Entry *entry = EntityTables::entry(entityType);
+    return !entry || entry->row != EntityTables::Row::None;
+}
 
 void SyncedMarks::markSynced(SqlConnection &c, const QString &entityType, const QString &localId)
 {
@@ -53,6 +93,8 @@ void SyncedMarks::markSynced(SqlConnection &c, const QString &entityType, const 
                                      u" marked (no local table update needed)"_qs;
         else
             qWarning().noquote() << u"SyncEngine._markEntitySynced: unknown type "_qs + entityType;
+        if (entityType == refundType)
+            markRefundSynced(c, localId);
         return;
     }
     // The lines follow their order; a failure there leaves the order marked and its lines not.

@@ -10,7 +10,12 @@ class SqlConnection;
 class SyncedMarks
 {
 public:
-    // Sets `synced` = 1 on the record (and a purchase order's lines). Never throws.
+    // Whether a creation of the kind must come back with the server's id for its row. A kind
+    // without a local row ("refund", "expense", …) keeps no id: a 2xx alone means the server
+    // took it.
+    static bool needsServerId(const QString &entityType);
+    // Sets `synced` = 1 on the record (and a purchase order's lines; for a refund, its refund
+    // order). Never throws.
     static QCoro::Task<void> markEntitySynced(AppDatabase &db, QString entityType, QString localId);
     // The same inside the caller's transaction; a failed mark is logged and leaves that
     // transaction as it was. Never throws.
