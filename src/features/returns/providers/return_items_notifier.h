@@ -20,6 +20,8 @@ public:
     const std::vector<ReturnItemInput> &items() const { return m_items; }
     void clear();
     void addItem(ReturnItemInput item);
+    // Drops the line at that position of the current list; a position outside it changes nothing.
+    void removeItem(int index);
 
 signals:
     void changed();
