@@ -568,6 +568,49 @@ struct Month
         }
     }
 
+    // Orders the online store took that the shop still has to handle, each for a customer:
+    // the order list's status changes have something to act on from the first sync.
+    void onlineOrders()
+    {
+        const char *statuses[] = {"pending", "confirmed", "pending", "confirmed", "pending", "pending"};
+        for (int n = 0; n < 6; ++n) {
+            const std::size_t seed = std::size_t(101 + n * 37);
+            const QDateTime time = now.addSecs(-3600 * (1 + n * 7));
+            const bool confirmed = std::string(statuses[n]) == "confirmed";
+            json lines = json::array();
+            double total = 0;
+            double tax = 0;
+            for (std::size_t l = 0; l < 1 + seed % 2; ++l) {
+                const json p = product(seed * 5 + l * 11);
+                const double quantity = double(1 + (seed + l) % 2);
+                const double price = p.at("selling_price").get<double>();
+                const double lineTax = cents(price * quantity * 0.15);
+                total += price * quantity + lineTax;
+                tax += lineTax;
+                lines.push_back({{"product_id", p.at("id")},
+                                 {"product_name", p.at("name").at("en")},
+                                 {"quantity", quantity},
+                                 {"price", price},
+                                 {"purchase_price", p.at("purchase_price")},
+                                 {"total_tax", lineTax},
+                                 {"total_discount", 0.0}});
+            }
+            // A confirmed order was paid by card online; a pending one is paid on delivery.
+            store.insert(u"order"_qs,
+                         {{"order_amount", cents(total)},
+                          {"order_tax", cents(tax)},
+                          {"discount", 0.0},
+                          {"order_status", statuses[n]},
+                          {"payment_method", confirmed ? "card" : "cash"},
+                          {"paid_amount", confirmed ? cents(total) : 0.0},
+                          {"source", "online_store"},
+                          {"customer", json{{"id", customers[(seed + std::size_t(n)) % customers.size()]}}},
+                          {"order_date", moment(time)},
+                          {"order_details", std::move(lines)},
+                          {"updated_at", at}});
+        }
+    }
+
     void purchases()
     {
         for (int n = 0; n < 6; ++n) {
@@ -1127,6 +1170,7 @@ void DemoShop::seed(ServerTenant &tenant)
     month.sales();
     month.purchases();
     month.returns();
+    month.onlineOrders();
     month.stockTake();
     month.pay();
     month.owners();

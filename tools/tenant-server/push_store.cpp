@@ -23,6 +23,8 @@ constexpr const char *referenceMembers[] = {
 };
 constexpr const char *itemReferenceMembers[] = {"product_id", "account_id"};
 
+const QString refundResource = QStringLiteral("refund");
+
 ServerReply notFound()
 {
     return {404, message("Record not found")};
@@ -197,6 +199,14 @@ std::vector<json> objectsOf(const json &object, const char *name)
     return found;
 }
 
+// The product of a cart line: the till names it "id", a repaired sale sent again
+// "product_id".
+const json &cartProduct(const json &line)
+{
+    const json &id = member(line, "id");
+    return id.is_null() ? member(line, "product_id") : id;
+}
+
 // A sale as the till posts it, stored as the order list gives it back: the cart becomes the
 // order's lines, with the line totals the till worked out.
 json orderRecord(const json &body)
@@ -213,7 +223,7 @@ json orderRecord(const json &body)
         total += price * quantity - lineDiscount + lineTax;
         tax += lineTax;
         discount += lineDiscount;
-        json item = {{"product_id", member(line, "id")},
+        json item = {{"product_id", cartProduct(line)},
                      {"quantity", quantity},
                      {"price", price},
                      {"purchase_price", number(line, "purchase_price")},
@@ -311,12 +321,17 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
     static const QRegularExpression recordRoute(
         u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/(store|update|delete)(?:/([^/]+))?$"_qs);
     static const QRegularExpression actionRoute(u"^/((?:[a-z0-9_-]+/)*[a-z0-9_-]+)/([0-9]+)/([a-z0-9_-]+)\\z"_qs);
+    static const QRegularExpression orderDetailsRoute(u"^/order/details/([0-9]{1,18})\\z"_qs);
     const ServerReply wrongMethod = ServerApi::methodNotAllowed();
 
     if (path == u"/sync/batch")
         return method == "POST" ? batch(body, changes) : wrongMethod;
     if (path == u"/pos/place/order")
         return method == "POST" ? storeDocument(u"order"_qs, body, changes, idempotencyKey) : wrongMethod;
+    if (path == u"/order/refund")
+        return method == "POST" ? storeRefund(body, changes, idempotencyKey) : wrongMethod;
+    if (const auto m = orderDetailsRoute.match(path); m.hasMatch())
+        return method == "PUT" ? updateOrderDetails(m.captured(1).toLongLong(), body, changes) : wrongMethod;
     // The lists of these paths are the pull's.
     if (method == "POST" && path == u"/vouchers")
         return storeDocument(u"vouchers"_qs, body, changes, idempotencyKey);
@@ -554,7 +569,7 @@ ServerReply PushStore::storeDocument(const QString &resource, const json &body, 
         for (std::size_t i = 0; cart.is_array() && i < cart.size(); ++i) {
             if (!cart[i].is_object())
                 continue;
-            const json &product = member(cart[i], "id");
+            const json &product = cartProduct(cart[i]);
             // A product this server never stored cannot be sold here, whatever its id looks like.
             const std::optional<qint64> id = serverId(product);
             if (isLocalId(product) || (id && !record(u"product"_qs, *id)))
@@ -726,6 +741,54 @@ ServerReply PushStore::reverseVoucher(qint64 id, ChangeLog &changes, const QStri
                       {"data", {{"id", mirrorId}}}}};
 }
 
+std::optional<qint64> PushStore::refundFor(const json &refundOrderId) const
+{
+    if (!refundOrderId.is_string() || refundOrderId.get<std::string>().empty())
+        return std::nullopt;
+    const auto it = m_resources.constFind(refundResource);
+    if (it == m_resources.cend())
+        return std::nullopt;
+    for (const auto &[id, rec] : it->records) {
+        if (member(rec, "refund_order_id") == refundOrderId)
+            return id;
+    }
+    return std::nullopt;
+}
+
+ServerReply PushStore::storeRefund(const json &body, ChangeLog &changes, const QString &idempotencyKey)
+{
+    if (!body.is_object())
+        return invalidData();
+    const json &refundOrder = member(body, "refund_order_id");
+    if (!refundOrder.is_string() || refundOrder.get<std::string>().empty())
+        return fieldRequired("refund_order_id");
+    if (objectsOf(body, "items").empty())
+        return fieldRequired("items");
+    // A device that never heard the answer sends the refund again, perhaps under another key:
+    // its refund order's id says it is the same refund.
+    if (const std::optional<qint64> existing = refundFor(refundOrder)) {
+        const json &stored = m_resources[refundResource].records.at(*existing);
+        return {200, json{{"success", true}, {"id", *existing}, {"data", stored}}};
+    }
+    return store(refundResource, body, changes, idempotencyKey);
+}
+
+ServerReply PushStore::updateOrderDetails(qint64 id, const json &body, ChangeLog &changes)
+{
+    const QString resource = u"order"_qs;
+    auto &records = m_resources[resource].records;
+    const auto found = records.find(id);
+    if (found == records.end())
+        return notFound();
+    const json &status = member(body, "order_status");
+    if (!status.is_string() || status.get<std::string>().empty())
+        return fieldRequired("order_status");
+    json &order = found->second;
+    order["order_status"] = status;
+    touch(resource, order, changes.record(ChangeLog::entityTypeOf(resource), u"updated"_qs, id));
+    return {200, json{{"success", true}, {"id", id}, {"data", order}}};
+}
+
 ServerReply PushStore::batch(const json &body, ChangeLog &changes)
 {
     if (!body.is_object() || !body.contains("operations") || !body.at("operations").is_array())
@@ -757,6 +820,15 @@ nlohmann::ordered_json PushStore::batchOperation(const json &operation, ChangeLo
     if (const auto invalid = invalidReferences(resource, *data); !invalid.empty())
         return failure(invalidMessage(invalid.front()));
 
+    if (resource == refundResource) {
+        // One refund order is one refund, whichever road brought it first.
+        if (const std::optional<qint64> existing = refundFor(member(*data, "refund_order_id")))
+            return json{{"success", false},
+                        {"conflict", true},
+                        {"status_code", 409},
+                        {"existing_id", *existing},
+                        {"error", "Record already exists (existing_id: " + std::to_string(*existing) + ")"}};
+    }
     const json localId = operation.contains("local_id") ? operation.at("local_id") : json();
     const QString createdKey = QString::fromStdString(entityType) + u'\n' + QString::fromStdString(localId.dump());
     if (!localId.is_null()) {

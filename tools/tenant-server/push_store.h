@@ -30,6 +30,10 @@ struct ServerChange;
 //   "/sync/batch"                    POST          creates several records
 //   "/sync/log"                      POST          keeps the entries
 //   "/pos/place/order"               POST          a sale: its cart becomes the order's lines
+//   "/order/details/<id>"            PUT           changes the stored sale's "order_status"
+//   "/order/refund"                  POST          a refund ("refund" records), one per
+//                                                  "refund_order_id": a repeat, here or in a
+//                                                  batch, answers the stored one
 //   "/vouchers"                      POST          a voucher (a draft): a receipt or payment gets its lines
 //   "/vouchers/<id>"                 PUT or PATCH changes it, DELETE removes it
 //   "/vouchers/<id>/approve"         POST          a draft becomes approved, else 422
@@ -130,6 +134,10 @@ private:
     // An approved voucher is reversed by a mirror voucher the server makes and numbers; the mirror
     // keeps the request's idempotency key, as a created record does.
     ServerReply reverseVoucher(qint64 id, ChangeLog &changes, const QString &idempotencyKey);
+    ServerReply storeRefund(const json &body, ChangeLog &changes, const QString &idempotencyKey);
+    // The stored refund of that refund order (a device's local id), or none.
+    std::optional<qint64> refundFor(const json &refundOrderId) const;
+    ServerReply updateOrderDetails(qint64 id, const json &body, ChangeLog &changes);
     ServerReply batch(const json &body, ChangeLog &changes);
     ServerReply syncLogEntries(const json &body);
     json batchOperation(const json &operation, ChangeLog &changes);
