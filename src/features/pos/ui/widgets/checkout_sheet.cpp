@@ -15,7 +15,9 @@
 #include "features/pos/ui/widgets/customer_picker.h"
 #include "features/pos/ui/widgets/interface_messages.h"
 #include "features/pos/ui/widgets/payment_method_selector.h"
+#include "features/pos/ui/widgets/print_messages.h"
 #include "features/settings/providers/print_settings_providers.h"
+#include "features/settings/providers/receipt_settings.h"
 #include "features/settings/providers/settings_providers.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_amount_text.h"
@@ -112,24 +114,13 @@ std::vector<LineStock> readStock(SqlConnection &c, const std::vector<CartItem> &
     return stock;
 }
 
-// A stored text of the receipt, none when it is empty.
-std::optional<QString> unlessEmpty(const QString &text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-// The texts of automatic printing, in the sheet's language, taken before the sheet closes.
-struct PrintTexts
-{
-    QString printed;
-    QString failedPrefix;
-};
 
 // Prints a placed sale's receipt on the shop's printer: the thermal road for a Bluetooth printer,
 // the A4 road through the system print dialog otherwise. The outcome is told over the window;
 // a cancelled dialog printed nothing and says nothing, and a failure leaves the placed order as
 // it is.
-QCoro::Task<void> autoPrintReceipt(QPointer<QWidget> window, AppScope &scope, ReceiptData receipt, PrintTexts texts)
+// `english`: the sheet's language, taken before the sheet closes.
+QCoro::Task<void> autoPrintReceipt(QPointer<QWidget> window, AppScope &scope, ReceiptData receipt, bool english)
 {
     PrintService &printing = scope.service<PrintService>();
     std::optional<QString> failure;
@@ -150,9 +141,9 @@ QCoro::Task<void> autoPrintReceipt(QPointer<QWidget> window, AppScope &scope, Re
     if (!window)
         co_return;
     if (failure)
-        VSnackBar::show(window, texts.failedPrefix + *failure, VSnackBarKind::error);
+        VSnackBar::show(window, PrintMessages::failed(english, *failure), VSnackBarKind::error);
     else if (printed)
-        VSnackBar::show(window, texts.printed, VSnackBarKind::normal, printedSnackDuration);
+        VSnackBar::show(window, PrintMessages::printed(english), VSnackBarKind::normal, printedSnackDuration);
 }
 
 // A thin rule between the sections.
@@ -632,31 +623,20 @@ QCoro::Task<void> CheckoutSheet::placeOrder()
 
     std::optional<ReceiptData> receipt;
     if (!takenByServer) {
-        PrintSettingsProviders &settings = scope.service<PrintSettingsProviders>();
+        const ReceiptSettings settings = ReceiptSettings::read(scope.service<PrintSettingsProviders>(), sheetRtl);
         ReceiptCartArgs args;
         args.orderId = orderId;
         args.paymentMethod = method;
         args.receivedAmount = received;
         args.labels = labels;
-        switch (settings.receiptLanguageProvider().value()) {
-        case ReceiptLanguage::followApp:
-            args.isRtl = sheetRtl;
-            break;
-        case ReceiptLanguage::alwaysArabic:
-            args.isRtl = true;
-            break;
-        case ReceiptLanguage::alwaysEnglish:
-            args.isRtl = false;
-            break;
-        }
-        args.header = unlessEmpty(settings.receiptHeaderProvider().value());
-        args.footer = unlessEmpty(settings.receiptFooterProvider().value());
-        args.taxRegNumber = unlessEmpty(settings.taxRegNumberProvider().value());
-        args.currencySymbol = settings.currencySymbolProvider().value();
+        args.isRtl = settings.isRtl;
+        args.header = settings.header;
+        args.footer = settings.footer;
+        args.taxRegNumber = settings.taxRegNumber;
+        args.currencySymbol = settings.currencySymbol;
         args.customerName = customerName;
         args.couponCode = chosen.couponCode;
-        if (settings.showLogoProvider().value())
-            args.logo = settings.logoProvider().value();
+        args.logo = settings.logo;
         receipt = ReceiptBuilder::fromCart(cart, args, DateTime::now());
     }
 
@@ -681,8 +661,7 @@ QCoro::Task<void> CheckoutSheet::placeOrder()
         co_return;
     QPointer<QWidget> window = self->window();
     QString message;
-    const PrintTexts printTexts{self->tr(u"Receipt printed successfully"_qs, u"تمت طباعة الإيصال بنجاح"_qs),
-                                self->tr(u"Print failed"_qs, u"فشلت الطباعة"_qs) + u": "_qs};
+    const bool english = !ResponsiveContext::isRtl(self);
     if (takenByServer) {
         const std::optional<QString> &serverId = takenByServer->serverId();
         message = self->tr(u"The server has this sale"_qs + (serverId ? u" (order "_qs + *serverId + u')' : QString()) +
@@ -703,5 +682,5 @@ QCoro::Task<void> CheckoutSheet::placeOrder()
         VSnackBar::show(window, message, VSnackBarKind::normal, orderSnackDuration);
     // The print runs on by itself; the sale is done whatever it gives.
     if (receipt && scope.service<SettingsProviders>().autoPrintProvider().value())
-        autoPrintReceipt(window, scope, std::move(*receipt), printTexts);
+        autoPrintReceipt(window, scope, std::move(*receipt), english);
 }

@@ -1,11 +1,13 @@
 #include "features/pos/ui/widgets/print_dialog.h"
 
 #include "core/app_scope.h"
+#include "core/l10n/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/current_error.h"
 #include "features/pos/data/print_service.h"
 #include "features/pos/data/thermal_printer_service.h"
 #include "features/pos/ui/widgets/interface_messages.h"
+#include "features/pos/ui/widgets/print_messages.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_icon.h"
@@ -430,7 +432,7 @@ QCoro::Task<void> PrintDialog::printA4()
     if (!self || self->m_closed)
         co_return;
     if (failure) {
-        m_error = tr(u"Print failed"_qs, u"فشلت الطباعة"_qs) + u": "_qs + *failure;
+        m_error = PrintMessages::failed(InterfaceMessages::of(this).isEnglish(), *failure);
         m_printing = false;
         showState();
         co_return;
@@ -442,7 +444,7 @@ QCoro::Task<void> PrintDialog::printA4()
         co_return;
     }
     const QPointer<QWidget> window = parentWidget();
-    const QString printed = tr(u"Receipt printed successfully"_qs, u"تمت طباعة الإيصال بنجاح"_qs);
+    const QString printed = PrintMessages::printed(InterfaceMessages::of(this).isEnglish());
     dismiss();
     if (window)
         VSnackBar::show(window, printed);
