@@ -1,0 +1,213 @@
+#include "features/orders/ui/widgets/order_status_dialog.h"
+
+#include "core/theme/app_theme.h"
+#include "features/orders/providers/order_status_flow.h"
+#include "features/orders/ui/widgets/order_detail_looks.h"
+#include "shared/widgets/order_status_badge.h"
+#include "shared/widgets/v_text.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFuture>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPromise>
+#include <QVBoxLayout>
+
+#include <QCoroFuture>
+
+#include <algorithm>
+
+namespace {
+constexpr qreal barrierOpacity = 0.3;
+constexpr int windowMargin = 20;
+constexpr int padding = 20;
+
+class Panel : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), AppRadius::dialog, AppRadius::dialog);
+        painter.fillPath(path, AppColors::pick(AppTheme::brightnessOf(this), AppColors::white, AppColors::darkCard));
+    }
+};
+
+// One status to pick: its small pill, a gap of 12 and its name, across the dialog's width.
+class StatusOption : public QAbstractButton
+{
+public:
+    StatusOption(const QString &status, QWidget *parent) : QAbstractButton(parent)
+    {
+        setObjectName(u"orderStatusOption:"_qs + status);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(padding, 12, padding, 12);
+        row->setSpacing(12);
+        row->addWidget(new OrderStatusBadge(status, OrderStatusBadge::Size::small, this), 0, Qt::AlignVCenter);
+        const QString label = OrderStatusFlow::label(status, OrderDetailLooks::english(parent));
+        setText(label);
+        setAccessibleName(label);
+        row->addWidget(OrderDetailLooks::text(label, AppTypeScale::bodyLarge, this, 500), 1, Qt::AlignVCenter);
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!(underMouse() || isDown() || hasFocus()))
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), AppTheme::of(this).mode.sunken);
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
+};
+} // namespace
+
+QCoro::Task<std::optional<QString>> OrderStatusDialog::ask(QWidget *context, QStringList statuses)
+{
+    OrderStatusDialog *dialog = open(context, statuses);
+    if (!dialog)
+        co_return std::nullopt;
+    // The promise outlives the dialog, so the answer arrives even when the window goes first.
+    const QFuture<std::optional<QString>> answer = dialog->m_promise->future();
+    co_return co_await answer;
+}
+
+OrderStatusDialog *OrderStatusDialog::open(QWidget *context, const QStringList &statuses)
+{
+    if (!context)
+        return nullptr;
+    auto *dialog = new OrderStatusDialog(context->window(), statuses);
+    dialog->show();
+    dialog->raise();
+    dialog->place();
+    dialog->setFocus(Qt::PopupFocusReason);
+    return dialog;
+}
+
+OrderStatusDialog::OrderStatusDialog(QWidget *window, QStringList statuses)
+    : QWidget(window), m_statuses(std::move(statuses)), m_previousFocus(QApplication::focusWidget()),
+      m_promise(std::make_shared<QPromise<std::optional<QString>>>())
+{
+    setObjectName(QStringLiteral("orderStatusDialog"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_promise->start();
+    build();
+    window->installEventFilter(this);
+}
+
+OrderStatusDialog::~OrderStatusDialog()
+{
+    if (!m_answered) {
+        m_promise->addResult(std::nullopt);
+        m_promise->finish();
+    }
+}
+
+void OrderStatusDialog::build()
+{
+    m_panel = new Panel(this);
+    m_panel->setObjectName(QStringLiteral("orderStatusDialogPanel"));
+    auto *column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(0, padding, 0, padding / 2);
+    column->setSpacing(4);
+    VText *title = OrderDetailLooks::text(OrderDetailLooks::pick(this, u"Change Status"_qs, u"تغيير الحالة"_qs),
+                                          AppTypeScale::titleLarge, m_panel, 700);
+    title->setObjectName(QStringLiteral("orderStatusDialogTitle"));
+    title->setContentsMargins(padding, 0, padding, 8);
+    column->addWidget(title);
+    for (const QString &status : m_statuses) {
+        auto *option = new StatusOption(status, m_panel);
+        connect(option, &QAbstractButton::clicked, this, [this, status] { pick(status); });
+        column->addWidget(option);
+    }
+}
+
+QAbstractButton *OrderStatusDialog::option(const QString &status) const
+{
+    return m_panel->findChild<QAbstractButton *>(u"orderStatusOption:"_qs + status);
+}
+
+void OrderStatusDialog::place()
+{
+    QWidget *window = parentWidget();
+    if (!window)
+        return;
+    setGeometry(window->rect());
+    const int width = std::max(0, std::min(maxWidth, window->width() - 2 * windowMargin));
+    QLayout *column = m_panel->layout();
+    column->activate();
+    const int wanted = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
+    const int height = std::max(0, std::min(wanted, window->height() - 2 * windowMargin));
+    m_panel->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width, height);
+}
+
+void OrderStatusDialog::finish(std::optional<QString> status)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    m_promise->addResult(status);
+    m_promise->finish();
+    hide();
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    emit finished(status);
+    deleteLater();
+}
+
+void OrderStatusDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColors::withOpacity(AppColors::ink, barrierOpacity));
+}
+
+// A tap on the barrier is a press and a release outside the card.
+void OrderStatusDialog::mousePressEvent(QMouseEvent *event)
+{
+    m_pressOnBarrier = !m_panel->geometry().contains(event->position().toPoint());
+    event->accept();
+}
+
+void OrderStatusDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool onBarrier = !m_panel->geometry().contains(event->position().toPoint());
+    event->accept();
+    if (m_pressOnBarrier && onBarrier && event->button() == Qt::LeftButton)
+        dismiss();
+    m_pressOnBarrier = false;
+}
+
+void OrderStatusDialog::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back)
+        dismiss();
+}
+
+bool OrderStatusDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
