@@ -94,8 +94,17 @@ VSnackBar::VSnackBar(QWidget *window, const QString &text, VSnackBarKind kind, s
 
 QColor VSnackBar::fill() const
 {
+    if (m_fill)
+        return *m_fill;
     const AppTheme &theme = AppTheme::of(this);
     return m_kind == VSnackBarKind::error ? theme.colorScheme.error : theme.snackBarBackground();
+}
+
+void VSnackBar::setFill(const QColor &color)
+{
+    m_fill = color;
+    m_label->setTextStyle(textStyle(AppColors::white));
+    update();
 }
 
 void VSnackBar::dismiss()
@@ -134,7 +143,8 @@ void VSnackBar::changeEvent(QEvent *event)
 {
     if (!event || event->type() == QEvent::PaletteChange) {
         const AppTheme &theme = AppTheme::of(this);
-        m_label->setTextStyle(textStyle(m_kind == VSnackBarKind::error ? theme.colorScheme.onError : AppColors::white));
+        const bool onError = m_kind == VSnackBarKind::error && !m_fill;
+        m_label->setTextStyle(textStyle(onError ? theme.colorScheme.onError : AppColors::white));
         update();
     }
     if (event)

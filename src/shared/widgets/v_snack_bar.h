@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <optional>
 
 class QTimer;
 class VText;
@@ -37,8 +38,10 @@ public:
     QString text() const { return m_text; }
     VSnackBarKind kind() const { return m_kind; }
     std::chrono::milliseconds duration() const { return m_duration; }
-    // What the bar is filled with in its kind and the window's theme.
+    // What the bar is filled with in its kind and the window's theme, or its own colour.
     QColor fill() const;
+    // Fills the bar with a colour of its own (an outcome told by its colour), under white text.
+    void setFill(const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -52,6 +55,7 @@ private:
 
     QString m_text;
     VSnackBarKind m_kind;
+    std::optional<QColor> m_fill;
     std::chrono::milliseconds m_duration;
     VText *m_label;
     QTimer *m_life;
