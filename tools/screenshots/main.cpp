@@ -59,6 +59,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerReceiptScenes(registry);
     registerPrintDialogScenes(registry);
     registerPrintSettingsScenes(registry);
+    registerOrderListScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -100,3 +100,4 @@ void registerTillScenes(SceneRegistry &registry);
 void registerReceiptScenes(SceneRegistry &registry);
 void registerPrintDialogScenes(SceneRegistry &registry);
 void registerPrintSettingsScenes(SceneRegistry &registry);
+void registerOrderListScenes(SceneRegistry &registry);
