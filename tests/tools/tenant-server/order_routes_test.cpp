@@ -1,0 +1,161 @@
+#include "demo_shop.h"
+#include "loopback_server.h"
+#include "push_store.h"
+#include "tenant_state.h"
+#include "test_scope.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+// What the server does with the changes of a sale after it was placed: its status, and its
+// refunds, on their own route and in a batch.
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+class OrderRoutesTest : public ::testing::Test
+{
+protected:
+    OrderRoutesTest() { loopback.signInDemo(scope); }
+
+    Answer call(const QByteArray &method, const QString &path, const json &body = nullptr, const QByteArray &key = {})
+    {
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!key.isEmpty())
+            headers.append({"Idempotency-Key", key});
+        return answerOf(scope.appScope().tenantHttpClient(), jsonRequest(method, path, body, headers));
+    }
+    PushStore &store() { return loopback.server().pushStore(); }
+    static json refund(const std::string &refundOrderId, int quantity = 1)
+    {
+        return json{
+            {"original_order_id", "c0ffee00-0000-4000-8000-000000000001"},
+            {"refund_order_id", refundOrderId},
+            {"reason", "defective"},
+            {"note", nullptr},
+            {"items",
+             {{{"product_id", 7}, {"product_name", "Tea"}, {"quantity", quantity}, {"price", 10.0}, {"tax", 1.5}}}}};
+    }
+    static json batchOf(const std::string &refundOrderId)
+    {
+        return json{{"operations",
+                     {{{"entity_type", "refund"},
+                       {"operation", "create"},
+                       {"data", refund(refundOrderId)},
+                       {"local_id", refundOrderId}}}}};
+    }
+
+    TestScope scope;
+    LoopbackServer loopback{scope};
+};
+
+} // namespace
+
+TEST_F(OrderRoutesTest, aStatusChangeUpdatesTheStoredSale)
+{
+    const qint64 id = store().insert(u"order"_qs, {{"order_status", "pending"}, {"source", "online_store"}});
+
+    const Answer changed = call("PUT", u"/order/details/"_qs + QString::number(id), {{"order_status", "confirmed"}});
+    ASSERT_EQ(changed.status, 200) << changed.raw.toStdString();
+    EXPECT_EQ(changed.body.at("id"), id);
+    const json stored = *store().record(u"order"_qs, id);
+    EXPECT_EQ(stored.at("order_status"), "confirmed");
+    EXPECT_EQ(stored.at("source"), "online_store");
+    EXPECT_TRUE(stored.contains("updated_at")) << "the pull sees the change";
+    // Not a resource of its own: the sale is still the one record.
+    EXPECT_EQ(store().records(u"order"_qs).size(), 1u);
+    EXPECT_FALSE(store().resources().contains(u"order/details"_qs));
+
+    struct Refusal
+    {
+        const char *name;
+        QByteArray method;
+        QString path;
+        json body;
+        int status;
+    };
+    const std::vector<Refusal> refusals = {
+        {"an order the server never stored", "PUT", u"/order/details/99999"_qs, {{"order_status", "confirmed"}}, 404},
+        {"a device's own id",
+         "PUT",
+         u"/order/details/c0ffee00-0000-4000-8000-000000000001"_qs,
+         {{"order_status", "confirmed"}},
+         404},
+        {"no status", "PUT", u"/order/details/"_qs + QString::number(id), json::object(), 422},
+        {"another method", "POST", u"/order/details/"_qs + QString::number(id), {{"order_status", "x"}}, 405},
+    };
+    for (const Refusal &r : refusals)
+        EXPECT_EQ(call(r.method, r.path, r.body).status, r.status) << r.name;
+    EXPECT_EQ(store().record(u"order"_qs, id)->at("order_status"), "confirmed");
+}
+
+TEST_F(OrderRoutesTest, oneRefundOrderIsOneRefundOnEitherRoad)
+{
+    const std::string first = "c0ffee00-0000-4000-8000-00000000000a";
+    const Answer posted = call("POST", u"/order/refund"_qs, refund(first), "refund-key");
+    ASSERT_EQ(posted.status, 201) << posted.raw.toStdString();
+    const json id = posted.body.at("id");
+    EXPECT_EQ(call("POST", u"/order/refund"_qs, refund(first), "refund-key").raw, posted.raw)
+        << "the same key gets the same answer";
+    // Sent again under a new key, or in a batch that carries none: the stored refund answers.
+    const Answer again = call("POST", u"/order/refund"_qs, refund(first), "another-key");
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body.at("id"), id);
+    const Answer batched = call("POST", u"/sync/batch"_qs, batchOf(first));
+    ASSERT_EQ(batched.status, 200);
+    EXPECT_EQ(batched.body.at("results").at(0).at("existing_id"), id);
+    EXPECT_EQ(store().records(u"refund"_qs).size(), 1u);
+    EXPECT_EQ(store().records(u"refund"_qs).front().at("items").at(0).at("quantity"), 1);
+
+    // A refund that came first in a batch is not made again by its own route.
+    const std::string second = "c0ffee00-0000-4000-8000-00000000000b";
+    const Answer made = call("POST", u"/sync/batch"_qs, batchOf(second));
+    ASSERT_EQ(made.body.at("results").at(0).at("success"), true);
+    const Answer followed = call("POST", u"/order/refund"_qs, refund(second), "third-key");
+    EXPECT_EQ(followed.body.at("id"), made.body.at("results").at(0).at("id"));
+    EXPECT_EQ(store().records(u"refund"_qs).size(), 2u);
+    EXPECT_EQ(store().creations(u"refund"_qs), 2);
+}
+
+TEST_F(OrderRoutesTest, anIncompleteRefundIsRefusedAndAScriptedRefusalAnswersInstead)
+{
+    json noItems = refund("c0ffee00-0000-4000-8000-00000000000c");
+    noItems["items"] = json::array();
+    json noRefundOrder = refund("");
+    json localProduct = refund("c0ffee00-0000-4000-8000-00000000000d");
+    localProduct["items"][0]["product_id"] = "c0ffee00-0000-4000-8000-0000000000ff";
+    for (const json &body : {noItems, noRefundOrder, localProduct, json::array()})
+        EXPECT_EQ(call("POST", u"/order/refund"_qs, body).status, 422) << body.dump();
+    EXPECT_EQ(call("GET", u"/order/refund"_qs).status, 405);
+
+    loopback.server().script(
+        ScriptedReply::json(u"/api/v1/order/refund"_qs, 422, {{"message", "Refund window closed"}}));
+    const Answer refused = call("POST", u"/order/refund"_qs, refund("c0ffee00-0000-4000-8000-00000000000e"));
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.body.at("message"), "Refund window closed");
+    EXPECT_TRUE(store().records(u"refund"_qs).empty());
+}
+
+TEST(DemoShopOrders, theOnlineStoreLeavesOrdersToConfirmAndDeliver)
+{
+    TenantState state;
+    state.seedDemo();
+    ServerTenant &tenant = *state.tenant(u"demo"_qs);
+    DemoShop::seed(tenant);
+    int pending = 0;
+    int confirmed = 0;
+    for (const json &order : tenant.push.records(u"order"_qs)) {
+        if (order.at("source") != "online_store")
+            continue;
+        SCOPED_TRACE(order.dump());
+        pending += order.at("order_status") == "pending";
+        confirmed += order.at("order_status") == "confirmed";
+        ASSERT_TRUE(order.at("customer").is_object());
+        EXPECT_TRUE(tenant.push.record(u"contact"_qs, order.at("customer").at("id").get<qint64>()));
+        EXPECT_FALSE(order.at("order_details").empty());
+    }
+    EXPECT_GE(pending, 2);
+    EXPECT_GE(confirmed, 2);
+}
