@@ -28,10 +28,10 @@ public:
 
     struct WatchArgs
     {
-        std::optional<QDate> startDay;
-        std::optional<QDate> endDay; // counts whole
-        std::optional<QString> search;
-        std::optional<QString> status;
+        std::optional<QDate> startDay{};
+        std::optional<QDate> endDay{}; // counts whole
+        std::optional<QString> search{};
+        std::optional<QString> status{};
     };
     using Rows = std::function<void(const std::vector<Order> &)>;
     using Failure = std::function<void(const QString &)>;

@@ -173,30 +173,30 @@ int OrderListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_count;
 }
 
-const Order *OrderListModel::orderAt(int row) const
+const OrderListModel::Page *OrderListModel::pageOf(int row, size_t &offset) const
 {
     if (row < 0 || row >= m_count)
         return nullptr;
-    int offset = 0;
-    Page *page = HeldPages::pageOfRow(m_pages, row, pageSize, m_clock, &offset);
-    if (!page) {
+    int inPage = 0;
+    const Page *page = HeldPages::pageOfRow(m_pages, row, pageSize, m_clock, &inPage);
+    if (!page)
         request(row / pageSize);
-        return nullptr;
-    }
-    return size_t(offset) < page->rows.size() ? &page->rows[size_t(offset)] : nullptr;
+    offset = size_t(inPage);
+    return page;
+}
+
+const Order *OrderListModel::orderAt(int row) const
+{
+    size_t offset = 0;
+    const Page *page = pageOf(row, offset);
+    return page && offset < page->rows.size() ? &page->rows[offset] : nullptr;
 }
 
 const OrderFigures *OrderListModel::figuresAt(int row) const
 {
-    if (row < 0 || row >= m_count)
-        return nullptr;
-    int offset = 0;
-    Page *page = HeldPages::pageOfRow(m_pages, row, pageSize, m_clock, &offset);
-    if (!page) {
-        request(row / pageSize);
-        return nullptr;
-    }
-    return size_t(offset) < page->figures.size() ? &page->figures[size_t(offset)] : nullptr;
+    size_t offset = 0;
+    const Page *page = pageOf(row, offset);
+    return page && offset < page->figures.size() ? &page->figures[offset] : nullptr;
 }
 
 QVariant OrderListModel::data(const QModelIndex &index, int role) const

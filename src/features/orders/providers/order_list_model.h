@@ -73,6 +73,9 @@ private:
     };
 
     void restart();
+    // The held page of the row, with the row's place in it; null (and the read asked for) when
+    // it is not held.
+    const Page *pageOf(int row, size_t &offset) const;
     void takeHead(const Head &head);
     void fail(const QString &error);
     void request(int page) const;
