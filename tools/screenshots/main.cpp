@@ -59,6 +59,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerReceiptScenes(registry);
     registerPrintDialogScenes(registry);
     registerPrintSettingsScenes(registry);
+    registerOrderCardScenes(registry);
     registerOrderListScenes(registry);
 }
 

@@ -100,4 +100,5 @@ void registerTillScenes(SceneRegistry &registry);
 void registerReceiptScenes(SceneRegistry &registry);
 void registerPrintDialogScenes(SceneRegistry &registry);
 void registerPrintSettingsScenes(SceneRegistry &registry);
+void registerOrderCardScenes(SceneRegistry &registry);
 void registerOrderListScenes(SceneRegistry &registry);
