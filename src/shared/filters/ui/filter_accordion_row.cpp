@@ -130,12 +130,12 @@ protected:
 } // namespace
 
 FilterAccordionRow::FilterAccordionRow(Options options, QWidget *parent)
-    : QWidget(parent), m_header(new QWidget(this)), m_summary(new QLabel(options.summary, m_header)),
+    : QWidget(parent), m_header(new QWidget(this)), m_icon(new QLabel(m_header)), m_iconData(options.icon),
+      m_iconColor(options.iconColor), m_summary(new QLabel(options.summary, m_header)),
       m_chevron(new Chevron(m_header)), m_onTap(std::move(options.onTap)), m_expanded(options.expanded)
 {
     setObjectName(QStringLiteral("filterAccordionRow"));
     const AppTheme &theme = AppTheme::of(this);
-    const QColor iconColor = options.iconColor.value_or(theme.colorScheme.primary);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -147,14 +147,10 @@ FilterAccordionRow::FilterAccordionRow(Options options, QWidget *parent)
     auto *line = new QHBoxLayout(m_header);
     line->setContentsMargins(paddingX, paddingY, paddingX, paddingY);
     line->setSpacing(gap);
-    auto *icon = new QLabel(m_header);
-    icon->setFixedSize(iconBox, iconBox);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(VIcon::toPixmap(options.icon, iconGlyph, iconColor));
-    QColor tint = iconColor;
-    tint.setAlphaF(0.12);
-    icon->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(tint.name(QColor::HexArgb)));
-    line->addWidget(icon);
+    m_icon->setFixedSize(iconBox, iconBox);
+    m_icon->setAlignment(Qt::AlignCenter);
+    paintIcon();
+    line->addWidget(m_icon);
     auto *title = new QLabel(options.title, m_header);
     title->setObjectName(QStringLiteral("filterAccordionTitle"));
     title->setTextFormat(Qt::PlainText);
@@ -189,6 +185,28 @@ FilterAccordionRow::FilterAccordionRow(Options options, QWidget *parent)
         column->addWidget(divider);
     }
     settle();
+}
+
+void FilterAccordionRow::paintIcon()
+{
+    const QColor color = m_iconColor.value_or(AppTheme::of(this).colorScheme.primary);
+    m_icon->setPixmap(VIcon::toPixmap(m_iconData, iconGlyph, color));
+    QColor tint = color;
+    tint.setAlphaF(0.12);
+    m_icon->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(tint.name(QColor::HexArgb)));
+}
+
+void FilterAccordionRow::setSummary(const QString &summary)
+{
+    m_summary->setText(summary);
+}
+
+void FilterAccordionRow::setIconColor(const std::optional<QColor> &color)
+{
+    if (color == m_iconColor)
+        return;
+    m_iconColor = color;
+    paintIcon();
 }
 
 qreal FilterAccordionRow::chevronTurn() const

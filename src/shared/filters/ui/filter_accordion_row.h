@@ -40,6 +40,8 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     void setSummary(const QString &summary);
+    // Tints the icon tile anew (a section whose accent follows its value); none is the primary colour.
+    void setIconColor(const std::optional<QColor> &color);
     QWidget *header() const { return m_header; }
     // The holder of the screen's body (null without one); hidden while collapsed.
     QWidget *body() const { return m_body; }
@@ -58,7 +60,12 @@ private:
     void settle();
     int naturalBodyHeight() const;
 
+    void paintIcon();
+
     QWidget *m_header;
+    QLabel *m_icon;
+    VIconData m_iconData;
+    std::optional<QColor> m_iconColor;
     QLabel *m_summary;
     QWidget *m_chevron;
     QWidget *m_body = nullptr;
