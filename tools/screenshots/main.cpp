@@ -61,6 +61,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerPrintSettingsScenes(registry);
     registerOrderCardScenes(registry);
     registerOrderListScenes(registry);
+    registerOrderFilterScenes(registry);
 }
 
 const QSize phone(400, 860);

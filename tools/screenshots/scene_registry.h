@@ -102,3 +102,4 @@ void registerPrintDialogScenes(SceneRegistry &registry);
 void registerPrintSettingsScenes(SceneRegistry &registry);
 void registerOrderCardScenes(SceneRegistry &registry);
 void registerOrderListScenes(SceneRegistry &registry);
+void registerOrderFilterScenes(SceneRegistry &registry);
