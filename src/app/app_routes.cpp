@@ -12,6 +12,8 @@
 #include "features/more/ui/screens/more_screen.h"
 #include "features/onboarding/ui/screens/language_picker_screen.h"
 #include "features/onboarding/ui/screens/onboarding_screen.h"
+#include "features/orders/ui/screens/order_detail_screen.h"
+#include "features/orders/ui/screens/refund_screen.h"
 #include "features/orders/providers/order_list_state.h"
 #include "features/orders/ui/screens/order_list_screen.h"
 #include "features/pos/ui/screens/pos_screen.h"
@@ -151,8 +153,14 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/dashboard", "dashboard", "DashboardScreen"),
         route("/orders", "orders", "OrderListScreen",
               [&scope](const RouteState &) -> QWidget * { return new OrderListScreen(scope); }),
-        route("/orders/:id", "order-details", "OrderDetailScreen"),
-        route("/orders/:id/refund", "refund", "RefundScreen"),
+        route("/orders/:id", "order-details", "OrderDetailScreen",
+              [&scope](const RouteState &state) -> QWidget * {
+                  return new OrderDetailScreen(scope, state.param(u"id"_qs));
+              }),
+        route("/orders/:id/refund", "refund", "RefundScreen",
+              [&scope](const RouteState &state) -> QWidget * {
+                  return new RefundScreen(scope, state.param(u"id"_qs));
+              }),
         route("/pos", "pos", "PosScreen", [&scope](const RouteState &) -> QWidget * { return new PosScreen(scope); }),
         route("/accounts", "accounts", "AccountListScreen", areaScreen(scope, &LedgerRoutes::accountList)),
         route("/accounts/add", "account-add", "AddEditAccountScreen", areaScreen(scope, &LedgerRoutes::accountForm)),

@@ -59,6 +59,8 @@ void registerAllScenes(SceneRegistry &registry)
     registerReceiptScenes(registry);
     registerPrintDialogScenes(registry);
     registerPrintSettingsScenes(registry);
+    registerOrderDetailScenes(registry);
+    registerRefundScenes(registry);
     registerOrderCardScenes(registry);
     registerOrderListScenes(registry);
     registerOrderFilterScenes(registry);

@@ -100,6 +100,8 @@ void registerTillScenes(SceneRegistry &registry);
 void registerReceiptScenes(SceneRegistry &registry);
 void registerPrintDialogScenes(SceneRegistry &registry);
 void registerPrintSettingsScenes(SceneRegistry &registry);
+void registerOrderDetailScenes(SceneRegistry &registry);
+void registerRefundScenes(SceneRegistry &registry);
 void registerOrderCardScenes(SceneRegistry &registry);
 void registerOrderListScenes(SceneRegistry &registry);
 void registerOrderFilterScenes(SceneRegistry &registry);
