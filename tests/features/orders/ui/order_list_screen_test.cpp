@@ -34,6 +34,7 @@
 #include "shared/widgets/v_search_bar.h"
 #include "shared/widgets/v_snack_bar.h"
 #include "shared/widgets/v_text.h"
+#include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_text_field.h"
 
 #include <QAbstractButton>
