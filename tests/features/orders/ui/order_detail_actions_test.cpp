@@ -69,6 +69,7 @@ TEST_F(OrderDetailActionsTest, eachStatusOffersItsOwnButtons)
     for (const Case &c : cases) {
         const QString status = QString::fromUtf16(c.status);
         SCOPED_TRACE(status.toStdString());
+        shop.reset();
         shop = std::make_unique<OrderScreenShop>();
         open(shop->addSale({.status = status}));
         ASSERT_NE(bar(), nullptr);
@@ -191,6 +192,7 @@ TEST_F(OrderDetailActionsTest, theReprintCarriesTheStoredOrderWithRealQuantities
 
 TEST_F(OrderDetailActionsTest, anAlwaysEnglishReceiptRunsLeftToRightWithArabicCaptions)
 {
+    shop.reset(); // the old shop puts the interface back to English as it goes
     shop = std::make_unique<OrderScreenShop>(u"ar"_qs);
     useHost();
     shop->scope.appScope().service<PrintSettingsProviders>().receiptLanguageProvider().setLanguage(

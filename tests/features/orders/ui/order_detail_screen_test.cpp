@@ -227,6 +227,7 @@ TEST_F(OrderDetailScreenTest, theHeaderAndInfoCardTellOriginSyncAndReturn)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sale.source.toStdString() + " " + c.sale.returnStatus.toStdString());
+        shop.reset();
         shop = std::make_unique<OrderScreenShop>();
         open(shop->addSale(c.sale));
         EXPECT_EQ(chipLabels(find<OrderStatusHeaderCard>("orderStatusHeader")->chips()), c.chips);
@@ -281,6 +282,7 @@ TEST_F(OrderDetailScreenTest, anUnknownIdShowsNoOrderAndAShortIdIsShownWhole)
 
 TEST_F(OrderDetailScreenTest, theArabicDetailSpeaksArabic)
 {
+    shop.reset(); // the old shop puts the interface back to English as it goes
     shop = std::make_unique<OrderScreenShop>(u"ar"_qs);
     const QString id = shop->addSale({.amount = 80, .paid = 30, .payment = u"bank_transfer"_qs, .customer = u"x"_qs});
     open(id);

@@ -89,6 +89,7 @@ TEST_F(RefundScreenTest, aCancelledOrRefundedSaleCannotBeRefundedWhileOthersShow
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status.value_or(u"(no order)"_qs).toStdString());
+        shop.reset();
         shop = std::make_unique<OrderScreenShop>();
         const QString id = c.status ? shop->addSale({.status = *c.status}, {{}}) : u"nothing"_qs;
         open(id);
@@ -139,6 +140,7 @@ TEST_F(RefundScreenTest, aLineWithNothingLeftCannotBeTickedAndIsDimmed)
     } cases[] = {{2, 2, 0}, {1.5, 0, 1}, {1.5, 1, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.sold) + " sold, " + std::to_string(c.refunded) + " refunded");
+        shop.reset();
         shop = std::make_unique<OrderScreenShop>();
         const QString tea = shop->addProduct(u"Tea"_qs);
         const QString id = shop->addSale({}, {{.product = tea, .quantity = c.sold}});
@@ -276,6 +278,7 @@ TEST_F(RefundScreenTest, theNoteGoesAsTypedAndAnEmptyOneAsNone)
     } cases[] = {{u"   "_qs, "   "}, {QString(), nullptr}, {u" box torn "_qs, " box torn "}};
     for (const Case &c : cases) {
         SCOPED_TRACE("note \"" + c.typed.toStdString() + "\"");
+        shop.reset();
         shop = std::make_unique<OrderScreenShop>();
         const QString id = shop->addSale({}, {{.quantity = 3}});
         open(id);
@@ -314,6 +317,7 @@ TEST_F(RefundScreenTest, aFailedRefundSaysWhyAndKeepsTheForm)
 
 TEST_F(RefundScreenTest, theArabicFormSpeaksArabic)
 {
+    shop.reset(); // the old shop puts the interface back to English as it goes
     shop = std::make_unique<OrderScreenShop>(u"ar"_qs);
     const QString id = shop->addSale({}, {{.name = u"شاي"_qs, .quantity = 2, .price = 10}});
     open(id);
