@@ -961,8 +961,15 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
     auto failureSettled =
         ctx.queue.settle(row.id, SyncQueueDao::failed, error, permanent ? SyncQueueDao::maxRetries : 1);
     co_await failureSettled;
-    if (permanent)
+    if (permanent) {
         qWarning().noquote() << u"SyncEngine: PERMANENT fail [%1] %2 — exhausted retries"_qs.arg(tag).arg(status);
+        // The document carries the server's reason, for the repair panel and the reconciliation.
+        const std::optional<QString> message =
+            answer ? BatchPusher::extractErrorMessage(answer->jsonOrText()) : std::nullopt;
+        auto rejected = PushFailures::rejectEntityWithRollback(ctx.dataSync, row, status,
+                                                               message.value_or(u"network error: "_qs + what));
+        co_await rejected;
+    }
     failedEntry(permanent ? u"validation_error"_qs : u"server_error"_qs, status, error);
     co_return true;
 }

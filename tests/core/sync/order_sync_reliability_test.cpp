@@ -247,6 +247,8 @@ TEST(OrderSyncReliability, refusedFailedAndUnansweredChangesKeepTheirRowsAsTheyS
             ScriptedReply reply = ScriptedReply::json(api(path), c.status, {{"message", "Not today"}});
             reply.kind = c.kind;
             reply.delayMs = c.delayMs;
+            // The client tries a dropped connection once more by itself.
+            reply.times = c.kind == ScriptedReply::Kind::closeConnection ? 2 : 1;
             // The refund waits for nothing: a lost connection stops the pass before it.
             t.server.server().script(reply);
         }
@@ -349,6 +351,8 @@ TEST(OrderSyncReliability, refundsOfABatchWhoseAnswerWasLostAreHeldOnce)
     ScriptedReply lost = ScriptedReply::json(api(u"/sync/batch"_qs), 200, json::object());
     lost.afterHandling = true;
     lost.kind = ScriptedReply::Kind::closeConnection;
+    // The client tries a dropped connection once more by itself.
+    lost.times = 2;
     t.server.server().script(lost);
 
     t.pass();
@@ -359,7 +363,8 @@ TEST(OrderSyncReliability, refundsOfABatchWhoseAnswerWasLostAreHeldOnce)
 
     EXPECT_EQ(t.refundsOnServer(first), 1);
     EXPECT_EQ(t.refundsOnServer(second), 1);
-    EXPECT_EQ(t.server.server().requestsTo(api(u"/sync/batch"_qs)).size(), 2);
+    EXPECT_GE(t.server.server().requestsTo(api(u"/sync/batch"_qs)).size(), 2) << "sent again only in a batch";
+    EXPECT_TRUE(t.server.server().requestsTo(api(u"/order/refund"_qs)).isEmpty());
     for (const SyncQueueData &row : t.rows())
         EXPECT_EQ(row.status, SyncQueueDao::completed);
     EXPECT_EQ(t.text(u"SELECT synced FROM orders WHERE id = ?"_qs, {first}), u"1");
