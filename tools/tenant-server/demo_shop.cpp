@@ -595,19 +595,23 @@ struct Month
                                  {"total_tax", lineTax},
                                  {"total_discount", 0.0}});
             }
+            const qint64 customer = customers[(seed + std::size_t(n)) % customers.size()];
             // A confirmed order was paid by card online; a pending one is paid on delivery.
-            store.insert(u"order"_qs,
-                         {{"order_amount", cents(total)},
-                          {"order_tax", cents(tax)},
-                          {"discount", 0.0},
-                          {"order_status", statuses[n]},
-                          {"payment_method", confirmed ? "card" : "cash"},
-                          {"paid_amount", confirmed ? cents(total) : 0.0},
-                          {"source", "online_store"},
-                          {"customer", json{{"id", customers[(seed + std::size_t(n)) % customers.size()]}}},
-                          {"order_date", moment(time)},
-                          {"order_details", std::move(lines)},
-                          {"updated_at", at}});
+            store.insert(u"order"_qs, {{"order_amount", cents(total)},
+                                       {"order_tax", cents(tax)},
+                                       {"discount", 0.0},
+                                       {"order_status", statuses[n]},
+                                       {"payment_method", confirmed ? "card" : "cash"},
+                                       {"paid_amount", confirmed ? cents(total) : 0.0},
+                                       {"source", "online_store"},
+                                       {"customer", json{{"id", customer}}},
+                                       {"order_date", moment(time)},
+                                       {"order_details", std::move(lines)},
+                                       {"updated_at", at}});
+            // The card payment taken online has its receipt, as a sale at the till does.
+            if (confirmed)
+                voucher("RV", time.date(), "Online order of " + moment(time), cents(total), account("1120"),
+                        account("4100"), customer);
         }
     }
 
