@@ -218,7 +218,7 @@ void SchemaMigrator::createAll()
     // A new file holds no rows yet: nothing to merge before the indexes.
     for (const QString &table : kServerIdIndexTables)
         ensureServerIdIndex(table);
-    ensureCodeLookupIndexes();
+    ensureLookupIndexes();
 }
 
 void SchemaMigrator::upgradeFrom(int fromVersion)
@@ -533,7 +533,7 @@ void SchemaMigrator::step(int version)
         addColumn(QStringLiteral("sync_queue"), QStringLiteral("tenant_domain TEXT"));
         break;
     case 47:
-        ensureCodeLookupIndexes();
+        ensureLookupIndexes();
         break;
     case 44:
         // Repeated voucher lines: a voucher whose whole set of lines was written twice (or more)
@@ -545,13 +545,16 @@ void SchemaMigrator::step(int version)
     }
 }
 
-void SchemaMigrator::ensureCodeLookupIndexes()
+void SchemaMigrator::ensureLookupIndexes()
 {
     // A scanned code is looked up by the product's own code, then by a variant's code or barcode:
     // without these, each scan reads the whole catalogue.
     exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_products_code ON products(code)"));
     exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_product_variants_code ON product_variants(code)"));
     exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_product_variants_barcode ON product_variants(barcode)"));
+    // An order's lines are read by its id: for the cards' figures, the detail, refunds and every
+    // pulled order. A file at this version from before made it at its first order pull.
+    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_order_items_order_id ON order_items(order_id)"));
 }
 
 void SchemaMigrator::ensureSafeDeleteColumns()

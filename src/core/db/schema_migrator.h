@@ -41,7 +41,7 @@ public:
     void ensureRejectionColumns();
     void ensureNumberPoolTables();
     void ensureRawOnlyTables();
-    void ensureCodeLookupIndexes();
+    void ensureLookupIndexes();
     // Folds the rows sharing a server id into the first in order, then keeps server ids unique.
     void dedupeAndIndex(const QString &table, const QString &order = QStringLiteral("rowid ASC"));
     // The unique index over the table's server ids; the table must hold no two rows sharing one.
