@@ -16,10 +16,16 @@
 namespace {
 constexpr int iconSize = 22;
 constexpr int panelPad = 20;
+
+bool isMouse(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+}
 } // namespace
 
 OrdersSwipe::OrdersSwipe(QAbstractItemView *view, QAbstractItemDelegate *inner, CanSwipe canSwipe, QObject *parent)
-    : QStyledItemDelegate(parent), m_view(view), m_inner(inner), m_canSwipe(std::move(canSwipe))
+    : QStyledItemDelegate(parent), m_view(view), m_viewport(view->viewport()), m_inner(inner),
+      m_canSwipe(std::move(canSwipe))
 {
     view->viewport()->installEventFilter(this);
 }
@@ -101,7 +107,9 @@ bool OrdersSwipe::towardsStart(int dx) const
 
 bool OrdersSwipe::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_view || watched != m_view->viewport() || !m_enabled)
+    // The viewport is compared first: while the view is being destroyed its viewport still sends
+    // events, and the view must not be touched then.
+    if (!m_enabled || watched != m_viewport.data() || !isMouse(event->type()) || !m_view)
         return QStyledItemDelegate::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

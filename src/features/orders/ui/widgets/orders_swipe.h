@@ -59,6 +59,7 @@ private:
     bool towardsStart(int dx) const;
 
     QPointer<QAbstractItemView> m_view;
+    QPointer<QWidget> m_viewport;
     QAbstractItemDelegate *m_inner;
     CanSwipe m_canSwipe;
     bool m_enabled = true;
