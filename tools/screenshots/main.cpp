@@ -59,9 +59,9 @@ void registerAllScenes(SceneRegistry &registry)
     registerReceiptScenes(registry);
     registerPrintDialogScenes(registry);
     registerPrintSettingsScenes(registry);
+    registerOrderCardScenes(registry);
     registerOrderDetailScenes(registry);
     registerRefundScenes(registry);
-    registerOrderCardScenes(registry);
     registerOrderListScenes(registry);
     registerOrderFilterScenes(registry);
 }

@@ -152,6 +152,8 @@ TEST_F(QuickDateRowTest, APickedRangeCoversWholeDaysAndCancelChangesNothing)
     // Offered from the 1st of January five years back to the 1st of January next year.
     picker->tapDay(QDate(2021, 1, 1));
     EXPECT_EQ(picker->selection()->start, QDate(2021, 1, 1));
+    // A second tap ends that range; the next two pick the range anew.
+    picker->tapDay(QDate(2026, 3, 7));
     picker->tapDay(QDate(2026, 3, 7));
     picker->tapDay(QDate(2026, 3, 9));
     QTest::mouseClick(picker->okButton(), Qt::LeftButton);
