@@ -158,7 +158,7 @@ TEST(AppRoutes, shellRoutesNeedASignInAndModuleRoutesTheirPermission)
         {profileWith(4, {P::report}), "/reports/aging", "AgingReportScreen"},
         {profileWith(4, {P::report}), "/tax", "notPermittedPage"},
         {profileWith(4, {P::account}), "/tax", "TaxScreen"},
-        {profileWith(1, {}), "/orders/5", "OrderDetailScreen"},
+        {profileWith(1, {}), "/orders/5", "orderDetailScreen"},
         {profileWith(1, {}), "/users", "usersScreen"},
         {CurrentUserProfile{}, "/service-items", "ServiceItemListScreen"},
         {CurrentUserProfile{}, "/more", "moreScreen"},

@@ -330,6 +330,8 @@ const std::vector<IndexStep> &indexSteps()
                      u"CREATE INDEX ix_product_variants_code ON product_variants(code)"_qs, true});
         s.push_back({u"ix_product_variants_barcode"_qs, 47,
                      u"CREATE INDEX ix_product_variants_barcode ON product_variants(barcode)"_qs, true});
+        s.push_back({u"ix_order_items_order_id"_qs, 47,
+                     u"CREATE INDEX ix_order_items_order_id ON order_items(order_id)"_qs, true});
         return s;
     }();
     return steps;

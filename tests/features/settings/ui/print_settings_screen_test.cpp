@@ -41,7 +41,7 @@ const QString logoKey = u"print_logo_base64"_qs;
 
 QString fixture(const char *name)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(u"../fixtures/"_qs + QString::fromLatin1(name));
+    return QDir(QString::fromUtf8(VELTANO_SETTINGS_FIXTURES)).filePath(QString::fromLatin1(name));
 }
 
 QByteArray pngOf(QSize size)
