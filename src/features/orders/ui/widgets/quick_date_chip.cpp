@@ -44,8 +44,10 @@ QFont QuickDateChip::labelFont() const
 
 QSize QuickDateChip::sizeHint() const
 {
-    const QFontMetrics metrics(labelFont());
-    const int label = std::min(maxLabelWidth, metrics.horizontalAdvance(m_label));
+    // Measured in the selected weight, the wider one: a chip that becomes selected keeps its
+    // width, and a short label such as "All" is not cut to an ellipsis.
+    const QFontMetrics metrics(AppTextStyle::fromMetrics(AppTypeScale::labelLarge, {}).withWeight(600).font());
+    const int label = std::min(maxLabelWidth, metrics.horizontalAdvance(m_label) + 1);
     return {sidePad + iconEdge + iconGap + label + sidePad, chipHeight};
 }
 
