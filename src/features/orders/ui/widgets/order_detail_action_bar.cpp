@@ -20,9 +20,9 @@ public:
     }
     VButtonSpec look() const override
     {
-        VButtonSpec spec = VButton::look();
-        spec.border = OrderDetailLooks::red;
-        return spec;
+        VButtonSpec styled = VButton::look();
+        styled.border = OrderDetailLooks::red;
+        return styled;
     }
 };
 

@@ -25,9 +25,9 @@ void OrderSyncActionsButton::setOrder(Order order)
 
 VButtonSpec OrderSyncActionsButton::look() const
 {
-    VButtonSpec spec = VButton::look();
-    spec.border = AppColors::withOpacity(OrderTones::notSent, 0.4);
-    return spec;
+    VButtonSpec styled = VButton::look();
+    styled.border = AppColors::withOpacity(OrderTones::notSent, 0.4);
+    return styled;
 }
 
 void OrderSyncActionsButton::refreshShown()
