@@ -17,6 +17,9 @@
 #include "features/orders/providers/order_list_state.h"
 #include "features/orders/ui/screens/order_list_screen.h"
 #include "features/pos/ui/screens/pos_screen.h"
+#include "features/returns/ui/screens/create_return_screen.h"
+#include "features/returns/ui/screens/return_detail_screen.h"
+#include "features/returns/ui/screens/return_list_screen.h"
 #include "features/scanner/ui/screens/scanner_screen.h"
 #include "features/settings/ui/screens/print_settings_screen.h"
 #include "features/settings/ui/screens/settings_screen.h"
@@ -38,6 +41,34 @@ Route route(const char *pattern, const char *name, const char *screen, RouteBuil
 RouteBuilder areaScreen(AppScope &scope, QWidget *(*build)(AppScope &, const RouteState &))
 {
     return [&scope, build](const RouteState &state) { return build(scope, state); };
+}
+
+RouteBuilder returnList(AppScope &scope, ReturnKind kind)
+{
+    return [&scope, kind](const RouteState &) -> QWidget * { return new ReturnListScreen(scope, kind); };
+}
+
+RouteBuilder returnDetail(AppScope &scope, ReturnKind kind)
+{
+    return [&scope, kind](const RouteState &state) -> QWidget * {
+        return new ReturnDetailScreen(scope, kind, state.param(u"id"_qs));
+    };
+}
+
+// The form takes its source document from the extra value only when that is a map whose entry
+// of that name is a text; anything else opens an empty form.
+RouteBuilder returnForm(AppScope &scope, ReturnKind kind, const char *sourceKey)
+{
+    const QString key = QString::fromLatin1(sourceKey);
+    return [&scope, kind, key](const RouteState &state) -> QWidget * {
+        std::optional<QString> sourceId;
+        if (state.extra.typeId() == QMetaType::QVariantMap) {
+            const QVariant entry = state.extra.toMap().value(key);
+            if (entry.typeId() == QMetaType::QString)
+                sourceId = entry.toString();
+        }
+        return new CreateReturnScreen(scope, kind, sourceId);
+    };
 }
 
 // Screens of the start road announce where they lead; the router that shows them goes there.
@@ -256,12 +287,17 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/brands", "brands", "BrandListScreen", areaScreen(scope, &CatalogueRoutes::brandList)),
         route("/units", "units", "UnitListScreen", areaScreen(scope, &CatalogueRoutes::unitList)),
         route("/stock", "stock", "StockListScreen"),
-        route("/returns/sales", "sales-returns", "SalesReturnListScreen"),
-        route("/returns/sales/create", "sales-return-create", "CreateSalesReturnScreen"),
-        route("/returns/sales/:id", "sales-return-detail", "SalesReturnDetailScreen"),
-        route("/returns/purchase", "purchase-returns", "PurchaseReturnListScreen"),
-        route("/returns/purchase/create", "purchase-return-create", "CreatePurchaseReturnScreen"),
-        route("/returns/purchase/:id", "purchase-return-detail", "PurchaseReturnDetailScreen"),
+        route("/returns/sales", "sales-returns", "SalesReturnListScreen", returnList(scope, ReturnKind::sales)),
+        route("/returns/sales/create", "sales-return-create", "CreateSalesReturnScreen",
+              returnForm(scope, ReturnKind::sales, "order_id")),
+        route("/returns/sales/:id", "sales-return-detail", "SalesReturnDetailScreen",
+              returnDetail(scope, ReturnKind::sales)),
+        route("/returns/purchase", "purchase-returns", "PurchaseReturnListScreen",
+              returnList(scope, ReturnKind::purchase)),
+        route("/returns/purchase/create", "purchase-return-create", "CreatePurchaseReturnScreen",
+              returnForm(scope, ReturnKind::purchase, "purchase_invoice_id")),
+        route("/returns/purchase/:id", "purchase-return-detail", "PurchaseReturnDetailScreen",
+              returnDetail(scope, ReturnKind::purchase)),
         route("/more", "more", "MoreScreen",
               [&scope](const RouteState &) -> QWidget * { return new MoreScreen(scope); }),
     };

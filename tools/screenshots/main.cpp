@@ -64,6 +64,8 @@ void registerAllScenes(SceneRegistry &registry)
     registerRefundScenes(registry);
     registerOrderListScenes(registry);
     registerOrderFilterScenes(registry);
+    registerReturnListScenes(registry);
+    registerReturnFormScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -105,3 +105,5 @@ void registerOrderDetailScenes(SceneRegistry &registry);
 void registerRefundScenes(SceneRegistry &registry);
 void registerOrderListScenes(SceneRegistry &registry);
 void registerOrderFilterScenes(SceneRegistry &registry);
+void registerReturnListScenes(SceneRegistry &registry);
+void registerReturnFormScenes(SceneRegistry &registry);
