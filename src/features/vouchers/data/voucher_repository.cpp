@@ -182,8 +182,8 @@ QCoro::Task<QString> VoucherRepository::create(std::optional<QString> descriptio
     qInfo().noquote() << u"VoucherRepo: POST /vouchers payload="_qs + QString::fromStdString(payload.dump());
     HttpRequest request = HttpRequest::post(u"/vouchers"_qs, payload);
     request.setHeader("Idempotency-Key", key.toUtf8());
-    auto posting = VoucherPost::send(m_scope.tenantHttpClient(), std::move(request));
-    const VoucherPostAnswer answer = co_await posting;
+    auto posting = DirectPost::send(m_scope.tenantHttpClient(), std::move(request));
+    const DirectPostAnswer answer = co_await posting;
     auto settling = settlePost(id, postRow, answer);
     co_await settling;
     co_return id;
@@ -191,7 +191,6 @@ QCoro::Task<QString> VoucherRepository::create(std::optional<QString> descriptio
 
 QCoro::Task<void> VoucherRepository::settlePost(QString id, qint64 row, VoucherPostAnswer answer)
 {
-    SyncQueueDao &queue = m_scope.syncQueueDao();
     const std::optional<QString> serverId = answer.accepted ? postedServerId(answer.body) : std::nullopt;
     if (!answer.accepted)
         qWarning().noquote() << u"VoucherRepo: API error %1: %2"_qs.arg(answer.status).arg(answer.error);
@@ -201,28 +200,18 @@ QCoro::Task<void> VoucherRepository::settlePost(QString id, qint64 row, VoucherP
         // server's replay of that key names it.
         qWarning().noquote() << u"VoucherRepo: accepted without a readable id, left queued: "_qs +
                                     ServerIdWriteBack::previewResponse(answer.body).value_or(QString());
-    try {
-        if (serverId) {
-            auto completing = queue.complete(row, [id, serverId](SqlConnection &c) {
-                VouchersCompanion posted;
-                posted.serverId = serverId;
-                posted.synced = true;
-                c.update(posted, u"id = ?"_qs, {id});
-            });
-            co_await completing;
-            qInfo().noquote() << u"VoucherRepo: SUCCESS serverId="_qs + *serverId;
-            co_return;
-        }
-    } catch (...) {
-        qWarning().noquote() << u"VoucherRepo: server id not stored, left queued: "_qs + currentError();
-    }
-    try {
-        auto handingBack = queue.handBack(row);
-        co_await handingBack;
-    } catch (...) {
-        // The row stays "in_progress" until the orphan reset frees it.
-        qWarning().noquote() << u"VoucherRepo: queue row %1 not handed back: "_qs.arg(row) + currentError();
-    }
+    DirectPost::Store store;
+    if (serverId)
+        store = [id, serverId](SqlConnection &c) {
+            VouchersCompanion posted;
+            posted.serverId = serverId;
+            posted.synced = true;
+            c.update(posted, u"id = ?"_qs, {id});
+        };
+    auto settling = DirectPost::settle(m_scope.syncQueueDao(), row, std::move(store), u"VoucherRepo: "_qs);
+    const bool completed = co_await settling;
+    if (completed)
+        qInfo().noquote() << u"VoucherRepo: SUCCESS serverId="_qs + *serverId;
 }
 
 QCoro::Task<QString> VoucherRepository::createApproved(std::optional<QString> contactId, QString description,
