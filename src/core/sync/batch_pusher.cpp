@@ -624,7 +624,10 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                 try {
                     serverId = ServerIdWriteBack::extractServerId(row.entityType, row.entityId, body);
                 } catch (const ServerIdExtractionException &e) {
-                    if (SyncedMarks::needsServerId(row.entityType))
+                    if (ServerIdWriteBack::acceptsReplyWithoutId(row.entityType))
+                        logInfo(u"SyncEngine: "_qs + rowTag(row) +
+                                u" taken without a server id — the pull claims it by its key"_qs);
+                    else if (SyncedMarks::needsServerId(row.entityType))
                         noId = e;
                 }
             }

@@ -38,8 +38,8 @@ const json *nestedId(const json &body, const char *key)
 }
 
 // Each endpoint answers in its own shape; the id is looked for in this order. The goods received
-// note endpoint nests its record under "grn", as it nests the note's number there, and the return
-// endpoints theirs under "sales_return" and "purchase_return".
+// note endpoint nests its record under "grn", as it nests the note's number there. Returns are
+// read by returnReplyId instead.
 const json *findServerId(const json &body)
 {
     for (const char *key :
@@ -51,6 +51,31 @@ const json *findServerId(const json &body)
         if (const json *id = nestedId(body, key))
             return id;
     return nullptr;
+}
+
+// The object a return's create reply nests the record under, by entity type; nullptr for a type
+// that is no return.
+const char *returnReplyObject(const QString &entityType)
+{
+    if (entityType == u"sales_return")
+        return "sales_return";
+    if (entityType == u"purchase_return")
+        return "purchase_return";
+    return nullptr;
+}
+
+// A return's reply: the first of its kind's object and "data" that is an object decides, even
+// when it holds no id (the server then named none, and a top-level "id" is not the return's).
+const json *returnReplyId(const json &body, const char *kindObject)
+{
+    if (!body.is_object())
+        return nullptr;
+    for (const char *key : {kindObject, "data"}) {
+        const auto it = body.find(key);
+        if (it != body.end() && it->is_object())
+            return present(*it, "id");
+    }
+    return present(body, "id");
 }
 
 // A text keeps its characters; any other value is stored in its JSON form (42 becomes "42").
@@ -234,8 +259,13 @@ QString oneRecord(SqlConnection &c, const Target &target, const QString &localId
 QString ServerIdWriteBack::extractServerId(const QString &entityType, const QString &localId,
                                            const nlohmann::ordered_json &body)
 {
-    const json *id = body.is_object() ? findServerId(body) : nullptr;
-    const std::optional<QString> checked = id ? serverIdText(*id) : std::nullopt;
+    std::optional<QString> checked;
+    if (returnReplyObject(entityType)) {
+        checked = returnServerId(entityType, body);
+    } else {
+        const json *id = body.is_object() ? findServerId(body) : nullptr;
+        checked = id ? serverIdText(*id) : std::nullopt;
+    }
     if (!checked)
         throw ServerIdExtractionException(entityType, localId, previewResponse(body));
     return *checked;
@@ -283,6 +313,20 @@ QCoro::Task<void> ServerIdWriteBack::updateLocalServerId(AppDatabase &db, QStrin
             writeFailed(entityType, localId, *failure);
     }
     logSaved(entityType, localId, serverId);
+}
+
+std::optional<QString> ServerIdWriteBack::returnServerId(const QString &entityType, const nlohmann::ordered_json &body)
+{
+    const char *kindObject = returnReplyObject(entityType);
+    if (!kindObject)
+        return std::nullopt;
+    const json *id = returnReplyId(body, kindObject);
+    return id ? serverIdText(*id) : std::nullopt;
+}
+
+bool ServerIdWriteBack::acceptsReplyWithoutId(const QString &entityType)
+{
+    return returnReplyObject(entityType) != nullptr;
 }
 
 void ServerIdWriteBack::logSaved(const QString &entityType, const QString &localId, const QString &serverId)

@@ -42,6 +42,18 @@ public:
     // ServerIdWriteBackException; the caller rolls its transaction back.
     static QString storeServerId(SqlConnection &c, const QString &entityType, const QString &localId,
                                  const QString &serverId, const nlohmann::ordered_json &body);
+    // The server id of a created return (entity types "sales_return" and "purchase_return"):
+    // the "id" of the object under the kind's own name ("sales_return" / "purchase_return"), else
+    // of the object under "data"; only when neither is an object, the reply's own "id". None when
+    // the member read has no id that serverIdText takes, and for every other entity type. The
+    // one reader of both roads a return's create takes: the repository's direct post calls it
+    // with the reply body, the push engine's queued post reads through extractServerId, which
+    // uses it for these two types.
+    static std::optional<QString> returnServerId(const QString &entityType, const nlohmann::ordered_json &body);
+    // Whether a 2xx to a creation of the kind settles it even when the reply names no id: a
+    // return is then marked synced without a server id, and the pull claims the server's copy by
+    // its idempotency key. Every other kind keeps its change queued until the server names an id.
+    static bool acceptsReplyWithoutId(const QString &entityType);
     // The log line of a stored id, once its transaction has committed.
     static void logSaved(const QString &entityType, const QString &localId, const QString &serverId);
     // A value the server gave as a record's id, as the text we store and put in paths: a

@@ -789,7 +789,10 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
             try {
                 newServerId = ServerIdWriteBack::extractServerId(row.entityType, row.entityId, body);
             } catch (const ServerIdExtractionException &e) {
-                if (SyncedMarks::needsServerId(row.entityType))
+                if (ServerIdWriteBack::acceptsReplyWithoutId(row.entityType))
+                    qInfo().noquote()
+                        << u"SyncEngine: [%1] taken without a server id — the pull claims it by its key"_qs.arg(tag);
+                else if (SyncedMarks::needsServerId(row.entityType))
                     missing = e;
             }
         }
