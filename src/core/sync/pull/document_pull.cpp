@@ -77,6 +77,21 @@ void logClaim(const RunState &run, DocumentPull::Claim how, const QString &local
                              u" → server_id="_qs + serverId;
 }
 
+// Whether the local row and the record may be one creation by their keys: either has none, or
+// both have the same. table is the pull's fixed name.
+bool keysAgree(SqlConnection &c, const QString &table, const QString &localId, const json &record)
+{
+    const std::optional<QString> recordKey = PullReaders::nonEmpty(PullReaders::str(record, "idempotency_key"));
+    if (!recordKey)
+        return true;
+    const std::optional<SqlRow> stored =
+        c.selectFirst(u"SELECT idempotency_key FROM "_qs + quoteIdentifier(table) + u" WHERE id = ?"_qs, {localId});
+    if (!stored || isNull(stored->value(u"idempotency_key")))
+        return true;
+    const QString localKey = stored->text(u"idempotency_key");
+    return localKey.isEmpty() || localKey == *recordKey;
+}
+
 std::optional<QString> claim(SqlConnection &c, RunState &run, const json &record, const Row &row,
                              const QString &serverId)
 {
@@ -94,6 +109,8 @@ std::optional<QString> claim(SqlConnection &c, RunState &run, const json &record
                 local = run.unconfirmed->match(QLatin1String(claims.numberColumn), *number);
                 break;
             }
+        if (local && claims.numberNeedsMatchingKey && !keysAgree(c, run.entity->table, *local, record))
+            local.reset();
         how = DocumentPull::Claim::number;
     }
     if (!local && claims.other) {

@@ -74,6 +74,10 @@ public:
         // column, read from the first of numberKeys; each row claimed once per run.
         const char *numberColumn = nullptr;
         std::vector<const char *> numberKeys;
+        // A row found by number is not claimed when it and the record carry different
+        // idempotency keys: the key travels with every request of a creation, so they are two
+        // creations that devices numbered alike, each from its own table.
+        bool numberNeedsMatchingKey = false;
         // Last in the chain (a sale by amount and time): runs on the database worker.
         std::function<std::optional<QString>(SqlConnection &, const json &record, const Row &row)> other;
     };

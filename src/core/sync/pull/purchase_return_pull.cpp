@@ -45,6 +45,7 @@ DocumentPull::Declaration purchaseReturns(const std::shared_ptr<ReturnRun> &run)
     d.claims.idempotencyKey = true;
     d.claims.numberColumn = "return_number";
     d.claims.numberKeys = {"return_number", "id"};
+    d.claims.numberNeedsMatchingKey = true;
     d.reads = {{&PullIdMaps::contacts, u"contacts"_qs}, {&PullIdMaps::products, u"products"_qs}};
     d.before = [run](PullContext &ctx) { return prepare(ctx, run, false, false, false); };
     d.adjust = [run](SqlConnection &, const json &record, Row &row) {

@@ -42,6 +42,7 @@ DocumentPull::Declaration salesReturns()
     d.claims.idempotencyKey = true;
     d.claims.numberColumn = "return_number";
     d.claims.numberKeys = {"return_number", "id"};
+    d.claims.numberNeedsMatchingKey = true;
 
     DocumentPull::Lines lines;
     lines.keys = {"items", "sales_return_items"};
