@@ -1,79 +1,826 @@
 #include "features/returns/data/return_repository.h"
 
 #include "contacts_table.h"
+#include "core/api/endpoints.h"
+#include "core/api/http_request.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/sync/direct_post.h"
+#include "core/sync/payload_resolver.h"
+#include "core/sync/server_id_write_back.h"
+#include "core/sync/sync_queue_dao.h"
+#include "core/utils/connectivity_monitor.h"
+#include "features/orders/data/order_text.h"
 #include "orders_table.h"
 #include "products_table.h"
+#include "purchase_invoices_table.h"
+#include "returns_table.h"
 
+#include <QDebug>
+#include <QHash>
 #include <QStringList>
+#include <QUuid>
+
+#include <algorithm>
+#include <limits>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kComponent = QStringLiteral("ReturnRepo: ");
+
+// Quantities are reals: what is left after a subtraction may be a rounding hair above 0, which
+// is nothing to return, and a returned total a hair below what was sold is all of it.
+constexpr double kQuantityTolerance = 1e-9;
+
+QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString text(const char *latin1)
+{
+    return QString::fromLatin1(latin1);
+}
+
+// "Sales return" / "Purchase return": how the messages begin.
+QString title(const ReturnKindInfo &info)
+{
+    QString name = text(info.logName);
+    name[0] = name[0].toUpper();
+    return name;
+}
+
+ReturnValidationException notFound(const ReturnKindInfo &info)
+{
+    return ReturnValidationException(title(info) + u" not found"_qs);
+}
+
+// ---- numbering
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The counter at the first place in `number` where the prefix stands followed by exactly four
+// digits, "-" and one or more digits; the digits run as far as they go, and digits too many for a
+// 64-bit integer count as 0. Nothing when there is no such place.
+std::optional<qint64> counterIn(QStringView number, QStringView prefix)
+{
+    for (qsizetype at = number.indexOf(prefix); at >= 0; at = number.indexOf(prefix, at + 1)) {
+        const qsizetype year = at + prefix.size();
+        const qsizetype digits = year + 5;
+        if (digits >= number.size())
+            return std::nullopt;
+        const bool shaped = std::all_of(number.begin() + year, number.begin() + year + 4, isAsciiDigit) &&
+                            number[year + 4] == u'-' && isAsciiDigit(number[digits]);
+        if (!shaped)
+            continue;
+        qsizetype end = digits;
+        while (end < number.size() && isAsciiDigit(number[end]))
+            ++end;
+        bool ok = false;
+        const qint64 counter = number.mid(digits, end - digits).toLongLong(&ok);
+        return ok ? counter : 0;
+    }
+    return std::nullopt;
+}
+
+// ---- rows to records
+
+ReturnRecord toRecord(const SalesReturn &r)
+{
+    return {ReturnKind::sales, r.id,     r.serverId, r.returnNumber, r.orderId,      r.contactId,
+            r.returnDate,      r.status, r.totalAmount, r.taxAmount, r.reason, r.notes, r.refundMethod, r.synced,
+            r.createdAt};
+}
+
+ReturnRecord toRecord(const PurchaseReturn &r)
+{
+    return {ReturnKind::purchase, r.id,        r.serverId, r.returnNumber, r.purchaseInvoiceId,
+            r.contactId,          r.returnDate, r.status,  r.totalAmount,  r.taxAmount,
+            r.reason,             r.notes,      QString(), r.synced,       r.createdAt};
+}
+
+ReturnRecordItem toItem(const SalesReturnItem &i)
+{
+    return {i.id,       i.salesReturnId, i.productId,     i.variantId, i.productName, i.quantity,
+            i.unitPrice, i.purchasePrice, i.tax,          i.discount,  i.total};
+}
+
+ReturnRecordItem toItem(const PurchaseReturnItem &i)
+{
+    return {i.id, i.purchaseReturnId, i.productId, i.variantId, i.productName, i.quantity, i.unitPrice, 0.0,
+            i.tax, i.discount, i.total};
+}
+
+template <class Table> std::vector<ReturnRecord> records(SqlConnection &c, const QString &where, const SqlArgs &args)
+{
+    std::vector<ReturnRecord> out;
+    for (const auto &row : c.select<Table>(where, args, QStringLiteral("return_date DESC")))
+        out.push_back(toRecord(row));
+    return out;
+}
+
+std::vector<ReturnRecord> selectReturns(SqlConnection &c, ReturnKind kind, const QString &where, const SqlArgs &args)
+{
+    return kind == ReturnKind::sales ? records<SalesReturnsTable>(c, where, args)
+                                     : records<PurchaseReturnsTable>(c, where, args);
+}
+
+template <class Table> std::vector<ReturnRecordItem> items(SqlConnection &c, const char *parent, const QString &id)
+{
+    std::vector<ReturnRecordItem> out;
+    for (const auto &row : c.select<Table>(text(parent) + u" = ?"_qs, {id}))
+        out.push_back(toItem(row));
+    return out;
+}
+
+std::vector<ReturnRecordItem> selectItems(SqlConnection &c, ReturnKind kind, const QString &returnId)
+{
+    const ReturnKindInfo &info = ReturnKindInfo::of(kind);
+    return kind == ReturnKind::sales ? items<SalesReturnItemsTable>(c, info.parentColumn, returnId)
+                                     : items<PurchaseReturnItemsTable>(c, info.parentColumn, returnId);
+}
+
+// ---- creating
+
+double lineTotal(const ReturnItemInput &line)
+{
+    return line.quantity * line.unitPrice + line.tax - line.discount;
+}
+
+struct Totals
+{
+    double amount = 0.0;
+    double tax = 0.0;
+};
+
+Totals totalsOf(const std::vector<ReturnItemInput> &lines)
+{
+    Totals t;
+    for (const ReturnItemInput &line : lines) {
+        t.amount += lineTotal(line);
+        t.tax += line.tax;
+    }
+    return t;
+}
+
+void refuseFullyReturned(SqlConnection &c, const ReturnKindInfo &info, const std::optional<QString> &sourceId)
+{
+    if (!sourceId)
+        return;
+    const std::optional<SqlRow> source =
+        c.selectFirst(u"SELECT return_status FROM "_qs + text(info.sourceTable) + u" WHERE id = ?"_qs, {*sourceId});
+    if (!source || source->text(u"return_status") != u"full")
+        return;
+    throw InvoiceFullyReturnedException(info.kind == ReturnKind::sales
+                                            ? u"This invoice has already been fully returned."_qs
+                                            : u"This purchase invoice has already been fully returned."_qs);
+}
+
+void insertSales(SqlConnection &c, const ReturnDraft &d, const QString &id, const QString &number,
+                 const DateTime &now)
+{
+    const Totals totals = totalsOf(d.items);
+    SalesReturnsCompanion row = SalesReturnsCompanion::insert(id, number, d.returnDate);
+    row.orderId = d.sourceId;
+    row.contactId = d.contactId;
+    row.status = u"draft"_qs;
+    row.totalAmount = totals.amount;
+    row.taxAmount = totals.tax;
+    row.reason = d.reason;
+    row.notes = d.notes;
+    row.refundMethod = d.refundMethod;
+    row.synced = false;
+    row.createdAt = now;
+    c.insert(row);
+    for (const ReturnItemInput &line : d.items) {
+        SalesReturnItemsCompanion item;
+        item.id = newUuid();
+        item.salesReturnId = id;
+        item.productId = line.productId;
+        item.productName = line.productName;
+        item.quantity = line.quantity;
+        item.unitPrice = line.unitPrice;
+        item.purchasePrice = line.purchasePrice;
+        item.tax = line.tax;
+        item.discount = line.discount;
+        item.total = lineTotal(line);
+        c.insert(item);
+    }
+}
+
+void insertPurchase(SqlConnection &c, const ReturnDraft &d, const QString &id, const QString &number,
+                    const DateTime &now)
+{
+    const Totals totals = totalsOf(d.items);
+    PurchaseReturnsCompanion row = PurchaseReturnsCompanion::insert(id, number, d.returnDate);
+    row.purchaseInvoiceId = d.sourceId;
+    row.contactId = d.contactId;
+    row.status = u"draft"_qs;
+    row.totalAmount = totals.amount;
+    row.taxAmount = totals.tax;
+    row.reason = d.reason;
+    row.notes = d.notes;
+    row.synced = false;
+    row.createdAt = now;
+    c.insert(row);
+    for (const ReturnItemInput &line : d.items) {
+        PurchaseReturnItemsCompanion item;
+        item.id = newUuid();
+        item.purchaseReturnId = id;
+        item.productId = line.productId;
+        item.productName = line.productName;
+        item.quantity = line.quantity;
+        item.unitPrice = line.unitPrice;
+        item.tax = line.tax;
+        item.discount = line.discount;
+        item.total = lineTotal(line);
+        c.insert(item);
+    }
+}
+
+// A record a return names, as the server would be told of it.
+struct Reference
+{
+    bool exists = false;
+    std::optional<QString> serverId;
+};
+
+// `table` is one of this file's fixed names; the id is bound.
+Reference referenceIn(SqlConnection &c, const char *table, const QString &id)
+{
+    const std::optional<SqlRow> row =
+        c.selectFirst(u"SELECT server_id FROM "_qs + text(table) + u" WHERE id = ?"_qs, {id});
+    if (!row)
+        return {};
+    const SqlValue &serverId = row->value(u"server_id");
+    if (isNull(serverId) || sqlValueText(serverId).isEmpty())
+        return {true, std::nullopt};
+    return {true, sqlValueText(serverId)};
+}
+
+struct Body
+{
+    json payload;
+    // Every record it names has a server id: it may be posted at once.
+    bool resolved = true;
+};
+
+// A reference the return names by key. Known to the server: its server id. Only known here: its
+// local id, which the push replaces with the server id once that has arrived (the change waits
+// for it meanwhile), so the server's copy keeps the link. Unknown here too: left out.
+void addReference(SqlConnection &c, Body &body, const char *key, const char *table, const std::optional<QString> &id)
+{
+    if (!id)
+        return;
+    const Reference ref = referenceIn(c, table, *id);
+    if (ref.serverId) {
+        body.payload[key] = PayloadResolver::serverIdJson(*ref.serverId);
+        return;
+    }
+    body.resolved = false;
+    if (ref.exists)
+        body.payload[key] = id->toStdString();
+}
+
+void addOptionalText(json &payload, const char *key, const std::optional<QString> &value)
+{
+    if (value)
+        payload[key] = value->toStdString();
+}
+
+Body buildBody(SqlConnection &c, const ReturnDraft &d, const QString &key)
+{
+    const bool sales = d.kind == ReturnKind::sales;
+    Body body;
+    body.payload = json::object();
+    // The link to a purchase invoice exists only on the device.
+    if (sales)
+        addReference(c, body, "order_id", "orders", d.sourceId);
+    addReference(c, body, "contact_id", "contacts", d.contactId);
+    body.payload["return_date"] = d.returnDate.toLocal().toString().left(10).toStdString();
+    if (sales)
+        body.payload["refund_method"] = d.refundMethod.toStdString();
+    addOptionalText(body.payload, "reason", d.reason);
+    addOptionalText(body.payload, "notes", d.notes);
+    json lines = json::array();
+    for (const ReturnItemInput &line : d.items) {
+        const Reference product = referenceIn(c, "products", line.productId);
+        body.resolved = body.resolved && product.serverId.has_value();
+        json item = json::object();
+        item["product_id"] =
+            product.serverId ? PayloadResolver::serverIdJson(*product.serverId) : json(line.productId.toStdString());
+        item["quantity"] = line.quantity;
+        item["unit_price"] = line.unitPrice;
+        if (sales)
+            item["purchase_price"] = line.purchasePrice;
+        item["tax"] = line.tax;
+        item["discount"] = line.discount;
+        lines.push_back(std::move(item));
+    }
+    body.payload["items"] = std::move(lines);
+    body.payload["idempotency_key"] = key.toStdString();
+    return body;
+}
+
+// The id a create's reply names: the first of the kind's own object and "data" that is an object
+// decides, even without an id in it (the server then named none); only when neither is an
+// object, the reply's own "id".
+std::optional<QString> createdServerId(const ReturnKindInfo &info, const json &body)
+{
+    for (const char *key : {info.replyObject, "data"}) {
+        const auto it = body.find(key);
+        if (it == body.end() || !it->is_object())
+            continue;
+        const auto id = it->find("id");
+        return id == it->end() ? std::nullopt : ServerIdWriteBack::serverIdText(*id);
+    }
+    const auto id = body.find("id");
+    return id == body.end() ? std::nullopt : ServerIdWriteBack::serverIdText(*id);
+}
+
+struct CreateWritten
+{
+    json payload;
+    // The queue row to settle after a direct post; 0 when the push sends it.
+    qint64 postRow = 0;
+};
+
+// ---- approving and reversing
+
+enum class Action
+{
+    approve,
+    reverse
+};
+
+struct ActionRule
+{
+    const char *from;
+    const char *to;
+    const char *operation;
+};
+
+ActionRule ruleOf(Action action)
+{
+    return action == Action::approve ? ActionRule{"draft", "approved", "approve"}
+                                     : ActionRule{"approved", "reversed", "reverse"};
+}
+
+// Thrown inside the write when the status guard changed no row.
+[[noreturn]] void refuseAction(SqlConnection &c, const ReturnKindInfo &info, Action action, const QString &id)
+{
+    const std::optional<SqlRow> row =
+        c.selectFirst(u"SELECT status FROM "_qs + text(info.table) + u" WHERE id = ?"_qs, {id});
+    if (!row)
+        throw notFound(info);
+    const QString kind = text(info.logName);
+    throw ReturnValidationException(action == Action::approve ? u"Only draft "_qs + kind + u"s can be approved"_qs
+                                                              : u"Only approved "_qs + kind + u"s can be reversed"_qs);
+}
+
+// How a line's quantity moves the product's stock: a sales return brings goods back in on
+// approval, a purchase return sends them out; a reversal undoes it.
+double stockSign(ReturnKind kind, Action action)
+{
+    const double sign = kind == ReturnKind::sales ? 1.0 : -1.0;
+    return action == Action::approve ? sign : -sign;
+}
+
+// Only quantity is written: the product's own sync state stays as it is, since the server moves
+// its stock through the return itself.
+void moveStock(SqlConnection &c, const ReturnKindInfo &info, const QString &id, double sign)
+{
+    const SqlRows lines = c.select(u"SELECT product_id, quantity FROM "_qs + text(info.itemsTable) + u" WHERE "_qs +
+                                       text(info.parentColumn) + u" = ? ORDER BY rowid"_qs,
+                                   {id});
+    bool moved = false;
+    for (const SqlRow &line : lines) {
+        const QString productId = line.text(u"product_id");
+        if (productId.isEmpty())
+            continue;
+        moved |= c.execute(u"UPDATE products SET quantity = quantity + ? WHERE id = ?"_qs,
+                           {sign * line.real(u"quantity"), productId}) > 0;
+    }
+    if (moved)
+        c.markTablesChanged({ProductsTable::sqlName()});
+}
+
+// The source document's return mark from its approved returns, totals over all products: "full"
+// when something was sold and at least as much came back, "partial" when anything came back,
+// else "none" (and then no return time).
+void markSource(SqlConnection &c, const ReturnKindInfo &info, const QString &sourceId, const DateTime &now)
+{
+    const double ordered =
+        c.selectFirst(u"SELECT COALESCE(SUM(quantity), 0) AS q FROM "_qs + text(info.sourceItemsTable) + u" WHERE "_qs +
+                          text(info.sourceItemsColumn) + u" = ?"_qs,
+                      {sourceId})
+            ->real(u"q");
+    const double returned =
+        c.selectFirst(u"SELECT COALESCE(SUM(i.quantity), 0) AS q FROM "_qs + text(info.itemsTable) + u" i JOIN "_qs +
+                          text(info.table) + u" r ON r.id = i."_qs + text(info.parentColumn) + u" WHERE r."_qs +
+                          text(info.sourceColumn) + u" = ? AND r.status = 'approved'"_qs,
+                      {sourceId})
+            ->real(u"q");
+    QString status = u"none"_qs;
+    if (ordered > 0 && returned >= ordered - kQuantityTolerance)
+        status = u"full"_qs;
+    else if (returned > 0)
+        status = u"partial"_qs;
+    const SqlValue returnedAt = status == u"none" ? SqlValue() : SqlValue(now.toUnixSeconds());
+    const int changed = c.execute(u"UPDATE "_qs + text(info.sourceTable) +
+                                      u" SET return_status = ?, returned_at = ? WHERE id = ?"_qs,
+                                  {status, returnedAt, sourceId});
+    if (changed > 0)
+        c.markTablesChanged({text(info.sourceTable)});
+}
+
+QString actionPath(ReturnKind kind, Action action, const std::optional<QString> &serverId, const QString &localId)
+{
+    QString id;
+    if (serverId) {
+        // A server id may never pass for the placeholder the push fills in.
+        Endpoints::serverPathId(*serverId);
+        id = *serverId;
+    } else {
+        id = u"%LOCAL_"_qs + localId + u'%';
+    }
+    if (kind == ReturnKind::sales)
+        return action == Action::approve ? Endpoints::salesReturnApprove(id) : Endpoints::salesReturnReverse(id);
+    return action == Action::approve ? Endpoints::purchaseReturnApprove(id) : Endpoints::purchaseReturnReverse(id);
+}
+
+std::optional<QString> storedServerId(const SqlRow &row)
+{
+    const SqlValue &value = row.value(u"server_id");
+    if (isNull(value) || sqlValueText(value).isEmpty())
+        return std::nullopt;
+    return sqlValueText(value);
+}
+
+struct ActionWritten
+{
+    QString endpoint;
+    qint64 postRow = 0;
+};
+
+DirectPost::Store markSynced(const ReturnKindInfo &info, const QString &id)
+{
+    return [table = text(info.table), id](SqlConnection &c) {
+        c.execute(u"UPDATE "_qs + table + u" SET synced = 1 WHERE id = ?"_qs, {id});
+        c.markTablesChanged({table});
+    };
+}
+
+// ---- what is left to return
+
+// What of each product the source's draft and approved returns took back.
+QHash<QString, double> returnedByProduct(SqlConnection &c, const ReturnKindInfo &info, const QString &sourceId)
+{
+    QHash<QString, double> returned;
+    const SqlRows rows = c.select(u"SELECT i.product_id AS product_id, SUM(i.quantity) AS q FROM "_qs +
+                                      text(info.itemsTable) + u" i JOIN "_qs + text(info.table) + u" r ON r.id = i."_qs +
+                                      text(info.parentColumn) + u" WHERE r."_qs + text(info.sourceColumn) +
+                                      u" = ? AND r.status IN ('draft', 'approved') GROUP BY i.product_id"_qs,
+                                  {sourceId});
+    for (const SqlRow &row : rows)
+        returned.insert(row.text(u"product_id"), row.real(u"q"));
+    return returned;
+}
+
+// What is left of one source line once the product's returned quantity has been taken from its
+// earlier lines; takes this line's share from `returned`.
+double leftOf(double quantity, double &returned)
+{
+    const double taken = std::clamp(returned, 0.0, quantity);
+    returned -= taken;
+    return quantity - taken;
+}
+
+std::optional<std::pair<QString, QString>> contactNamed(SqlConnection &c, const std::optional<QString> &id)
+{
+    if (!id || id->isEmpty())
+        return std::nullopt;
+    const std::optional<Contact> contact = c.selectSingle<ContactsTable>(u"id = ?"_qs, {*id});
+    if (!contact)
+        return std::nullopt;
+    return std::pair{contact->id, contact->name};
+}
+
+void setParty(ReturnSource &source, SqlConnection &c, const std::optional<QString> &partyId)
+{
+    if (const auto party = contactNamed(c, partyId)) {
+        source.partyId = party->first;
+        source.partyName = party->second;
+    }
+}
+
+std::optional<ReturnSource> salesSource(SqlConnection &c, const QString &orderId)
+{
+    const std::optional<Order> order = c.selectSingle<OrdersTable>(u"id = ?"_qs, {orderId});
+    if (!order)
+        return std::nullopt;
+    ReturnSource source;
+    source.kind = ReturnKind::sales;
+    source.id = order->id;
+    source.reference = OrderText::serverReference(*order, false).mid(1);
+    source.amount = order->orderAmount;
+    source.date = order->createdAt;
+    source.returnStatus = order->returnStatus;
+    if (source.returnStatus == u"full")
+        return source;
+    QHash<QString, double> returned = returnedByProduct(c, ReturnKindInfo::of(ReturnKind::sales), orderId);
+    for (const OrderItem &line : c.select<OrderItemsTable>(u"order_id = ?"_qs, {orderId}, u"rowid"_qs)) {
+        if (!(line.quantity > 0))
+            continue;
+        const double left = leftOf(line.quantity, returned[line.productId]);
+        if (left <= kQuantityTolerance)
+            continue;
+        source.remaining.push_back(
+            {line.productId, line.productName, left, line.price, line.purchasePrice, 0.0, 0.0});
+    }
+    setParty(source, c, order->customerId);
+    return source;
+}
+
+std::optional<ReturnSource> purchaseSource(SqlConnection &c, const QString &invoiceId)
+{
+    const std::optional<PurchaseInvoice> invoice = c.selectSingle<PurchaseInvoicesTable>(u"id = ?"_qs, {invoiceId});
+    if (!invoice)
+        return std::nullopt;
+    ReturnSource source;
+    source.kind = ReturnKind::purchase;
+    source.id = invoice->id;
+    source.reference = invoice->invoiceNumber;
+    source.amount = invoice->total;
+    source.date = invoice->invoiceDate;
+    source.returnStatus = invoice->returnStatus;
+    if (source.returnStatus == u"full")
+        return source;
+    QHash<QString, double> returned = returnedByProduct(c, ReturnKindInfo::of(ReturnKind::purchase), invoiceId);
+    const auto lines =
+        c.select<PurchaseInvoiceItemsTable>(u"purchase_invoice_id = ?"_qs, {invoiceId}, u"rowid"_qs);
+    for (const PurchaseInvoiceItem &line : lines) {
+        if (!(line.quantity > 0))
+            continue;
+        const double left = leftOf(line.quantity, returned[line.productId]);
+        if (left <= kQuantityTolerance)
+            continue;
+        const std::optional<SqlRow> product =
+            c.selectFirst(u"SELECT name FROM products WHERE id = ?"_qs, {line.productId});
+        const QString name = product ? product->text(u"name") : u"Product "_qs + line.productId.left(6);
+        source.remaining.push_back({line.productId, name, left, line.unitPrice, line.unitPrice, 0.0, 0.0});
+    }
+    setParty(source, c, invoice->supplierId);
+    return source;
+}
+
+} // namespace
 
 ReturnRepository::ReturnRepository(AppScope &scope) : m_scope(scope), m_now([] { return DateTime::now(); }) {}
 
-QCoro::Task<std::vector<ReturnRecord>> ReturnRepository::getReturns(ReturnKind, std::optional<QString>)
+QCoro::Task<std::vector<ReturnRecord>> ReturnRepository::getReturns(ReturnKind kind, std::optional<QString> status)
 {
-    co_return {};
+    const bool filtered = status && !status->isEmpty();
+    auto reading = m_scope.appDatabase().run([kind, filtered, status](SqlConnection &c) {
+        return filtered ? selectReturns(c, kind, u"status = ?"_qs, {*status}) : selectReturns(c, kind, {}, {});
+    });
+    co_return co_await reading;
 }
 
-QCoro::Task<std::optional<ReturnRecord>> ReturnRepository::getReturnById(ReturnKind, QString)
+QCoro::Task<std::optional<ReturnRecord>> ReturnRepository::getReturnById(ReturnKind kind, QString id)
 {
-    co_return std::nullopt;
+    auto reading = m_scope.appDatabase().run([kind, id](SqlConnection &c) -> std::optional<ReturnRecord> {
+        std::vector<ReturnRecord> found = selectReturns(c, kind, u"id = ?"_qs, {id});
+        if (found.empty())
+            return std::nullopt;
+        return std::move(found.front());
+    });
+    co_return co_await reading;
 }
 
-QCoro::Task<std::vector<ReturnRecordItem>> ReturnRepository::getReturnItems(ReturnKind, QString)
+QCoro::Task<std::vector<ReturnRecordItem>> ReturnRepository::getReturnItems(ReturnKind kind, QString returnId)
 {
-    co_return {};
+    auto reading = m_scope.appDatabase().run([kind, returnId](SqlConnection &c) { return selectItems(c, kind, returnId); });
+    co_return co_await reading;
 }
 
-QCoro::Task<std::optional<ReturnWithItems>> ReturnRepository::getReturnWithItems(ReturnKind, QString)
+QCoro::Task<std::optional<ReturnWithItems>> ReturnRepository::getReturnWithItems(ReturnKind kind, QString id)
 {
-    co_return std::nullopt;
+    auto reading = m_scope.appDatabase().run([kind, id](SqlConnection &c) -> std::optional<ReturnWithItems> {
+        std::vector<ReturnRecord> found = selectReturns(c, kind, u"id = ?"_qs, {id});
+        if (found.empty())
+            return std::nullopt;
+        return ReturnWithItems{std::move(found.front()), selectItems(c, kind, id)};
+    });
+    co_return co_await reading;
 }
 
 QStringList ReturnRepository::listTables(ReturnKind kind)
 {
     const ReturnKindInfo &info = ReturnKindInfo::of(kind);
-    return {QString::fromLatin1(info.table), QString::fromLatin1(info.itemsTable)};
+    return {text(info.table), text(info.itemsTable)};
 }
 
-QString ReturnRepository::nextNumber(SqlConnection &, ReturnKind, const DateTime &)
+QString ReturnRepository::nextNumber(SqlConnection &c, ReturnKind kind, const DateTime &now)
 {
-    return {};
+    const ReturnKindInfo &info = ReturnKindInfo::of(kind);
+    const QString prefix = text(info.numberPrefix);
+    // GLOB narrows the rows to those holding the shape somewhere (case-sensitive, as the match
+    // is); the first place of it in each is then found here.
+    const SqlRows rows = c.select(u"SELECT return_number FROM "_qs + text(info.table) +
+                                      u" WHERE return_number GLOB ?"_qs,
+                                  {u"*"_qs + prefix + u"[0-9][0-9][0-9][0-9]-[0-9]*"_qs});
+    qint64 highest = 0;
+    for (const SqlRow &row : rows) {
+        const QString number = row.text(u"return_number");
+        if (const std::optional<qint64> counter = counterIn(number, prefix))
+            highest = std::max(highest, *counter);
+    }
+    // Unsigned, so the counter after the largest 64-bit one is still its successor.
+    const quint64 next = quint64(highest) + 1;
+    return prefix + now.toLocal().toString().left(4) + u'-' + QString::number(next).rightJustified(5, u'0');
 }
 
-QCoro::Task<std::optional<ReturnSource>> ReturnRepository::loadSource(ReturnKind, QString)
+QCoro::Task<std::optional<ReturnSource>> ReturnRepository::loadSource(ReturnKind kind, QString sourceId)
 {
-    co_return std::nullopt;
+    auto reading = m_scope.appDatabase().run([kind, sourceId](SqlConnection &c) {
+        return kind == ReturnKind::sales ? salesSource(c, sourceId) : purchaseSource(c, sourceId);
+    });
+    co_return co_await reading;
 }
 
-QCoro::Task<std::vector<Order>> ReturnRepository::recentCompletedOrders(int)
+QCoro::Task<std::vector<Order>> ReturnRepository::recentCompletedOrders(int limit)
 {
-    co_return {};
+    auto reading = m_scope.appDatabase().run([limit](SqlConnection &c) {
+        return c.select<OrdersTable>(u"order_status = 'completed'"_qs, {}, u"created_at DESC"_qs, std::max(limit, 0));
+    });
+    co_return co_await reading;
 }
 
-QCoro::Task<std::vector<Contact>> ReturnRepository::parties(ReturnKind)
+QCoro::Task<std::vector<Contact>> ReturnRepository::parties(ReturnKind kind)
 {
-    co_return {};
+    const QString where = kind == ReturnKind::sales ? u"is_customer = 1"_qs : u"is_supplier = 1"_qs;
+    auto reading =
+        m_scope.appDatabase().run([where](SqlConnection &c) { return c.select<ContactsTable>(where, {}, u"name"_qs); });
+    co_return co_await reading;
 }
 
 QCoro::Task<std::vector<Product>> ReturnRepository::activeProducts()
 {
-    co_return {};
+    auto reading = m_scope.appDatabase().run(
+        [](SqlConnection &c) { return c.select<ProductsTable>(u"active = 1"_qs, {}, u"name"_qs); });
+    co_return co_await reading;
 }
 
-QCoro::Task<QString> ReturnRepository::createReturn(ReturnDraft)
+QCoro::Task<QString> ReturnRepository::createReturn(ReturnDraft draft)
 {
-    co_return {};
+    const ReturnKindInfo &info = ReturnKindInfo::of(draft.kind);
+    if (draft.items.empty())
+        throw ReturnValidationException(title(info) + u" must have at least one item"_qs);
+    auto checkingLink = m_scope.connectivityMonitor().isOnline();
+    const bool online = co_await checkingLink;
+    const QString id = newUuid();
+    const QString key = newUuid();
+    const DateTime now = m_now();
+
+    // The number is taken inside the write, so two creates of a kind can never share one. The
+    // queue row is written "in_progress" when the return is about to be posted, so no push sends
+    // it meanwhile; whatever becomes of the post, the change is already safe in the queue.
+    auto writing = m_scope.syncQueueDao().transaction(
+        [&info, draft, id, key, now, online](SqlConnection &c, SyncQueueDao::Writer &queue) -> CreateWritten {
+            refuseFullyReturned(c, info, draft.sourceId);
+            const QString number = nextNumber(c, draft.kind, now);
+            if (draft.kind == ReturnKind::sales)
+                insertSales(c, draft, id, number, now);
+            else
+                insertPurchase(c, draft, id, number, now);
+            // The key lives outside the typed row; the pull matches the server's copy by it.
+            c.execute(u"UPDATE "_qs + text(info.table) + u" SET idempotency_key = ? WHERE id = ?"_qs, {key, id});
+            Body body = buildBody(c, draft, key);
+            QueuedChange change(text(info.endpoint), id, text(info.entityType), u"POST"_qs, u"create"_qs,
+                                QString::fromStdString(body.payload.dump()), 0, key);
+            const bool postNow = online && body.resolved;
+            if (postNow)
+                change.status = SyncQueueDao::inProgress;
+            const qint64 row = queue.enqueue(std::move(change));
+            return {std::move(body.payload), postNow ? row : 0};
+        });
+    const CreateWritten written = co_await writing;
+    if (written.postRow == 0)
+        co_return id;
+
+    HttpRequest request = HttpRequest::post(text(info.endpoint), written.payload);
+    request.setHeader("Idempotency-Key", key.toUtf8());
+    auto posting = DirectPost::send(m_scope.tenantHttpClient(), std::move(request));
+    const DirectPostAnswer answer = co_await posting;
+
+    DirectPost::Store store;
+    if (!answer.accepted) {
+        qWarning().noquote() << kComponent + u"API error %1: %2"_qs.arg(answer.status).arg(answer.error);
+    } else if (!answer.body.is_object()) {
+        qWarning().noquote() << kComponent + text(info.logName) + u" accepted with an unreadable reply, left queued"_qs;
+    } else {
+        // Without an id the return is still the server's: the pull claims its copy by the key.
+        const QString entityType = text(info.entityType);
+        const std::optional<QString> serverId = createdServerId(info, answer.body);
+        qInfo().noquote() << kComponent + text(info.logName) + u" created, serverId="_qs + serverId.value_or(QString());
+        store = [&info, entityType, id, serverId, body = answer.body](SqlConnection &c) {
+            const QString record =
+                serverId ? ServerIdWriteBack::storeServerId(c, entityType, id, *serverId, body) : id;
+            markSynced(info, record)(c);
+        };
+    }
+    auto settling = DirectPost::settle(m_scope.syncQueueDao(), written.postRow, std::move(store), kComponent);
+    co_await settling;
+    co_return id;
 }
 
-QCoro::Task<void> ReturnRepository::approveReturn(ReturnKind, QString)
+QCoro::Task<void> ReturnRepository::approveReturn(ReturnKind kind, QString id)
 {
-    co_return;
+    auto acting = act(kind, std::move(id), true);
+    co_await acting;
 }
 
-QCoro::Task<void> ReturnRepository::reverseReturn(ReturnKind, QString)
+QCoro::Task<void> ReturnRepository::reverseReturn(ReturnKind kind, QString id)
 {
-    co_return;
+    auto acting = act(kind, std::move(id), false);
+    co_await acting;
+}
+
+QCoro::Task<void> ReturnRepository::act(ReturnKind kind, QString id, bool approving)
+{
+    const ReturnKindInfo &info = ReturnKindInfo::of(kind);
+    const Action action = approving ? Action::approve : Action::reverse;
+    const ActionRule rule = ruleOf(action);
+
+    // Only a return the server knows can be told at once; the link is asked for only then.
+    auto reading = m_scope.appDatabase().run([&info, id](SqlConnection &c) {
+        return c.selectFirst(u"SELECT server_id FROM "_qs + text(info.table) + u" WHERE id = ?"_qs, {id});
+    });
+    const std::optional<SqlRow> before = co_await reading;
+    bool online = false;
+    if (before && storedServerId(*before)) {
+        auto checkingLink = m_scope.connectivityMonitor().isOnline();
+        online = co_await checkingLink;
+    }
+    const DateTime now = m_now();
+    const std::optional<QString> key =
+        approving ? std::optional(text(info.approveKeyPrefix) + id) : std::optional<QString>();
+
+    // The status guard is the write itself: of two actions started together only one finds the
+    // status it needs, so stock moves once.
+    auto writing = m_scope.syncQueueDao().transaction(
+        [&info, kind, action, rule, id, now, online, key](SqlConnection &c,
+                                                          SyncQueueDao::Writer &queue) -> ActionWritten {
+            const QString table = text(info.table);
+            const int changed =
+                c.execute(u"UPDATE "_qs + table + u" SET status = ?, synced = 0 WHERE id = ? AND status = ?"_qs,
+                          {text(rule.to), id, text(rule.from)});
+            if (changed == 0)
+                refuseAction(c, info, action, id);
+            c.markTablesChanged({table});
+            const SqlRow row = *c.selectFirst(u"SELECT server_id, "_qs + text(info.sourceColumn) +
+                                                  u" AS source_id FROM "_qs + table + u" WHERE id = ?"_qs,
+                                              {id});
+            moveStock(c, info, id, stockSign(kind, action));
+            const SqlValue &sourceId = row.value(u"source_id");
+            if (!isNull(sourceId) && !sqlValueText(sourceId).isEmpty())
+                markSource(c, info, sqlValueText(sourceId), now);
+
+            const std::optional<QString> serverId = storedServerId(row);
+            ActionWritten written;
+            written.endpoint = actionPath(kind, action, serverId, id);
+            // A change of the return still waiting in the queue (an approval that did not get
+            // through) goes first: a direct post would overtake it.
+            const bool direct = online && serverId && !SyncQueueDao::waitingIn(c, text(info.entityType), id);
+            QueuedChange change(written.endpoint, id, text(info.entityType), u"POST"_qs, text(rule.operation),
+                                QString::fromStdString(json{{"local_id", id.toStdString()}}.dump()), 1, key);
+            if (direct)
+                change.status = SyncQueueDao::inProgress;
+            const qint64 queued = queue.enqueue(std::move(change));
+            written.postRow = direct ? queued : 0;
+            return written;
+        });
+    const ActionWritten written = co_await writing;
+    if (written.postRow == 0)
+        co_return;
+
+    HttpRequest request = HttpRequest::post(written.endpoint);
+    if (key)
+        request.setHeader("Idempotency-Key", key->toUtf8());
+    auto posting = DirectPost::send(m_scope.tenantHttpClient(), std::move(request));
+    const DirectPostAnswer answer = co_await posting;
+    if (!answer.accepted && approving)
+        qWarning().noquote() << kComponent + u"approve error: "_qs +
+                                    (answer.status > 0 ? QString::number(answer.status) : QString());
+    auto settling = DirectPost::settle(m_scope.syncQueueDao(), written.postRow,
+                                       answer.accepted ? markSynced(info, id) : DirectPost::Store(), kComponent);
+    co_await settling;
 }
 
 QCoro::Task<QString> ReturnRepository::createSalesReturn(std::optional<QString> contactId,

@@ -90,6 +90,10 @@ public:
     void setClock(std::function<DateTime()> now) { m_now = std::move(now); }
 
 private:
+    // Approve (approving) or reverse: the status, stock, the source's mark and the queue row in
+    // one transaction, then the direct post when the server knows the return.
+    QCoro::Task<void> act(ReturnKind kind, QString id, bool approving);
+
     AppScope &m_scope;
     std::function<DateTime()> m_now;
 };
