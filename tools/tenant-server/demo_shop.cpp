@@ -723,7 +723,7 @@ struct Month
                          {{"return_number", numbered("SR-", n + 1)},
                           {"order_id", order.at("id")},
                           {"contact_id", order.at("customer").is_object() ? order.at("customer").at("id") : json()},
-                          {"status", "completed"},
+                          {"status", "approved"},
                           {"total_amount", amount},
                           {"tax_amount", cents(amount - amount / 1.15)},
                           {"reason", "منتج تالف"},

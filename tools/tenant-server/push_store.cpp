@@ -307,9 +307,20 @@ json returnRecord(const json &body)
         record["total_amount"] = std::round(total * 100.0) / 100.0;
     if (!record.contains("tax_amount"))
         record["tax_amount"] = tax;
+    // A device posts a return as a draft; its approval comes as a request of its own.
     if (!record.contains("status"))
-        record["status"] = "completed";
+        record["status"] = "draft";
     return record;
+}
+
+// The stored resource of the return routes' plural path segment; empty for any other resource.
+QString returnResource(const QString &pathResource)
+{
+    if (pathResource == u"sales-returns")
+        return u"sales-return"_qs;
+    if (pathResource == u"purchase-returns")
+        return u"purchase-return"_qs;
+    return {};
 }
 
 } // namespace
@@ -374,6 +385,9 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
             return approveVoucher(id, changes);
         if (m.captured(1) == u"vouchers" && m.captured(3) == u"reverse")
             return reverseVoucher(id, changes, idempotencyKey);
+        if (const QString returns = returnResource(m.captured(1));
+            !returns.isEmpty() && (m.captured(3) == u"approve" || m.captured(3) == u"reverse"))
+            return moveReturn(returns, id, m.captured(3), changes);
         return act(m.captured(1), id, changes);
     }
     return std::nullopt;
@@ -595,10 +609,8 @@ ServerReply PushStore::storeDocument(const QString &resource, const json &body, 
     const json &stored = reply.body.at("data");
     if (resource == u"order")
         return {201, json{{"success", true}, {"order_id", stored.at("id")}, {"data", stored}}};
-    if (resource == u"sales-return")
-        return {201, json{{"success", true}, {"sales_return", stored}}};
-    if (resource == u"purchase-return")
-        return {201, json{{"success", true}, {"purchase_return", stored}}};
+    if (resource == u"sales-return" || resource == u"purchase-return")
+        return createdReturnReply(resource, stored);
     return {201, json{{"success", true}, {"id", stored.at("id")}, {"data", stored}}};
 }
 
@@ -689,6 +701,40 @@ ServerReply PushStore::approveVoucher(qint64 id, ChangeLog &changes)
     voucher["status"] = "approved";
     touch(u"vouchers"_qs, voucher, changes.record(ChangeLog::entityTypeOf(u"vouchers"_qs), u"updated"_qs, id));
     return {200, json{{"success", true}, {"data", voucher}}};
+}
+
+ServerReply PushStore::createdReturnReply(const QString &resource, const json &stored) const
+{
+    switch (m_returnReplyShape) {
+    case ReturnReplyShape::kindObject:
+        return {201,
+                json{{"success", true}, {resource == u"sales-return" ? "sales_return" : "purchase_return", stored}}};
+    case ReturnReplyShape::data:
+        return {201, json{{"success", true}, {"data", stored}}};
+    case ReturnReplyShape::id:
+        return {201, json{{"success", true}, {"id", stored.at("id")}}};
+    case ReturnReplyShape::none:
+        break;
+    }
+    return {201, json{{"success", true}}};
+}
+
+ServerReply PushStore::moveReturn(const QString &resource, qint64 id, const QString &action, ChangeLog &changes)
+{
+    auto &records = m_resources[resource].records;
+    const auto found = records.find(id);
+    if (found == records.end())
+        return notFound();
+    json &stored = found->second;
+    const bool approving = action == u"approve";
+    const std::string words = resource == u"sales-return" ? "sales returns" : "purchase returns";
+    if (member(stored, "status") != json(approving ? "draft" : "approved"))
+        return {422, message(approving ? "Only draft " + words + " can be approved"
+                                       : "Only approved " + words + " can be reversed")};
+    stored["status"] = approving ? "approved" : "reversed";
+    ++m_returnTransitions[resource + u'/' + action];
+    touch(resource, stored, changes.record(ChangeLog::entityTypeOf(resource), u"updated"_qs, id));
+    return {200, json{{"success", true}, {"data", stored}}};
 }
 
 ServerReply PushStore::reverseVoucher(qint64 id, ChangeLog &changes, const QString &idempotencyKey)

@@ -38,7 +38,12 @@ struct ServerChange;
 //   "/vouchers/<id>"                 PUT or PATCH changes it, DELETE removes it
 //   "/vouchers/<id>/approve"         POST          a draft becomes approved, else 422
 //   "/vouchers/<id>/reverse"         POST          an approved voucher is reversed by a mirror
-//   "/sales-returns", "/purchase-returns"  POST    a return, with its totals
+//   "/sales-returns", "/purchase-returns"  POST    a return (a draft), with its totals; the reply
+//                                                  nests it as returnReplyShape says
+//   "/sales-returns/<id>/approve"    POST          a draft return becomes approved, else 422;
+//   "/purchase-returns/<id>/approve"               404 for an id never given out
+//   "/sales-returns/<id>/reverse"    POST          an approved return becomes reversed, else 422;
+//   "/purchase-returns/<id>/reverse"               404 for an id never given out
 //   "/contacts", "/accounts"         POST          creates a contact or an account
 //   "/contacts/<id>", "/accounts/<id>"  PUT or PATCH changes it, DELETE removes it
 // A resource is one or more path segments of lower-case letters, digits, "_" and "-"
@@ -54,6 +59,12 @@ class PushStore
 {
 public:
     using json = nlohmann::ordered_json;
+
+    // How a created return's reply carries the record: under the kind's own name
+    // ({"sales_return": {...}}, the default), under "data", as a bare top-level "id", or not at
+    // all ({"success": true}). A test sets it to see each shape the device must read.
+    enum class ReturnReplyShape { kindObject, data, id, none };
+    void setReturnReplyShape(ReturnReplyShape shape) { m_returnReplyShape = shape; }
 
     // The answer to a request, or nothing when the path is none of the routes above; the
     // changes it made go to changes.
@@ -97,6 +108,12 @@ public:
     // Records created by stores and batches (inserts by tests not counted), in all or one resource.
     qint64 creations() const;
     qint64 creations(const QString &resource) const;
+    // The approvals ("approve") or reversals ("reverse") of a return resource ("sales-return",
+    // "purchase-return") that changed a return's status.
+    qint64 returnTransitions(const QString &resource, const QString &action) const
+    {
+        return m_returnTransitions.value(resource + u'/' + action);
+    }
     // Requests answered from the idempotency keys instead of being handled.
     qint64 idempotentReplays() const { return m_replays; }
     // The entries of every "/sync/log" request, in arrival order.
@@ -131,6 +148,11 @@ private:
     ServerReply act(const QString &resource, qint64 id, ChangeLog &changes);
     // A draft becomes approved; anything else is refused with 422 and a message.
     ServerReply approveVoucher(qint64 id, ChangeLog &changes);
+    // "approve" moves a draft return to approved, "reverse" an approved one to reversed; any other
+    // status is refused with 422 and the device's own message, an unknown id with 404.
+    ServerReply moveReturn(const QString &resource, qint64 id, const QString &action, ChangeLog &changes);
+    // The reply to a created return, in the shape set by setReturnReplyShape.
+    ServerReply createdReturnReply(const QString &resource, const json &stored) const;
     // An approved voucher is reversed by a mirror voucher the server makes and numbers; the mirror
     // keeps the request's idempotency key, as a created record does.
     ServerReply reverseVoucher(qint64 id, ChangeLog &changes, const QString &idempotencyKey);
@@ -151,4 +173,6 @@ private:
     // Batch creations: entity type + "\n" + local id -> the record's id.
     QHash<QString, qint64> m_batchCreated;
     std::vector<json> m_syncLog;
+    ReturnReplyShape m_returnReplyShape = ReturnReplyShape::kindObject;
+    QHash<QString, qint64> m_returnTransitions;
 };

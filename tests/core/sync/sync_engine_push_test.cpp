@@ -329,7 +329,7 @@ TEST(SyncEnginePush, aChildQueuedBeforeItsParentGoesOutAfterItWithTheParentsServ
               u"approve"_qs, json{{"note", "ok"}});
     p.enqueue(u"/product/store"_qs, product, u"product"_qs, u"POST"_qs, u"create"_qs,
               json{{"id", s(product)}, {"name", "Tea"}, {"brand_id", s(brand)}});
-    p.enqueue(u"/purchase-returns/store"_qs, ret, u"purchase_return"_qs, u"POST"_qs, u"create"_qs,
+    p.enqueue(u"/purchase-returns"_qs, ret, u"purchase_return"_qs, u"POST"_qs, u"create"_qs,
               json{{"id", s(ret)}, {"reason", "damaged"}});
     p.enqueue(u"/brand/store"_qs, brand, u"brand"_qs, u"POST"_qs, u"create"_qs,
               json{{"id", s(brand)}, {"name", "Acme"}});
@@ -337,7 +337,7 @@ TEST(SyncEnginePush, aChildQueuedBeforeItsParentGoesOutAfterItWithTheParentsServ
     p.pass();
     EXPECT_EQ(p.store().creations(u"product"_qs), 0) << "the product waits for its brand";
     EXPECT_EQ(p.store().creations(u"brand"_qs), 1);
-    EXPECT_EQ(p.store().creations(u"purchase-returns"_qs), 1);
+    EXPECT_EQ(p.store().creations(u"purchase-return"_qs), 1);
     EXPECT_TRUE(p.server.server().requestsTo(u"/api/v1/purchase-returns/1/approve"_qs).isEmpty());
 
     p.age(60);
@@ -347,7 +347,7 @@ TEST(SyncEnginePush, aChildQueuedBeforeItsParentGoesOutAfterItWithTheParentsServ
     const qint64 brandServerId = p.store().records(u"brand"_qs).at(0)["id"].get<qint64>();
     EXPECT_EQ(products[0]["brand_id"], brandServerId) << "the brand's server id, as a number";
     const QString approvePath = u"/api/v1/purchase-returns/%1/approve"_qs.arg(
-        p.store().records(u"purchase-returns"_qs).at(0)["id"].get<qint64>());
+        p.store().records(u"purchase-return"_qs).at(0)["id"].get<qint64>());
     EXPECT_EQ(p.server.server().requestsTo(approvePath).size(), 1);
     for (const SyncQueueData &row : p.rows())
         EXPECT_EQ(row.status, u"completed") << s(row.entityType) << " " << s(row.operation);

@@ -140,12 +140,13 @@ TEST_F(PushEndpointsTest, resourceNamesMayHoldSlashesAndHyphensAndCountTheirOwnI
 
 TEST_F(PushEndpointsTest, anActionAnswersForARecordThatExists)
 {
-    store().setNextId(u"purchase-returns"_qs, 57);
-    store().insert(u"purchase-returns"_qs, {{"status", "draft"}});
-    const Answer approved = call("POST", u"/purchase-returns/57/approve"_qs);
-    EXPECT_EQ(approved.status, 200);
-    EXPECT_EQ(approved.body, (json{{"success", true}, {"id", 57}}));
-    EXPECT_EQ(call("POST", u"/purchase-returns/58/reverse"_qs).body, (json{{"message", "Record not found"}}));
+    // Returns have routes of their own that know their states; other resources act alike.
+    store().setNextId(u"stock-take"_qs, 57);
+    store().insert(u"stock-take"_qs, {{"status", "in_progress"}});
+    const Answer completed = call("POST", u"/stock-take/57/complete"_qs);
+    EXPECT_EQ(completed.status, 200);
+    EXPECT_EQ(completed.body, (json{{"success", true}, {"id", 57}}));
+    EXPECT_EQ(call("POST", u"/stock-take/58/cancel"_qs).body, (json{{"message", "Record not found"}}));
     EXPECT_EQ(store().creations(), 0);
 }
 
