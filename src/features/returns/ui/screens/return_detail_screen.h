@@ -1,27 +1,76 @@
 #pragma once
 
 #include "features/returns/data/return_kind.h"
+#include "features/returns/data/return_record.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class AppScope;
+class QStackedLayout;
+class ReturnStatusBadge;
+class VButton;
 
 // One return with its lines and total, and the one action its status allows: approve a draft,
-// reverse an approved return.
+// reverse an approved return. The return is read when the screen opens and again after an action
+// of its own; while an action runs its button is busy, so a second tap starts nothing.
 class ReturnDetailScreen : public QWidget
 {
     Q_OBJECT
 
 public:
+    enum class View { loading, error, missing, shown };
+
     ReturnDetailScreen(AppScope &scope, ReturnKind kind, QString returnId, QWidget *parent = nullptr);
     ~ReturnDetailScreen() override;
 
     ReturnKind kind() const { return m_kind; }
     const QString &returnId() const { return m_id; }
 
+    View view() const { return m_view; }
+    const std::optional<ReturnWithItems> &shown() const { return m_shown; }
+    // The failure's text while the view is error.
+    const QString &error() const { return m_error; }
+    // Null unless a return is shown.
+    ReturnStatusBadge *statusBadge() const { return m_badge; }
+    // The approve or reverse button; null for any other status.
+    VButton *actionButton() const { return m_action; }
+    bool isActing() const { return m_acting; }
+
+    void reload();
+    // The two actions, each asked for first; they end at once while another runs.
+    QCoro::Task<void> approve();
+    QCoro::Task<void> reverse();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    enum class Action { approve, reverse };
+
+    QCoro::Task<void> load();
+    QCoro::Task<void> act(Action action);
+    void showPage(QWidget *page);
+    void showReturn();
+    QWidget *buildReturn(const ReturnWithItems &shown);
+    QWidget *buildLine(const ReturnRecordItem &item, QWidget *parent);
+    QWidget *centredText(const QString &text, const QString &objectName);
+    void setActing(bool acting);
+    QString tr(const QString &english, const QString &arabic) const;
+
     AppScope &m_scope;
     ReturnKind m_kind;
     QString m_id;
+    View m_view = View::loading;
+    quint64 m_reads = 0;
+    std::optional<ReturnWithItems> m_shown;
+    QString m_error;
+    QStackedLayout *m_stack;
+    QWidget *m_page = nullptr;
+    ReturnStatusBadge *m_badge = nullptr;
+    VButton *m_action = nullptr;
+    bool m_acting = false;
 };
