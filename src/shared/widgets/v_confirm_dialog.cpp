@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr qreal barrierOpacity = 0.3;
-constexpr int windowMargin = 20;
 constexpr int maxWidth = 440;
 constexpr int padding = 28;
 constexpr int tileHeight = 52;
@@ -100,30 +98,23 @@ VConfirmDialog *VConfirmDialog::open(QWidget *context, const QString &message, c
     if (!context)
         return nullptr;
     auto *dialog = new VConfirmDialog(context->window(), message, title, options);
-    dialog->QWidget::show();
-    dialog->raise();
-    QWidget *focus = options.initialFocus ? options.initialFocus : dialog->m_cancel;
-    focus->setFocus(Qt::PopupFocusReason);
+    dialog->present(options.initialFocus ? options.initialFocus : dialog->m_cancel);
     return dialog;
 }
 
 VConfirmDialog::VConfirmDialog(QWidget *window, const QString &message, const QString &title,
                                const VConfirmOptions &options)
-    : QWidget(window), m_message(message), m_title(title), m_options(options),
-      m_previousFocus(QApplication::focusWidget()), m_promise(std::make_shared<QPromise<bool>>())
+    : VModalOverlay(window, maxWidth), m_message(message), m_title(title), m_options(options),
+      m_promise(std::make_shared<QPromise<bool>>())
 {
     m_promise->start();
     setObjectName(QStringLiteral("confirmDialog"));
     build();
-    window->installEventFilter(this);
-    // The window's shortcuts must not act behind the dialog.
-    qApp->installEventFilter(this);
     place();
 }
 
 VConfirmDialog::~VConfirmDialog()
 {
-    qApp->removeEventFilter(this);
     if (!m_answered) {
         m_answered = true;
         m_promise->addResult(false);
@@ -145,25 +136,26 @@ QString VConfirmDialog::defaultCancelLabel()
 
 void VConfirmDialog::build()
 {
-    m_panel = new Panel(this);
-    m_panel->setObjectName(QStringLiteral("confirmDialogPanel"));
-    auto *column = new QVBoxLayout(m_panel);
+    auto *card = new Panel(this);
+    setPanel(card);
+    card->setObjectName(QStringLiteral("confirmDialogPanel"));
+    auto *column = new QVBoxLayout(card);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(0);
 
     if (m_options.dsIcon) {
-        column->addWidget(new IconTile(*m_options.dsIcon, m_options.destructive, m_options.confirmColor, m_panel));
+        column->addWidget(new IconTile(*m_options.dsIcon, m_options.destructive, m_options.confirmColor, card));
         column->addSpacing(tileGap);
     }
 
-    auto *title = new VText(m_title, AppTextStyle::sans(18, 700).withLineHeight(1.35), m_panel);
+    auto *title = new VText(m_title, AppTextStyle::sans(18, 700).withLineHeight(1.35), card);
     title->setObjectName(QStringLiteral("confirmDialogTitle"));
     title->setThemedColor(AppColors::ink, AppColors::paper2);
     title->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     column->addWidget(title);
     column->addSpacing(titleGap);
 
-    auto *message = new VText(m_message, AppTextStyle::sans(13, 400).withLineHeight(1.6), m_panel);
+    auto *message = new VText(m_message, AppTextStyle::sans(13, 400).withLineHeight(1.6), card);
     message->setObjectName(QStringLiteral("confirmDialogMessage"));
     message->setThemedColor(AppColors::ink2, AppColors::darkInk2);
     message->setAlignment(m_options.centredMessage ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeading | Qt::AlignTop);
@@ -173,18 +165,18 @@ void VConfirmDialog::build()
     if (m_options.content) {
         if (!m_message.isEmpty())
             column->addSpacing(titleGap);
-        m_options.content->setParent(m_panel);
+        m_options.content->setParent(card);
         column->addWidget(m_options.content);
     }
     column->addSpacing(buttonsGap);
 
     m_cancel = new VButton(m_options.cancelLabel.value_or(defaultCancelLabel()), VButtonVariant::outlined,
-                           VButtonSize::md, m_panel);
+                           VButtonSize::md, card);
     m_cancel->setObjectName(QStringLiteral("confirmDialogCancel"));
     m_cancel->setOnPressed([this] { cancel(); });
     m_confirm =
         new VButton(m_options.confirmLabel.value_or(defaultConfirmLabel()),
-                    m_options.destructive ? VButtonVariant::danger : VButtonVariant::primary, VButtonSize::md, m_panel);
+                    m_options.destructive ? VButtonVariant::danger : VButtonVariant::primary, VButtonSize::md, card);
     m_confirm->setObjectName(QStringLiteral("confirmDialogConfirm"));
     if (m_options.confirmColor)
         m_confirm->setColor(m_options.confirmColor);
@@ -202,20 +194,6 @@ void VConfirmDialog::build()
     column->addLayout(buttons);
 }
 
-void VConfirmDialog::place()
-{
-    QWidget *window = parentWidget();
-    if (!window)
-        return;
-    setGeometry(window->rect());
-    const int width = std::max(0, std::min(maxWidth, window->width() - 2 * windowMargin));
-    QLayout *column = m_panel->layout();
-    column->activate();
-    const int wanted = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
-    const int height = std::max(0, std::min(wanted, window->height() - 2 * windowMargin));
-    m_panel->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width, height);
-}
-
 void VConfirmDialog::finish(bool confirmed)
 {
     if (m_answered)
@@ -223,71 +201,8 @@ void VConfirmDialog::finish(bool confirmed)
     m_answered = true;
     m_promise->addResult(confirmed);
     m_promise->finish();
-    hide();
-    if (m_previousFocus)
-        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    leave();
     emit answered(confirmed);
-    deleteLater();
-}
-
-void VConfirmDialog::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), AppColors::withOpacity(AppColors::ink, barrierOpacity));
-}
-
-// A tap on the barrier is a press and a release outside the card.
-void VConfirmDialog::mousePressEvent(QMouseEvent *event)
-{
-    m_pressOnBarrier = !m_panel->geometry().contains(event->position().toPoint());
-    event->accept();
-}
-
-void VConfirmDialog::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool onBarrier = !m_panel->geometry().contains(event->position().toPoint());
-    event->accept();
-    if (m_pressOnBarrier && onBarrier && event->button() == Qt::LeftButton)
-        dismiss();
-    m_pressOnBarrier = false;
-}
-
-void VConfirmDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
-        event->accept();
-        dismiss();
-        return;
-    }
-    // Keys go no further than the dialog.
-    event->accept();
-}
-
-// Tab and Backtab cycle through the dialog's own controls and never reach the window behind it.
-bool VConfirmDialog::focusNextPrevChild(bool next)
-{
-    QList<QWidget *> focusable;
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
-            focusable << w;
-    if (focusable.isEmpty())
-        return true;
-    const qsizetype at = focusable.indexOf(QApplication::focusWidget());
-    qsizetype to = 0;
-    if (at >= 0)
-        to = (at + (next ? 1 : focusable.size() - 1)) % focusable.size();
-    else if (!next)
-        to = focusable.size() - 1;
-    focusable[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
-
-bool VConfirmDialog::isInside(const QObject *object) const
-{
-    for (const QObject *o = object; o; o = o->parent())
-        if (o == this)
-            return true;
-    return false;
 }
 
 bool VConfirmDialog::isInForm(const QObject *object) const
@@ -306,16 +221,13 @@ bool VConfirmDialog::isInForm(const QObject *object) const
 
 bool VConfirmDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    else if (event->type() == QEvent::KeyPress && isInForm(watched)) {
+    if (event->type() == QEvent::KeyPress && isInForm(watched)) {
         // Enter in the form under the message answers as the confirm button does, check included.
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             confirm();
             return true;
         }
-    } else if (event->type() == QEvent::Shortcut && !isInside(watched))
-        return true;
-    return QWidget::eventFilter(watched, event);
+    }
+    return VModalOverlay::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/widgets/v_icons.h"
+#include "shared/widgets/v_modal_overlay.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -43,7 +44,7 @@ struct VConfirmOptions
 // clearing the cart). A translucent barrier covers the window and takes every click and key
 // meant for it; a click on the barrier, Escape or the back key dismiss the dialog. The answer is
 // true only when the confirm button closed it.
-class VConfirmDialog : public QWidget
+class VConfirmDialog : public VModalOverlay
 {
     Q_OBJECT
 
@@ -68,7 +69,6 @@ public:
     bool isDestructive() const { return m_options.destructive; }
     VButton *confirmButton() const { return m_confirm; }
     VButton *cancelButton() const { return m_cancel; }
-    QWidget *panel() const { return m_panel; }
     bool isAnswered() const { return m_answered; }
 
     // Close the dialog with an answer, as its buttons and the barrier do.
@@ -78,36 +78,26 @@ public:
             finish(true);
     }
     void cancel() { finish(false); }
-    void dismiss() { finish(false); }
+    void dismiss() override { finish(false); }
 
 signals:
     void answered(bool confirmed);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     VConfirmDialog(QWidget *window, const QString &message, const QString &title, const VConfirmOptions &options);
 
     void build();
-    void place();
     void finish(bool confirmed);
-    bool isInside(const QObject *object) const;
     bool isInForm(const QObject *object) const;
 
     QString m_message;
     QString m_title;
     VConfirmOptions m_options;
-    QWidget *m_panel = nullptr;
     VButton *m_confirm = nullptr;
     VButton *m_cancel = nullptr;
-    QPointer<QWidget> m_previousFocus;
     std::shared_ptr<QPromise<bool>> m_promise;
     bool m_answered = false;
-    bool m_pressOnBarrier = false;
 };

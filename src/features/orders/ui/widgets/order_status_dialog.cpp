@@ -22,8 +22,6 @@
 #include <algorithm>
 
 namespace {
-constexpr qreal barrierOpacity = 0.3;
-constexpr int windowMargin = 20;
 constexpr int padding = 20;
 
 class Panel : public QWidget
@@ -98,22 +96,18 @@ OrderStatusDialog *OrderStatusDialog::open(QWidget *context, const QStringList &
     if (!context)
         return nullptr;
     auto *dialog = new OrderStatusDialog(context->window(), statuses);
-    dialog->show();
-    dialog->raise();
-    dialog->place();
-    dialog->setFocus(Qt::PopupFocusReason);
+    dialog->present(nullptr);
     return dialog;
 }
 
 OrderStatusDialog::OrderStatusDialog(QWidget *window, QStringList statuses)
-    : QWidget(window), m_statuses(std::move(statuses)), m_previousFocus(QApplication::focusWidget()),
+    : VModalOverlay(window, maxWidth), m_statuses(std::move(statuses)),
       m_promise(std::make_shared<QPromise<std::optional<QString>>>())
 {
     setObjectName(QStringLiteral("orderStatusDialog"));
     setFocusPolicy(Qt::StrongFocus);
     m_promise->start();
     build();
-    window->installEventFilter(this);
 }
 
 OrderStatusDialog::~OrderStatusDialog()
@@ -126,18 +120,19 @@ OrderStatusDialog::~OrderStatusDialog()
 
 void OrderStatusDialog::build()
 {
-    m_panel = new Panel(this);
-    m_panel->setObjectName(QStringLiteral("orderStatusDialogPanel"));
-    auto *column = new QVBoxLayout(m_panel);
+    auto *card = new Panel(this);
+    setPanel(card);
+    card->setObjectName(QStringLiteral("orderStatusDialogPanel"));
+    auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, padding, 0, padding / 2);
     column->setSpacing(4);
     VText *title = OrderDetailLooks::text(OrderDetailLooks::pick(this, u"Change Status"_qs, u"تغيير الحالة"_qs),
-                                          AppTypeScale::titleLarge, m_panel, 700);
+                                          AppTypeScale::titleLarge, card, 700);
     title->setObjectName(QStringLiteral("orderStatusDialogTitle"));
     title->setContentsMargins(padding, 0, padding, 8);
     column->addWidget(title);
     for (const QString &status : m_statuses) {
-        auto *option = new StatusOption(status, m_panel);
+        auto *option = new StatusOption(status, card);
         connect(option, &QAbstractButton::clicked, this, [this, status] { pick(status); });
         column->addWidget(option);
     }
@@ -145,21 +140,7 @@ void OrderStatusDialog::build()
 
 QAbstractButton *OrderStatusDialog::option(const QString &status) const
 {
-    return m_panel->findChild<QAbstractButton *>(u"orderStatusOption:"_qs + status);
-}
-
-void OrderStatusDialog::place()
-{
-    QWidget *window = parentWidget();
-    if (!window)
-        return;
-    setGeometry(window->rect());
-    const int width = std::max(0, std::min(maxWidth, window->width() - 2 * windowMargin));
-    QLayout *column = m_panel->layout();
-    column->activate();
-    const int wanted = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
-    const int height = std::max(0, std::min(wanted, window->height() - 2 * windowMargin));
-    m_panel->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width, height);
+    return panel()->findChild<QAbstractButton *>(u"orderStatusOption:"_qs + status);
 }
 
 void OrderStatusDialog::finish(std::optional<QString> status)
@@ -169,45 +150,6 @@ void OrderStatusDialog::finish(std::optional<QString> status)
     m_answered = true;
     m_promise->addResult(status);
     m_promise->finish();
-    hide();
-    if (m_previousFocus)
-        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    leave();
     emit finished(status);
-    deleteLater();
-}
-
-void OrderStatusDialog::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), AppColors::withOpacity(AppColors::ink, barrierOpacity));
-}
-
-// A tap on the barrier is a press and a release outside the card.
-void OrderStatusDialog::mousePressEvent(QMouseEvent *event)
-{
-    m_pressOnBarrier = !m_panel->geometry().contains(event->position().toPoint());
-    event->accept();
-}
-
-void OrderStatusDialog::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool onBarrier = !m_panel->geometry().contains(event->position().toPoint());
-    event->accept();
-    if (m_pressOnBarrier && onBarrier && event->button() == Qt::LeftButton)
-        dismiss();
-    m_pressOnBarrier = false;
-}
-
-void OrderStatusDialog::keyPressEvent(QKeyEvent *event)
-{
-    event->accept();
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back)
-        dismiss();
-}
-
-bool OrderStatusDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/v_modal_overlay.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -15,7 +17,7 @@ template <class T> class QPromise;
 // "Change Status": a small modal dialog over the window listing the statuses an order may move
 // to, each with its status pill and name. A pick closes it with that status; a tap on the
 // barrier, Escape or the window going away close it with none.
-class OrderStatusDialog : public QWidget
+class OrderStatusDialog : public VModalOverlay
 {
     Q_OBJECT
 
@@ -32,31 +34,19 @@ public:
     const QStringList &statuses() const { return m_statuses; }
     // The option of one status, for a tap.
     QAbstractButton *option(const QString &status) const;
-    QWidget *panel() const { return m_panel; }
 
     void pick(const QString &status) { finish(status); }
-    void dismiss() { finish(std::nullopt); }
+    void dismiss() override { finish(std::nullopt); }
 
 signals:
     void finished(std::optional<QString> status);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     OrderStatusDialog(QWidget *window, QStringList statuses);
     void build();
-    void place();
     void finish(std::optional<QString> status);
 
     QStringList m_statuses;
-    QWidget *m_panel = nullptr;
-    QPointer<QWidget> m_previousFocus;
     std::shared_ptr<QPromise<std::optional<QString>>> m_promise;
     bool m_answered = false;
-    bool m_pressOnBarrier = false;
 };

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr qreal barrierOpacity = 0.3;
-constexpr int windowMargin = 20;
 constexpr int padding = 24;
 constexpr int titleIcon = 22;
 constexpr int titleGap = 16;
@@ -280,28 +278,19 @@ PrintDialog *PrintDialog::open(QWidget *context, AppScope &scope, ReceiptData re
     if (!context)
         return nullptr;
     auto *dialog = new PrintDialog(context->window(), scope, std::move(receipt));
-    dialog->show();
-    dialog->raise();
-    dialog->place();
-    dialog->m_a4->setFocus(Qt::PopupFocusReason);
+    dialog->present(dialog->m_a4);
     return dialog;
 }
 
 PrintDialog::PrintDialog(QWidget *window, AppScope &scope, ReceiptData receipt)
-    : QWidget(window), m_scope(scope), m_receipt(std::move(receipt)), m_previousFocus(QApplication::focusWidget())
+    : VModalOverlay(window, maxWidth), m_scope(scope), m_receipt(std::move(receipt))
 {
     setObjectName(QStringLiteral("printDialog"));
     build();
     showState();
-    window->installEventFilter(this);
-    // The window's shortcuts must not act behind the dialog.
-    qApp->installEventFilter(this);
 }
 
-PrintDialog::~PrintDialog()
-{
-    qApp->removeEventFilter(this);
-}
+PrintDialog::~PrintDialog() = default;
 
 QString PrintDialog::tr(const QString &english, const QString &arabic) const
 {
@@ -310,20 +299,21 @@ QString PrintDialog::tr(const QString &english, const QString &arabic) const
 
 void PrintDialog::build()
 {
-    m_panel = new Panel(this);
-    m_panel->setObjectName(QStringLiteral("printDialogPanel"));
-    auto *column = new QVBoxLayout(m_panel);
+    auto *card = new Panel(this);
+    setPanel(card);
+    card->setObjectName(QStringLiteral("printDialogPanel"));
+    auto *column = new QVBoxLayout(card);
     column->setContentsMargins(padding, padding - 4, padding - 8, padding);
     column->setSpacing(0);
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    titleRow->addWidget(new VIcon(VIcons::print, titleIcon, AppTheme::of(this).colorScheme.primary, m_panel));
-    auto *title = new VText(tr(u"Print Options"_qs, u"خيارات الطباعة"_qs), AppTextStyle::sans(18, 700), m_panel);
+    titleRow->addWidget(new VIcon(VIcons::print, titleIcon, AppTheme::of(this).colorScheme.primary, card));
+    auto *title = new VText(tr(u"Print Options"_qs, u"خيارات الطباعة"_qs), AppTextStyle::sans(18, 700), card);
     title->setObjectName(QStringLiteral("printDialogTitle"));
     title->setThemedColor(AppColors::ink, AppColors::paper2);
     titleRow->addWidget(title, 1);
-    m_close = new VIconButton(VIcons::close, tr(u"Close"_qs, u"إغلاق"_qs), VButtonVariant::ghost, m_panel);
+    m_close = new VIconButton(VIcons::close, tr(u"Close"_qs, u"إغلاق"_qs), VButtonVariant::ghost, card);
     m_close->setObjectName(QStringLiteral("printDialogClose"));
     m_close->setOnPressed([this] {
         if (!m_printing)
@@ -337,25 +327,25 @@ void PrintDialog::build()
     auto *body = new QVBoxLayout;
     body->setContentsMargins(0, 0, 8, 0);
     body->setSpacing(0);
-    m_a4 = new OptionTile(glyph(VIcons::invoice), tr(u"A4 Printer"_qs, u"طابعة A4"_qs), m_panel);
+    m_a4 = new OptionTile(glyph(VIcons::invoice), tr(u"A4 Printer"_qs, u"طابعة A4"_qs), card);
     m_a4->setObjectName(QStringLiteral("printDialogA4"));
     m_a4->setOnTap([this] { printA4(); });
     body->addWidget(m_a4);
     body->addSpacing(tileGap);
-    m_thermal = new OptionTile(paintBluetooth, tr(u"Thermal Printer"_qs, u"طابعة حرارية"_qs), m_panel);
+    m_thermal = new OptionTile(paintBluetooth, tr(u"Thermal Printer"_qs, u"طابعة حرارية"_qs), card);
     m_thermal->setObjectName(QStringLiteral("printDialogThermal"));
     m_thermal->setOnTap([this] { scanThermal(); });
     body->addWidget(m_thermal);
 
-    m_errorText = new VText(QString(), AppTextStyle::sans(13, 500).withLineHeight(1.5), m_panel);
+    m_errorText = new VText(QString(), AppTextStyle::sans(13, 500).withLineHeight(1.5), card);
     m_errorText->setObjectName(QStringLiteral("printDialogErrorText"));
-    m_errorBox = new ErrorBox(m_errorText, m_panel);
+    m_errorBox = new ErrorBox(m_errorText, card);
     m_errorBox->setObjectName(QStringLiteral("printDialogError"));
     body->addSpacing(errorGap);
     body->addWidget(m_errorBox);
     body->addSpacing(skipGap);
 
-    m_skip = new VButton(tr(u"Skip"_qs, u"تخطي"_qs), VButtonVariant::ghost, VButtonSize::md, m_panel);
+    m_skip = new VButton(tr(u"Skip"_qs, u"تخطي"_qs), VButtonVariant::ghost, VButtonSize::md, card);
     m_skip->setObjectName(QStringLiteral("printDialogSkip"));
     body->addWidget(m_skip, 0, Qt::AlignHCenter);
     column->addLayout(body);
@@ -382,31 +372,13 @@ void PrintDialog::showState()
     place();
 }
 
-void PrintDialog::place()
-{
-    QWidget *window = parentWidget();
-    if (!window)
-        return;
-    setGeometry(window->rect());
-    const int width = std::max(0, std::min(maxWidth, window->width() - 2 * windowMargin));
-    QLayout *column = m_panel->layout();
-    column->invalidate();
-    column->activate();
-    const int wanted = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
-    const int height = std::max(0, std::min(wanted, window->height() - 2 * windowMargin));
-    m_panel->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width, height);
-}
-
 void PrintDialog::dismiss()
 {
     if (m_closed)
         return;
     m_closed = true;
-    hide();
-    if (m_previousFocus)
-        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    leave();
     emit closed();
-    deleteLater();
 }
 
 QCoro::Task<void> PrintDialog::printA4()
@@ -479,63 +451,3 @@ QCoro::Task<void> PrintDialog::scanThermal()
     showState();
 }
 
-void PrintDialog::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), AppColors::withOpacity(AppColors::ink, barrierOpacity));
-}
-
-// A tap on the barrier is a press and a release outside the card; it closes the dialog also while
-// a print runs.
-void PrintDialog::mousePressEvent(QMouseEvent *event)
-{
-    m_pressOnBarrier = !m_panel->geometry().contains(event->position().toPoint());
-    event->accept();
-}
-
-void PrintDialog::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool onBarrier = !m_panel->geometry().contains(event->position().toPoint());
-    event->accept();
-    if (m_pressOnBarrier && onBarrier && event->button() == Qt::LeftButton)
-        dismiss();
-    m_pressOnBarrier = false;
-}
-
-void PrintDialog::keyPressEvent(QKeyEvent *event)
-{
-    event->accept();
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back)
-        dismiss();
-}
-
-// Tab and Backtab cycle through the dialog's own controls and never reach the window behind it.
-bool PrintDialog::focusNextPrevChild(bool next)
-{
-    QList<QWidget *> focusable;
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
-            focusable << w;
-    if (focusable.isEmpty())
-        return true;
-    const qsizetype at = focusable.indexOf(QApplication::focusWidget());
-    qsizetype to = next ? 0 : focusable.size() - 1;
-    if (at >= 0)
-        to = (at + (next ? 1 : focusable.size() - 1)) % focusable.size();
-    focusable[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
-
-bool PrintDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    else if (event->type() == QEvent::Shortcut) {
-        bool inside = false;
-        for (const QObject *o = watched; o && !inside; o = o->parent())
-            inside = o == this;
-        if (!inside)
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/pos/data/receipt_builder.h"
+#include "shared/widgets/v_modal_overlay.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -18,7 +19,7 @@ class VText;
 // invoice): on an A4 printer through the system print dialog, on a thermal printer, or not at
 // all. A modal dialog over a dimmed barrier; its close button, "Skip", a tap on the barrier and
 // Escape close it, the last two also while a print runs. It deletes itself once closed.
-class PrintDialog : public QWidget
+class PrintDialog : public VModalOverlay
 {
     Q_OBJECT
 
@@ -32,25 +33,16 @@ public:
 
     // Closes the dialog as its close button does; `closed` fires once. A print or a scan still
     // running then ends without showing anything.
-    void dismiss();
+    void dismiss() override;
     bool isClosed() const { return m_closed; }
 
     bool isPrinting() const { return m_printing; }
     bool isScanning() const { return m_scanning; }
     // The text of the error box; none while the box is hidden.
     const std::optional<QString> &error() const { return m_error; }
-    QWidget *panel() const { return m_panel; }
 
 signals:
     void closed();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class OptionTile;
@@ -58,7 +50,6 @@ private:
     PrintDialog(QWidget *window, AppScope &scope, ReceiptData receipt);
 
     void build();
-    void place();
     void showState();
     QString tr(const QString &english, const QString &arabic) const;
 
@@ -73,10 +64,7 @@ private:
     int m_scanGeneration = 0;
     std::optional<QString> m_error;
     bool m_closed = false;
-    bool m_pressOnBarrier = false;
-    QPointer<QWidget> m_previousFocus;
 
-    QWidget *m_panel = nullptr;
     VIconButton *m_close = nullptr;
     OptionTile *m_a4 = nullptr;
     OptionTile *m_thermal = nullptr;
