@@ -6,6 +6,7 @@
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/current_error.h"
+#include "core/utils/iso_time.h"
 #include "orders_table.h"
 
 #include <QDateTime>
@@ -39,11 +40,6 @@ json optionalText(const std::optional<QString> &value)
 }
 
 // The form the sale itself sends its creation time in.
-QString isoUtc(const DateTime &at)
-{
-    return QDateTime::fromMSecsSinceEpoch(at.toMSecs(), Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_qs) + u'Z';
-}
-
 std::optional<QString> textColumn(SqlConnection &c, const QString &sql, const QString &id, QStringView column)
 {
     const std::optional<SqlRow> row = c.selectFirst(sql, {id});

@@ -11,6 +11,7 @@
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/connectivity_monitor.h"
 #include "core/utils/current_error.h"
+#include "core/utils/iso_time.h"
 #include "core/utils/json_text.h"
 #include "core/utils/number_text.h"
 #include "features/accounts/data/account_repository.h"
@@ -75,11 +76,6 @@ std::optional<qint64> trailingNumber(const QString &number)
     while (digits.size() > 1 && digits.startsWith(u'0'))
         digits.remove(0, 1);
     return wholeNumber(digits);
-}
-
-QString isoUtc(const DateTime &at)
-{
-    return QDateTime::fromMSecsSinceEpoch(at.toMSecs(), Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_qs) + u'Z';
 }
 
 // What the database tells about each line, read once before anything is sent.
