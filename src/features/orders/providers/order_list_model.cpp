@@ -199,6 +199,13 @@ const OrderFigures *OrderListModel::figuresAt(int row) const
     return page && offset < page->figures.size() ? &page->figures[offset] : nullptr;
 }
 
+void OrderListModel::forEachHeld(const std::function<void(const Order &, const OrderFigures *)> &visit) const
+{
+    for (const Page &page : m_pages)
+        for (size_t i = 0; i < page.rows.size(); ++i)
+            visit(page.rows[i], i < page.figures.size() ? &page.figures[i] : nullptr);
+}
+
 QVariant OrderListModel::data(const QModelIndex &index, int role) const
 {
     const Order *order = index.isValid() ? orderAt(index.row()) : nullptr;

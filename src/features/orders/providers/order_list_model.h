@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,8 @@ public:
     const Order *orderAt(int row) const;
     const OrderFigures *figuresAt(int row) const;
     int heldPages() const { return int(m_pages.size()); }
+    // Every row held now, with its figures, in no particular order; asks for nothing.
+    void forEachHeld(const std::function<void(const Order &, const OrderFigures *)> &visit) const;
 
     // Counts and reads again from the start.
     void reload();

@@ -500,6 +500,38 @@ TEST_F(OrderListScreenTest, SavingTheFilterStoresItsJsonAndSaysSoForTwoSeconds)
     EXPECT_EQ(all[0].filterJson(), screen()->filter().toJson());
 }
 
+// The list's cards share the height of the tallest card it holds: plain cards carry no room for
+// the parts only an unsent, part-paid or returned order shows, and such an order arriving grows
+// every cell so its card is not cut off.
+TEST_F(OrderListScreenTest, ListCellsAreAsTallAsTheTallestHeldCard)
+{
+    for (int minute = 1; minute <= 3; ++minute)
+        add({.serverId = QString::number(minute), .minute = minute, .synced = true, .lines = {{u"Tea"_qs, 1}}});
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 3; }));
+    QCoreApplication::processEvents();
+    const int width = screen()->cellSize().width();
+    const int plain = screen()->cellSize().height();
+    EXPECT_LT(plain, OrderCardDelegate::listCellHeight(width, 10, screen()->listView()) - 20);
+
+    Shape unsent{.status = u"processing"_qs, .returnStatus = u"partial"_qs, .minute = 9, .amount = 987654.32,
+                 .lines = {{u"Cardamom"_qs, 2}}};
+    const QString id = add(unsent);
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 4 && screen()->cellSize().height() > plain; }));
+    // Every part of every card, the unsent one included, stays inside its cell.
+    const OrderCardDelegate *delegate = screen()->findChild<OrderCardDelegate *>();
+    ASSERT_TRUE(delegate);
+    const QRect cell(QPoint(0, 0), screen()->cellSize());
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        const std::optional<OrderCardLayout> layout =
+            delegate->layoutFor(model()->index(row), cell, screen()->listView());
+        ASSERT_TRUE(layout);
+        for (const OrderCardPiece &piece : layout->pieces())
+            EXPECT_TRUE(delegate->cardRect(cell).contains(piece.box)) << row << " " << int(piece.part);
+    }
+    EXPECT_EQ(model()->orderAt(0)->id, id);
+}
+
 TEST_F(OrderListScreenTest, TheViewModeMenuMarksTheCurrentModeAndSwitchesTheLayout)
 {
     add({.minute = 1});
@@ -515,10 +547,12 @@ TEST_F(OrderListScreenTest, TheViewModeMenuMarksTheCurrentModeAndSwitchesTheLayo
     EXPECT_TRUE(action->actionFor(OrdersViewMode::grid3)->font().bold());
     EXPECT_FALSE(action->actionFor(OrdersViewMode::list)->font().bold());
     EXPECT_EQ(action->actionFor(OrdersViewMode::grid3)->text(), QStringLiteral("Grid (3)"));
-    // Three cards a row, each taller than wide.
+    // Three cards a row, each as tall as the card it shows at that width.
     const QSize cell = screen()->cellSize();
     EXPECT_LE(cell.width() * 3, screen()->listView()->viewport()->width());
-    EXPECT_GT(cell.height(), cell.width());
+    ASSERT_TRUE(model()->orderAt(0));
+    EXPECT_EQ(cell.height(), OrderCardDelegate::cellHeightFor(cell.width(), 10, *model()->orderAt(0),
+                                                              model()->figuresAt(0), screen()->listView()));
 
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     window.setLayoutDirection(Qt::RightToLeft);

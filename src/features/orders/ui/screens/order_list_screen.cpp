@@ -117,6 +117,7 @@ OrderListScreen::OrderListScreen(AppScope &scope, QWidget *parent, Clock clock)
     connect(m_model, &QAbstractItemModel::modelReset, this, &OrderListScreen::refreshState);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &OrderListScreen::refreshState);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &OrderListScreen::refreshState);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &OrderListScreen::fitArrivedRows);
     connect(&m_state, &OrderListState::searchChanged, this, &OrderListScreen::restartQuery);
     connect(&m_modes, &OrdersViewModeController::changed, this, &OrderListScreen::refreshState);
     connect(m_cards, &OrderCardDelegate::repairRequested, this,
@@ -366,20 +367,36 @@ void OrderListScreen::relayout()
         if (m_list->itemDelegate() != m_compact)
             m_list->setItemDelegate(m_compact);
     } else {
-        QSize cell(width, OrderCardDelegate::listCellHeight(width, cardGap, m_list));
-        if (mode == OrdersViewMode::grid2) {
-            cell.setWidth(width / 2);
-            cell.setHeight(int((cell.width() - cardGap) / 1.1) + cardGap);
-        } else if (mode == OrdersViewMode::grid3) {
-            cell.setWidth(width / 3);
-            cell.setHeight(int((cell.width() - cardGap) / 0.78) + cardGap);
-        }
-        m_cards->setCell(cell, cardGap);
+        // Every layout's cells are as tall as the tallest card held at their width: a grid's
+        // cell shaped by a fixed ratio would leave most of a wide card empty on a desktop.
+        const int columns = mode == OrdersViewMode::grid2 ? 2 : mode == OrdersViewMode::grid3 ? 3 : 1;
+        const int cellWidth = width / columns;
+        m_cards->setCell(QSize(cellWidth, OrderCardDelegate::heldCellHeight(*m_model, cellWidth, cardGap, m_list)),
+                         cardGap);
         if (m_list->itemDelegate() != m_swipe)
             m_list->setItemDelegate(m_swipe);
     }
     m_list->doItemsLayout();
     m_list->viewport()->update();
+}
+
+void OrderListScreen::fitArrivedRows(const QModelIndex &first, const QModelIndex &last)
+{
+    const OrdersViewMode mode = viewMode();
+    if (mode == OrdersViewMode::compact || mode == OrdersViewMode::kanban || m_view != View::rows)
+        return;
+    const int width = m_cards->cell().width();
+    int tallest = 0;
+    for (int row = first.row(); row <= last.row(); ++row) {
+        const Order *order = m_model->orderAt(row);
+        if (order)
+            tallest = std::max(tallest,
+                               OrderCardDelegate::cellHeightFor(width, cardGap, *order, m_model->figuresAt(row), m_list));
+    }
+    // Only a taller card changes the shared height while pages arrive, so the rows in view do not
+    // jump as the user scrolls; a new selection or width measures the held rows anew.
+    if (tallest > m_cards->cell().height())
+        relayout();
 }
 
 void OrderListScreen::resizeEvent(QResizeEvent *event)

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppScope;
+class QModelIndex;
 class OrderCardDelegate;
 class OrderCompactDelegate;
 class OrderListModel;
@@ -106,6 +107,8 @@ private:
     void refreshState();
     void refreshFilterViews();
     void relayout();
+    // A page that brought a card taller than the shared cell height grows it.
+    void fitArrivedRows(const QModelIndex &first, const QModelIndex &last);
     void openOrder(const QString &orderId);
     QCoro::Task<void> openRepair(QString orderId);
     QCoro::Task<void> navigateToReturnWithOrder(QString orderId);

@@ -52,9 +52,24 @@ void OrderCardDelegate::setCell(QSize cell, int spacing)
 int OrderCardDelegate::listCellHeight(int cellWidth, int spacing, const QWidget *widget)
 {
     static const FullestCard fullest;
+    return cellHeightFor(cellWidth, spacing, fullest.order, &fullest.figures, widget);
+}
+
+int OrderCardDelegate::cellHeightFor(int cellWidth, int spacing, const Order &order, const OrderFigures *figures,
+                                     const QWidget *widget)
+{
     const QRectF card(0, 0, std::max(0, cellWidth - spacing), 10000);
-    const OrderCardLayout layout(card, fullest.order, &fullest.figures, OrderCardLayout::Look::of(widget));
+    const OrderCardLayout layout(card, order, figures, OrderCardLayout::Look::of(widget));
     return int(std::ceil(layout.contentHeight() + 2 * OrderCardLayout::padding(layout.isStandard()))) + spacing;
+}
+
+int OrderCardDelegate::heldCellHeight(const OrderListModel &model, int cellWidth, int spacing, const QWidget *widget)
+{
+    int tallest = 0;
+    model.forEachHeld([&](const Order &order, const OrderFigures *figures) {
+        tallest = std::max(tallest, cellHeightFor(cellWidth, spacing, order, figures, widget));
+    });
+    return tallest > 0 ? tallest : listCellHeight(cellWidth, spacing, widget);
 }
 
 QRectF OrderCardDelegate::cardRect(const QRect &cell) const

@@ -29,8 +29,15 @@ public:
     // Whether a card this wide (its cell less the room between cards) shows the standard layout.
     static bool usesStandardLayout(double cellWidth) { return OrderCardLayout::usesStandardLayout(cellWidth); }
     // The height of a list cell this wide, the room between cards included, that holds every part
-    // a card can show: the list's cards share one height, so it is that of the fullest card.
+    // any card can show (the fullest card).
     static int listCellHeight(int cellWidth, int spacing, const QWidget *widget);
+    // The height of a list cell this wide that holds this order's card.
+    static int cellHeightFor(int cellWidth, int spacing, const Order &order, const OrderFigures *figures,
+                             const QWidget *widget);
+    // The list's cells share one height: that of the tallest card among the rows the model holds,
+    // so ordinary cards carry no room for parts none of them shows; the fullest card's while the
+    // model holds none.
+    static int heldCellHeight(const OrderListModel &model, int cellWidth, int spacing, const QWidget *widget);
 
     // The card's frame inside its cell.
     QRectF cardRect(const QRect &cell) const;
