@@ -152,6 +152,12 @@ QWidget *ReturnDetailScreen::buildReturn(const ReturnWithItems &shown)
                                        maxColumnWidth, 12);
     page.scroll->viewport()->setAutoFillBackground(false);
     page.scroll->widget()->setAutoFillBackground(false);
+    // Under the title from its start edge, as the list is, rather than centred: the column takes
+    // all the width up to its bound and the rest stays on the end side.
+    if (auto *row = qobject_cast<QHBoxLayout *>(page.scroll->widget()->layout())) {
+        row->setStretch(0, 10000);
+        row->addStretch(1);
+    }
     QWidget *body = page.form;
     QVBoxLayout *column = page.fields;
 

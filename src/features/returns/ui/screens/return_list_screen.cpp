@@ -22,7 +22,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
-#include <QStyle>
+#include <QEvent>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -207,17 +207,17 @@ QWidget *ReturnListScreen::buildStates()
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The cards are as wide as the viewport; a bar that came and went would resize them all.
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->setMouseTracking(true);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setCursor(Qt::PointingHandCursor);
     connect(m_list, &QListView::clicked, this, &ReturnListScreen::openReturn);
     connect(m_list, &QListView::activated, this, &ReturnListScreen::openReturn);
     listRow->setSpacing(0);
-    listRow->addStretch(1);
+    // Under the title and the chips, from the same start edge.
     listRow->addWidget(m_list);
     listRow->addStretch(1);
+    // The cards are as wide as the viewport, which narrows when the scroll bar comes.
+    m_list->viewport()->installEventFilter(this);
 
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_error);
@@ -275,10 +275,19 @@ void ReturnListScreen::relayout()
     const int listWidth = std::min(maxListWidth, std::max(120, width() - 2 * side));
     if (m_list->width() != listWidth)
         m_list->setFixedWidth(listWidth);
-    const int scrollBar = m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
-    m_cards->setWidth(std::max(120, listWidth - scrollBar));
+    m_cards->setWidth(std::max(120, m_list->viewport()->width()));
     m_list->doItemsLayout();
     m_list->viewport()->update();
+}
+
+bool ReturnListScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize &&
+        m_cards->cellSize(m_list).width() != m_list->viewport()->width()) {
+        m_cards->setWidth(std::max(120, m_list->viewport()->width()));
+        m_list->doItemsLayout();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReturnListScreen::resizeEvent(QResizeEvent *event)
