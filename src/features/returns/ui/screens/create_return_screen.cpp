@@ -104,7 +104,8 @@ CreateReturnScreen::CreateReturnScreen(AppScope &scope, ReturnKind kind, std::op
     }
 
     auto textField = [&](const QString &label, VTextController *controller, const QString &name) {
-        auto *field = new VTextField(label, controller, form);
+        fields->addWidget(sectionLabel(label, form));
+        auto *field = new VTextField(QString(), controller, form);
         field->setObjectName(name);
         field->setHint(label);
         field->setMaxLines(2);
@@ -501,8 +502,13 @@ void CreateReturnScreen::showSource()
 void CreateReturnScreen::showLines()
 {
     const std::vector<ReturnItemInput> &items = m_scope.service<ReturnItemsNotifier>().items();
-    for (ReturnLineCard *card : std::as_const(m_lineCards))
+    // The old cards leave the column at once; a card whose delete button is being pressed goes
+    // once that press is over.
+    for (ReturnLineCard *card : std::as_const(m_lineCards)) {
+        m_lines->removeWidget(card);
+        card->hide();
         card->deleteLater();
+    }
     m_lineCards.clear();
     for (int i = 0; i < int(items.size()); ++i) {
         auto *card = new ReturnLineCard(

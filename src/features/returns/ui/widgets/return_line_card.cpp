@@ -33,6 +33,10 @@ ReturnLineCard::ReturnLineCard(const ReturnItemInput &line, std::function<void()
     m_quantity = new VText(quantityText(line), AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}), content);
     m_quantity->setObjectName(QStringLiteral("returnLineQuantity"));
     m_quantity->setThemedColor(AppColors::muted, AppColors::darkInk2);
+    // "2.0 x 15.00" reads left to right in both languages, at the start of the card.
+    m_quantity->setLayoutDirection(Qt::LeftToRight);
+    m_quantity->setAlignment(Qt::AlignAbsolute | (ResponsiveContext::isRtl(parent) ? Qt::AlignRight : Qt::AlignLeft) |
+                             Qt::AlignVCenter);
     texts->addWidget(m_quantity);
     row->addLayout(texts, 1);
 

@@ -1,6 +1,7 @@
 #include "features/returns/ui/widgets/return_source_banner.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_text.h"
@@ -29,7 +30,8 @@ protected:
         painter.scale(scale, scale);
         painter.translate(12, 12);
         painter.rotate(-45);
-        QPen pen(AppTheme::of(this).colorScheme.primary, AppStroke::icon / scale * 1.1);
+        const bool dark = AppTheme::of(this).isDark();
+        QPen pen(dark ? AppColors::accentBright : AppColors::accent, AppStroke::icon / scale * 1.1);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -53,7 +55,13 @@ ReturnSourceBanner::ReturnSourceBanner(std::function<void()> onUnlink, QWidget *
     row->addWidget(m_link, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
+    // Arabic in both languages, so both lines run right to left, at the start of the banner.
+    const Qt::Alignment start =
+        Qt::AlignAbsolute | (ResponsiveContext::isRtl(parent) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     m_title = new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::titleSmall, {}).withWeight(700), this);
+    m_title->setLayoutDirection(Qt::RightToLeft);
+    m_title->setAlignment(start);
+    m_title->setThemedColor(AppColors::ink, AppColors::paper2);
     m_title->setObjectName(QStringLiteral("returnSourceTitle"));
     m_title->setMaxLines(1);
     m_title->setOverflow(Qt::ElideRight);
@@ -61,6 +69,8 @@ ReturnSourceBanner::ReturnSourceBanner(std::function<void()> onUnlink, QWidget *
     m_detail = new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}), this);
     m_detail->setObjectName(QStringLiteral("returnSourceDetail"));
     m_detail->setThemedColor(AppColors::ink2, AppColors::darkInk2);
+    m_detail->setLayoutDirection(Qt::RightToLeft);
+    m_detail->setAlignment(start);
     texts->addWidget(m_detail);
     row->addLayout(texts, 1);
     m_unlink = new VIconButton(VIcons::close, u"إزالة الربط بالفاتورة"_qs, VButtonVariant::ghost, this);
@@ -85,8 +95,9 @@ void ReturnSourceBanner::paintEvent(QPaintEvent *)
     const AppTheme &theme = AppTheme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = theme.colorScheme.primaryContainer;
-    QColor border = theme.colorScheme.primary;
+    const bool dark = theme.isDark();
+    const QColor fill = dark ? AppColors::accentSoftDark : AppColors::accentSoft;
+    QColor border = dark ? AppColors::accentBright : AppColors::accent;
     border.setAlphaF(0.35);
     painter.setPen(QPen(border, 1));
     painter.setBrush(fill);
