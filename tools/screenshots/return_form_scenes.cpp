@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUuid>
 #include <QVariantMap>
 #include <QWidget>
@@ -62,10 +64,16 @@ CreateReturnScreen *openedForm(QWidget &window)
     return form;
 }
 
-void settleForm(QWidget &window)
+// Scrolled to its end, where the total and the two buttons are.
+void settleAtEnd(QWidget &window)
 {
-    openedForm(window);
+    CreateReturnScreen *form = openedForm(window);
     settleUntil([] { return true; }, 300);
+    if (!form)
+        return;
+    if (auto *scroll = form->findChild<QScrollArea *>())
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settleUntil([] { return true; }, 100);
 }
 
 // A supplier's approved purchase invoice of three catalogue products, bought at cost.
@@ -134,7 +142,7 @@ void registerReturnFormScenes(SceneRegistry &registry)
 {
     registry.add({QStringLiteral("sales-return-form-empty"),
                   [](SceneContext &context) { return formAt(context, QStringLiteral("/returns/sales/create")); },
-                  settleForm});
+                  settleAtEnd});
     registry.add({QStringLiteral("sales-return-form-from-order"),
                   [](SceneContext &context) {
                       const SeededOrders orders = seedOrders(context.scope);

@@ -55,6 +55,41 @@ VText *sectionLabel(const QString &text, QWidget *parent)
     label->setThemedColor(AppTheme::of(Brightness::Light).mode.text2, AppTheme::of(Brightness::Dark).mode.text2);
     return label;
 }
+// A field that opens a picker when tapped: an icon, the value (or a hint) on one line, and a
+// chevron when it offers a list.
+struct TapField
+{
+    VCard *card;
+    VText *text;
+};
+
+TapField tapField(const QWidget *screen, QWidget *parent, VIconData icon, bool chevron, const QString &name,
+                  std::function<void()> onTap)
+{
+    const QColor ink = AppTheme::of(screen).mode.text2;
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto *leading = new QLabel(content);
+    leading->setPixmap(VIcon::toIcon(icon, ink).pixmap(18, 18));
+    row->addWidget(leading);
+    auto *text = new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}), content);
+    text->setObjectName(name + u"Text"_qs);
+    text->setMaxLines(1);
+    text->setOverflow(Qt::ElideRight);
+    row->addWidget(text, 1);
+    if (chevron) {
+        auto *arrow = new QLabel(content);
+        arrow->setPixmap(VIcon::toIcon(VIcons::chevDown, ink).pixmap(18, 18));
+        row->addWidget(arrow);
+    }
+    auto *card = new VCard(content, parent);
+    card->setObjectName(name);
+    card->setPadding(QMargins(14, 12, 14, 12));
+    card->setOnTap(std::move(onTap));
+    return {card, text};
+}
 } // namespace
 
 CreateReturnScreen::CreateReturnScreen(AppScope &scope, ReturnKind kind, std::optional<QString> sourceId,
@@ -139,6 +174,8 @@ CreateReturnScreen::CreateReturnScreen(AppScope &scope, ReturnKind kind, std::op
     buttons->addWidget(m_approveButton, 1);
     fields->addSpacing(4);
     fields->addLayout(buttons);
+    // Room under the buttons, so the phone shell's floating button never covers them.
+    fields->addSpacing(48);
     fields->addStretch(1);
     column->addWidget(formColumn.scroll, 1);
 
@@ -162,45 +199,18 @@ QString CreateReturnScreen::tr(const QString &english, const QString &arabic) co
 
 QWidget *CreateReturnScreen::buildPartyField(QWidget *parent)
 {
-    auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    auto *icon = new QLabel(content);
-    icon->setPixmap(VIcon::toIcon(VIcons::user, AppTheme::of(this).mode.text2).pixmap(18, 18));
-    row->addWidget(icon);
-    m_partyText = new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}), content);
-    m_partyText->setObjectName(QStringLiteral("createReturnPartyText"));
-    m_partyText->setMaxLines(1);
-    m_partyText->setOverflow(Qt::ElideRight);
-    row->addWidget(m_partyText, 1);
-    auto *arrow = new QLabel(content);
-    arrow->setPixmap(VIcon::toIcon(VIcons::chevDown, AppTheme::of(this).mode.text2).pixmap(18, 18));
-    row->addWidget(arrow);
-    m_partyField = new VCard(content, parent);
-    m_partyField->setObjectName(QStringLiteral("createReturnParty"));
-    m_partyField->setPadding(QMargins(14, 12, 14, 12));
-    m_partyField->setOnTap([this] { pickParty(); });
+    const TapField field = tapField(this, parent, VIcons::user, true, u"createReturnParty"_qs, [this] { pickParty(); });
+    m_partyField = field.card;
+    m_partyText = field.text;
     return m_partyField;
 }
 
 QWidget *CreateReturnScreen::buildDateField(QWidget *parent)
 {
-    auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    auto *icon = new QLabel(content);
-    icon->setPixmap(VIcon::toIcon(VIcons::calendar, AppTheme::of(this).mode.text2).pixmap(18, 18));
-    row->addWidget(icon);
-    m_dateText = new VText(Formatters::date(m_returnDate), AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}),
-                           content);
-    m_dateText->setObjectName(QStringLiteral("createReturnDateText"));
-    row->addWidget(m_dateText, 1);
-    m_dateField = new VCard(content, parent);
-    m_dateField->setObjectName(QStringLiteral("createReturnDate"));
-    m_dateField->setPadding(QMargins(14, 12, 14, 12));
-    m_dateField->setOnTap([this] { pickDate(); });
+    const TapField field = tapField(this, parent, VIcons::calendar, false, u"createReturnDate"_qs, [this] { pickDate(); });
+    m_dateField = field.card;
+    m_dateText = field.text;
+    m_dateText->setText(Formatters::date(m_returnDate));
     return m_dateField;
 }
 

@@ -90,7 +90,9 @@ public:
         const QFont badgeFont = AppTextStyle::fromMetrics(AppTypeScale::labelSmall, {}).withWeight(700).font();
         const QFontMetrics badgeMetrics(badgeFont);
         const QSize badgeSize =
-            badge.isEmpty() ? QSize() : VPill::sizeFor(QSizeF(badgeMetrics.horizontalAdvance(badge), badgeMetrics.height()), 8, 2);
+            badge.isEmpty() ? QSize()
+                            // Arabic shaped right to left can come out a little wider than measured.
+                            : VPill::sizeFor(QSizeF(badgeMetrics.horizontalAdvance(badge) + 6, badgeMetrics.height()), 8, 2);
         const int badgeRoom = badge.isEmpty() ? 0 : badgeSize.width() + 8;
         const QFontMetrics titleMetrics(titleFont);
         const QString title = titleMetrics.elidedText(ReturnOrderPickerSheet::titleText(order, !rtl), Qt::ElideRight,

@@ -67,6 +67,8 @@ public:
                           QFontMetrics(nameFont).elidedText(product.name, Qt::ElideRight, nameBox.width()));
         painter->setFont(detailFont);
         painter->setPen(theme.mode.text2);
+        // A code and a price read left to right in both languages, at the start of the row.
+        painter->setLayoutDirection(Qt::LeftToRight);
         painter->drawText(detailBox, start | Qt::AlignVCenter | Qt::TextSingleLine,
                           QFontMetrics(detailFont).elidedText(ReturnProductPickerSheet::detailText(product, m_sheet.kind()),
                                                               Qt::ElideRight, detailBox.width()));
