@@ -3,6 +3,7 @@
 #include "../../orders/ui/order_screen_fixture.h"
 
 #include "core/db/sql_connection.h"
+#include "core/utils/formatters.h"
 #include "features/returns/providers/return_items_notifier.h"
 #include "features/returns/ui/widgets/return_contact_picker_sheet.h"
 #include "features/returns/ui/widgets/return_line_card.h"
@@ -13,12 +14,16 @@
 #include "purchase_invoices_table.h"
 #include "returns_table.h"
 #include "shared/widgets/v_button.h"
+#include "features/returns/ui/widgets/return_order_picker_sheet.h"
 #include "shared/widgets/v_card.h"
+#include "shared/widgets/v_date_picker.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_text.h"
 #include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_text_field.h"
 
+#include <QCalendarWidget>
+#include <QDateTime>
 #include <QListView>
 #include <QPlainTextEdit>
 
@@ -369,6 +374,49 @@ TEST_F(CreateReturnScreenTest, ThePurchaseFormLoadsTheInvoiceWithItsSupplierAndH
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].purchaseInvoiceId, invoice);
     EXPECT_EQ(saved[0].contactId, supplier);
+}
+
+TEST_F(CreateReturnScreenTest, LoadingASecondOrderReplacesLinesAndBannerAndKeepsACustomerItLacks)
+{
+    const QString first = saleToMona();
+    const QString second = shop->addSale({.amount = 8, .serverId = u"1077"_qs, .minute = 5},
+                                         {{.name = u"Water"_qs, .quantity = 4, .price = 2}});
+    open(ReturnKind::sales, first);
+    const std::optional<QString> mona = screen()->partyId();
+    ASSERT_TRUE(mona);
+
+    OrderScreenShop::tap(screen()->loadButton());
+    ReturnOrderPickerSheet *picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = shop->visible<ReturnOrderPickerSheet>()) != nullptr; }));
+    ASSERT_EQ(picker->rowCount(), 2);
+    EXPECT_EQ(picker->orderAt(0).id, second); // newest first
+    picker->pickRow(0);
+    ASSERT_TRUE(waitUntil([&] { return screen()->linkedSource() && screen()->linkedSource()->id == second; }));
+    EXPECT_EQ(screen()->banner()->titleText()->text(), u"مرتجع للفاتورة #1077"_qs);
+    ASSERT_EQ(lines().items().size(), 1u);
+    EXPECT_EQ(lines().items()[0].productName, u"Water"_qs);
+    EXPECT_EQ(screen()->partyId(), mona); // the second sale names no customer
+    EXPECT_EQ(screen()->partyText()->text(), u"Mona Salem"_qs);
+}
+
+TEST_F(CreateReturnScreenTest, TheReturnDateKeepsTheOpeningTimeUntilADayIsPickedAtMidnight)
+{
+    const qint64 before = DateTime::now().toMSecs();
+    open(ReturnKind::sales);
+    EXPECT_GE(screen()->returnDate().toMSecs(), before);
+    EXPECT_LE(screen()->returnDate().toMSecs(), DateTime::now().toMSecs());
+
+    OrderScreenShop::tap(screen()->dateField());
+    VDatePicker *picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = shop->visible<VDatePicker>()) != nullptr; }));
+    EXPECT_EQ(picker->calendar()->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(picker->calendar()->maximumDate(), QDate::currentDate());
+    const QDate day = QDate::currentDate().addDays(-3);
+    picker->calendar()->setSelectedDate(day);
+    OrderScreenShop::tap(picker->okButton());
+    const qint64 midnight = QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch();
+    ASSERT_TRUE(waitUntil([&] { return screen()->returnDate().toMSecs() == midnight; }));
+    EXPECT_EQ(screen()->dateText()->text(), Formatters::date(screen()->returnDate()));
 }
 
 TEST_F(CreateReturnScreenTest, TheArabicFormNamesItsPartsInArabic)
