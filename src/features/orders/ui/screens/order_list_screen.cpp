@@ -114,7 +114,10 @@ OrderListScreen::OrderListScreen(AppScope &scope, QWidget *parent, Clock clock)
     connect(pull, &QShortcut::activated, this, &OrderListScreen::refresh);
 
     connect(m_model, &OrderListModel::statusChanged, this, &OrderListScreen::refreshState);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &OrderListScreen::refreshState);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_measuredWidth = -1;
+        refreshState();
+    });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &OrderListScreen::refreshState);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &OrderListScreen::refreshState);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &OrderListScreen::fitArrivedRows);
@@ -371,8 +374,11 @@ void OrderListScreen::relayout()
         // cell shaped by a fixed ratio would leave most of a wide card empty on a desktop.
         const int columns = mode == OrdersViewMode::grid2 ? 2 : mode == OrdersViewMode::grid3 ? 3 : 1;
         const int cellWidth = width / columns;
-        m_cards->setCell(QSize(cellWidth, OrderCardDelegate::heldCellHeight(*m_model, cellWidth, cardGap, m_list)),
-                         cardGap);
+        if (m_measuredWidth != cellWidth) {
+            m_measuredWidth = cellWidth;
+            m_cellHeight = m_cards->heldCellHeight(cellWidth, cardGap, m_list);
+        }
+        m_cards->setCell(QSize(cellWidth, m_cellHeight), cardGap);
         if (m_list->itemDelegate() != m_swipe)
             m_list->setItemDelegate(m_swipe);
     }
@@ -385,18 +391,17 @@ void OrderListScreen::fitArrivedRows(const QModelIndex &first, const QModelIndex
     const OrdersViewMode mode = viewMode();
     if (mode == OrdersViewMode::compact || mode == OrdersViewMode::kanban || m_view != View::rows)
         return;
-    const int width = m_cards->cell().width();
-    int tallest = 0;
-    for (int row = first.row(); row <= last.row(); ++row) {
-        const Order *order = m_model->orderAt(row);
-        if (order)
-            tallest = std::max(tallest,
-                               OrderCardDelegate::cellHeightFor(width, cardGap, *order, m_model->figuresAt(row), m_list));
-    }
+    std::vector<OrderCardDelegate::Card> arrived;
+    for (int row = first.row(); row <= last.row(); ++row)
+        if (const Order *order = m_model->orderAt(row))
+            arrived.push_back({order, m_model->figuresAt(row)});
+    const int tallest = m_cards->tallestCellHeight(arrived, m_cards->cell().width(), cardGap, m_list);
     // Only a taller card changes the shared height while pages arrive, so the rows in view do not
     // jump as the user scrolls; a new selection or width measures the held rows anew.
-    if (tallest > m_cards->cell().height())
+    if (tallest > m_cellHeight) {
+        m_cellHeight = tallest;
         relayout();
+    }
 }
 
 void OrderListScreen::resizeEvent(QResizeEvent *event)

@@ -144,4 +144,7 @@ private:
     OrdersKanbanView *m_kanban = nullptr;
     bool m_searchOpen = false;
     View m_view = View::loading;
+    // The shared height of the card cells and the cell width it was measured at (-1: measure anew).
+    int m_cellHeight = 0;
+    int m_measuredWidth = -1;
 };

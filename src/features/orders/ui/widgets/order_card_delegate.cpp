@@ -1,6 +1,7 @@
 #include "features/orders/ui/widgets/order_card_delegate.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "features/orders/providers/order_list_model.h"
 
 #include <QAbstractItemView>
@@ -63,12 +64,44 @@ int OrderCardDelegate::cellHeightFor(int cellWidth, int spacing, const Order &or
     return int(std::ceil(layout.contentHeight() + 2 * OrderCardLayout::padding(layout.isStandard()))) + spacing;
 }
 
-int OrderCardDelegate::heldCellHeight(const OrderListModel &model, int cellWidth, int spacing, const QWidget *widget)
+int OrderCardDelegate::tallestCellHeight(const std::vector<Card> &cards, int cellWidth, int spacing,
+                                         const QWidget *widget) const
 {
+    if (cellWidth != m_measuredWidth) {
+        m_measuredWidth = cellWidth;
+        m_measured.clear();
+    }
     int tallest = 0;
-    model.forEachHeld([&](const Order &order, const OrderFigures *figures) {
-        tallest = std::max(tallest, cellHeightFor(cellWidth, spacing, order, figures, widget));
-    });
+    for (const Card &card : cards) {
+        if (!card.order)
+            continue;
+        const Order &o = *card.order;
+        const OrderFigures *f = card.figures;
+        const int paid = o.paidAmount >= o.orderAmount ? 2 : o.paidAmount > 0 ? 1 : 0;
+        const int profitSign = f ? (f->profit > 0) - (f->profit < 0) : 9;
+        const QString kind =
+            QStringList{QString::number(widget ? int(widget->layoutDirection()) : 0), o.orderStatus, o.source, o.returnStatus, QString::number(int(o.synced)), QString::number(paid),
+                        QString::number(profitSign),
+                        QString::number(f && f->firstProductName && !f->firstProductName->isEmpty()),
+                        QString::number(f ? int(std::trunc(f->itemCount)) > 0 : 0)}
+                .join(QChar(0x1f));
+        const qsizetype figures = Formatters::amount(o.orderAmount).size() +
+                                  Formatters::amount(o.orderAmount - o.paidAmount).size() +
+                                  (f ? Formatters::amount(f->profit).size() : 0);
+        auto it = m_measured.find(kind);
+        if (it == m_measured.end() || figures > it->second.first)
+            it = m_measured.insert_or_assign(kind, std::pair{figures, cellHeightFor(cellWidth, spacing, o, f, widget)})
+                     .first;
+        tallest = std::max(tallest, it->second.second);
+    }
+    return tallest;
+}
+
+int OrderCardDelegate::heldCellHeight(int cellWidth, int spacing, const QWidget *widget) const
+{
+    std::vector<Card> held;
+    m_model.forEachHeld([&](const Order &order, const OrderFigures *figures) { held.push_back({&order, figures}); });
+    const int tallest = tallestCellHeight(held, cellWidth, spacing, widget);
     return tallest > 0 ? tallest : listCellHeight(cellWidth, spacing, widget);
 }
 

@@ -6,6 +6,8 @@
 #include <QStyledItemDelegate>
 
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 class OrderListModel;
 
@@ -34,10 +36,20 @@ public:
     // The height of a list cell this wide that holds this order's card.
     static int cellHeightFor(int cellWidth, int spacing, const Order &order, const OrderFigures *figures,
                              const QWidget *widget);
+    struct Card
+    {
+        const Order *order;
+        const OrderFigures *figures;
+    };
+    // The height of a cell this wide that holds the tallest of these cards; 0 for none. Cards
+    // showing the same parts differ only in the length of their figures, so a card is laid out only
+    // when it is of a kind not met yet at this width or has longer figures than the one measured:
+    // a page arriving while the list scrolls costs almost nothing.
+    int tallestCellHeight(const std::vector<Card> &cards, int cellWidth, int spacing, const QWidget *widget) const;
     // The list's cells share one height: that of the tallest card among the rows the model holds,
     // so ordinary cards carry no room for parts none of them shows; the fullest card's while the
     // model holds none.
-    static int heldCellHeight(const OrderListModel &model, int cellWidth, int spacing, const QWidget *widget);
+    int heldCellHeight(int cellWidth, int spacing, const QWidget *widget) const;
 
     // The card's frame inside its cell.
     QRectF cardRect(const QRect &cell) const;
@@ -67,6 +79,10 @@ private:
                                      const QPoint &pos) const;
 
     const OrderListModel &m_model;
+    // Per kind of card (its parts and labels): the longest figures measured and the height they
+    // took, at m_measuredWidth.
+    mutable int m_measuredWidth = -1;
+    mutable std::unordered_map<QString, std::pair<qsizetype, int>> m_measured;
     QSize m_cell{360, 170};
     int m_spacing = 10;
     mutable QSet<QObject *> m_watched;
