@@ -233,6 +233,22 @@ TEST_F(CreateReturnScreenTest, AFailedApprovalKeepsItsDraftAndTheNextPressApprov
     EXPECT_EQ(count(u"sales_return_items"_qs), 2);
 }
 
+TEST_F(CreateReturnScreenTest, SavingAfterAFailedApprovalKeepsTheDraftThereIsWithoutASecondOne)
+{
+    const QString sale = saleToMona();
+    open(ReturnKind::sales, sale);
+    exec(u"CREATE TRIGGER refuse_approval BEFORE UPDATE OF status ON sales_returns WHEN NEW.status = 'approved' "
+         "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"_qs);
+    OrderScreenShop::tap(screen()->approveButton());
+    ASSERT_TRUE(waitUntil([&] { return !snack().isEmpty() && !screen()->isBusy(); }));
+
+    OrderScreenShop::tap(screen()->saveButton());
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(snack(), u"Return created successfully"_qs);
+    ASSERT_EQ(salesReturns().size(), 1u);
+    EXPECT_EQ(salesReturns()[0].status, u"draft"_qs);
+}
+
 TEST_F(CreateReturnScreenTest, ChangingTheFormAfterAFailedApprovalRecordsItAsItIsThen)
 {
     const QString sale = saleToMona();
