@@ -769,8 +769,10 @@ QCoro::Task<void> ReturnRepository::act(ReturnKind kind, QString id, bool approv
         online = co_await checkingLink;
     }
     const DateTime now = m_now();
-    const std::optional<QString> key =
-        approving ? std::optional(text(info.approveKeyPrefix) + id) : std::optional<QString>();
+    // The queue gives a reversal a key all the same; the direct post must carry that very key, or
+    // a reversal whose answer was lost comes back to the server as a new request, is refused (the
+    // return is no longer approved) and the refusal rejects the return on this device.
+    const std::optional<QString> key = approving ? text(info.approveKeyPrefix) + id : newUuid();
 
     // The status guard is the write itself: of two actions started together only one finds the
     // status it needs, so stock moves once.

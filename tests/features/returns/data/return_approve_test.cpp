@@ -22,14 +22,6 @@ SourceMark markOf(ReturnShop &shop, const QString &table, const QString &id)
     return {row.text(u"return_status"), isNull(at) ? std::nullopt : std::optional(row.integer(u"returned_at"))};
 }
 
-bool hasHeader(const RecordedRequest &request, const QByteArray &name)
-{
-    for (const auto &[header, value] : request.headers)
-        if (header.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 TEST(ReturnApprove, approvingMovesEachLinesStockAndReversingMovesItBackTouchingNothingElseOfTheProduct)
@@ -296,7 +288,7 @@ TEST(ReturnApprove, aReturnOnTheServerIsToldAtOnceAndAFailedPostLeavesTheSamePat
     }
 }
 
-TEST(ReturnApprove, aDirectReversalCarriesNoKeyAndWaitsBehindAnApprovalStillQueued)
+TEST(ReturnApprove, aDirectReversalCarriesItsQueueRowsKeyAndWaitsBehindAnApprovalStillQueued)
 {
     ReturnShop shop;
     const QString tea = shop.product(u"9"_qs, 10);
@@ -307,7 +299,8 @@ TEST(ReturnApprove, aDirectReversalCarriesNoKeyAndWaitsBehindAnApprovalStillQueu
     await(shop.returns.reverseSalesReturn(told));
     const QList<RecordedRequest> posts = shop.requestsTo(reversePath);
     ASSERT_EQ(posts.size(), 1);
-    EXPECT_FALSE(hasHeader(posts.front(), "Idempotency-Key"));
+    // The key its queue row holds: sent again after a lost answer, it is the same reversal.
+    EXPECT_EQ(posts.front().header("Idempotency-Key"), shop.queueOf(told).front().idempotencyKey.toUtf8());
     EXPECT_TRUE(shop.record(ReturnKind::sales, told).synced);
     EXPECT_EQ(shop.queueOf(told).front().status, u"completed");
 
