@@ -555,6 +555,17 @@ void SchemaMigrator::ensureLookupIndexes()
     // An order's lines are read by its id: for the cards' figures, the detail, refunds and every
     // pulled order. A file at this version from before made it at its first order pull.
     exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_order_items_order_id ON order_items(order_id)"));
+    // A return's lines are read by the return, and a source's returns by the source: approving
+    // one marks its order or invoice from every approved return of it.
+    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_sales_return_items_sales_return_id ON "
+                        "sales_return_items(sales_return_id)"));
+    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_purchase_return_items_purchase_return_id ON "
+                        "purchase_return_items(purchase_return_id)"));
+    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_sales_returns_order_id ON sales_returns(order_id)"));
+    exec(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS ix_purchase_returns_purchase_invoice_id ON purchase_returns(purchase_invoice_id)"));
+    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_purchase_invoice_items_purchase_invoice_id ON "
+                        "purchase_invoice_items(purchase_invoice_id)"));
 }
 
 void SchemaMigrator::ensureSafeDeleteColumns()

@@ -332,6 +332,15 @@ const std::vector<IndexStep> &indexSteps()
                      u"CREATE INDEX ix_product_variants_barcode ON product_variants(barcode)"_qs, true});
         s.push_back({u"ix_order_items_order_id"_qs, 47,
                      u"CREATE INDEX ix_order_items_order_id ON order_items(order_id)"_qs, true});
+        for (const auto &[index, on] :
+             {std::pair{u"ix_sales_return_items_sales_return_id"_qs, u"sales_return_items(sales_return_id)"_qs},
+              std::pair{u"ix_purchase_return_items_purchase_return_id"_qs,
+                        u"purchase_return_items(purchase_return_id)"_qs},
+              std::pair{u"ix_sales_returns_order_id"_qs, u"sales_returns(order_id)"_qs},
+              std::pair{u"ix_purchase_returns_purchase_invoice_id"_qs, u"purchase_returns(purchase_invoice_id)"_qs},
+              std::pair{u"ix_purchase_invoice_items_purchase_invoice_id"_qs,
+                        u"purchase_invoice_items(purchase_invoice_id)"_qs}})
+            s.push_back({index, 47, u"CREATE INDEX "_qs + index + u" ON "_qs + on, true});
         return s;
     }();
     return steps;

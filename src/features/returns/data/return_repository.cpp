@@ -5,11 +5,13 @@
 #include "core/api/http_request.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/db/schema_migrator.h"
 #include "core/sync/direct_post.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/server_id_write_back.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/connectivity_monitor.h"
+#include "core/utils/current_error.h"
 #include "features/orders/data/order_text.h"
 #include "orders_table.h"
 #include "products_table.h"
@@ -21,8 +23,11 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 using json = nlohmann::ordered_json;
 
@@ -59,33 +64,69 @@ ReturnValidationException notFound(const ReturnKindInfo &info)
 
 // ---- numbering
 
-bool isAsciiDigit(QChar c)
+bool isAsciiDigit(char c)
 {
-    return c >= u'0' && c <= u'9';
+    return c >= '0' && c <= '9';
 }
 
-// The counter at the first place in `number` where the prefix stands followed by exactly four
-// digits, "-" and one or more digits; the digits run as far as they go, and digits too many for a
-// 64-bit integer count as 0. Nothing when there is no such place.
-std::optional<qint64> counterIn(QStringView number, QStringView prefix)
+// The counter at the first place in `number` (UTF-8) where the prefix stands followed by exactly
+// four digits, "-" and one or more digits; the digits run as far as they go, and digits too many
+// for a 64-bit integer count as 0. Nothing when there is no such place. The prefix is ASCII, so
+// no byte of a longer character can be taken for part of it.
+std::optional<qint64> counterIn(std::string_view number, std::string_view prefix)
 {
-    for (qsizetype at = number.indexOf(prefix); at >= 0; at = number.indexOf(prefix, at + 1)) {
-        const qsizetype year = at + prefix.size();
-        const qsizetype digits = year + 5;
+    for (size_t at = number.find(prefix); at != std::string_view::npos; at = number.find(prefix, at + 1)) {
+        const size_t year = at + prefix.size();
+        const size_t digits = year + 5;
         if (digits >= number.size())
             return std::nullopt;
         const bool shaped = std::all_of(number.begin() + year, number.begin() + year + 4, isAsciiDigit) &&
-                            number[year + 4] == u'-' && isAsciiDigit(number[digits]);
+                            number[year + 4] == '-' && isAsciiDigit(number[digits]);
         if (!shaped)
             continue;
-        qsizetype end = digits;
-        while (end < number.size() && isAsciiDigit(number[end]))
-            ++end;
-        bool ok = false;
-        const qint64 counter = number.mid(digits, end - digits).toLongLong(&ok);
-        return ok ? counter : 0;
+        qint64 counter = 0;
+        bool overflow = false;
+        for (size_t i = digits; i < number.size() && isAsciiDigit(number[i]); ++i) {
+            const int digit = number[i] - '0';
+            if (counter > (std::numeric_limits<qint64>::max() - digit) / 10)
+                overflow = true;
+            else
+                counter = counter * 10 + digit;
+        }
+        return overflow ? 0 : counter;
     }
     return std::nullopt;
+}
+
+// return_counter(number, prefix): counterIn as an SQL function, so one pass of SQLite over the
+// numbers finds the highest without a row leaving it.
+constexpr const char *kCounterFunction = "return_counter";
+
+void counterFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const auto *number = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const auto *prefix = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (!number || !prefix) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::optional<qint64> counter =
+        counterIn(std::string_view(number, size_t(sqlite3_value_bytes(argv[0]))), std::string_view(prefix));
+    if (counter)
+        sqlite3_result_int64(context, *counter);
+    else
+        sqlite3_result_null(context);
+}
+
+void registerCounterFunction(SqlConnection &c)
+{
+    const int rc = sqlite3_create_function_v2(c.handle(), kCounterFunction, 2,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                              &counterFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DatabaseException(QStringLiteral("Return numbering could not prepare: %1")
+                                    .arg(QString::fromUtf8(sqlite3_errmsg(c.handle()))),
+                                rc);
 }
 
 // ---- rows to records
@@ -327,22 +368,6 @@ Body buildBody(SqlConnection &c, const ReturnDraft &d, const QString &key)
     return body;
 }
 
-// The id a create's reply names: the first of the kind's own object and "data" that is an object
-// decides, even without an id in it (the server then named none); only when neither is an
-// object, the reply's own "id".
-std::optional<QString> createdServerId(const ReturnKindInfo &info, const json &body)
-{
-    for (const char *key : {info.replyObject, "data"}) {
-        const auto it = body.find(key);
-        if (it == body.end() || !it->is_object())
-            continue;
-        const auto id = it->find("id");
-        return id == it->end() ? std::nullopt : ServerIdWriteBack::serverIdText(*id);
-    }
-    const auto id = body.find("id");
-    return id == body.end() ? std::nullopt : ServerIdWriteBack::serverIdText(*id);
-}
-
 struct CreateWritten
 {
     json payload;
@@ -392,21 +417,19 @@ double stockSign(ReturnKind kind, Action action)
 }
 
 // Only quantity is written: the product's own sync state stays as it is, since the server moves
-// its stock through the return itself.
+// its stock through the return itself. One statement moves every product of the lines (a
+// product on several lines by their sum); a line without a product here moves nothing.
 void moveStock(SqlConnection &c, const ReturnKindInfo &info, const QString &id, double sign)
 {
-    const SqlRows lines = c.select(u"SELECT product_id, quantity FROM "_qs + text(info.itemsTable) + u" WHERE "_qs +
-                                       text(info.parentColumn) + u" = ? ORDER BY rowid"_qs,
-                                   {id});
-    bool moved = false;
-    for (const SqlRow &line : lines) {
-        const QString productId = line.text(u"product_id");
-        if (productId.isEmpty())
-            continue;
-        moved |= c.execute(u"UPDATE products SET quantity = quantity + ? WHERE id = ?"_qs,
-                           {sign * line.real(u"quantity"), productId}) > 0;
-    }
-    if (moved)
+    const QString items = text(info.itemsTable);
+    const QString parent = text(info.parentColumn);
+    const int moved = c.execute(u"UPDATE products SET quantity = products.quantity + ?1 * moving.total FROM (SELECT "_qs
+                                u"product_id, SUM(quantity) AS total FROM "_qs +
+                                    items + u" WHERE "_qs + parent +
+                                    u" = ?2 AND product_id <> '' GROUP BY product_id) AS moving "_qs
+                                    u"WHERE products.id = moving.product_id"_qs,
+                                {sign, id});
+    if (moved > 0)
         c.markTablesChanged({ProductsTable::sqlName()});
 }
 
@@ -583,6 +606,20 @@ std::optional<ReturnSource> purchaseSource(SqlConnection &c, const QString &invo
 
 ReturnRepository::ReturnRepository(AppScope &scope) : m_scope(scope), m_now([] { return DateTime::now(); }) {}
 
+QCoro::Task<void> ReturnRepository::ensureIndexes()
+{
+    if (m_indexesEnsured)
+        co_return;
+    m_indexesEnsured = true;
+    try {
+        auto ensuring = m_scope.appDatabase().run([](SqlConnection &c) { SchemaMigrator(c).ensureLookupIndexes(); });
+        co_await ensuring;
+    } catch (...) {
+        // Slower without them, never wrong: the query goes on.
+        qWarning().noquote() << kComponent + u"lookup indexes not made: "_qs + currentError();
+    }
+}
+
 QCoro::Task<std::vector<ReturnRecord>> ReturnRepository::getReturns(ReturnKind kind, std::optional<QString> status)
 {
     const bool filtered = status && !status->isEmpty();
@@ -605,12 +642,16 @@ QCoro::Task<std::optional<ReturnRecord>> ReturnRepository::getReturnById(ReturnK
 
 QCoro::Task<std::vector<ReturnRecordItem>> ReturnRepository::getReturnItems(ReturnKind kind, QString returnId)
 {
+    auto indexing = ensureIndexes();
+    co_await indexing;
     auto reading = m_scope.appDatabase().run([kind, returnId](SqlConnection &c) { return selectItems(c, kind, returnId); });
     co_return co_await reading;
 }
 
 QCoro::Task<std::optional<ReturnWithItems>> ReturnRepository::getReturnWithItems(ReturnKind kind, QString id)
 {
+    auto indexing = ensureIndexes();
+    co_await indexing;
     auto reading = m_scope.appDatabase().run([kind, id](SqlConnection &c) -> std::optional<ReturnWithItems> {
         std::vector<ReturnRecord> found = selectReturns(c, kind, u"id = ?"_qs, {id});
         if (found.empty())
@@ -630,24 +671,29 @@ QString ReturnRepository::nextNumber(SqlConnection &c, ReturnKind kind, const Da
 {
     const ReturnKindInfo &info = ReturnKindInfo::of(kind);
     const QString prefix = text(info.numberPrefix);
-    // GLOB narrows the rows to those holding the shape somewhere (case-sensitive, as the match
-    // is); the first place of it in each is then found here.
-    const SqlRows rows = c.select(u"SELECT return_number FROM "_qs + text(info.table) +
-                                      u" WHERE return_number GLOB ?"_qs,
-                                  {u"*"_qs + prefix + u"[0-9][0-9][0-9][0-9]-[0-9]*"_qs});
-    qint64 highest = 0;
-    for (const SqlRow &row : rows) {
-        const QString number = row.text(u"return_number");
-        if (const std::optional<qint64> counter = counterIn(number, prefix))
-            highest = std::max(highest, *counter);
+    const QString sql = u"SELECT MAX("_qs + QString::fromLatin1(kCounterFunction) + u"(return_number, ?)) AS n FROM "_qs +
+                        text(info.table);
+    const auto highest = [&] {
+        const std::optional<SqlRow> row = c.selectFirst(sql, {prefix});
+        return row && !isNull(row->value(u"n")) ? row->integer(u"n") : qint64(0);
+    };
+    qint64 counter = 0;
+    try {
+        counter = highest();
+    } catch (const DatabaseException &) {
+        // The first numbering on this connection: the function is not known to it yet.
+        registerCounterFunction(c);
+        counter = highest();
     }
     // Unsigned, so the counter after the largest 64-bit one is still its successor.
-    const quint64 next = quint64(highest) + 1;
+    const quint64 next = quint64(counter) + 1;
     return prefix + now.toLocal().toString().left(4) + u'-' + QString::number(next).rightJustified(5, u'0');
 }
 
 QCoro::Task<std::optional<ReturnSource>> ReturnRepository::loadSource(ReturnKind kind, QString sourceId)
 {
+    auto indexing = ensureIndexes();
+    co_await indexing;
     auto reading = m_scope.appDatabase().run([kind, sourceId](SqlConnection &c) {
         return kind == ReturnKind::sales ? salesSource(c, sourceId) : purchaseSource(c, sourceId);
     });
@@ -727,7 +773,7 @@ QCoro::Task<QString> ReturnRepository::createReturn(ReturnDraft draft)
     } else {
         // Without an id the return is still the server's: the pull claims its copy by the key.
         const QString entityType = text(info.entityType);
-        const std::optional<QString> serverId = createdServerId(info, answer.body);
+        const std::optional<QString> serverId = ServerIdWriteBack::returnServerId(entityType, answer.body);
         qInfo().noquote() << kComponent + text(info.logName) + u" created, serverId="_qs + serverId.value_or(QString());
         store = [&info, entityType, id, serverId, body = answer.body](SqlConnection &c) {
             const QString record =
@@ -754,20 +800,16 @@ QCoro::Task<void> ReturnRepository::reverseReturn(ReturnKind kind, QString id)
 
 QCoro::Task<void> ReturnRepository::act(ReturnKind kind, QString id, bool approving)
 {
+    auto indexing = ensureIndexes();
+    co_await indexing;
     const ReturnKindInfo &info = ReturnKindInfo::of(kind);
     const Action action = approving ? Action::approve : Action::reverse;
     const ActionRule rule = ruleOf(action);
 
-    // Only a return the server knows can be told at once; the link is asked for only then.
-    auto reading = m_scope.appDatabase().run([&info, id](SqlConnection &c) {
-        return c.selectFirst(u"SELECT server_id FROM "_qs + text(info.table) + u" WHERE id = ?"_qs, {id});
-    });
-    const std::optional<SqlRow> before = co_await reading;
-    bool online = false;
-    if (before && storedServerId(*before)) {
-        auto checkingLink = m_scope.connectivityMonitor().isOnline();
-        online = co_await checkingLink;
-    }
+    // Whether the server can be told at once is settled inside the write, by the server id
+    // the return holds there; the link is asked for before it, as the write cannot wait.
+    auto checkingLink = m_scope.connectivityMonitor().isOnline();
+    const bool online = co_await checkingLink;
     const DateTime now = m_now();
     // The queue gives a reversal a key all the same; the direct post must carry that very key, or
     // a reversal whose answer was lost comes back to the server as a new request, is refused (the

@@ -41,7 +41,7 @@ TEST(ReturnApprove, approvingMovesEachLinesStockAndReversingMovesItBackTouchingN
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString tea = shop.product(u"9"_qs, c.stock);
+        const QString tea = shop.product(std::nullopt, c.stock);
         std::vector<ReturnItemInput> items;
         for (double q : c.lines)
             items.push_back(ReturnShop::item(tea, q));
