@@ -1,5 +1,6 @@
 #pragma once
 
+#include "child_program.h"
 #include "fake_connectivity_source.h"
 
 #include "core/api/service_settings.h"
@@ -10,10 +11,12 @@
 #include "core/utils/device_info.h"
 #include "test_scope.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <memory>
 
 // The application's scope inside a child program that a test starts and may kill: opened on the
@@ -39,4 +42,39 @@ inline std::unique_ptr<AppScope> childScope(const ChildSignIn &signIn)
         std::make_unique<FakeConnectivitySource>(std::make_shared<FakeConnectivitySource::Links>()));
     await(scope->authNotifier().setAuth(signIn.tenantDomain, signIn.token));
     return scope;
+}
+
+// This test program started again as a child that runs only the disabled cases the filter names,
+// given its orders (one a line) in the environment variable as it starts.
+class TestAsChild : public ChildProgram
+{
+public:
+    TestAsChild(const char *variable, const QStringList &orders, const QString &filter)
+        : ChildProgram(QCoreApplication::applicationFilePath(), arguments(variable, orders, filter))
+    {
+        qunsetenv(variable);
+    }
+
+    // The orders as the child reads them; empty when this process is not such a child.
+    static QStringList orders(const char *variable)
+    {
+        if (qEnvironmentVariableIsEmpty(variable))
+            return {};
+        return QString::fromUtf8(qgetenv(variable)).split(u'\n');
+    }
+
+private:
+    static QStringList arguments(const char *variable, const QStringList &orders, const QString &filter)
+    {
+        // Read from the environment as the child starts: set just before, cleared just after.
+        qputenv(variable, orders.join(u'\n').toUtf8());
+        return {u"--gtest_also_run_disabled_tests"_qs, u"--gtest_filter="_qs + filter};
+    }
+};
+
+// A line the test waits for, out at once.
+inline void sayToParent(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
 }

@@ -1,15 +1,12 @@
 #include "return_shop.h"
 
-#include "child_program.h"
 #include "child_scope.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <functional>
 
 // A return's create, approval and reversal posted to a server that fails them in every way a
@@ -213,31 +210,11 @@ namespace {
 // variable: data folder, base domain, tenant, token and "create", "approve" or "push", one a line.
 constexpr char kChildOrders[] = "VELTANO_RETURN_KILL_CHILD";
 
-class ReturnClient : public ChildProgram
+// The child's orders: data folder, base domain, tenant, token and "create", "approve" or "push".
+TestAsChild returnClient(const QString &dataDir, LoopbackServer &server, const QString &token, const QString &mode)
 {
-public:
-    ReturnClient(const QString &dataDir, LoopbackServer &server, const QString &token, const QString &mode)
-        : ChildProgram(QCoreApplication::applicationFilePath(), arguments(dataDir, server, token, mode))
-    {
-        qunsetenv(kChildOrders);
-    }
-
-private:
-    static QStringList arguments(const QString &dataDir, LoopbackServer &server, const QString &token,
-                                 const QString &mode)
-    {
-        // Read from the environment as the child starts: set just before, cleared just after.
-        qputenv(
-            kChildOrders,
-            QStringList{dataDir, server.server().baseDomain(), server.demoDomain(), token, mode}.join(u'\n').toUtf8());
-        return {u"--gtest_also_run_disabled_tests"_qs, u"--gtest_filter=ReturnServerFaultsKillChild.*"_qs};
-    }
-};
-
-void say(const char *line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
+    return TestAsChild(kChildOrders, {dataDir, server.server().baseDomain(), server.demoDomain(), token, mode},
+                       u"ReturnServerFaultsKillChild.*"_qs);
 }
 
 const QString kTea = u"5d1c0e2a-7b3f-4c8d-9e6a-0f1b2c3d4e5f"_qs;
@@ -249,32 +226,32 @@ const QString kTea = u"5d1c0e2a-7b3f-4c8d-9e6a-0f1b2c3d4e5f"_qs;
 // runs one push pass.
 TEST(ReturnServerFaultsKillChild, DISABLED_run)
 {
-    if (qEnvironmentVariableIsEmpty(kChildOrders))
+    const QStringList orders = TestAsChild::orders(kChildOrders);
+    if (orders.isEmpty())
         GTEST_SKIP() << "the child of ReturnServerFaultsKill";
-    const QStringList orders = QString::fromUtf8(qgetenv(kChildOrders)).split(u'\n');
     ASSERT_EQ(orders.size(), 5);
     std::unique_ptr<AppScope> child = childScope({orders[0], orders[1], orders[2], orders[3]});
     AppScope &scope = *child;
 
     if (orders[4] == u"push") {
         await(scope.syncEngine().pushPending());
-        say("pushed");
+        sayToParent("pushed");
         return;
     }
     scope.syncEngine().pause();
     await(scope.appDatabase().rawExecute(
         u"INSERT INTO products (id, server_id, name, selling_price, quantity) VALUES (?, '9', 'Tea', 5, 10)"_qs,
         {kTea}));
-    say("ready");
+    sayToParent("ready");
     ReturnRepository &returns = scope.service<ReturnRepository>();
     ReturnDraft draft;
     draft.items = {{kTea, u"Tea"_qs, 2, 5, 3, 0, 0}};
     draft.returnDate = DateTime::now();
     const QString id = await(returns.createReturn(draft));
-    say("created");
+    sayToParent("created");
     if (orders[4] == u"approve")
         await(returns.approveReturn(ReturnKind::sales, id));
-    say("done");
+    sayToParent("done");
 }
 
 TEST(ReturnServerFaultsKill, aProgramKilledBeforeThePostsReplyGetsTheChangeToTheServerOnceAfterRestart)
@@ -304,7 +281,7 @@ TEST(ReturnServerFaultsKill, aProgramKilledBeforeThePostsReplyGetsTheChangeToThe
         late.delayMs = 20000;
         server.server().script(late);
         {
-            ReturnClient client(clientDir.path(), server, token, QString::fromLatin1(c.mode));
+            TestAsChild client = returnClient(clientDir.path(), server, token, QString::fromLatin1(c.mode));
             ASSERT_TRUE(client.waitForLine("ready")) << client.diagnostics().toStdString();
             ASSERT_TRUE(client.waitUntil([&] { return server.server().requestsTo(path).size() >= 1; }))
                 << client.diagnostics().toStdString();
@@ -333,7 +310,7 @@ TEST(ReturnServerFaultsKill, aProgramKilledBeforeThePostsReplyGetsTheChangeToThe
 
         server.server().clearScripts();
         {
-            ReturnClient client(clientDir.path(), server, token, u"push"_qs);
+            TestAsChild client = returnClient(clientDir.path(), server, token, u"push"_qs);
             ASSERT_TRUE(client.waitForLine("pushed")) << client.diagnostics().toStdString();
             ASSERT_TRUE(client.finished()) << client.diagnostics().toStdString();
         }
