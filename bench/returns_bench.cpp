@@ -9,14 +9,14 @@
 //      same 200 stock updates in one bare SQLite transaction on the same connection,
 //      alternating, one draft per approval. Target: a ratio of at most 1.5.
 #include "core/app_scope.h"
-#include "core/db/app_database.h"
-#include "core/utils/connectivity_source.h"
-#include "features/returns/data/return_repository.h"
 #include "core/auth/auth_notifier.h"
+#include "core/db/app_database.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_store.h"
 #include "core/sync/sync_engine.h"
+#include "core/utils/connectivity_source.h"
 #include "core/utils/device_info.h"
+#include "features/returns/data/return_repository.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -97,9 +97,10 @@ void seed(OfflineShop &b)
         // Numbers of two years and a few of other shapes, as a shop's table holds them.
         for (int i = 0; i < kStoredReturns; ++i) {
             const QString id = uuid();
-            const QString number = i % 97 == 0 ? u"RET-%1"_qs.arg(i)
-                                               : u"SR-%1-%2"_qs.arg(i < kStoredReturns / 2 ? 2024 : 2025)
-                                                     .arg(i + 1, 5, 10, QLatin1Char('0'));
+            const QString number =
+                i % 97 == 0
+                    ? u"RET-%1"_qs.arg(i)
+                    : u"SR-%1-%2"_qs.arg(i < kStoredReturns / 2 ? 2024 : 2025).arg(i + 1, 5, 10, QLatin1Char('0'));
             c.execute(u"INSERT INTO sales_returns (id, server_id, return_number, return_date, status, total_amount, "
                       u"synced, created_at) VALUES (?, ?, ?, ?, 'approved', 50, 1, ?)"_qs,
                       {id, QString::number(5000 + i), number, qint64(1700000000 + i), qint64(1700000000 + i)});
@@ -165,8 +166,8 @@ struct BareStock
 
     explicit BareStock(sqlite3 *handle) : db(handle)
     {
-        if (sqlite3_prepare_v2(db, "UPDATE products SET quantity = quantity + ? WHERE id = ?", -1, &update,
-                               nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, "UPDATE products SET quantity = quantity + ? WHERE id = ?", -1, &update, nullptr) !=
+            SQLITE_OK)
             qFatal("prepare failed: %s", sqlite3_errmsg(db));
         for (int i = 0; i < kWideLines; ++i)
             ids.push_back(productId(i).toUtf8());
@@ -238,8 +239,8 @@ int main(int argc, char **argv)
     std::printf("(a) ten-line sales return created offline over %d stored: median %.3f ms (worst %.3f ms) over %d "
                 "calls\n",
                 kStoredReturns, createMs, ms(double(*std::max_element(creates.begin(), creates.end()))), kCreates);
-    std::printf("    its number alone (nextNumber on the worker):       median %.3f ms, %.0f%% of a create\n",
-                numberMs, 100.0 * numberMs / createMs);
+    std::printf("    its number alone (nextNumber on the worker):       median %.3f ms, %.0f%% of a create\n", numberMs,
+                100.0 * numberMs / createMs);
     std::printf("    target: a create within 30 ms: %s\n", createMs <= 30.0 ? "met" : "MISSED");
 
     // (b) approving a 200-line return, each made from an order of its own with those 200 lines.
@@ -291,8 +292,8 @@ int main(int argc, char **argv)
     }
     QCoro::waitFor(b.db().run([bare](SqlConnection &) { delete bare; }));
 
-    const auto stock = QCoro::waitFor(
-        b.db().rawSelect(u"SELECT quantity FROM products WHERE id = ?"_qs, {productId(kWideLines - 1)}));
+    const auto stock =
+        QCoro::waitFor(b.db().rawSelect(u"SELECT quantity FROM products WHERE id = ?"_qs, {productId(kWideLines - 1)}));
     const double expected = 1000 + 2.0 * (kApprovals + kWarmUp);
     if (stock.front().real(u"quantity") != expected)
         qFatal("stock %.1f, expected %.1f", stock.front().real(u"quantity"), expected);

@@ -38,13 +38,13 @@ struct Posting
     // A contact and its change, committed together with the change on its way.
     qint64 written(const QString &contactId)
     {
-        return await(scope.appScope().syncQueueDao().transaction([contactId](SqlConnection &c,
-                                                                             SyncQueueDao::Writer &queue) {
-            c.execute(u"INSERT INTO contacts (id, name) VALUES (?, 'Before')"_qs, {contactId});
-            QueuedChange change(u"/contacts"_qs, contactId, u"contact"_qs, u"POST"_qs, u"create"_qs, u"{}"_qs);
-            change.status = SyncQueueDao::inProgress;
-            return queue.enqueue(std::move(change));
-        }));
+        return await(
+            scope.appScope().syncQueueDao().transaction([contactId](SqlConnection &c, SyncQueueDao::Writer &queue) {
+                c.execute(u"INSERT INTO contacts (id, name) VALUES (?, 'Before')"_qs, {contactId});
+                QueuedChange change(u"/contacts"_qs, contactId, u"contact"_qs, u"POST"_qs, u"create"_qs, u"{}"_qs);
+                change.status = SyncQueueDao::inProgress;
+                return queue.enqueue(std::move(change));
+            }));
     }
     QString status(qint64 row)
     {

@@ -124,37 +124,49 @@ void registerCounterFunction(SqlConnection &c)
                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
                                               &counterFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        throw DatabaseException(QStringLiteral("Return numbering could not prepare: %1")
-                                    .arg(QString::fromUtf8(sqlite3_errmsg(c.handle()))),
-                                rc);
+        throw DatabaseException(
+            QStringLiteral("Return numbering could not prepare: %1").arg(QString::fromUtf8(sqlite3_errmsg(c.handle()))),
+            rc);
 }
 
 // ---- rows to records
 
 ReturnRecord toRecord(const SalesReturn &r)
 {
-    return {ReturnKind::sales, r.id,     r.serverId, r.returnNumber, r.orderId,      r.contactId,
-            r.returnDate,      r.status, r.totalAmount, r.taxAmount, r.reason, r.notes, r.refundMethod, r.synced,
-            r.createdAt};
+    return {ReturnKind::sales, r.id,         r.serverId,     r.returnNumber, r.orderId,
+            r.contactId,       r.returnDate, r.status,       r.totalAmount,  r.taxAmount,
+            r.reason,          r.notes,      r.refundMethod, r.synced,       r.createdAt};
 }
 
 ReturnRecord toRecord(const PurchaseReturn &r)
 {
-    return {ReturnKind::purchase, r.id,        r.serverId, r.returnNumber, r.purchaseInvoiceId,
-            r.contactId,          r.returnDate, r.status,  r.totalAmount,  r.taxAmount,
-            r.reason,             r.notes,      QString(), r.synced,       r.createdAt};
+    return {ReturnKind::purchase,
+            r.id,
+            r.serverId,
+            r.returnNumber,
+            r.purchaseInvoiceId,
+            r.contactId,
+            r.returnDate,
+            r.status,
+            r.totalAmount,
+            r.taxAmount,
+            r.reason,
+            r.notes,
+            QString(),
+            r.synced,
+            r.createdAt};
 }
 
 ReturnRecordItem toItem(const SalesReturnItem &i)
 {
-    return {i.id,       i.salesReturnId, i.productId,     i.variantId, i.productName, i.quantity,
-            i.unitPrice, i.purchasePrice, i.tax,          i.discount,  i.total};
+    return {i.id,        i.salesReturnId, i.productId, i.variantId, i.productName, i.quantity,
+            i.unitPrice, i.purchasePrice, i.tax,       i.discount,  i.total};
 }
 
 ReturnRecordItem toItem(const PurchaseReturnItem &i)
 {
-    return {i.id, i.purchaseReturnId, i.productId, i.variantId, i.productName, i.quantity, i.unitPrice, 0.0,
-            i.tax, i.discount, i.total};
+    return {i.id,  i.purchaseReturnId, i.productId, i.variantId, i.productName, i.quantity, i.unitPrice, 0.0,
+            i.tax, i.discount,         i.total};
 }
 
 template <class Table> std::vector<ReturnRecord> records(SqlConnection &c, const QString &where, const SqlArgs &args)
@@ -222,8 +234,7 @@ void refuseFullyReturned(SqlConnection &c, const ReturnKindInfo &info, const std
                                             : u"This purchase invoice has already been fully returned."_qs);
 }
 
-void insertSales(SqlConnection &c, const ReturnDraft &d, const QString &id, const QString &number,
-                 const DateTime &now)
+void insertSales(SqlConnection &c, const ReturnDraft &d, const QString &id, const QString &number, const DateTime &now)
 {
     const Totals totals = totalsOf(d.items);
     SalesReturnsCompanion row = SalesReturnsCompanion::insert(id, number, d.returnDate);
@@ -377,11 +388,7 @@ struct CreateWritten
 
 // ---- approving and reversing
 
-enum class Action
-{
-    approve,
-    reverse
-};
+enum class Action { approve, reverse };
 
 struct ActionRule
 {
@@ -455,9 +462,9 @@ void markSource(SqlConnection &c, const ReturnKindInfo &info, const QString &sou
     else if (returned > 0)
         status = u"partial"_qs;
     const SqlValue returnedAt = status == u"none" ? SqlValue() : SqlValue(now.toUnixSeconds());
-    const int changed = c.execute(u"UPDATE "_qs + text(info.sourceTable) +
-                                      u" SET return_status = ?, returned_at = ? WHERE id = ?"_qs,
-                                  {status, returnedAt, sourceId});
+    const int changed =
+        c.execute(u"UPDATE "_qs + text(info.sourceTable) + u" SET return_status = ?, returned_at = ? WHERE id = ?"_qs,
+                  {status, returnedAt, sourceId});
     if (changed > 0)
         c.markTablesChanged({text(info.sourceTable)});
 }
@@ -505,11 +512,11 @@ DirectPost::Store markSynced(const ReturnKindInfo &info, const QString &id)
 QHash<QString, double> returnedByProduct(SqlConnection &c, const ReturnKindInfo &info, const QString &sourceId)
 {
     QHash<QString, double> returned;
-    const SqlRows rows = c.select(u"SELECT i.product_id AS product_id, SUM(i.quantity) AS q FROM "_qs +
-                                      text(info.itemsTable) + u" i JOIN "_qs + text(info.table) + u" r ON r.id = i."_qs +
-                                      text(info.parentColumn) + u" WHERE r."_qs + text(info.sourceColumn) +
-                                      u" = ? AND r.status IN ('draft', 'approved') GROUP BY i.product_id"_qs,
-                                  {sourceId});
+    const SqlRows rows = c.select(
+        u"SELECT i.product_id AS product_id, SUM(i.quantity) AS q FROM "_qs + text(info.itemsTable) + u" i JOIN "_qs +
+            text(info.table) + u" r ON r.id = i."_qs + text(info.parentColumn) + u" WHERE r."_qs +
+            text(info.sourceColumn) + u" = ? AND r.status IN ('draft', 'approved') GROUP BY i.product_id"_qs,
+        {sourceId});
     for (const SqlRow &row : rows)
         returned.insert(row.text(u"product_id"), row.real(u"q"));
     return returned;
@@ -563,8 +570,7 @@ std::optional<ReturnSource> salesSource(SqlConnection &c, const QString &orderId
         const double left = leftOf(line.quantity, returned[line.productId]);
         if (left <= kQuantityTolerance)
             continue;
-        source.remaining.push_back(
-            {line.productId, line.productName, left, line.price, line.purchasePrice, 0.0, 0.0});
+        source.remaining.push_back({line.productId, line.productName, left, line.price, line.purchasePrice, 0.0, 0.0});
     }
     setParty(source, c, order->customerId);
     return source;
@@ -585,8 +591,7 @@ std::optional<ReturnSource> purchaseSource(SqlConnection &c, const QString &invo
     if (source.returnStatus == u"full")
         return source;
     QHash<QString, double> returned = returnedByProduct(c, ReturnKindInfo::of(ReturnKind::purchase), invoiceId);
-    const auto lines =
-        c.select<PurchaseInvoiceItemsTable>(u"purchase_invoice_id = ?"_qs, {invoiceId}, u"rowid"_qs);
+    const auto lines = c.select<PurchaseInvoiceItemsTable>(u"purchase_invoice_id = ?"_qs, {invoiceId}, u"rowid"_qs);
     for (const PurchaseInvoiceItem &line : lines) {
         if (!(line.quantity > 0))
             continue;
@@ -644,7 +649,8 @@ QCoro::Task<std::vector<ReturnRecordItem>> ReturnRepository::getReturnItems(Retu
 {
     auto indexing = ensureIndexes();
     co_await indexing;
-    auto reading = m_scope.appDatabase().run([kind, returnId](SqlConnection &c) { return selectItems(c, kind, returnId); });
+    auto reading =
+        m_scope.appDatabase().run([kind, returnId](SqlConnection &c) { return selectItems(c, kind, returnId); });
     co_return co_await reading;
 }
 
@@ -671,8 +677,8 @@ QString ReturnRepository::nextNumber(SqlConnection &c, ReturnKind kind, const Da
 {
     const ReturnKindInfo &info = ReturnKindInfo::of(kind);
     const QString prefix = text(info.numberPrefix);
-    const QString sql = u"SELECT MAX("_qs + QString::fromLatin1(kCounterFunction) + u"(return_number, ?)) AS n FROM "_qs +
-                        text(info.table);
+    const QString sql = u"SELECT MAX("_qs + QString::fromLatin1(kCounterFunction) +
+                        u"(return_number, ?)) AS n FROM "_qs + text(info.table);
     const auto highest = [&] {
         const std::optional<SqlRow> row = c.selectFirst(sql, {prefix});
         return row && !isNull(row->value(u"n")) ? row->integer(u"n") : qint64(0);
@@ -776,8 +782,7 @@ QCoro::Task<QString> ReturnRepository::createReturn(ReturnDraft draft)
         const std::optional<QString> serverId = ServerIdWriteBack::returnServerId(entityType, answer.body);
         qInfo().noquote() << kComponent + text(info.logName) + u" created, serverId="_qs + serverId.value_or(QString());
         store = [&info, entityType, id, serverId, body = answer.body](SqlConnection &c) {
-            const QString record =
-                serverId ? ServerIdWriteBack::storeServerId(c, entityType, id, *serverId, body) : id;
+            const QString record = serverId ? ServerIdWriteBack::storeServerId(c, entityType, id, *serverId, body) : id;
             markSynced(info, record)(c);
         };
     }
@@ -818,9 +823,9 @@ QCoro::Task<void> ReturnRepository::act(ReturnKind kind, QString id, bool approv
 
     // The status guard is the write itself: of two actions started together only one finds the
     // status it needs, so stock moves once.
-    auto writing = m_scope.syncQueueDao().transaction(
-        [&info, kind, action, rule, id, now, online, key](SqlConnection &c,
-                                                          SyncQueueDao::Writer &queue) -> ActionWritten {
+    auto writing =
+        m_scope.syncQueueDao().transaction([&info, kind, action, rule, id, now, online,
+                                            key](SqlConnection &c, SyncQueueDao::Writer &queue) -> ActionWritten {
             const QString table = text(info.table);
             const int changed =
                 c.execute(u"UPDATE "_qs + table + u" SET status = ?, synced = 0 WHERE id = ? AND status = ?"_qs,

@@ -54,8 +54,8 @@ TEST(ReturnApprove, approvingMovesEachLinesStockAndReversingMovesItBackTouchingN
         await(shop.returns.reverseReturn(c.kind, id));
         EXPECT_DOUBLE_EQ(shop.stock(tea), c.stock);
         EXPECT_EQ(shop.record(c.kind, id).status, u"reversed");
-        const SqlRow product = await(
-            shop.db.rawSelect(u"SELECT synced, version, updated_at FROM products WHERE id = ?"_qs, {tea}))[0];
+        const SqlRow product =
+            await(shop.db.rawSelect(u"SELECT synced, version, updated_at FROM products WHERE id = ?"_qs, {tea}))[0];
         EXPECT_EQ(product.integer(u"synced"), 1);
         EXPECT_EQ(product.integer(u"version"), 3);
         EXPECT_EQ(product.integer(u"updated_at"), 1700000000);
@@ -68,8 +68,8 @@ TEST(ReturnApprove, aLineWithoutAProductHereIsSkippedAndTheRestStillMove)
     shop.scope.setOnline(false);
     const QString tea = shop.product(u"9"_qs, 10);
     const QString gone = shop.product(u"10"_qs, 4);
-    const QString id =
-        shop.draft(ReturnKind::sales, {ReturnShop::item(gone, 1), ReturnShop::item(u""_qs, 7), ReturnShop::item(tea, 2)});
+    const QString id = shop.draft(ReturnKind::sales,
+                                  {ReturnShop::item(gone, 1), ReturnShop::item(u""_qs, 7), ReturnShop::item(tea, 2)});
     execute(shop.db, u"DELETE FROM products WHERE id = ?"_qs, {gone});
     await(shop.returns.approveSalesReturn(id));
     EXPECT_DOUBLE_EQ(shop.stock(tea), 12);
@@ -259,8 +259,7 @@ TEST(ReturnApprove, aReturnOnTheServerIsToldAtOnceAndAFailedPostLeavesTheSamePat
         QString approvePath;
         QString key;
     } cases[] = {
-        {"a sales return accepted", ReturnKind::sales, 200, u"/api/v1/sales-returns/15/approve"_qs,
-         u"approve-sr-"_qs},
+        {"a sales return accepted", ReturnKind::sales, 200, u"/api/v1/sales-returns/15/approve"_qs, u"approve-sr-"_qs},
         {"a purchase return accepted", ReturnKind::purchase, 200, u"/api/v1/purchase-returns/15/approve"_qs,
          u"approve-pr-"_qs},
         {"a sales return refused", ReturnKind::sales, 500, u"/api/v1/sales-returns/15/approve"_qs, u"approve-sr-"_qs},

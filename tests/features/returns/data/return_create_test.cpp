@@ -38,18 +38,36 @@ TEST(ReturnCreate, aReturnWithoutLinesOrFromAFullyReturnedSourceIsRefusedAndLeav
         std::optional<QString> source;
         QString refusal; // empty: created
     } cases[] = {
-        {"a sales return without lines", ReturnKind::sales, {}, {},
+        {"a sales return without lines",
+         ReturnKind::sales,
+         {},
+         {},
          u"ReturnValidationException: Sales return must have at least one item"_qs},
-        {"a purchase return without lines", ReturnKind::purchase, {}, {},
+        {"a purchase return without lines",
+         ReturnKind::purchase,
+         {},
+         {},
          u"ReturnValidationException: Purchase return must have at least one item"_qs},
-        {"an order returned in full", ReturnKind::sales, {ReturnShop::item(tea, 1)}, fullOrder,
+        {"an order returned in full",
+         ReturnKind::sales,
+         {ReturnShop::item(tea, 1)},
+         fullOrder,
          u"InvoiceFullyReturnedException: This invoice has already been fully returned."_qs},
-        {"a purchase invoice returned in full", ReturnKind::purchase, {ReturnShop::item(tea, 1)}, fullInvoice,
+        {"a purchase invoice returned in full",
+         ReturnKind::purchase,
+         {ReturnShop::item(tea, 1)},
+         fullInvoice,
          u"InvoiceFullyReturnedException: This purchase invoice has already been fully returned."_qs},
-        {"an order returned in part takes another return", ReturnKind::sales, {ReturnShop::item(tea, 1)},
-         partialOrder, {}},
-        {"an order this device does not hold passes", ReturnKind::sales, {ReturnShop::item(tea, 1)},
-         ReturnShop::newId(), {}},
+        {"an order returned in part takes another return",
+         ReturnKind::sales,
+         {ReturnShop::item(tea, 1)},
+         partialOrder,
+         {}},
+        {"an order this device does not hold passes",
+         ReturnKind::sales,
+         {ReturnShop::item(tea, 1)},
+         ReturnShop::newId(),
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,8 +185,8 @@ TEST(ReturnCreate, theBodyNamesWhatTheServerKnowsAndIsPostedAtOnceOnlyWhenOnline
          u"\"items\":[{\"product_id\":9,\"quantity\":2.0,\"unit_price\":5.0,\"purchase_price\":3.0,\"tax\":1.0,"
          u"\"discount\":0.0}],\"idempotency_key\":\"KEY\"}"_qs,
          false},
-        {"an order the server does not know yet goes by its local id, for the push to resolve", ReturnKind::sales,
-         true, noText, newOrder, tea, noText, noText,
+        {"an order the server does not know yet goes by its local id, for the push to resolve", ReturnKind::sales, true,
+         noText, newOrder, tea, noText, noText,
          u"{\"order_id\":\"NEW_ORDER\",\"return_date\":\"2025-03-07\",\"refund_method\":\"cash\",\"items\":[{"
          u"\"product_id\":9,\"quantity\":2.0,\"unit_price\":5.0,\"purchase_price\":3.0,\"tax\":1.0,"
          u"\"discount\":0.0}],\"idempotency_key\":\"KEY\"}"_qs,
@@ -183,13 +201,13 @@ TEST(ReturnCreate, theBodyNamesWhatTheServerKnowsAndIsPostedAtOnceOnlyWhenOnline
          u"\"quantity\":2.0,\"unit_price\":5.0,\"purchase_price\":3.0,\"tax\":1.0,\"discount\":0.0}],"
          u"\"idempotency_key\":\"KEY\"}"_qs,
          false},
-        {"an order this device does not hold is left out", ReturnKind::sales, true, noText, strangerOrder, tea,
-         noText, noText,
+        {"an order this device does not hold is left out", ReturnKind::sales, true, noText, strangerOrder, tea, noText,
+         noText,
          u"{\"return_date\":\"2025-03-07\",\"refund_method\":\"cash\",\"items\":[{\"product_id\":9,\"quantity\":2.0,"
          u"\"unit_price\":5.0,\"purchase_price\":3.0,\"tax\":1.0,\"discount\":0.0}],\"idempotency_key\":\"KEY\"}"_qs,
          false},
-        {"a purchase return never names its invoice", ReturnKind::purchase, true, supplier, invoice, tea,
-         u"Expired"_qs, u"Batch 7"_qs,
+        {"a purchase return never names its invoice", ReturnKind::purchase, true, supplier, invoice, tea, u"Expired"_qs,
+         u"Batch 7"_qs,
          u"{\"contact_id\":43,\"return_date\":\"2025-03-07\",\"reason\":\"Expired\",\"notes\":\"Batch 7\","
          u"\"items\":[{\"product_id\":9,\"quantity\":2.0,\"unit_price\":5.0,\"tax\":1.0,\"discount\":0.0}],"
          u"\"idempotency_key\":\"KEY\"}"_qs,
@@ -209,10 +227,9 @@ TEST(ReturnCreate, theBodyNamesWhatTheServerKnowsAndIsPostedAtOnceOnlyWhenOnline
         d.returnDate = ReturnShop::march7;
         const QString id = await(shop.returns.createReturn(d));
         const QString key = shop.storedKey(c.kind, id);
-        const QString expected = filled(c.body, key,
-                                        {{u"NEW_ORDER"_qs, newOrder},
-                                         {u"NEW_CUSTOMER"_qs, newCustomer},
-                                         {u"NEW_PRODUCT"_qs, newProduct}});
+        const QString expected =
+            filled(c.body, key,
+                   {{u"NEW_ORDER"_qs, newOrder}, {u"NEW_CUSTOMER"_qs, newCustomer}, {u"NEW_PRODUCT"_qs, newProduct}});
 
         const std::vector<SyncQueueData> rows = shop.queueOf(id);
         ASSERT_EQ(rows.size(), 1u);
@@ -254,8 +271,8 @@ TEST(ReturnCreate, theServerIdIsReadFromTheKindsObjectThenDataThenTheReplyItself
         {"the sales return object", ReturnKind::sales, json{{"sales_return", {{"id", 5}}}}, u"5"_qs},
         {"data", ReturnKind::sales, json{{"data", {{"id", 7}}}}, u"7"_qs},
         {"the reply's own id", ReturnKind::sales, json{{"id", 9}}, u"9"_qs},
-        {"the kind's object before data", ReturnKind::sales,
-         json{{"data", {{"id", 6}}}, {"sales_return", {{"id", 8}}}}, u"8"_qs},
+        {"the kind's object before data", ReturnKind::sales, json{{"data", {{"id", 6}}}, {"sales_return", {{"id", 8}}}},
+         u"8"_qs},
         {"an id given as text", ReturnKind::sales, json{{"data", {{"id", "12"}}}}, u"12"_qs},
         {"data without an id: synced, for the pull to claim by key", ReturnKind::sales,
          json{{"data", json::object()}, {"id", 99}}, std::nullopt},
@@ -334,8 +351,8 @@ TEST(ReturnCreate, aQueueThatCannotTakeTheChangeUndoesTheReturnToo)
     shop.scope.setOnline(false);
     const QString tea = shop.product(u"9"_qs);
     refuseQueueInserts(shop.scope);
-    EXPECT_NE(refusalOf(shop.returns.createReturn({ReturnKind::sales, {}, {ReturnShop::item(tea, 1)}, {}, {}, {},
-                                                   u"cash"_qs, ReturnShop::march7})),
+    EXPECT_NE(refusalOf(shop.returns.createReturn(
+                  {ReturnKind::sales, {}, {ReturnShop::item(tea, 1)}, {}, {}, {}, u"cash"_qs, ReturnShop::march7})),
               QString());
     EXPECT_EQ(count(shop.db, u"sales_returns"_qs), 0);
     EXPECT_EQ(count(shop.db, u"sales_return_items"_qs), 0);

@@ -48,9 +48,8 @@ TEST(ReturnSourceLoad, anOrderOffersWhatIsLeftOfEachLineWithAProductsReturnsTake
     const QString c = shop.product(u"3"_qs);
     const QString d = shop.product(u"4"_qs);
     const QString customer = shop.contact(u"42"_qs, u"Salma"_qs);
-    const QString order = shop.order(u"870"_qs,
-                                     {{a, 3, 10, 6}, {b, 2, 20, 12}, {a, 3, 11, 7}, {c, 1, 5, 2}, {d, 0, 4, 1}},
-                                     u"partial"_qs, customer);
+    const QString order = shop.order(
+        u"870"_qs, {{a, 3, 10, 6}, {b, 2, 20, 12}, {a, 3, 11, 7}, {c, 1, 5, 2}, {d, 0, 4, 1}}, u"partial"_qs, customer);
     shop.stored(ReturnKind::sales, u"draft"_qs, {}, {ReturnShop::item(a, 2)}, order);
     shop.stored(ReturnKind::sales, u"approved"_qs, {}, {ReturnShop::item(b, 1)}, order);
     shop.stored(ReturnKind::sales, u"reversed"_qs, {}, {ReturnShop::item(c, 1)}, order);
@@ -81,7 +80,8 @@ TEST(ReturnSourceLoad, anInvoiceOffersItsLinesAtTheirUnitPriceNamedByTheProductO
     const QString a = shop.product(u"1"_qs, 0, u"Green tea"_qs);
     const QString gone = u"abcdef12-0000-4000-8000-000000000000"_qs;
     const QString supplier = shop.contact(u"43"_qs, u"Nile Traders"_qs, false, true);
-    const QString invoice = shop.invoice(u"PI-2025-0042"_qs, {{a, 5, 8}, {gone, 2, 3}, {a, 1, 9}}, u"none"_qs, supplier);
+    const QString invoice =
+        shop.invoice(u"PI-2025-0042"_qs, {{a, 5, 8}, {gone, 2, 3}, {a, 1, 9}}, u"none"_qs, supplier);
     shop.stored(ReturnKind::purchase, u"approved"_qs, {}, {ReturnShop::item(a, 5)}, invoice);
     shop.stored(ReturnKind::purchase, u"draft"_qs, {}, {ReturnShop::item(a, 0.5)}, invoice);
 
@@ -91,7 +91,8 @@ TEST(ReturnSourceLoad, anInvoiceOffersItsLinesAtTheirUnitPriceNamedByTheProductO
     EXPECT_EQ(source.date, DateTime::fromUnixSeconds(1740000000));
     EXPECT_EQ(source.partyId, supplier);
     EXPECT_EQ(source.partyName, u"Nile Traders"_qs);
-    EXPECT_EQ(offered(source), (std::vector<Offered>{{gone, u"Product abcdef"_qs, 2, 3, 3}, {a, u"Green tea"_qs, 0.5, 9, 9}}));
+    EXPECT_EQ(offered(source),
+              (std::vector<Offered>{{gone, u"Product abcdef"_qs, 2, 3, 3}, {a, u"Green tea"_qs, 0.5, 9, 9}}));
 }
 
 TEST(ReturnSourceLoad, aSourceReturnedInFullOffersNothingAndAnUnknownOneIsNone)
