@@ -31,6 +31,7 @@
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_empty_state.h"
+#include "shared/widgets/v_error_state.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
@@ -188,31 +189,15 @@ QWidget *OrderListScreen::buildStates()
     loadingColumn->addWidget(new VLoadingShimmer(VShimmerType::list, 6, std::nullopt, m_loading));
     loadingColumn->addStretch(1);
 
-    m_error = new QWidget(pages);
-    m_error->setObjectName(QStringLiteral("ordersError"));
-    auto *errorColumn = new QVBoxLayout(m_error);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(new VIcon(VIcons::alert, 48, AppTheme::of(this).colorScheme.error, m_error), 0,
-                           Qt::AlignHCenter);
-    auto *errorTitle = new VText(tr(QStringLiteral("Error"), QStringLiteral("خطأ")),
-                                 AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}), m_error);
-    errorTitle->setObjectName(QStringLiteral("ordersErrorTitle"));
-    errorColumn->addWidget(errorTitle, 0, Qt::AlignHCenter);
-    m_errorText = new QLabel(m_error);
-    m_errorText->setObjectName(QStringLiteral("ordersErrorText"));
-    m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setWordWrap(true);
-    m_errorText->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(m_errorText);
-    auto *retry = new VButton(tr(QStringLiteral("Retry"), QStringLiteral("إعادة المحاولة")), VButtonVariant::outlined,
-                              VButtonSize::md, m_error);
-    retry->setObjectName(QStringLiteral("ordersRetry"));
-    retry->setOnPressed([this] {
+    auto *error = new VErrorState(QStringLiteral("orders"), tr(QStringLiteral("Error"), QStringLiteral("خطأ")),
+                                  tr(QStringLiteral("Retry"), QStringLiteral("إعادة المحاولة")), pages);
+    error->setObjectName(QStringLiteral("ordersError"));
+    error->setOnRetry([this] {
         m_model->reload();
         (void)m_banner->reload();
     });
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(2);
+    m_error = error;
+    m_errorText = error->textLabel();
 
     m_empty = new VEmptyState(QString(), pages);
     m_empty->setObjectName(QStringLiteral("ordersEmpty"));

@@ -11,6 +11,7 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_empty_state.h"
+#include "shared/widgets/v_error_state.h"
 #include "shared/widgets/v_floating_add_button.h"
 #include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icon.h"
@@ -158,31 +159,14 @@ QWidget *ReturnListScreen::buildStates()
     loadingColumn->addWidget(new VLoadingShimmer(VShimmerType::list, 6, std::nullopt, m_loading));
     loadingColumn->addStretch(1);
 
-    m_error = new QWidget(pages);
-    m_error->setObjectName(QStringLiteral("returnListError"));
-    auto *errorColumn = new QVBoxLayout(m_error);
-    errorColumn->setContentsMargins(side, 0, side, 0);
-    errorColumn->setSpacing(8);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(new VIcon(VIcons::alert, 48, AppTheme::of(this).colorScheme.error, m_error), 0,
-                           Qt::AlignHCenter);
-    auto *errorTitle = new VText(tr(QStringLiteral("Error"), QStringLiteral("خطأ")),
-                                 AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}), m_error);
-    errorTitle->setObjectName(QStringLiteral("returnListErrorTitle"));
-    errorColumn->addWidget(errorTitle, 0, Qt::AlignHCenter);
-    m_errorText = new QLabel(m_error);
-    m_errorText->setObjectName(QStringLiteral("returnListErrorText"));
-    m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setWordWrap(true);
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setFont(AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}).font());
-    errorColumn->addWidget(m_errorText);
-    m_retry = new VButton(tr(QStringLiteral("Retry"), QStringLiteral("إعادة المحاولة")), VButtonVariant::outlined,
-                          VButtonSize::md, m_error);
-    m_retry->setObjectName(QStringLiteral("returnListRetry"));
-    m_retry->setOnPressed([this] { m_model->refresh(); });
-    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(2);
+    auto *error = new VErrorState(QStringLiteral("returnList"), tr(QStringLiteral("Error"), QStringLiteral("خطأ")),
+                                  tr(QStringLiteral("Retry"), QStringLiteral("إعادة المحاولة")), pages);
+    error->setObjectName(QStringLiteral("returnListError"));
+    error->layout()->setContentsMargins(side, 0, side, 0);
+    error->setOnRetry([this] { m_model->refresh(); });
+    m_error = error;
+    m_errorText = error->textLabel();
+    m_retry = error->retryButton();
 
     m_empty = new VEmptyState(m_kind == ReturnKind::sales
                                   ? tr(QStringLiteral("No sales returns found"), QStringLiteral("لا توجد مرتجعات مبيعات"))

@@ -13,6 +13,7 @@
 #include "shared/widgets/list_view_mode_action.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_empty_state.h"
+#include "shared/widgets/v_error_state.h"
 #include "shared/widgets/v_floating_add_button.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
@@ -63,8 +64,10 @@ VoucherListScreen::VoucherListScreen(AppScope &scope, QWidget *parent)
       m_search(new VSearchBar(new VTextController(this), this)),
       m_searchToggle(new VIconButton(VIcons::search, QString(), VButtonVariant::ghost, this)),
       m_viewMode(new ListViewModeAction(m_modes, QString::fromLatin1(screenKey), ListViewModeInfo::offered(), this)),
-      m_stack(new QStackedLayout), m_loading(new QWidget(this)), m_error(new QWidget(this)),
-      m_errorText(new QLabel(this)), m_empty(new VEmptyState(QString(), this)), m_list(new QListView(this)),
+      m_stack(new QStackedLayout), m_loading(new QWidget(this)), m_error(new VErrorState(QStringLiteral("voucherList"),
+                                               VoucherLooks::pick(this, u"Error"_qs, u"خطأ"_qs),
+                                               VoucherLooks::pick(this, u"Retry"_qs, u"إعادة المحاولة"_qs), this)),
+      m_errorText(m_error->textLabel()), m_empty(new VEmptyState(QString(), this)), m_list(new QListView(this)),
       m_add(new VFloatingAddButton(this))
 {
     setObjectName(QStringLiteral("voucherListScreen"));
@@ -100,24 +103,7 @@ VoucherListScreen::VoucherListScreen(AppScope &scope, QWidget *parent)
     loadingColumn->addStretch(1);
 
     m_error->setObjectName(QStringLiteral("voucherListError"));
-    auto *errorColumn = new QVBoxLayout(m_error);
-    errorColumn->addStretch(1);
-    auto *errorIcon = new VIcon(VIcons::alert, 48, AppTheme::of(this).colorScheme.error, m_error);
-    errorColumn->addWidget(errorIcon, 0, Qt::AlignHCenter);
-    auto *errorTitle =
-        new VText(tr(u"Error"_qs, u"خطأ"_qs), AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}), m_error);
-    errorColumn->addWidget(errorTitle, 0, Qt::AlignHCenter);
-    m_errorText->setObjectName(QStringLiteral("voucherListErrorText"));
-    m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setWordWrap(true);
-    m_errorText->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(m_errorText);
-    auto *retry =
-        new VButton(tr(u"Retry"_qs, u"إعادة المحاولة"_qs), VButtonVariant::outlined, VButtonSize::md, m_error);
-    retry->setObjectName(QStringLiteral("voucherListRetry"));
-    retry->setOnPressed([this] { m_model->reload(); });
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(2);
+    m_error->setOnRetry([this] { m_model->reload(); });
 
     m_empty->setObjectName(QStringLiteral("voucherListEmpty"));
     m_empty->setTitle(tr(u"No vouchers found"_qs, u"لا توجد قيود"_qs));

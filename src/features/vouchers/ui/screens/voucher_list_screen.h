@@ -12,6 +12,7 @@ class QListView;
 class QStackedLayout;
 class QLabel;
 class VEmptyState;
+class VErrorState;
 class VIconButton;
 class VoucherCardDelegate;
 class VoucherFilterChip;
@@ -73,7 +74,7 @@ private:
     ListViewModeAction *m_viewMode;
     QStackedLayout *m_stack;
     QWidget *m_loading;
-    QWidget *m_error;
+    VErrorState *m_error;
     QLabel *m_errorText;
     VEmptyState *m_empty;
     QListView *m_list;
