@@ -234,33 +234,46 @@ void refuseFullyReturned(SqlConnection &c, const ReturnKindInfo &info, const std
                                             : u"This purchase invoice has already been fully returned."_qs);
 }
 
-void insertSales(SqlConnection &c, const ReturnDraft &d, const QString &id, const QString &number, const DateTime &now)
+// The columns both kinds of return share; each kind adds its own.
+template <class Head> Head headOf(const ReturnDraft &d, const QString &id, const QString &number, const DateTime &now)
 {
     const Totals totals = totalsOf(d.items);
-    SalesReturnsCompanion row = SalesReturnsCompanion::insert(id, number, d.returnDate);
-    row.orderId = d.sourceId;
+    Head row = Head::insert(id, number, d.returnDate);
     row.contactId = d.contactId;
     row.status = u"draft"_qs;
     row.totalAmount = totals.amount;
     row.taxAmount = totals.tax;
     row.reason = d.reason;
     row.notes = d.notes;
-    row.refundMethod = d.refundMethod;
     row.synced = false;
     row.createdAt = now;
+    return row;
+}
+
+template <class Item> Item lineOf(const ReturnItemInput &line)
+{
+    Item item;
+    item.id = newUuid();
+    item.productId = line.productId;
+    item.productName = line.productName;
+    item.quantity = line.quantity;
+    item.unitPrice = line.unitPrice;
+    item.tax = line.tax;
+    item.discount = line.discount;
+    item.total = lineTotal(line);
+    return item;
+}
+
+void insertSales(SqlConnection &c, const ReturnDraft &d, const QString &id, const QString &number, const DateTime &now)
+{
+    auto row = headOf<SalesReturnsCompanion>(d, id, number, now);
+    row.orderId = d.sourceId;
+    row.refundMethod = d.refundMethod;
     c.insert(row);
     for (const ReturnItemInput &line : d.items) {
-        SalesReturnItemsCompanion item;
-        item.id = newUuid();
+        auto item = lineOf<SalesReturnItemsCompanion>(line);
         item.salesReturnId = id;
-        item.productId = line.productId;
-        item.productName = line.productName;
-        item.quantity = line.quantity;
-        item.unitPrice = line.unitPrice;
         item.purchasePrice = line.purchasePrice;
-        item.tax = line.tax;
-        item.discount = line.discount;
-        item.total = lineTotal(line);
         c.insert(item);
     }
 }
@@ -268,29 +281,12 @@ void insertSales(SqlConnection &c, const ReturnDraft &d, const QString &id, cons
 void insertPurchase(SqlConnection &c, const ReturnDraft &d, const QString &id, const QString &number,
                     const DateTime &now)
 {
-    const Totals totals = totalsOf(d.items);
-    PurchaseReturnsCompanion row = PurchaseReturnsCompanion::insert(id, number, d.returnDate);
+    auto row = headOf<PurchaseReturnsCompanion>(d, id, number, now);
     row.purchaseInvoiceId = d.sourceId;
-    row.contactId = d.contactId;
-    row.status = u"draft"_qs;
-    row.totalAmount = totals.amount;
-    row.taxAmount = totals.tax;
-    row.reason = d.reason;
-    row.notes = d.notes;
-    row.synced = false;
-    row.createdAt = now;
     c.insert(row);
     for (const ReturnItemInput &line : d.items) {
-        PurchaseReturnItemsCompanion item;
-        item.id = newUuid();
+        auto item = lineOf<PurchaseReturnItemsCompanion>(line);
         item.purchaseReturnId = id;
-        item.productId = line.productId;
-        item.productName = line.productName;
-        item.quantity = line.quantity;
-        item.unitPrice = line.unitPrice;
-        item.tax = line.tax;
-        item.discount = line.discount;
-        item.total = lineTotal(line);
         c.insert(item);
     }
 }
