@@ -16,13 +16,13 @@ TEST(HostNames, tenantHostsAreCheckedAsHostNames)
         {"shop1.veltano.app", true},      {"pos.example.org", true},
         {"my-store.veltano.app", true},   {"demo.localhost:8080", true},
         {"127.0.0.1:5000", true},         {"localhost:5000", true},
-        {"shop.example.com:8443", false}, {"https://shop.example.com", false},
-        {"shop.example.com/api", false},  {"user@shop.example.com", false},
-        {"shop..example.com", false},     {"-shop.example.com", false},
-        {"shop-.example.com", false},     {"shop example.com", false},
-        {"shop.example.com?x=1", false},  {"", false},
+        {"shop.example.test:8443", false}, {"https://shop.example.test", false},
+        {"shop.example.test/api", false},  {"user@shop.example.test", false},
+        {"shop..example.test", false},     {"-shop.example.test", false},
+        {"shop-.example.test", false},     {"shop example.test", false},
+        {"shop.example.test?x=1", false},  {"", false},
         {"demo.localhost:99999", false},  {"demo.localhost:", false},
-        {"shop\n.example.com", false},    {"shop.example.com\n", false},
+        {"shop\n.example.test", false},    {"shop.example.test\n", false},
         {"localhost:5000\n", false},      {"demo.localhost:80\n", false},
     };
     for (const Case &c : cases)
@@ -56,12 +56,12 @@ TEST(HostNames, aPortIsAcceptedOnTheBaseDomainThatCarriesIt)
 
 TEST(HostNames, onlyLoopbackHostsGoOverPlainHttp)
 {
-    EXPECT_EQ(Endpoints::tenantBase(u"shop.example.com"_qs), u"https://shop.example.com/api/v1"_qs);
+    EXPECT_EQ(Endpoints::tenantBase(u"shop.example.test"_qs), u"https://shop.example.test/api/v1"_qs);
     EXPECT_EQ(Endpoints::tenantBase(u"demo.localhost:4000"_qs), u"http://demo.localhost:4000/api/v1"_qs);
     EXPECT_EQ(Endpoints::tenantBase(u"127.0.0.1:4000"_qs), u"http://127.0.0.1:4000/api/v1"_qs);
     EXPECT_EQ(Endpoints::centralBase(u"veltano.app"_qs), u"https://veltano.app/api/central"_qs);
     EXPECT_EQ(Endpoints::centralBase(u"localhost:4000"_qs), u"http://localhost:4000/api/central"_qs);
-    EXPECT_FALSE(HostNames::isLoopback(u"localhost.example.com"_qs));
+    EXPECT_FALSE(HostNames::isLoopback(u"localhost.example.test"_qs));
     EXPECT_FALSE(HostNames::isLoopback(u"128.0.0.1"_qs));
     EXPECT_TRUE(HostNames::isLoopback(u"127.8.9.10"_qs));
     EXPECT_TRUE(HostNames::isLoopback(u"[::1]:80"_qs));
