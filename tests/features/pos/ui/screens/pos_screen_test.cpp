@@ -358,10 +358,16 @@ TEST_F(PosScreenTest, theVariantSheetOffersOnlyVariantsInStockAndClosingItAddsNo
     auto *large = sheet->findChild<VariantSelectionTile *>(u"variantTile:v-l"_qs);
     ASSERT_TRUE(small && large);
     EXPECT_FALSE(sheet->findChild<VariantSelectionTile *>(u"variantTile:v-x"_qs));
-    // The sheet grew with its list once it was read: both rows stand inside its panel.
-    QCoreApplication::processEvents();
+    // The sheet grew with its list once it was read: both rows stand inside its panel (on a busy
+    // machine the growth may take more than one turn of the event loop).
     auto *host = window->findChild<VSheet *>();
     ASSERT_TRUE(host);
+    waitUntil([&] {
+        for (VariantSelectionTile *tile : {small, large})
+            if (!host->panel()->geometry().contains(QRect(tile->mapTo(host, QPoint(0, 0)), tile->size())))
+                return false;
+        return true;
+    });
     for (VariantSelectionTile *tile : {small, large}) {
         const QRect shown(tile->mapTo(host, QPoint(0, 0)), tile->size());
         EXPECT_TRUE(host->panel()->geometry().contains(shown))
