@@ -24,7 +24,7 @@ constexpr Entry kEntries[] = {
     {"unit",                "units",                  Row::Own,      "units",              no, no, Mark::Row,       V},
     // The server-id write-back already sets a conversion's synced flag.
     {"unit_conversion",     "unit_conversions",       Row::Own,      nullptr,              no, no, Mark::NotNeeded, no},
-    {"contact",             "contacts",               Row::Own,      "contacts",           no, no, Mark::Row,       V},
+    {"contact",             "contacts",               Row::Own,      "contacts",           P, no, Mark::Row,       V},
     {"account",             "accounts",               Row::Own,      "accounts",           no, no, Mark::Row,       no},
     {"order",               "orders",                 Row::Own,      "orders",             P, no, Mark::Row,       no},
     {"voucher",             "vouchers",               Row::Own,      "vouchers",           P, no, Mark::Row,       V},

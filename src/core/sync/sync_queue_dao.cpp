@@ -406,15 +406,16 @@ QCoro::Task<int> SyncQueueDao::clearAllFailed()
     co_return co_await job;
 }
 
-QCoro::Task<int> SyncQueueDao::updatePendingPayload(QString entityId, QString payload, QString operation)
+QCoro::Task<int> SyncQueueDao::updatePendingPayload(QString entityType, QString entityId, QString payload,
+                                                    QString operation)
 {
     SyncQueueCompanion change = freshStart();
     change.payload = payload;
-    auto job = m_db.run([change, entityId, operation](SqlConnection &c) {
+    auto job = m_db.run([change, entityType, entityId, operation](SqlConnection &c) {
         return c.update(change,
-                        QStringLiteral("entity_type = 'purchase_order' AND entity_id = ? AND operation = ? "
+                        QStringLiteral("entity_type = ? AND entity_id = ? AND operation = ? "
                                        "AND status IN ('pending', 'failed')"),
-                        {entityId, operation});
+                        {entityType, entityId, operation});
     });
     co_return co_await job;
 }

@@ -186,8 +186,9 @@ public:
     QCoro::Task<int> retryOne(qint64 id);
     // Deletes the failed rows without archiving them.
     QCoro::Task<int> clearAllFailed();
-    // Replaces the payload of a purchase order's queued change that is still pending or failed.
-    QCoro::Task<int> updatePendingPayload(QString entityId, QString payload, QString operation);
+    // Replaces the payload of a record's queued change of one operation that is still pending or
+    // failed, and sends it afresh (no retries, no error).
+    QCoro::Task<int> updatePendingPayload(QString entityType, QString entityId, QString payload, QString operation);
     // How many sendable rows wait for a tenant other than the current one.
     QCoro::Task<int> countWaitingForOtherTenants();
 

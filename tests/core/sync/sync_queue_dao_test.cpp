@@ -362,7 +362,7 @@ TEST(SyncQueueDao, aPurchaseOrdersEditFoldsIntoItsQueuedCreationOnlyWhileUnsent)
     const qint64 failed = putOrder(u"purchase_order"_qs, u"failed"_qs);
     const qint64 sending = putOrder(u"purchase_order"_qs, u"in_progress"_qs);
     const qint64 product = putOrder(u"product"_qs, u"pending"_qs);
-    EXPECT_EQ(await(q.dao.updatePendingPayload(u"po-1"_qs, u"{\"qty\":2}"_qs, u"create"_qs)), 1);
+    EXPECT_EQ(await(q.dao.updatePendingPayload(u"purchase_order"_qs, u"po-1"_qs, u"{\"qty\":2}"_qs, u"create"_qs)), 1);
     EXPECT_EQ(q.row(failed)->payload, u"{\"qty\":2}");
     EXPECT_EQ(q.row(failed)->status, u"pending");
     EXPECT_EQ(q.row(failed)->retryCount, 0);

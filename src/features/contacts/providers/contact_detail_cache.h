@@ -32,4 +32,5 @@ signals:
 private:
     AppScope &m_scope;
     QHash<QString, std::optional<Contact>> m_kept;
+    quint64 m_generation = 0;
 };
