@@ -1,15 +1,15 @@
 #pragma once
 
+#include "core/utils/csv_text.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
 #include <vector>
 
-// The product CSV file that the export writes and the import reads: UTF-8 with a byte-order
-// mark, lines ended by CR LF (none after the last), cells separated by commas and quoted in the
-// RFC 4180 way when they hold a comma, a double quote, a CR or an LF.
+// The product CSV file that the export writes and the import reads, in the application's one CSV
+// form (see CsvText).
 class ProductCsv
 {
 public:
@@ -17,22 +17,9 @@ public:
     // The header line's cells, which name the columns: "Code", "Name (EN)", … "Unit".
     static const QStringList &header();
 
-    // A file that cannot be read as CSV text; the message says why, in English.
-    class ReadError : public std::runtime_error
-    {
-    public:
-        explicit ReadError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    };
+    using ReadError = CsvText::ReadError;
 
-    // The whole file: the byte-order mark, then the lines.
-    static QByteArray write(const std::vector<QStringList> &lines);
-    // One cell as the file carries it.
-    static QString writeCell(const QString &text);
-
-    // The lines of a file, each a list of its cells' texts exactly as written (quotes removed,
-    // doubled quotes made single). The byte-order mark is optional; CR LF, LF and CR all end a
-    // line, except inside quotes, where line ends belong to the cell. A line end at the very end
-    // adds no line; an empty line elsewhere is a line of one empty cell. Throws ReadError for
-    // bytes that are not UTF-8 and for a quoted cell that is never closed.
-    static std::vector<QStringList> read(const QByteArray &bytes);
+    static QByteArray write(const std::vector<QStringList> &lines) { return CsvText::write(lines); }
+    static QString writeCell(const QString &text) { return CsvText::writeCell(text); }
+    static std::vector<QStringList> read(const QByteArray &bytes) { return CsvText::read(bytes); }
 };

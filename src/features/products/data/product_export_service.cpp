@@ -12,20 +12,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
-#include <QSaveFile>
 
 #include <memory>
 
 namespace {
-
-// Replaces the file whole or leaves the old one: a reader never sees half an export.
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()).toStdString());
-}
 
 QString dataFolder(AppScope &scope)
 {
@@ -86,13 +76,13 @@ QCoro::Task<ExportResult> ProductExportService::exportToCsv()
     const Written written = co_await built;
     const QString path =
         dataFolder(m_scope) + QStringLiteral("/products_export_") + QString::number(m_clock()) + QStringLiteral(".csv");
-    writeFile(path, written.bytes);
+    CsvText::saveFile(path, written.bytes);
     co_return ExportResult{path, written.count};
 }
 
 QCoro::Task<QString> ProductExportService::generateTemplate()
 {
     const QString path = dataFolder(m_scope) + QLatin1Char('/') + QString::fromLatin1(templateFileName);
-    writeFile(path, ProductCsv::write({ProductCsv::header()}));
+    CsvText::saveFile(path, ProductCsv::write({ProductCsv::header()}));
     co_return path;
 }
