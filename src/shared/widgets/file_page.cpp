@@ -1,4 +1,4 @@
-#include "features/products/ui/screens/product_file_page.h"
+#include "shared/widgets/file_page.h"
 
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
@@ -16,7 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-ProductFilePage::ProductFilePage(const QString &title, QWidget *parent)
+FilePage::FilePage(const QString &title, QWidget *parent)
     : QWidget(parent), m_title(new VText(title, AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this)),
       m_back(new VIconButton(VIcons::chevLeft, ResponsiveContext::localized(this, u"Back"_qs, u"رجوع"_qs),
                              VButtonVariant::ghost, this)),
@@ -69,40 +69,40 @@ ProductFilePage::ProductFilePage(const QString &title, QWidget *parent)
     outer->addWidget(scroll, 1);
 }
 
-void ProductFilePage::setTitleAction(QWidget *action)
+void FilePage::setTitleAction(QWidget *action)
 {
     m_action = action;
     m_bar->addWidget(action);
 }
 
-void ProductFilePage::showEvent(QShowEvent *event)
+void FilePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     const Router *router = Router::of(this);
     m_back->setVisible(router && router->canPop());
 }
 
-void ProductFilePage::showInFolder(const QString &path)
+void FilePage::showInFolder(const QString &path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-VText *ProductFilePage::line(const QString &text, const AppTypeMetrics &metrics, QWidget *parent)
+VText *FilePage::line(const QString &text, const AppTypeMetrics &metrics, QWidget *parent)
 {
     return new VText(text, AppTextStyle::fromMetrics(metrics, {}), parent);
 }
 
-QColor ProductFilePage::successColor() const
+QColor FilePage::successColor() const
 {
     return AppTheme::of(this).isDark() ? AppColors::accentBright : AppColors::accent;
 }
 
-QColor ProductFilePage::errorColor() const
+QColor FilePage::errorColor() const
 {
     return AppTheme::of(this).colorScheme.error;
 }
 
-ProductFilePage::Panel::Panel(VIconData icon, const QColor &color, QWidget *parent)
+FilePage::Panel::Panel(VIconData icon, const QColor &color, QWidget *parent)
     : QWidget(parent), m_color(color), m_icon(new VIcon(icon, 22, color, this)), m_lines(new QVBoxLayout)
 {
     auto *row = new QHBoxLayout(this);
@@ -114,14 +114,14 @@ ProductFilePage::Panel::Panel(VIconData icon, const QColor &color, QWidget *pare
     row->addLayout(m_lines, 1);
 }
 
-void ProductFilePage::Panel::setColor(const QColor &color)
+void FilePage::Panel::setColor(const QColor &color)
 {
     m_color = color;
     m_icon->setColor(color);
     update();
 }
 
-void ProductFilePage::Panel::paintEvent(QPaintEvent *)
+void FilePage::Panel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
