@@ -25,22 +25,26 @@ QHash<QString, QStringList> &loadedFaces()
 
 int fileReads = 0;
 
-const QStringList &loadFace(const QString &path)
+} // namespace
+
+const QStringList &A4PrinterService::loadFontFile(const QString &path)
 {
     QHash<QString, QStringList> &faces = loadedFaces();
     if (auto found = faces.constFind(path); found != faces.cend())
         return *found;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PrintFailure(u"The receipt font %1 could not be read (%2)"_qs.arg(path, file.errorString()).toStdString());
+        throw PrintFailure(u"The font %1 could not be read (%2)"_qs.arg(path, file.errorString()).toStdString());
     const QByteArray bytes = file.readAll();
     ++fileReads;
     const int id = QFontDatabase::addApplicationFontFromData(bytes);
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty())
-        throw PrintFailure(u"The receipt font %1 is not a font file"_qs.arg(path).toStdString());
+        throw PrintFailure(u"The font %1 is not a font file"_qs.arg(path).toStdString());
     return *faces.insert(path, families);
 }
+
+namespace {
 
 void appendNew(QStringList &into, const QStringList &families)
 {
@@ -69,10 +73,10 @@ const QStringList &A4PrinterService::ensureFontsLoaded()
     // Latin first, so figures and Latin words take the Latin face and Arabic falls through to
     // the Arabic one.
     QStringList families;
-    appendNew(families, loadFace(m_files.latinRegular));
-    loadFace(m_files.latinBold);
-    appendNew(families, loadFace(m_files.arabicRegular));
-    loadFace(m_files.arabicBold);
+    appendNew(families, loadFontFile(m_files.latinRegular));
+    loadFontFile(m_files.latinBold);
+    appendNew(families, loadFontFile(m_files.arabicRegular));
+    loadFontFile(m_files.arabicBold);
     m_families = std::move(families);
     return *m_families;
 }

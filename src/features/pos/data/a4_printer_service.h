@@ -43,6 +43,10 @@ public:
 
     // How many font files this process has read, for the check that they are read once.
     static int fontFileReads();
+    // The families of the face in the file, read into the process once for every document that
+    // writes with it; throws PrintFailure when the file cannot be read or is no font (nothing is
+    // kept then, so the next call reads it again).
+    static const QStringList &loadFontFile(const QString &path);
 
 private:
     const QStringList &ensureFontsLoaded();
