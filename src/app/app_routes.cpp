@@ -9,6 +9,10 @@
 #include "core/router/route_message_page.h"
 #include "features/auth/ui/screens/login_screen.h"
 #include "features/auth/ui/screens/register_screen.h"
+#include "features/contacts/ui/screens/add_edit_contact_screen.h"
+#include "features/contacts/ui/screens/contact_export_screen.h"
+#include "features/contacts/ui/screens/contact_import_screen.h"
+#include "features/contacts/ui/screens/contact_list_screen.h"
 #include "features/more/ui/screens/more_screen.h"
 #include "features/onboarding/ui/screens/language_picker_screen.h"
 #include "features/onboarding/ui/screens/onboarding_screen.h"
@@ -215,10 +219,19 @@ RouteTable AppRoutes::table(AppScope &scope)
               areaScreen(scope, &CatalogueRoutes::productQuickEntry)),
         route("/products/quick-edit", "product-quick-edit", "QuickProductEditScreen",
               areaScreen(scope, &CatalogueRoutes::productQuickEdit)),
-        route("/contacts", "contacts", "ContactListScreen"),
+        route("/contacts", "contacts", "ContactListScreen",
+              [&scope](const RouteState &) -> QWidget * { return new ContactListScreen(scope); }),
+        route("/contacts/import", "contact-import", "ContactImportScreen",
+              [&scope](const RouteState &) -> QWidget * { return new ContactImportScreen(scope); }),
+        route("/contacts/export", "contact-export", "ContactExportScreen",
+              [&scope](const RouteState &) -> QWidget * { return new ContactExportScreen(scope); }),
         route("/contacts/detail/:id", "contact-detail", "ContactDetailScreen"),
-        route("/contacts/add", "contact-add", "AddEditContactScreen"),
-        route("/contacts/edit/:id", "contact-edit", "AddEditContactScreen"),
+        route("/contacts/add", "contact-add", "AddEditContactScreen",
+              [&scope](const RouteState &) -> QWidget * { return new AddEditContactScreen(scope, std::nullopt); }),
+        route("/contacts/edit/:id", "contact-edit", "AddEditContactScreen",
+              [&scope](const RouteState &state) -> QWidget * {
+                  return new AddEditContactScreen(scope, state.param(u"id"_qs));
+              }),
         route("/vouchers", "vouchers", "VoucherListScreen", areaScreen(scope, &LedgerRoutes::voucherList)),
         route("/vouchers/new", "journal-entry", "JournalEntryFormScreen",
               areaScreen(scope, &LedgerRoutes::journalEntry)),

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class AppScope;
+class ShareHost;
+
+// What an export wrote.
+struct ContactExportResult
+{
+    QString filePath;
+    int count = 0;
+};
+
+// The contact register as a CSV file in the documents folder, and the empty template to fill in
+// for an import.
+class ContactExportService
+{
+public:
+    // The state error of an export of an empty register; its text is the code the screen turns
+    // into its own message.
+    class NoContacts : public std::logic_error
+    {
+    public:
+        NoContacts() : std::logic_error("no_contacts") {}
+    };
+
+    static constexpr const char *templateFileName = "contacts_import_template.csv";
+    static inline const QString csvMimeType = QStringLiteral("text/csv");
+    // The nine header texts of an export; the template holds the first eight.
+    static const QStringList &header();
+    static constexpr int templateColumns = 8;
+
+    explicit ContactExportService(AppScope &scope);
+
+    // Writes "contacts_export_" + milliseconds since the epoch + ".csv" with every contact by
+    // name; throws NoContacts, writing nothing, when the register is empty.
+    QCoro::Task<ContactExportResult> exportToCsv();
+    // Writes the template (the header line alone), replacing the last one; returns its path.
+    QCoro::Task<QString> generateTemplate();
+    // Hands the file to the share host under "Contacts Export". Throws when there is none, or
+    // what the host throws.
+    QCoro::Task<void> shareFile(QString path);
+
+    void setShareHost(std::shared_ptr<ShareHost> host) { m_shareHost = std::move(host); }
+    const std::shared_ptr<ShareHost> &shareHost() const { return m_shareHost; }
+    // The export's clock in milliseconds since the epoch; tests set their own.
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
+private:
+    AppScope &m_scope;
+    std::function<qint64()> m_clock;
+    std::shared_ptr<ShareHost> m_shareHost;
+};
