@@ -1,0 +1,87 @@
+#include "shared/widgets/system_share_host.h"
+
+#include "shared/extensions/context_helpers.h"
+#include "shared/widgets/v_button.h"
+#include "shared/widgets/v_confirm_dialog.h"
+#include "shared/widgets/v_icons.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace {
+
+QWidget *activeWindow()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            return top;
+    return nullptr;
+}
+
+std::optional<QString> pickWithDialog(QWidget *from, const QString &proposed)
+{
+    const QString chosen = QFileDialog::getSaveFileName(
+        from, ResponsiveContext::localized(from, u"Save as…"_qs, u"حفظ باسم…"_qs), proposed);
+    return chosen.isEmpty() ? std::nullopt : std::optional(chosen);
+}
+
+} // namespace
+
+SystemShareHost::SystemShareHost(SavePicker pick) : m_pick(pick ? std::move(pick) : SavePicker(&pickWithDialog)) {}
+
+void SystemShareHost::copyReplacing(const QString &path, const QString &target)
+{
+    if (QFileInfo(path) == QFileInfo(target))
+        return;
+    if (QFile::exists(target) && !QFile::remove(target))
+        throw std::runtime_error(("The file " + target + " could not be replaced").toStdString());
+    QFile source(path);
+    if (!source.copy(target))
+        throw std::runtime_error(("The file could not be saved to " + target + ": " + source.errorString()).toStdString());
+}
+
+QCoro::Task<void> SystemShareHost::share(QString path, QString, QString subject)
+{
+    QWidget *window = activeWindow();
+    if (!window)
+        throw std::runtime_error("No window is open to offer the file in");
+    const auto tr = [window](const QString &english, const QString &arabic) {
+        return ResponsiveContext::localized(window, english, arabic);
+    };
+    auto *showInFolder = new VButton(tr(u"Show in folder"_qs, u"عرض في المجلد"_qs), VButtonVariant::ghost,
+                                     VButtonSize::sm);
+    showInFolder->setObjectName(QStringLiteral("shareShowInFolder"));
+    showInFolder->setDsIcon(VIcons::search);
+    const QString folder = QFileInfo(path).absolutePath();
+    showInFolder->setOnPressed([folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+
+    VConfirmOptions options;
+    options.confirmLabel = tr(u"Save as…"_qs, u"حفظ باسم…"_qs);
+    options.cancelLabel = tr(u"Close"_qs, u"إغلاق"_qs);
+    options.dsIcon = VIcons::download;
+    options.content = showInFolder;
+    auto asked = VConfirmDialog::show(window,
+                                      tr(u"The file is ready. Save a copy where you want it, or open its folder."_qs,
+                                         u"الملف جاهز. احفظ نسخة منه حيث تريد، أو افتح المجلد الذي يحويه."_qs),
+                                      subject, options);
+    QPointer<QWidget> from(window);
+    const bool save = co_await asked;
+    if (!save)
+        co_return;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const std::optional<QString> target = m_pick(from.data(), QDir(documents).filePath(subject));
+    if (!target)
+        co_return;
+    copyReplacing(path, *target);
+}
