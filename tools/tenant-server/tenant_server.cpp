@@ -1,5 +1,6 @@
 #include "tenant_server.h"
 
+#include "contact_statement_routes.h"
 #include "pos_routes.h"
 #include "pull_routes.h"
 
@@ -438,6 +439,8 @@ TenantServer::Reply TenantServer::answerTenantCall(const RecordedRequest &reques
     }
     if (auto asked = PosRoutes::answer(request.method, path, tenant))
         return std::move(*asked);
+    if (auto statement = ContactStatementRoutes::answer(request.method, path, request.query, tenant.push))
+        return std::move(*statement);
     if (auto listed = PullRoutes::answer(request.method, path, request.query, request.json(), tenant))
         return std::move(*listed);
     if (path == u"/broadcasting/auth" && request.method == "POST")

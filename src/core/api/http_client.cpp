@@ -166,6 +166,7 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     // A request may set limits of its own (a long server computation); the client's stand else.
     const std::chrono::milliseconds connectTimeout = request.sendTimeout.value_or(m_options.connectTimeout);
     const std::chrono::milliseconds receiveTimeout = request.receiveTimeout.value_or(m_options.receiveTimeout);
+    const std::chrono::milliseconds wholeDeadline = request.deadline.value_or(m_options.deadline);
     QUrl url = resolve(request.path);
     if (!url.isValid() || (url.scheme() != u"https"_qs && url.scheme() != u"http"_qs))
         throw HttpError(HttpError::Kind::refused, request, std::nullopt,
@@ -272,7 +273,7 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
         pastDeadline = true;
         stopLater(reply);
     });
-    deadline.start(m_options.deadline);
+    deadline.start(wholeDeadline);
 
     // The body is taken as it arrives, so the network layer holds little of it and an oversized
     // one is noticed (and dropped) as soon as it passes the limit.
@@ -319,7 +320,7 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     }
     if (pastDeadline) {
         throw HttpError(HttpError::Kind::receiveTimeout, request, std::nullopt,
-                        u"receiveTimeout: no whole reply within %1 ms from "_qs.arg(m_options.deadline.count()) +
+                        u"receiveTimeout: no whole reply within %1 ms from "_qs.arg(wholeDeadline.count()) +
                             url.host());
     }
     if (tooLarge)

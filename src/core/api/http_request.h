@@ -27,6 +27,9 @@ struct HttpRequest
     // request, and the quiet time while waiting for the reply.
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    // This request's whole time, however steadily its reply arrives, in place of the client's
+    // deadline: a call the screen waits on gives up sooner than a long pull may take.
+    std::optional<std::chrono::milliseconds> deadline;
 
     static HttpRequest get(QString path);
     static HttpRequest post(QString path, const nlohmann::ordered_json &body);

@@ -2,9 +2,12 @@
 
 #include "features/contacts/data/contact_statement_types.h"
 
+#include <QCoroTask>
+
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,7 +45,11 @@ class ContactStatementWatch : public QObject
 public:
     enum class Phase { loading, ready, failed };
 
-    ContactStatementWatch(AppScope &scope, QString contactId);
+    // How long the server may take to stand in for an empty local statement, or to give the
+    // balance, before the local figures are taken.
+    static constexpr std::chrono::milliseconds serverTimeLimit{4000};
+
+    ContactStatementWatch(AppScope &scope, QString contactId, std::chrono::milliseconds serverLimit = serverTimeLimit);
     ~ContactStatementWatch() override;
 
     const QString &contactId() const { return m_contactId; }
@@ -60,6 +67,8 @@ public:
 
     // Reads the statement again (the statement tab's Retry).
     void reloadStatement();
+    // Computes the balance and its freshness again.
+    void reloadBalance();
 
 signals:
     void statementChanged();
@@ -67,16 +76,21 @@ signals:
     void lastUpdatedChanged();
 
 private:
-    friend class ContactStatementWatchRunner;
+    QCoro::Task<void> loadStatement();
+    QCoro::Task<void> loadBalance();
+
     AppScope &m_scope;
     QString m_contactId;
+    std::chrono::milliseconds m_serverLimit;
     Phase m_statementPhase = Phase::loading;
     std::vector<StatementEntry> m_entries;
     QString m_statementError;
     Phase m_balancePhase = Phase::loading;
     std::optional<ContactBalanceSummary> m_balance;
     std::optional<QDateTime> m_lastUpdated;
-    std::shared_ptr<void> m_runner;
+    // A load that a newer one has overtaken keeps its answer to itself.
+    quint64 m_statementRun = 0;
+    quint64 m_balanceRun = 0;
 };
 
 // The watches of the scope, one per contact id while anyone holds it.
@@ -87,7 +101,11 @@ public:
 
     std::shared_ptr<ContactStatementWatch> watch(const QString &contactId);
 
+    // The server's time limit of the watches made from now on; tests shorten it.
+    void setServerTimeLimit(std::chrono::milliseconds limit) { m_serverLimit = limit; }
+
 private:
     AppScope &m_scope;
+    std::chrono::milliseconds m_serverLimit = ContactStatementWatch::serverTimeLimit;
     std::map<QString, std::weak_ptr<ContactStatementWatch>> m_watches;
 };
