@@ -57,6 +57,8 @@ void registerAllScenes(SceneRegistry &registry)
     registerCheckoutScenes(registry);
     registerTillScenes(registry);
     registerReceiptScenes(registry);
+    registerContactListScenes(registry);
+    registerContactFormScenes(registry);
     registerPrintDialogScenes(registry);
     registerPrintSettingsScenes(registry);
     registerOrderCardScenes(registry);

@@ -98,6 +98,8 @@ void registerCartScenes(SceneRegistry &registry);
 void registerCheckoutScenes(SceneRegistry &registry);
 void registerTillScenes(SceneRegistry &registry);
 void registerReceiptScenes(SceneRegistry &registry);
+void registerContactListScenes(SceneRegistry &registry);
+void registerContactFormScenes(SceneRegistry &registry);
 void registerPrintDialogScenes(SceneRegistry &registry);
 void registerPrintSettingsScenes(SceneRegistry &registry);
 void registerOrderCardScenes(SceneRegistry &registry);
