@@ -48,7 +48,8 @@ void SystemShareHost::copyReplacing(const QString &path, const QString &target)
         throw std::runtime_error(("The file " + target + " could not be replaced").toStdString());
     QFile source(path);
     if (!source.copy(target))
-        throw std::runtime_error(("The file could not be saved to " + target + ": " + source.errorString()).toStdString());
+        throw std::runtime_error(
+            ("The file could not be saved to " + target + ": " + source.errorString()).toStdString());
 }
 
 QCoro::Task<void> SystemShareHost::share(QString path, QString, QString subject)
@@ -59,8 +60,8 @@ QCoro::Task<void> SystemShareHost::share(QString path, QString, QString subject)
     const auto tr = [window](const QString &english, const QString &arabic) {
         return ResponsiveContext::localized(window, english, arabic);
     };
-    auto *showInFolder = new VButton(tr(u"Show in folder"_qs, u"عرض في المجلد"_qs), VButtonVariant::ghost,
-                                     VButtonSize::sm);
+    auto *showInFolder =
+        new VButton(tr(u"Show in folder"_qs, u"عرض في المجلد"_qs), VButtonVariant::ghost, VButtonSize::sm);
     showInFolder->setObjectName(QStringLiteral("shareShowInFolder"));
     showInFolder->setDsIcon(VIcons::search);
     const QString folder = QFileInfo(path).absolutePath();

@@ -133,8 +133,8 @@ StatementPdfDocument ContactStatementExportService::layOutPdf(const ContactBalan
                                                               const std::vector<StatementEntry> &entries, bool onePage,
                                                               bool rtl)
 {
-    StatementPdfDocument::Input input{summary, contact, period, entries, onePage, rtl, ensureFontsLoaded(),
-                                      QDate::currentDate()};
+    StatementPdfDocument::Input input{
+        summary, contact, period, entries, onePage, rtl, ensureFontsLoaded(), QDate::currentDate()};
     return StatementPdfDocument::layOut(input);
 }
 

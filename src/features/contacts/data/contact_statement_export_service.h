@@ -48,11 +48,12 @@ public:
     // The statement laid out page by page, ready to paint on a PDF writer or a printer. Throws
     // when a face cannot be read (the next call reads it again).
     StatementPdfDocument layOutPdf(const ContactBalanceSummary &summary, const Contact &contact,
-                                   const std::optional<StatementPeriod> &period, const std::vector<StatementEntry> &entries,
-                                   bool onePage, bool rtl);
+                                   const std::optional<StatementPeriod> &period,
+                                   const std::vector<StatementEntry> &entries, bool onePage, bool rtl);
     // The statement's PDF bytes; fails as layOutPdf does.
-    QCoro::Task<QByteArray> buildPdf(ContactBalanceSummary summary, Contact contact, std::optional<StatementPeriod> period,
-                                     std::vector<StatementEntry> entries, bool onePage, bool rtl);
+    QCoro::Task<QByteArray> buildPdf(ContactBalanceSummary summary, Contact contact,
+                                     std::optional<StatementPeriod> period, std::vector<StatementEntry> entries,
+                                     bool onePage, bool rtl);
     // The statement's workbook bytes; throws when the writer produces none.
     QByteArray buildXlsx(const ContactBalanceSummary &summary, const Contact &contact,
                          const std::optional<StatementPeriod> &period, const std::vector<StatementEntry> &entries,

@@ -151,7 +151,8 @@ QString balanceStatus(double balance, const Contact &contact, const Labels &labe
 {
     if (isSettled(balance))
         return labels.pick(u"Settled", u"الحساب مسوّى");
-    return owedToUs(balance, contact) ? labels.pick(u"Owed to us", u"مستحق لنا") : labels.pick(u"We owe", u"مستحق علينا");
+    return owedToUs(balance, contact) ? labels.pick(u"Owed to us", u"مستحق لنا")
+                                      : labels.pick(u"We owe", u"مستحق علينا");
 }
 
 QColor contactTypeColor(const Contact &contact)
@@ -263,8 +264,8 @@ Block header(const Composer &c, double width)
     const Contact &contact = c.input().contact;
     const Piece title = c.text(l.pick(u"Account Statement", u"كشف حساب"), {s.title, true, Ink::title});
     const Piece generatedLabel = c.text(l.pick(u"Generated on:", u"تاريخ الإصدار:"), {s.small, false, Ink::grey});
-    const Piece generatedDate = c.text(StatementPdfDocument::dateText(c.input().today), {s.small, false, Ink::grey}, 0, {},
-                                       Qt::LeftToRight);
+    const Piece generatedDate =
+        c.text(StatementPdfDocument::dateText(c.input().today), {s.small, false, Ink::grey}, 0, {}, Qt::LeftToRight);
     const QColor typeColor = contactTypeColor(contact);
     const Piece badge = c.text(StatementPdfDocument::contactTypeLabel(contact, c.rtl()), {s.badge, true, typeColor});
     const double badgeWidth = badge.width + 20;
@@ -340,7 +341,8 @@ Block header(const Composer &c, double width)
             generatedLabel.draw(p, generatedX, generatedY);
             generatedDate.draw(p, generatedX + generatedLabel.width + 4, generatedY);
         }
-        const QRectF badgeBox(rtl ? x : x + width - badgeWidth, y + (firstLine - badgeHeight) / 2, badgeWidth, badgeHeight);
+        const QRectF badgeBox(rtl ? x : x + width - badgeWidth, y + (firstLine - badgeHeight) / 2, badgeWidth,
+                              badgeHeight);
         fillRounded(p, badgeBox, 6, tinted(typeColor), std::pair(0.6, typeColor));
         badge.draw(p, badgeBox.x() + 10, badgeBox.y() + 5);
 
@@ -382,10 +384,10 @@ Block summaryCard(const Composer &c, double width)
     const std::array<Tile, 4> tiles{
         tile(l.pick(u"Period", u"الفترة"), period, s.tileValue, Ink::darkGrey,
              c.input().period ? Qt::LeftToRight : c.pageDirection()),
-        tile(l.pick(u"Total Debit", u"إجمالي المدين"), StatementPdfDocument::amountText(summary.totalDebit), s.tileValue,
-             Ink::debit, Qt::LeftToRight),
-        tile(l.pick(u"Total Credit", u"إجمالي الدائن"), StatementPdfDocument::amountText(summary.totalCredit), s.tileValue,
-             Ink::credit, Qt::LeftToRight),
+        tile(l.pick(u"Total Debit", u"إجمالي المدين"), StatementPdfDocument::amountText(summary.totalDebit),
+             s.tileValue, Ink::debit, Qt::LeftToRight),
+        tile(l.pick(u"Total Credit", u"إجمالي الدائن"), StatementPdfDocument::amountText(summary.totalCredit),
+             s.tileValue, Ink::credit, Qt::LeftToRight),
         tile(l.pick(u"Balance", u"الرصيد"), StatementPdfDocument::amountText(summary.balance), s.largeValue,
              balanceColor(summary.balance, c.input().contact), Qt::LeftToRight),
     };
@@ -397,7 +399,8 @@ Block summaryCard(const Composer &c, double width)
     Block block;
     block.height = 2 * inset + rowHeight;
     block.draw = [=](QPainter &p, QPointF at) {
-        fillRounded(p, QRectF(at.x(), at.y(), width, 2 * inset + rowHeight), 10, Ink::cardFill, std::pair(0.5, Ink::line));
+        fillRounded(p, QRectF(at.x(), at.y(), width, 2 * inset + rowHeight), 10, Ink::cardFill,
+                    std::pair(0.5, Ink::line));
         const double top = at.y() + inset;
         for (int i = 0; i < 4; ++i) {
             const int slot = rtl ? 3 - i : i;
@@ -469,13 +472,13 @@ Block tableHeaderRow(const Composer &c, const Columns &columns, double width)
     const StatementPdfScale &s = c.scale();
     const Labels &l = c.labels();
     const std::array<QString, 6> titles{
-        l.pick(u"Date", u"التاريخ"),   l.pick(u"Voucher", u"رقم السند"), l.pick(u"Description", u"البيان"),
-        l.pick(u"Debit", u"مدين"), l.pick(u"Credit", u"دائن"),          l.pick(u"Balance", u"الرصيد"),
+        l.pick(u"Date", u"التاريخ"), l.pick(u"Voucher", u"رقم السند"), l.pick(u"Description", u"البيان"),
+        l.pick(u"Debit", u"مدين"),   l.pick(u"Credit", u"دائن"),       l.pick(u"Balance", u"الرصيد"),
     };
     std::array<Piece, 6> cells;
     for (size_t i = 0; i < cells.size(); ++i)
-        cells[i] = c.text(titles[i], {s.tableHeader, true, Qt::white}, std::max(1.0, columns.width[i] - 2 * s.cellInset),
-                          columnAlignment(i));
+        cells[i] = c.text(titles[i], {s.tableHeader, true, Qt::white},
+                          std::max(1.0, columns.width[i] - 2 * s.cellInset), columnAlignment(i));
     return tableRow(cells, columns, width, s.cellInset, s.cellInset, Ink::headerRow);
 }
 
@@ -493,15 +496,17 @@ Block entryRow(const Composer &c, const StatementEntry &entry, size_t index, con
         c.text(description, style, cellWidth(2), columnAlignment(2), directionOf(description)),
         c.text(amount(entry.debit), style, cellWidth(3), columnAlignment(3), Qt::LeftToRight),
         c.text(amount(entry.credit), style, cellWidth(4), columnAlignment(4), Qt::LeftToRight),
-        c.text(StatementPdfDocument::amountText(entry.balance), style, cellWidth(5), columnAlignment(5), Qt::LeftToRight),
+        c.text(StatementPdfDocument::amountText(entry.balance), style, cellWidth(5), columnAlignment(5),
+               Qt::LeftToRight),
     };
-    return tableRow(cells, columns, width, s.cellInset, 0.8 * s.cellInset, index % 2 == 0 ? Ink::oddRow : QColor(Qt::white));
+    return tableRow(cells, columns, width, s.cellInset, 0.8 * s.cellInset,
+                    index % 2 == 0 ? Ink::oddRow : QColor(Qt::white));
 }
 
 Block noTransactions(const Composer &c, double width)
 {
-    const Piece text = c.text(c.labels().pick(u"No transactions", u"لا توجد حركات"), {c.scale().badge, false, Ink::grey},
-                              std::max(1.0, width - 40), Qt::AlignHCenter);
+    const Piece text = c.text(c.labels().pick(u"No transactions", u"لا توجد حركات"),
+                              {c.scale().badge, false, Ink::grey}, std::max(1.0, width - 40), Qt::AlignHCenter);
     Block block;
     block.height = text.height + 40;
     block.draw = [=](QPainter &p, QPointF at) {
@@ -526,17 +531,16 @@ Block totals(const Composer &c, double width)
         double height() const { return std::max(label.height, value.height); }
     };
     const auto line = [&](const QString &label, const Style &labelStyle, double value, const Style &valueStyle) {
-        return Line{c.text(label, labelStyle), c.text(StatementPdfDocument::amountText(value), valueStyle, 0, {},
-                                                      Qt::LeftToRight)};
+        return Line{c.text(label, labelStyle),
+                    c.text(StatementPdfDocument::amountText(value), valueStyle, 0, {}, Qt::LeftToRight)};
     };
-    const Line debit = line(l.pick(u"Total Debit", u"إجمالي المدين"), {s.badge, false, Ink::darkGrey}, summary.totalDebit,
-                            {s.badge + 0.5, true, Ink::text});
+    const Line debit = line(l.pick(u"Total Debit", u"إجمالي المدين"), {s.badge, false, Ink::darkGrey},
+                            summary.totalDebit, {s.badge + 0.5, true, Ink::text});
     const Line credit = line(l.pick(u"Total Credit", u"إجمالي الدائن"), {s.badge, false, Ink::darkGrey},
                              summary.totalCredit, {s.badge + 0.5, true, Ink::text});
     const Line balance = line(l.pick(u"Current Balance", u"الرصيد الحالي"), {s.badge + 1, true, Ink::text},
                               summary.balance, {s.largeValue, true, status});
-    const Piece statusText =
-        c.text(balanceStatus(summary.balance, c.input().contact, l), {s.small, true, status});
+    const Piece statusText = c.text(balanceStatus(summary.balance, c.input().contact, l), {s.small, true, status});
     const double ruleTop = debit.height() + 4 + credit.height() + 6;
     const double balanceTop = ruleTop + 0.6 + 6;
     const double statusTop = balanceTop + balance.height() + 3;
@@ -567,11 +571,11 @@ Block totals(const Composer &c, double width)
 
 Block footer(const Composer &c, double width, int page, int pages)
 {
-    const Piece text = c.text(c.labels().pick(u"Account statement — generated by Veltano",
-                                              u"كشف حساب — تم إنشاؤه بواسطة نظام فلتانو"),
-                              {8, false, Ink::grey});
-    const Piece number = c.text(QString::number(page) + u" / "_qs + QString::number(pages), {9, false, Ink::darkGrey}, 0,
-                                {}, Qt::LeftToRight);
+    const Piece text =
+        c.text(c.labels().pick(u"Account statement — generated by Veltano", u"كشف حساب — تم إنشاؤه بواسطة نظام فلتانو"),
+               {8, false, Ink::grey});
+    const Piece number = c.text(QString::number(page) + u" / "_qs + QString::number(pages), {9, false, Ink::darkGrey},
+                                0, {}, Qt::LeftToRight);
     const double lineHeight = std::max(text.height, number.height);
     const bool rtl = c.rtl();
     Block block;
@@ -634,7 +638,8 @@ StatementPdfDocument StatementPdfDocument::layOut(const Input &input)
 {
     auto laid = std::make_shared<Laid>();
     laid->onePage = input.onePage;
-    laid->scale = input.onePage ? StatementPdfScale::forEntries(int(input.entries.size())) : StatementPdfScale::normal();
+    laid->scale =
+        input.onePage ? StatementPdfScale::forEntries(int(input.entries.size())) : StatementPdfScale::normal();
     const Composer c(input, laid->scale);
 
     const double margin = input.onePage ? onePageMargin : pageMargin;
@@ -808,7 +813,8 @@ QByteArray StatementPdfDocument::toPdf() const
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
         paint(writer);
     }
     return bytes;

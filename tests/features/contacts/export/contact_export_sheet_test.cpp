@@ -35,8 +35,16 @@ std::vector<StatementEntry> rowsOf(int count)
 {
     std::vector<StatementEntry> rows;
     for (int i = 1; i <= count; ++i)
-        rows.push_back({at(2026, 2, 1 + i % 27), u"JV-%1"_qs.arg(i, 4, 10, QLatin1Char('0')), u"Sale"_qs, 5, 0, 5.0 * i,
-                        u"JV"_qs, {}, {}, {}});
+        rows.push_back({at(2026, 2, 1 + i % 27),
+                        u"JV-%1"_qs.arg(i, 4, 10, QLatin1Char('0')),
+                        u"Sale"_qs,
+                        5,
+                        0,
+                        5.0 * i,
+                        u"JV"_qs,
+                        {},
+                        {},
+                        {}});
     return rows;
 }
 
@@ -72,7 +80,10 @@ struct ContactExportSheetTest : ::testing::Test
     {
         QTest::mouseClick(sheet->tile(action), Qt::LeftButton);
     }
-    bool closes() { return waitUntil([&] { return !shown(); }); }
+    bool closes()
+    {
+        return waitUntil([&] { return !shown(); });
+    }
     QString snack()
     {
         const VSnackBar *bar = VSnackBar::shown(&window);
@@ -235,10 +246,11 @@ TEST_F(ContactExportSheetTest, aFailureSaysWhyKeepsTheSheetOpenAndTheNextTapRuns
         {"a missing face", ContactExportSheet::Action::pdf, [] {}, [&] { QFile::copy(theme, files.arabicRegular); },
          u"Export failed: The font "_qs + files.arabicRegular + u" could not be read"_qs},
         {"a failing print dialog", ContactExportSheet::Action::print,
-         [&] { printer->answer = FakePrintHost::Answer::fail; }, [&] { printer->answer = FakePrintHost::Answer::print; },
-         u"Export failed: The print dialog could not open"_qs},
+         [&] { printer->answer = FakePrintHost::Answer::fail; },
+         [&] { printer->answer = FakePrintHost::Answer::print; }, u"Export failed: The print dialog could not open"_qs},
         {"a temporary folder that is gone", ContactExportSheet::Action::xlsx,
-         [&] { service().setTempFolder(temp.filePath(u"gone/deeper"_qs)); }, [&] { service().setTempFolder(temp.path()); },
+         [&] { service().setTempFolder(temp.filePath(u"gone/deeper"_qs)); },
+         [&] { service().setTempFolder(temp.path()); },
          u"Export failed: The file "_qs + temp.filePath(u"gone/deeper/statement-Salma_Haddad.xlsx"_qs) +
              u" could not be written"_qs},
     };

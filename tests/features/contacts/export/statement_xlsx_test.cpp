@@ -79,12 +79,9 @@ TEST_F(StatementXlsxTest, theEnglishSheetHoldsTheTitleTheContactTheTotalsAndOneR
     {
         const char *label, *value, *labelText, *valueText;
     } pairs[] = {
-        {"A2", "B2", "Name:", "Salma Haddad"},
-        {"A3", "B3", "Phone:", "+966 55 123 4567"},
-        {"A4", "B4", "Email:", "salma@example.test"},
-        {"A5", "B5", "Period:", "2026-03-01  →  2026-03-31"},
-        {"A6", "B6", "Total Debit:", "1384.50"},
-        {"C6", "D6", "Total Credit:", "40.13"},
+        {"A2", "B2", "Name:", "Salma Haddad"},        {"A3", "B3", "Phone:", "+966 55 123 4567"},
+        {"A4", "B4", "Email:", "salma@example.test"}, {"A5", "B5", "Period:", "2026-03-01  →  2026-03-31"},
+        {"A6", "B6", "Total Debit:", "1384.50"},      {"C6", "D6", "Total Credit:", "40.13"},
         {"E6", "F6", "Current Balance:", "1344.38"},
     };
     for (const auto &p : pairs) {
@@ -159,11 +156,15 @@ TEST_F(StatementXlsxTest, theArabicSheetIsNamedAndLabelledInArabicAndKeepsLeftTo
     {
         const char *ref, *text;
     } cells[] = {
-        {"A2", "الاسم:"},       {"B2", "مؤسسة النور"},   {"A3", "الهاتف:"}, {"B3", ""},
-        {"A4", "البريد:"},      {"B4", ""},              {"A5", "الفترة:"}, {"B5", "الكل"},
-        {"A6", "إجمالي مدين:"}, {"C6", "إجمالي دائن:"}, {"E6", "الرصيد الحالي:"},
-        {"A8", "التاريخ"},      {"B8", "رقم السند"},     {"C8", "البيان"},  {"D8", "مدين"},
-        {"E8", "دائن"},         {"F8", "الرصيد"},
+        {"A2", "الاسم:"},         {"B2", "مؤسسة النور"},
+        {"A3", "الهاتف:"},        {"B3", ""},
+        {"A4", "البريد:"},        {"B4", ""},
+        {"A5", "الفترة:"},        {"B5", "الكل"},
+        {"A6", "إجمالي مدين:"},   {"C6", "إجمالي دائن:"},
+        {"E6", "الرصيد الحالي:"}, {"A8", "التاريخ"},
+        {"B8", "رقم السند"},      {"C8", "البيان"},
+        {"D8", "مدين"},           {"E8", "دائن"},
+        {"F8", "الرصيد"},
     };
     for (const auto &c : cells)
         EXPECT_EQ(s(book.text(QString::fromUtf8(c.ref))), c.text) << c.ref;

@@ -173,7 +173,8 @@ private:
             if (xml.name() == u"sheetView") {
                 rightToLeft = a.value(QLatin1String("rightToLeft")) == u"1";
             } else if (xml.name() == u"col") {
-                for (int col = a.value(QLatin1String("min")).toInt(); col <= a.value(QLatin1String("max")).toInt(); ++col)
+                for (int col = a.value(QLatin1String("min")).toInt(); col <= a.value(QLatin1String("max")).toInt();
+                     ++col)
                     widths.insert(col, a.value(QLatin1String("width")).toDouble());
             } else if (xml.name() == u"mergeCell") {
                 merges << a.value(QLatin1String("ref")).toString();

@@ -46,8 +46,9 @@ void paintFitIcon(QPainter &painter, const QRectF &box, const QColor &color)
     const QRectF r = box.adjusted(inset, inset, -inset, -inset);
     const double arm = r.width() * 0.3;
     QPainterPath path;
-    for (const auto &[corner, dx, dy] : {std::tuple{r.topLeft(), 1.0, 1.0}, std::tuple{r.topRight(), -1.0, 1.0},
-                                         std::tuple{r.bottomLeft(), 1.0, -1.0}, std::tuple{r.bottomRight(), -1.0, -1.0}}) {
+    for (const auto &[corner, dx, dy] :
+         {std::tuple{r.topLeft(), 1.0, 1.0}, std::tuple{r.topRight(), -1.0, 1.0}, std::tuple{r.bottomLeft(), 1.0, -1.0},
+          std::tuple{r.bottomRight(), -1.0, -1.0}}) {
         path.moveTo(corner + QPointF(dx * arm, 0));
         path.lineTo(corner);
         path.lineTo(corner + QPointF(0, dy * arm));
@@ -136,7 +137,8 @@ protected:
         }
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const Metrics m = metrics(width());
-        const QRectF square(rtl ? width() - padding - tileSide : padding, (height() - tileSide) / 2, tileSide, tileSide);
+        const QRectF square(rtl ? width() - padding - tileSide : padding, (height() - tileSide) / 2, tileSide,
+                            tileSide);
         QPainterPath squarePath;
         squarePath.addRoundedRect(square, AppRadius::control, AppRadius::control);
         painter.fillPath(squarePath, AppColors::withOpacity(ink, 0.12));
@@ -197,9 +199,8 @@ private:
     bool m_busy = false;
 };
 
-QCoro::Task<void> showContactExportSheet(AppScope &scope, QWidget *host, ContactBalanceSummary summary,
-                                         Contact contact, std::optional<StatementPeriod> period,
-                                         std::vector<StatementEntry> entries)
+QCoro::Task<void> showContactExportSheet(AppScope &scope, QWidget *host, ContactBalanceSummary summary, Contact contact,
+                                         std::optional<StatementPeriod> period, std::vector<StatementEntry> entries)
 {
     ContactExportSheet *sheet = ContactExportSheet::open(host, scope, std::move(summary), std::move(contact),
                                                          std::move(period), std::move(entries));
@@ -239,10 +240,9 @@ ContactExportSheet::ContactExportSheet(AppScope &scope, ContactBalanceSummary su
     texts->setSpacing(2);
     const QString switchTitle = tr2(u"Fit on one page"_qs, u"ضغط في صفحة واحدة"_qs);
     texts->addWidget(new VText(switchTitle, AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}), switchRow));
-    auto *switchLine =
-        new VText(tr2(u"Shrink fonts and tables so the whole statement fits on a single A4 page"_qs,
-                      u"يصغّر الخط والجداول لإظهار كل الحركات بصفحة A4 واحدة"_qs),
-                  AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), switchRow);
+    auto *switchLine = new VText(tr2(u"Shrink fonts and tables so the whole statement fits on a single A4 page"_qs,
+                                     u"يصغّر الخط والجداول لإظهار كل الحركات بصفحة A4 واحدة"_qs),
+                                 AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), switchRow);
     switchLine->setThemedColor(AppColors::muted, AppColors::darkInk2);
     texts->addWidget(switchLine);
     switchLayout->addLayout(texts, 1);
@@ -257,17 +257,17 @@ ContactExportSheet::ContactExportSheet(AppScope &scope, ContactBalanceSummary su
 
     m_print = new Tile(VIcons::print, AppColors::info, AppColors::infoBright, tr2(u"Print"_qs, u"طباعة"_qs),
                        tr2(u"Open the system print dialog"_qs, u"فتح حوار الطباعة من النظام"_qs), this);
-    m_pdf = new Tile(VIcons::invoice, AppColors::danger, AppColors::dangerBright, tr2(u"Export PDF"_qs, u"تصدير PDF"_qs),
-                     tr2(u"Save or share a PDF"_qs, u"حفظ أو مشاركة ملف PDF"_qs), this);
-    m_xlsx = new Tile(VIcons::report, AppColors::accent, AppColors::accentBright,
-                      tr2(u"Export Excel"_qs, u"تصدير Excel"_qs),
-                      tr2(u".xlsx file that opens in Excel / Sheets"_qs, u"ملف xlsx يُفتح في Excel أو Google Sheets"_qs),
-                      this);
+    m_pdf =
+        new Tile(VIcons::invoice, AppColors::danger, AppColors::dangerBright, tr2(u"Export PDF"_qs, u"تصدير PDF"_qs),
+                 tr2(u"Save or share a PDF"_qs, u"حفظ أو مشاركة ملف PDF"_qs), this);
+    m_xlsx = new Tile(
+        VIcons::report, AppColors::accent, AppColors::accentBright, tr2(u"Export Excel"_qs, u"تصدير Excel"_qs),
+        tr2(u".xlsx file that opens in Excel / Sheets"_qs, u"ملف xlsx يُفتح في Excel أو Google Sheets"_qs), this);
     m_print->setObjectName(QStringLiteral("contactExportPrint"));
     m_pdf->setObjectName(QStringLiteral("contactExportPdf"));
     m_xlsx->setObjectName(QStringLiteral("contactExportXlsx"));
-    for (auto [tile, action] : {std::pair{m_print, Action::print}, std::pair{m_pdf, Action::pdf},
-                                std::pair{m_xlsx, Action::xlsx}}) {
+    for (auto [tile, action] :
+         {std::pair{m_print, Action::print}, std::pair{m_pdf, Action::pdf}, std::pair{m_xlsx, Action::xlsx}}) {
         column->addWidget(tile);
         connect(tile, &QAbstractButton::clicked, this, [this, action = action] { run(action); });
     }

@@ -22,9 +22,8 @@ class VText;
 
 // The statement export sheet over the host's window: print, share as PDF, share as a
 // spreadsheet, with the one-page choice. Completes when the sheet closes.
-QCoro::Task<void> showContactExportSheet(AppScope &scope, QWidget *host, ContactBalanceSummary summary,
-                                         Contact contact, std::optional<StatementPeriod> period,
-                                         std::vector<StatementEntry> entries);
+QCoro::Task<void> showContactExportSheet(AppScope &scope, QWidget *host, ContactBalanceSummary summary, Contact contact,
+                                         std::optional<StatementPeriod> period, std::vector<StatementEntry> entries);
 
 // The sheet itself: the one-page switch and the three actions. One action runs at a time; a
 // success closes the sheet, a failure says why in a snack bar and leaves it open for another try.
