@@ -57,6 +57,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerCheckoutScenes(registry);
     registerTillScenes(registry);
     registerReceiptScenes(registry);
+    registerContactExportScenes(registry);
     registerContactListScenes(registry);
     registerContactFormScenes(registry);
     registerPrintDialogScenes(registry);

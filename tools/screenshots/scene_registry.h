@@ -98,6 +98,7 @@ void registerCartScenes(SceneRegistry &registry);
 void registerCheckoutScenes(SceneRegistry &registry);
 void registerTillScenes(SceneRegistry &registry);
 void registerReceiptScenes(SceneRegistry &registry);
+void registerContactExportScenes(SceneRegistry &registry);
 void registerContactListScenes(SceneRegistry &registry);
 void registerContactFormScenes(SceneRegistry &registry);
 void registerPrintDialogScenes(SceneRegistry &registry);
