@@ -20,4 +20,8 @@ struct StatementEntry
     std::optional<QString> voucherId;
     std::optional<QString> effect;
     std::optional<double> effectAmount;
+
+    // What the row stands for, as its card shows it and the statement filter weighs it: the
+    // server's effect amount, else the debit when above zero, else the credit.
+    double shownAmount() const { return effectAmount ? *effectAmount : debit > 0 ? debit : credit; }
 };

@@ -128,9 +128,7 @@ bool StatementEntryCard::isDebitSide(const StatementEntry &entry)
 
 double StatementEntryCard::shownAmount(const StatementEntry &entry)
 {
-    if (entry.effectAmount)
-        return *entry.effectAmount;
-    return isDebitSide(entry) ? entry.debit : entry.credit;
+    return entry.shownAmount();
 }
 
 QString StatementEntryCard::typeLabel(const QString &voucherType, bool rtl)
