@@ -5,15 +5,27 @@
 
 #include <limits>
 
-LowStockThresholdNotifier::LowStockThresholdNotifier(Preferences &preferences, QObject *parent) : QObject(parent)
+LowStockThresholdNotifier::LowStockThresholdNotifier(Preferences &preferences, QObject *parent)
+    : QObject(parent), m_preferences(preferences)
 {
-    // A stored value that is no whole number, or one no int can hold, keeps the default rather
-    // than making every product low or none.
+    // A stored value that is no whole number, is negative (which setThreshold never stores), or
+    // one no int can hold, keeps the default rather than making every product low or none.
     const std::optional<qint64> stored = preferences.integer(QString::fromLatin1(prefsKey));
-    if (stored && *stored >= std::numeric_limits<int>::min() && *stored <= std::numeric_limits<int>::max())
+    if (stored && *stored >= 0 && *stored <= std::numeric_limits<int>::max())
         m_value = int(*stored);
 }
 
 LowStockThresholdNotifier::LowStockThresholdNotifier(AppScope &scope) : LowStockThresholdNotifier(scope.preferences())
 {
+}
+
+void LowStockThresholdNotifier::setThreshold(int value)
+{
+    if (value < 0)
+        return;
+    const bool different = value != m_value;
+    m_value = value;
+    if (different)
+        emit changed(value);
+    m_preferences.setInteger(QString::fromLatin1(prefsKey), value);
 }
