@@ -1,6 +1,7 @@
 #include "push_store.h"
 
 #include "change_log.h"
+#include "stock_adjustment_route.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -335,6 +336,8 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
     static const QRegularExpression orderDetailsRoute(u"^/order/details/([0-9]{1,18})\\z"_qs);
     const ServerReply wrongMethod = ServerApi::methodNotAllowed();
 
+    if (auto stock = StockAdjustmentRoute::answer(*this, method, path, body, changes))
+        return stock;
     if (path == u"/sync/batch")
         return method == "POST" ? batch(body, changes) : wrongMethod;
     if (path == u"/pos/place/order")

@@ -9,6 +9,7 @@
 #include "core/sync/server_id_extraction_exception.h"
 #include "core/sync/server_id_write_back.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/sync/sync_engine.h"
 #include "core/sync/synced_marks.h"
 #include "core/utils/current_error.h"
 #include "core/utils/json_text.h"
@@ -661,17 +662,22 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                     co_await done;
                 } else {
                     // The server id, the synced mark and the end of the queue row commit together.
-                    auto settle = [&row, &body, serverId](SqlConnection &c) {
+                    std::optional<double> stock;
+                    const qint64 now = DateTime::now().toUnixSeconds();
+                    auto settle = [&row, &body, serverId, &stock, now](SqlConnection &c) {
                         const QString record =
                             serverId
                                 ? ServerIdWriteBack::storeServerId(c, row.entityType, row.entityId, *serverId, body)
                                 : row.entityId;
                         SyncedMarks::markSynced(c, row.entityType, record);
+                        stock = SyncEngine::correctStock(c, row, body, now);
                     };
                     auto done = ctx.queue.complete(row.id, std::move(settle));
                     co_await done;
                     if (serverId)
                         ServerIdWriteBack::logSaved(row.entityType, row.entityId, *serverId);
+                    if (stock)
+                        logInfo(u"SyncEngine: stock corrected to %1 for %2"_qs.arg(*stock).arg(row.entityId));
                 }
             } catch (const ServerIdWriteBackException &) {
                 writeBackError = currentError();

@@ -83,6 +83,19 @@ std::optional<double> countedStock(const json &reply)
 
 } // namespace
 
+std::optional<double> SyncEngine::correctStock(SqlConnection &c, const SyncQueueData &row, const json &reply,
+                                               qint64 nowSeconds)
+{
+    if (row.entityType != u"stock_adjustment")
+        return std::nullopt;
+    const std::optional<double> stock = countedStock(reply);
+    if (!stock)
+        return std::nullopt;
+    c.execute(u"UPDATE products SET quantity = ?, last_synced = ? WHERE id = ?"_qs, {*stock, nowSeconds, row.entityId});
+    c.markTablesChanged({u"products"_qs});
+    return stock;
+}
+
 SyncEngine::SyncEngine(AppScope &scope, QObject *parent) : SyncEngine(scope, Timing(), &DateTime::now, parent) {}
 
 SyncEngine::SyncEngine(AppScope &scope, Timing timing, std::function<DateTime()> clock, QObject *parent)
@@ -804,16 +817,12 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
             const std::optional<double> stock =
                 row.entityType == u"stock_adjustment" ? countedStock(body) : std::nullopt;
             const qint64 now = m_clock().toUnixSeconds();
-            auto settle = [&row, &body, newServerId, stock, now](SqlConnection &c) {
+            auto settle = [&row, &body, newServerId, now](SqlConnection &c) {
                 QString record = row.entityId;
                 if (newServerId)
                     record = ServerIdWriteBack::storeServerId(c, row.entityType, row.entityId, *newServerId, body);
                 SyncedMarks::markSynced(c, row.entityType, record);
-                if (stock) {
-                    c.execute(u"UPDATE products SET quantity = ?, last_synced = ? WHERE id = ?"_qs,
-                              {*stock, now, row.entityId});
-                    c.markTablesChanged({u"products"_qs});
-                }
+                correctStock(c, row, body, now);
             };
             try {
                 auto settled = ctx.queue.complete(row.id, std::move(settle));

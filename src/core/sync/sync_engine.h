@@ -16,6 +16,7 @@
 
 class AppScope;
 class QTimer;
+class SqlConnection;
 struct PushContext;
 struct SyncQueueData;
 
@@ -94,6 +95,13 @@ public:
     // Called after each queued change: a push follows afterEnqueue later when the device is
     // online and nothing stops it.
     void onEnqueued();
+
+    // Inside the transaction that settles an accepted row: after a stock adjustment, the stock
+    // the server counted (its reply's "new_quantity", else "quantity", else "product"'s) becomes
+    // the product's. Both push roads call it. Returns the quantity written, none for any other row
+    // or a reply without one.
+    static std::optional<double> correctStock(SqlConnection &c, const SyncQueueData &row,
+                                              const nlohmann::ordered_json &reply, qint64 nowSeconds);
 
     // Writes the pass's results to the activity log and sends them to "/sync/log" without
     // waiting for it.
