@@ -28,6 +28,8 @@
 #include "features/settings/ui/screens/print_settings_screen.h"
 #include "features/settings/ui/screens/settings_screen.h"
 #include "features/splash/ui/screens/splash_screen.h"
+#include "features/stock/ui/screens/opening_inventory_screen.h"
+#include "features/stock/ui/screens/stock_list_screen.h"
 #include "features/users/ui/users_screen.h"
 #include "shared/layouts/app_modules.h"
 #include "shared/layouts/main_shell.h"
@@ -269,7 +271,8 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/stock-take/new", "stock-take-new", "StockTakeCreateScreen"),
         route("/stock-take/:id/count", "stock-take-count", "StockTakeCountScreen"),
         route("/stock-take/:id/report", "stock-take-report", "StockTakeReportScreen"),
-        route("/opening-inventory", "opening-inventory", "OpeningInventoryScreen"),
+        route("/opening-inventory", "opening-inventory", "OpeningInventoryScreen",
+              [&scope](const RouteState &) -> QWidget * { return new OpeningInventoryScreen(scope); }),
         route("/hr", "hr", "HrScreen"),
         route("/hr/salaries", "hr-salaries", "SalaryConfigScreen"),
         route("/hr/attendance", "hr-attendance", "AttendanceScreen"),
@@ -299,7 +302,8 @@ RouteTable AppRoutes::table(AppScope &scope)
               areaScreen(scope, &CatalogueRoutes::categoryForm)),
         route("/brands", "brands", "BrandListScreen", areaScreen(scope, &CatalogueRoutes::brandList)),
         route("/units", "units", "UnitListScreen", areaScreen(scope, &CatalogueRoutes::unitList)),
-        route("/stock", "stock", "StockListScreen"),
+        route("/stock", "stock", "StockListScreen",
+              [&scope](const RouteState &) -> QWidget * { return new StockListScreen(scope); }),
         route("/returns/sales", "sales-returns", "SalesReturnListScreen", returnList(scope, ReturnKind::sales)),
         route("/returns/sales/create", "sales-return-create", "CreateSalesReturnScreen",
               returnForm(scope, ReturnKind::sales, "order_id")),

@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
+#include "features/stock/ui/widgets/low_stock_threshold_card.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_card.h"
 #include "shared/widgets/v_form_scaffold.h"
@@ -14,7 +15,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-SettingsScreen::SettingsScreen(AppScope &, QWidget *parent) : QWidget(parent)
+SettingsScreen::SettingsScreen(AppScope &scope, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SettingsScreen"));
     const AppLocalizations *messages = AppLocalizations::of();
@@ -59,6 +60,7 @@ SettingsScreen::SettingsScreen(AppScope &, QWidget *parent) : QWidget(parent)
     m_printEntry->setPadding(QMargins(16, 14, 16, 14));
     m_printEntry->setOnTap([this] { openPrintSettings(); });
     form.fields->addWidget(m_printEntry);
+    form.fields->addWidget(new LowStockThresholdCard(scope, form.form));
     form.fields->addStretch(1);
     column->addWidget(form.scroll, 1);
 }
