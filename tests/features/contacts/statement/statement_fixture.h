@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_engine.h"
+#include "core/utils/connectivity_monitor.h"
 #include "table_rows.h"
 #include "test_scope.h"
 
