@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -439,14 +440,16 @@ Columns columnsFor(double tableWidth)
 }
 
 // One row of the entries table: its cells' fill, its grid and its texts, each cell's text
-// centred in its height.
+// centred in its height. A row taller than `centredUpTo` (one that a page cuts) keeps its texts
+// at its top, so the cut leaves its date and number in view.
 Block tableRow(const std::array<Piece, 6> &cells, const Columns &columns, double width, double insetX, double insetY,
-               const QColor &fill)
+               const QColor &fill, double centredUpTo = std::numeric_limits<double>::infinity())
 {
     double contentHeight = 0;
     for (const Piece &cell : cells)
         contentHeight = std::max(contentHeight, cell.height);
     const double height = contentHeight + 2 * insetY;
+    const bool centred = height <= centredUpTo;
     Block block;
     block.height = height;
     block.draw = [=](QPainter &p, QPointF at) {
@@ -457,7 +460,8 @@ Block tableRow(const std::array<Piece, 6> &cells, const Columns &columns, double
         for (size_t i = 0; i < cells.size(); ++i)
             p.drawRect(QRectF(at.x() + columns.x[i], at.y(), columns.width[i], height));
         for (size_t i = 0; i < cells.size(); ++i)
-            cells[i].draw(p, at.x() + columns.x[i] + insetX, at.y() + (height - cells[i].height) / 2);
+            cells[i].draw(p, at.x() + columns.x[i] + insetX,
+                          at.y() + (centred ? (height - cells[i].height) / 2 : insetY));
     };
     return block;
 }
@@ -482,7 +486,8 @@ Block tableHeaderRow(const Composer &c, const Columns &columns, double width)
     return tableRow(cells, columns, width, s.cellInset, s.cellInset, Ink::headerRow);
 }
 
-Block entryRow(const Composer &c, const StatementEntry &entry, size_t index, const Columns &columns, double width)
+Block entryRow(const Composer &c, const StatementEntry &entry, size_t index, const Columns &columns, double width,
+               double centredUpTo)
 {
     const StatementPdfScale &s = c.scale();
     const Style style{s.tableCell, false, Ink::text};
@@ -500,7 +505,7 @@ Block entryRow(const Composer &c, const StatementEntry &entry, size_t index, con
                Qt::LeftToRight),
     };
     return tableRow(cells, columns, width, s.cellInset, 0.8 * s.cellInset,
-                    index % 2 == 0 ? Ink::oddRow : QColor(Qt::white));
+                    index % 2 == 0 ? Ink::oddRow : QColor(Qt::white), centredUpTo);
 }
 
 Block noTransactions(const Composer &c, double width)
@@ -649,14 +654,20 @@ StatementPdfDocument StatementPdfDocument::layOut(const Input &input)
     const Columns columns = columnsFor(width);
     const double gap = input.onePage ? laid->scale.blockGap : summaryGap;
 
-    std::vector<Block> rows;
-    rows.reserve(input.entries.size());
-    for (size_t i = 0; i < input.entries.size(); ++i)
-        rows.push_back(entryRow(c, input.entries[i], i, columns, width));
     const Block tableHeader = tableHeaderRow(c, columns, width);
     const Block summary = summaryCard(c, width);
     const Block closing = totals(c, width);
     const Block head = header(c, width);
+    const double footerHeight = footer(c, width, 1, 1).height;
+    const double bodyTop = margin + head.height;
+    const double bodyBottom = pageHeight - margin - footerHeight;
+    // The one page shrinks to hold any row; on pages a row holds at most what a page holds.
+    const double rowRoom =
+        input.onePage ? std::numeric_limits<double>::infinity() : bodyBottom - bodyTop - tableHeader.height;
+    std::vector<Block> rows;
+    rows.reserve(input.entries.size());
+    for (size_t i = 0; i < input.entries.size(); ++i)
+        rows.push_back(entryRow(c, input.entries[i], i, columns, width, rowRoom));
 
     if (input.onePage) {
         // One column from the top, laid out at its natural size and shrunk as a whole to fit.
@@ -690,9 +701,6 @@ StatementPdfDocument StatementPdfDocument::layOut(const Input &input)
 
     // Pages: the header at the top of each, the footer at the bottom, the body flowing between;
     // the table breaks between rows and repeats its header row at the top of each page.
-    const double footerHeight = footer(c, width, 1, 1).height;
-    const double bodyTop = margin + head.height;
-    const double bodyBottom = pageHeight - margin - footerHeight;
     std::vector<PageOps> pages(1);
     double y = bodyTop;
     bool tableHeaderOnPage = false;

@@ -281,6 +281,26 @@ TEST_F(StatementPdfTest, aLongDescriptionWrapsInsideItsColumn)
     }
 }
 
+TEST_F(StatementPdfTest, aDescriptionLongerThanAPageGetsAPageOfItsOwnAndTheRestFollows)
+{
+    std::vector<StatementEntry> rows = entries();
+    QStringList words;
+    for (int i = 0; i < 3000; ++i)
+        words << u"word%1"_qs.arg(i);
+    rows[1].description = words.join(u' ');
+    const StatementPdfDocument paged = service().layOutPdf(summary(), customer(), march(), rows, false, false);
+    EXPECT_GE(paged.pageCount(), 3);
+    EXPECT_LE(paged.pageCount(), 4);
+    const PdfWords pdf = read(paged.toPdf());
+    // The row too tall for any page starts one of its own, cut at its foot; the next row and the
+    // totals come after it.
+    const PdfWord *next = pdf.word(u"POS-0003"_qs);
+    ASSERT_TRUE(next) << s(pdf.text());
+    EXPECT_GT(next->page, pdf.word(u"RV-0002"_qs)->page);
+    EXPECT_GE(pdf.lineIndex(u"Current Balance"_qs), pdf.lineIndex(u"POS-0003"_qs));
+    EXPECT_EQ(service().layOutPdf(summary(), customer(), march(), rows, true, false).pageCount(), 1);
+}
+
 TEST_F(StatementPdfTest, theArabicStatementRunsRightToLeftInTheArabicFaceWithDatesAndAmountsAsInEnglish)
 {
     Contact contact = customer();
