@@ -1,6 +1,7 @@
 #include "push_store.h"
 
 #include "change_log.h"
+#include "stock_take_routes.h"
 #include "stock_adjustment_route.h"
 
 #include <QDate>
@@ -355,6 +356,8 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
         return storeDocument(u"purchase-return"_qs, body, changes, idempotencyKey);
     if (path == u"/sync/log")
         return method == "POST" ? syncLogEntries(body) : wrongMethod;
+    if (auto stockTake = StockTakeRoutes::answer(*this, method, path, body, changes))
+        return stockTake;
     if (const auto m = collectionRoute.match(path); m.hasMatch()) {
         const QString resource = m.captured(1) == u"contacts"   ? u"contact"_qs
                                  : m.captured(1) == u"accounts" ? u"account"_qs
@@ -440,6 +443,17 @@ qint64 PushStore::insert(const QString &resource, json record)
             m_resources[resource].changedMs.insert(id, time.toMSecsSinceEpoch());
     }
     return id;
+}
+
+bool PushStore::replace(const QString &resource, qint64 id, json record, ChangeLog &changes)
+{
+    const auto it = m_resources.find(resource);
+    if (it == m_resources.end() || !it->records.contains(id))
+        return false;
+    record["id"] = id;
+    json &stored = it->records[id] = std::move(record);
+    touch(resource, stored, changes.record(ChangeLog::entityTypeOf(resource), u"updated"_qs, id));
+    return true;
 }
 
 void PushStore::insertAt(const QString &resource, qint64 id, json record)
@@ -556,6 +570,9 @@ void PushStore::completeDocument(const QString &resource, json &record)
                      number(line, "discount");
         record["total"] = std::round(total * 100.0) / 100.0;
     }
+    // A stock take lists its date as "started_at"; a device sends it as "date".
+    if (resource == u"stock-take" && record.contains("date") && !record.contains("started_at"))
+        record["started_at"] = record.at("date");
     if (resource == u"vouchers") {
         if (!record.contains("voucher_no") || record.at("voucher_no").is_null())
             record["voucher_no"] = numbered((record.value("type", std::string("JV")) + "-").c_str(), id);

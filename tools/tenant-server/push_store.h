@@ -89,6 +89,10 @@ public:
     // creations take ids above it.
     void insertAt(const QString &resource, qint64 id, json record);
 
+    // Puts a changed record in place of the stored one (its id kept) and notes it in the change
+    // log as updated; false when there is no such record.
+    bool replace(const QString &resource, qint64 id, json record, ChangeLog &changes);
+
     // One page of a resource's records changed at or after since (every record when since is
     // unset), by ascending id: page counts from 1, limit records a page.
     struct Listing
