@@ -10,6 +10,7 @@
 #include "features/auth/ui/screens/login_screen.h"
 #include "features/auth/ui/screens/register_screen.h"
 #include "features/contacts/ui/screens/add_edit_contact_screen.h"
+#include "features/contacts/ui/screens/contact_detail_screen.h"
 #include "features/contacts/ui/screens/contact_export_screen.h"
 #include "features/contacts/ui/screens/contact_import_screen.h"
 #include "features/contacts/ui/screens/contact_list_screen.h"
@@ -227,7 +228,10 @@ RouteTable AppRoutes::table(AppScope &scope)
               [&scope](const RouteState &) -> QWidget * { return new ContactImportScreen(scope); }),
         route("/contacts/export", "contact-export", "ContactExportScreen",
               [&scope](const RouteState &) -> QWidget * { return new ContactExportScreen(scope); }),
-        route("/contacts/detail/:id", "contact-detail", "ContactDetailScreen"),
+        route("/contacts/detail/:id", "contact-detail", "ContactDetailScreen",
+              [&scope](const RouteState &state) -> QWidget * {
+                  return new ContactDetailScreen(scope, state.param(u"id"_qs));
+              }),
         route("/contacts/add", "contact-add", "AddEditContactScreen",
               [&scope](const RouteState &) -> QWidget * { return new AddEditContactScreen(scope, std::nullopt); }),
         route("/contacts/edit/:id", "contact-edit", "AddEditContactScreen",
