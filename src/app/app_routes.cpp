@@ -26,6 +26,10 @@
 #include "features/returns/ui/screens/return_detail_screen.h"
 #include "features/returns/ui/screens/return_list_screen.h"
 #include "features/scanner/ui/screens/scanner_screen.h"
+#include "features/stock_take/ui/screens/stock_take_count_screen.h"
+#include "features/stock_take/ui/screens/stock_take_create_screen.h"
+#include "features/stock_take/ui/screens/stock_take_report_screen.h"
+#include "features/stock_take/ui/screens/stock_take_screen.h"
 #include "features/settings/ui/screens/print_settings_screen.h"
 #include "features/settings/ui/screens/settings_screen.h"
 #include "features/splash/ui/screens/splash_screen.h"
@@ -271,10 +275,18 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/reports/sales-performance", "sales-performance", "SalesPerformanceScreen"),
         route("/reports/purchased-goods", "purchased-goods", "PurchasedGoodsScreen"),
         route("/reports/sold-goods", "sold-goods", "SoldGoodsScreen"),
-        route("/stock-take", "stock-take", "StockTakeScreen"),
-        route("/stock-take/new", "stock-take-new", "StockTakeCreateScreen"),
-        route("/stock-take/:id/count", "stock-take-count", "StockTakeCountScreen"),
-        route("/stock-take/:id/report", "stock-take-report", "StockTakeReportScreen"),
+        route("/stock-take", "stock-take", "StockTakeScreen",
+              [&scope](const RouteState &) -> QWidget * { return new StockTakeScreen(scope); }),
+        route("/stock-take/new", "stock-take-new", "StockTakeCreateScreen",
+              [&scope](const RouteState &) -> QWidget * { return new StockTakeCreateScreen(scope); }),
+        route("/stock-take/:id/count", "stock-take-count", "StockTakeCountScreen",
+              [&scope](const RouteState &state) -> QWidget * {
+                  return new StockTakeCountScreen(scope, state.param(u"id"_qs));
+              }),
+        route("/stock-take/:id/report", "stock-take-report", "StockTakeReportScreen",
+              [&scope](const RouteState &state) -> QWidget * {
+                  return new StockTakeReportScreen(scope, state.param(u"id"_qs));
+              }),
         route("/opening-inventory", "opening-inventory", "OpeningInventoryScreen",
               [&scope](const RouteState &) -> QWidget * { return new OpeningInventoryScreen(scope); }),
         route("/hr", "hr", "HrScreen"),
