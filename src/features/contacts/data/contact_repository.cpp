@@ -80,6 +80,25 @@ bool creationMayBeOut(SqlConnection &c, const QString &id)
     return false;
 }
 
+// An edit not sent yet takes the newer values instead of a second PUT following it: the two
+// would go out with the same stored version, and the second would be refused as a conflict.
+// It goes under a fresh key, so a server that took the older values under the old one applies
+// these rather than answering with what it did then.
+bool foldIntoUnsentUpdate(SqlConnection &c, const QString &id, const QString &endpoint, const QString &payload)
+{
+    const std::vector<SyncQueueData> rows =
+        c.select<SyncQueueTable>(QStringLiteral("entity_type = ? AND entity_id = ? AND operation = 'update' "
+                                                "AND endpoint = ? AND status IN ('pending', 'failed')"),
+                                 {kEntityType, id, endpoint}, QStringLiteral("id DESC"));
+    if (rows.empty())
+        return false;
+    c.execute(QStringLiteral("UPDATE sync_queue SET payload = ?, idempotency_key = ?, status = 'pending', "
+                             "retry_count = 0, error_message = NULL WHERE id = ?"),
+              {payload, newUuid(), rows.front().id});
+    c.markTablesChanged({SyncQueueTable::sqlName()});
+    return true;
+}
+
 } // namespace
 
 ContactRepository::ContactRepository(AppScope &scope) : m_scope(scope), m_now([] { return DateTime::now(); }) {}
@@ -216,8 +235,9 @@ QCoro::Task<void> ContactRepository::update(QString id, ContactFields fields)
         if (!stored)
             return;
         if (stored->serverId && !stored->serverId->isEmpty()) {
-            queue.enqueue(QueuedChange(recordPath(*stored->serverId), id, kEntityType, u"PUT"_qs, u"update"_qs,
-                                       updatePayload(*stored)));
+            const QString path = recordPath(*stored->serverId);
+            if (!foldIntoUnsentUpdate(c, id, path, updatePayload(*stored)))
+                queue.enqueue(QueuedChange(path, id, kEntityType, u"PUT"_qs, u"update"_qs, updatePayload(*stored)));
             return;
         }
         // Not on the server yet. A creation still waiting to go out simply carries the new
@@ -230,8 +250,9 @@ QCoro::Task<void> ContactRepository::update(QString id, ContactFields fields)
             return;
         }
         // The creation is on its way: the edit follows it once the server's id is known.
-        queue.enqueue(QueuedChange(placeholderPath(id), id, kEntityType, u"PUT"_qs, u"update"_qs,
-                                   updatePayload(*stored)));
+        const QString path = placeholderPath(id);
+        if (!foldIntoUnsentUpdate(c, id, path, updatePayload(*stored)))
+            queue.enqueue(QueuedChange(path, id, kEntityType, u"PUT"_qs, u"update"_qs, updatePayload(*stored)));
     });
     co_await writing;
 }

@@ -254,6 +254,33 @@ TEST_F(ContactWritesTest, AnEditOfAKnownContactWritesAndSendsEveryValueClearedOn
                                uR"("version":3})"_qs);
 }
 
+TEST_F(ContactWritesTest, ASecondEditBeforeThePushReplacesTheFirstUnderAFreshKey)
+{
+    const QString id = synced(u"41"_qs, 3);
+    ContactFields first = amal();
+    first.name = u"First"_qs;
+    await(repository().update(id, first));
+    const SyncQueueData queuedFirst = queued().front();
+    await(scope.database().rawExecute(u"UPDATE sync_queue SET status = 'failed', retry_count = 10 WHERE id = ?"_qs,
+                                      {queuedFirst.id}, {u"sync_queue"_qs}));
+    ContactFields second = amal();
+    second.name = u"Second"_qs;
+    await(repository().update(id, second));
+
+    const std::vector<SyncQueueData> rows = queued();
+    ASSERT_EQ(rows.size(), 1u) << "one PUT, carrying the last values";
+    EXPECT_EQ(json::parse(rows[0].payload.toStdString())["name_en"], "Second");
+    EXPECT_EQ(rows[0].status, u"pending"_qs);
+    EXPECT_EQ(rows[0].retryCount, 0);
+    EXPECT_NE(rows[0].idempotencyKey, queuedFirst.idempotencyKey);
+
+    // One already on its way is left to finish; the edit follows it.
+    setStatus(rows[0].id, u"in_progress"_qs);
+    await(repository().update(id, first));
+    ASSERT_EQ(queued().size(), 2u);
+    EXPECT_EQ(json::parse(queued()[1].payload.toStdString())["name_en"], "First");
+}
+
 TEST_F(ContactWritesTest, AContactNeverSentLeavesNothingQueuedWhenDeleted)
 {
     for (const QString &status : {u"pending"_qs, u"failed"_qs}) {

@@ -210,8 +210,12 @@ QCoro::Task<void> ContactImportScreen::pickAndImport()
         auto importing = m_service.importFromCsv(*path, [self](double progress) {
             if (!self)
                 return;
+            // The bar moves by whole steps: redrawing it for every row would cost more than the
+            // rows themselves.
+            const bool moved = int(progress * 100) != int(self->m_progress * 100);
             self->m_progress = progress;
-            self->refresh();
+            if (moved)
+                self->showProgress();
         });
         result = co_await importing;
     } catch (...) {
@@ -231,8 +235,7 @@ void ContactImportScreen::refresh()
     const auto tr = [this](const QString &english, const QString &arabic) { return tr2(this, english, arabic); };
     m_import->setLoading(m_importing);
     m_progressBox->setVisible(m_importing);
-    m_progressBar->setValue(int(m_progress * progressSteps));
-    m_progressText->setText(QString::number(int(m_progress * 100)) + u"%"_qs);
+    showProgress();
     m_errorPanel->setVisible(m_error.has_value());
     if (m_error)
         m_errorText->setText(*m_error);
@@ -246,6 +249,12 @@ void ContactImportScreen::refresh()
     m_errorList->setVisible(failed);
     if (failed)
         m_failedText->setText(QString::number(m_result->errors.size()) + u' ' + tr(u"errors"_qs, u"أخطاء"_qs));
+}
+
+void ContactImportScreen::showProgress()
+{
+    m_progressBar->setValue(int(m_progress * progressSteps));
+    m_progressText->setText(QString::number(int(m_progress * 100)) + u"%"_qs);
 }
 
 void ContactImportScreen::showErrors()

@@ -56,6 +56,7 @@ public:
 private:
     QWidget *step(const QString &number, const QString &title, QWidget *body, QWidget *parent);
     void refresh();
+    void showProgress();
     void showErrors();
 
     ContactImportService &m_service;
