@@ -69,6 +69,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerOrderFilterScenes(registry);
     registerReturnListScenes(registry);
     registerReturnFormScenes(registry);
+    registerContactDetailScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -110,3 +110,4 @@ void registerOrderListScenes(SceneRegistry &registry);
 void registerOrderFilterScenes(SceneRegistry &registry);
 void registerReturnListScenes(SceneRegistry &registry);
 void registerReturnFormScenes(SceneRegistry &registry);
+void registerContactDetailScenes(SceneRegistry &registry);
