@@ -68,6 +68,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerOrderListScenes(registry);
     registerOrderFilterScenes(registry);
     registerReturnListScenes(registry);
+    registerStockTakeScenes(registry);
     registerReturnFormScenes(registry);
     registerContactDetailScenes(registry);
 }

@@ -109,5 +109,6 @@ void registerRefundScenes(SceneRegistry &registry);
 void registerOrderListScenes(SceneRegistry &registry);
 void registerOrderFilterScenes(SceneRegistry &registry);
 void registerReturnListScenes(SceneRegistry &registry);
+void registerStockTakeScenes(SceneRegistry &registry);
 void registerReturnFormScenes(SceneRegistry &registry);
 void registerContactDetailScenes(SceneRegistry &registry);

@@ -40,7 +40,8 @@ const AppTheme &themeOf(const QStyleOptionViewItem &option)
     return AppTheme::of(AppTheme::brightnessOf(option.palette));
 }
 
-void paintButton(QPainter &p, const QRect &box, VIconData icon, bool enabled, const AppTheme &theme)
+// The line icons have no minus: it is the plus without its upright.
+void paintButton(QPainter &p, const QRect &box, bool plus, bool enabled, const AppTheme &theme)
 {
     QColor fill = theme.colorScheme.secondaryContainer;
     QColor ink = theme.colorScheme.onSecondaryContainer;
@@ -53,7 +54,15 @@ void paintButton(QPainter &p, const QRect &box, VIconData icon, bool enabled, co
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(box), AppRadius::smallTile, AppRadius::smallTile);
     const QRectF glyph = QRectF(box).adjusted(8, 8, -8, -8);
-    VIcons::paint(p, icon, glyph, ink);
+    if (plus) {
+        VIcons::paint(p, VIcons::plus, glyph, ink);
+        return;
+    }
+    QPen stroke(ink, 2.0);
+    stroke.setCapStyle(Qt::RoundCap);
+    p.setPen(stroke);
+    const qreal y = glyph.center().y();
+    p.drawLine(QPointF(glyph.left() + 3, y), QPointF(glyph.right() - 3, y));
 }
 
 } // namespace
@@ -194,8 +203,8 @@ void StockTakeCountDelegate::paint(QPainter *painter, const QStyleOptionViewItem
                           QFontMetrics(small).elidedText(line, Qt::ElideRight, parts.system.width()));
     }
 
-    paintButton(*painter, parts.minus, VIcons::chevDown, current > 0, theme);
-    paintButton(*painter, parts.plus, VIcons::plus, true, theme);
+    paintButton(*painter, parts.minus, false, current > 0, theme);
+    paintButton(*painter, parts.plus, true, true, theme);
 
     painter->setPen(QPen(theme.mode.border, AppStroke::fieldOutline));
     painter->setBrush(theme.mode.background);
