@@ -1,6 +1,6 @@
 // Stock takes on a device signed in where nothing answers, its engine paused:
 //  (a) StockTakeRepository::create of a full stock take over 10,000 active products, 2,000 of
-//      them with three active variants (16,000 lines), from the call to its commit, the store
+//      them with three active variants (14,000 lines), from the call to its commit, the store
 //      entry with every line included, against the same lines inserted by hand in one bare SQLite
 //      transaction on the same connection, alternating. Target: a create under 1 s.
 //  (b) a plus press on the count screen of a 2,000-line stock take, from the press to the pill,

@@ -111,18 +111,29 @@ json takeId(const StockTake &take)
     return PayloadResolver::serverIdJson(take.serverId && !take.serverId->isEmpty() ? *take.serverId : take.id);
 }
 
-// The store lines carry the product's server id as text (its local id until it has one) and
-// no variant id: the lines of one product's variants differ by name.
-json storeEntry(SqlConnection &c, const StockTake &take)
+// A line as the store entry names it: the product's server id as text (its local id until it
+// has one), no variant id (the lines of one product's variants differ by name).
+struct StoreLine
 {
-    const LineServerIds ids = lineServerIds(c, take.id);
+    QString product;
+    QString name;
+    QByteArray sortKey;
+    double system = 0;
+};
+
+// Built from the lines just written, in the order getItems reads them (by name as SQLite
+// compares text, byte by byte, then as inserted), so the snapshot is not read back.
+json storeEntry(const StockTake &take, std::vector<StoreLine> lines)
+{
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const StoreLine &a, const StoreLine &b) { return a.sortKey < b.sortKey; });
     json items = json::array();
-    for (const StockTakeItem &line : itemsIn(c, take.id)) {
+    for (const StoreLine &line : lines) {
         json item = json::object();
-        item["product_id"] = ids.products.value(line.productId, line.productId).toStdString();
-        item["product_name"] = line.productName.toStdString();
-        item["system_quantity"] = line.systemQuantity;
-        item["counted_quantity"] = line.countedQuantity;
+        item["product_id"] = line.product.toStdString();
+        item["product_name"] = line.name.toStdString();
+        item["system_quantity"] = line.system;
+        item["counted_quantity"] = 0.0;
         items.push_back(std::move(item));
     }
     json payload = json::object();
@@ -176,6 +187,7 @@ QString compact(const json &payload)
 struct Snapshot
 {
     QString productId;
+    std::optional<QString> productServerId;
     QString productName;
     double productQuantity = 0;
     bool hasVariants = false;
@@ -205,7 +217,8 @@ std::vector<Snapshot> snapshotOf(SqlConnection &c, const QString &scopeType, con
         args.push_back(compact(ids));
     }
     const QString sql =
-        QStringLiteral("SELECT p.id AS product_id, p.name AS product_name, p.quantity AS product_quantity, "
+        QStringLiteral("SELECT p.id AS product_id, p.server_id AS product_server_id, p.name AS product_name, "
+                       "p.quantity AS product_quantity, "
                        "p.has_variants AS has_variants, v.id AS variant_id, v.name AS variant_name, "
                        "v.quantity AS variant_quantity FROM products p LEFT JOIN product_variants v "
                        "ON p.has_variants = 1 AND v.product_id = p.id AND v.active = 1 WHERE ") +
@@ -214,6 +227,7 @@ std::vector<Snapshot> snapshotOf(SqlConnection &c, const QString &scopeType, con
     c.forEachRow(sql, args, [&out](const SqlRow &row) {
         Snapshot s;
         s.productId = row.text(u"product_id");
+        s.productServerId = serverIdOf(row.value(u"product_server_id"));
         s.productName = row.text(u"product_name");
         s.productQuantity = row.real(u"product_quantity");
         s.hasVariants = row.integer(u"has_variants") != 0;
@@ -227,22 +241,27 @@ std::vector<Snapshot> snapshotOf(SqlConnection &c, const QString &scopeType, con
     return out;
 }
 
-void insertLines(SqlConnection &c, const QString &stockTakeId, const std::vector<Snapshot> &snapshot)
+// One statement, prepared once, for every line: a full count writes thousands.
+std::vector<StoreLine> insertLines(SqlConnection &c, const QString &stockTakeId, const std::vector<Snapshot> &snapshot)
 {
+    static const QString insert = QStringLiteral(
+        "INSERT INTO stock_take_items (id, stock_take_id, product_id, variant_id, product_name, system_quantity, "
+        "counted_quantity, variance, synced, counted_at) VALUES (?, ?, ?, ?, ?, ?, 0.0, ?, 0, NULL)");
+    std::vector<StoreLine> lines;
+    lines.reserve(snapshot.size());
     for (const Snapshot &s : snapshot) {
         if (s.hasVariants && !s.variantId)
             continue;
         const bool variantLine = s.variantId.has_value();
         const double system = variantLine ? s.variantQuantity : s.productQuantity;
         const QString name = variantLine ? s.productName + QStringLiteral(" - ") + s.variantName : s.productName;
-        auto line = StockTakeItemsCompanion::insert(newUuid(), stockTakeId, s.productId, name, system);
-        line.variantId = variantLine ? s.variantId : std::nullopt;
-        line.countedQuantity = 0.0;
-        line.variance = -system;
-        line.synced = false;
-        line.countedAt = std::optional<DateTime>();
-        c.insert(line);
+        c.execute(insert, {newUuid(), stockTakeId, s.productId, variantLine ? SqlValue(*s.variantId) : SqlValue(), name,
+                           system, -system});
+        lines.push_back({s.productServerId.value_or(s.productId), name, name.toUtf8(), system});
     }
+    if (!lines.empty())
+        c.markTablesChanged({StockTakeItemsTable::sqlName()});
+    return lines;
 }
 
 // Whether a change of the stock take may already be with the server though it holds no server
@@ -381,10 +400,10 @@ QCoro::Task<QString> StockTakeRepository::create(DateTime date, std::optional<QS
         row.synced = false;
         row.createdAt = now;
         c.insert(row);
-        insertLines(c, id, snapshotOf(c, scopeType, scopeValue));
+        std::vector<StoreLine> lines = insertLines(c, id, snapshotOf(c, scopeType, scopeValue));
         const StockTake take = requireStockTake(c, id);
         queue.enqueue(QueuedChange(kStoreEndpoint, id, kEntityType, QStringLiteral("POST"), QStringLiteral("create"),
-                                   compact(storeEntry(c, take)), 1));
+                                   compact(storeEntry(take, std::move(lines))), 1));
     });
     co_await writing;
     co_return id;
