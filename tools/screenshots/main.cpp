@@ -71,6 +71,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerStockTakeScenes(registry);
     registerReturnFormScenes(registry);
     registerContactDetailScenes(registry);
+    registerContactStatementScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -112,3 +112,4 @@ void registerReturnListScenes(SceneRegistry &registry);
 void registerStockTakeScenes(SceneRegistry &registry);
 void registerReturnFormScenes(SceneRegistry &registry);
 void registerContactDetailScenes(SceneRegistry &registry);
+void registerContactStatementScenes(SceneRegistry &registry);
