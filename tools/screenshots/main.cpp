@@ -72,6 +72,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerReturnFormScenes(registry);
     registerContactDetailScenes(registry);
     registerContactStatementScenes(registry);
+    registerStockScenes(registry);
 }
 
 const QSize phone(400, 860);

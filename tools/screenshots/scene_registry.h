@@ -113,3 +113,4 @@ void registerStockTakeScenes(SceneRegistry &registry);
 void registerReturnFormScenes(SceneRegistry &registry);
 void registerContactDetailScenes(SceneRegistry &registry);
 void registerContactStatementScenes(SceneRegistry &registry);
+void registerStockScenes(SceneRegistry &registry);
