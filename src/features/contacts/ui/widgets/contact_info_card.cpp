@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 constexpr int avatarEdge = 44;
 
@@ -57,8 +59,10 @@ public:
     QString label() const { return m_label; }
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(font());
-        return VPill::sizeFor(QSizeF(metrics.horizontalAdvance(m_label), metrics.height()), 8, 2);
+        // A few pixels of slack: an Arabic label drawn in its fallback face may run wider than
+        // the measure, and would lose its last letters to the ellipsis.
+        const QFontMetricsF metrics(font());
+        return VPill::sizeFor(QSizeF(std::ceil(metrics.horizontalAdvance(m_label)) + 6, metrics.height()), 8, 2);
     }
 
 protected:
