@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <iterator>
 
 using nlohmann::ordered_json;
 
@@ -61,19 +60,25 @@ bool ContactStatementFilterState::matches(const StatementEntry &row) const
 
 std::vector<StatementEntry> ContactStatementFilterState::apply(const std::vector<StatementEntry> &rows) const
 {
-    std::vector<StatementEntry> kept;
+    // The rows are ordered by reference and copied once, so no row is moved around while sorting.
+    std::vector<const StatementEntry *> kept;
     kept.reserve(rows.size());
-    std::copy_if(rows.begin(), rows.end(), std::back_inserter(kept),
-                 [this](const StatementEntry &row) { return matches(row); });
+    for (const StatementEntry &row : rows)
+        if (matches(row))
+            kept.push_back(&row);
     if (m_sort == AmountSort::desc)
-        std::stable_sort(kept.begin(), kept.end(), [](const StatementEntry &a, const StatementEntry &b) {
-            return a.shownAmount() > b.shownAmount();
+        std::stable_sort(kept.begin(), kept.end(), [](const StatementEntry *a, const StatementEntry *b) {
+            return a->shownAmount() > b->shownAmount();
         });
     else if (m_sort == AmountSort::asc)
-        std::stable_sort(kept.begin(), kept.end(), [](const StatementEntry &a, const StatementEntry &b) {
-            return a.shownAmount() < b.shownAmount();
+        std::stable_sort(kept.begin(), kept.end(), [](const StatementEntry *a, const StatementEntry *b) {
+            return a->shownAmount() < b->shownAmount();
         });
-    return kept;
+    std::vector<StatementEntry> shown;
+    shown.reserve(kept.size());
+    for (const StatementEntry *row : kept)
+        shown.push_back(*row);
+    return shown;
 }
 
 VoucherTxnKind ContactStatementFilterState::classifyType(const QString &voucherType,

@@ -5,9 +5,11 @@
 #include "core/utils/current_error.h"
 #include "features/contacts/data/contact_statement_repository.h"
 
-#include <QCoroSignal>
 #include <QDebug>
 #include <QPointer>
+#include <QTimer>
+
+#include <coroutine>
 
 namespace {
 
@@ -18,29 +20,65 @@ std::optional<DateTime> instantOf(const QDateTime &time)
     return DateTime::fromMSecs(time.toMSecsSinceEpoch());
 }
 
-// The server's answer as the race below shares it between the request and its waiter.
+// The server's answer as the race below shares it between the request and its waiter: whichever
+// comes first, the answer or the limit, wakes the waiter, once.
 struct ServerOutcome
 {
     std::optional<ContactStatementResult> result;
     bool settled = false;
-    // Deleted when the answer is in: its destroyed signal is what the waiter waits for.
-    QObject *beacon = new QObject;
+    bool woken = false;
+    std::coroutine_handle<> waiter;
+
+    void wake()
+    {
+        if (!waiter || woken)
+            return;
+        woken = true;
+        waiter.resume();
+    }
+    // Wakes the waiter from the event loop, if it still waits by then.
+    static void wakeLater(std::weak_ptr<ServerOutcome> outcome, std::chrono::milliseconds after)
+    {
+        QTimer::singleShot(after, [outcome = std::move(outcome)] {
+            if (std::shared_ptr<ServerOutcome> kept = outcome.lock())
+                kept->wake();
+        });
+    }
 };
 
-QCoro::Task<void> askServer(std::shared_ptr<ServerOutcome> outcome, ContactStatementRepository &repository,
+// Suspends until the answer is in or the limit has passed.
+struct AnswerOrLimit
+{
+    std::shared_ptr<ServerOutcome> outcome;
+    std::chrono::milliseconds limit;
+
+    bool await_ready() const noexcept { return outcome->settled; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        outcome->waiter = waiting;
+        ServerOutcome::wakeLater(outcome, limit);
+    }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<void> askServer(std::weak_ptr<ServerOutcome> waiting, ContactStatementRepository &repository,
                             QString contactId, std::optional<DateTime> from, std::optional<DateTime> to,
                             std::chrono::milliseconds limit)
 {
+    std::optional<ContactStatementResult> result;
     try {
         auto asked = repository.getStatementFromApi(contactId, from, to, limit);
-        outcome->result = co_await asked;
+        result = co_await asked;
     } catch (...) {
         // Offline, refused, late or unreadable: the local figures stand, and nobody is told.
-        outcome->result.reset();
+        result.reset();
     }
+    std::shared_ptr<ServerOutcome> outcome = waiting.lock();
+    if (!outcome)
+        co_return; // the waiter gave up and went
+    outcome->result = std::move(result);
     outcome->settled = true;
-    delete outcome->beacon;
-    outcome->beacon = nullptr;
+    ServerOutcome::wakeLater(outcome, std::chrono::milliseconds(0));
 }
 
 // The server's statement when it arrives within the limit, however the client's own handling
@@ -50,12 +88,9 @@ serverStatementWithin(ContactStatementRepository &repository, QString contactId,
                       std::optional<DateTime> to, std::chrono::milliseconds limit)
 {
     auto outcome = std::make_shared<ServerOutcome>();
-    QObject *beacon = outcome->beacon;
     (void)askServer(outcome, repository, std::move(contactId), from, to, limit);
-    if (!outcome->settled) {
-        auto arrived = qCoro(beacon, &QObject::destroyed, limit);
-        co_await arrived;
-    }
+    AnswerOrLimit answeredOrLate{outcome, limit};
+    co_await answeredOrLate;
     if (!outcome->settled)
         co_return std::nullopt;
     co_return outcome->result;

@@ -49,6 +49,13 @@ protected:
         window.resize(420, 900);
         window.show();
     }
+    // A sheet still open answers before the test's state goes.
+    void TearDown() override
+    {
+        if (auto *open = window.findChild<ContactStatementFilterPage *>(); open && !done)
+            open->dismiss();
+        waitUntil([&] { return done; });
+    }
 
     ContactStatementFilterPage *open(const Filter &initial = Filter(), int rows = 10,
                                      Qt::LayoutDirection direction = Qt::LeftToRight)
@@ -73,10 +80,11 @@ protected:
         return body ? (min ? body->minField() : body->maxField())->lineEdit() : nullptr;
     }
 
-    QWidget window;
-    ContactStatementFilterPage *page = nullptr;
+    // The answer outlives the window: a sheet still open when the test ends answers as it goes.
     std::optional<Filter> result;
     bool done = false;
+    QWidget window;
+    ContactStatementFilterPage *page = nullptr;
 };
 
 TEST_F(StatementFilterSheetTest, OpensClosedWithEverySummaryAndTheLoadedCount)

@@ -86,7 +86,7 @@ TEST_F(StatementServerTest, TheServersStatementReadAndLocalised)
     EXPECT_DOUBLE_EQ(invoice.credit, 0);
     EXPECT_EQ(invoice.description, u"فاتورة"_qs + nbsp + u"مبيعات"_qs + nbsp + u"#INV-9"_qs);
     EXPECT_EQ(invoice.voucherType, u"SALE"_qs);
-    EXPECT_EQ(invoice.date, DateTime::parseLocal(u"2026-03-02T00:00:00"_qs));
+    EXPECT_EQ(invoice.date.toMSecs(), QDateTime(QDate(2026, 3, 2), QTime(0, 0)).toMSecsSinceEpoch());
     EXPECT_FALSE(invoice.voucherId.has_value());
     const StatementEntry &payment = result.entries[1];
     EXPECT_DOUBLE_EQ(payment.debit, 0);

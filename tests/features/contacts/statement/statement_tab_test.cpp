@@ -1,6 +1,7 @@
 #include "features/contacts/ui/widgets/contact_statement_tab.h"
 
 #include "app/app_routes.h"
+#include "catalogue_writes.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/router/router.h"
 #include "features/contacts/providers/contact_statement_filters.h"
@@ -51,6 +52,7 @@ protected:
     {
         scope.setOnline(false);
         ASSERT_TRUE(waitUntil([&] { return !scope.appScope().connectivityMonitor().latestOnline(); }));
+        signInOffline(scope);
         scope.appScope().currentUserProfile().setProfile(profileWith(1, {}));
         scope.clock().set(local(3, 20));
         contact(scope, u"c1"_qs);
@@ -216,7 +218,8 @@ TEST_F(StatementTabTest, APresetIsSavedOfferedOnEveryContactAndAppliedWithoutThe
     ASSERT_TRUE(waitUntil([&] { return (bar = VSnackBar::shown(&window)) != nullptr; }));
     EXPECT_EQ(bar->text(), u"Filter saved"_qs);
     EXPECT_EQ(bar->duration(), 2000ms);
-    const auto saved = await(tab->savedFilters().repository().getAll(ContactStatementTab::screenKey, 7));
+    const auto saved = await(
+        tab->savedFilters().repository().getAll(ContactStatementTab::screenKey, tab->savedFilters().userServerId()));
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].filterJson(), payments.toJson());
     ASSERT_TRUE(waitUntil([&] { return tab->savedFiltersStrip()->presetChips().size() == 1; }));
@@ -232,7 +235,8 @@ TEST_F(StatementTabTest, APresetIsSavedOfferedOnEveryContactAndAppliedWithoutThe
     EXPECT_FALSE(period());
     EXPECT_TRUE(tab->savedFiltersStrip()->presetChips()[0]->property("active").toBool());
     ASSERT_TRUE(waitUntil([&] {
-        const auto touched = await(tab->savedFilters().repository().getAll(ContactStatementTab::screenKey, 7));
+        const auto touched = await(tab->savedFilters().repository().getAll(ContactStatementTab::screenKey,
+                                                                           tab->savedFilters().userServerId()));
         return touched.size() == 1 && touched[0].lastUsedAt().has_value();
     }));
 }
