@@ -147,7 +147,11 @@ struct VoucherGroup
     std::vector<VoucherLine> lines;
 };
 
-StatementEntry rowOf(const VoucherGroup &group)
+// Descriptions repeat across a contact's vouchers (the till writes a handful of texts), so each
+// distinct one is put into Arabic once per statement.
+using Localised = QHash<QString, QString>;
+
+StatementEntry rowOf(const VoucherGroup &group, Localised &localised)
 {
     StatementEntry entry;
     QString description;
@@ -178,7 +182,10 @@ StatementEntry rowOf(const VoucherGroup &group)
     }
     entry.date = DateTime::fromUnixSeconds(group.date);
     entry.voucherNumber = group.number;
-    entry.description = StatementDescriptionI18n::localize(description);
+    auto known = localised.constFind(description);
+    if (known == localised.constEnd())
+        known = localised.insert(description, StatementDescriptionI18n::localize(description));
+    entry.description = *known;
     entry.voucherType = group.type;
     entry.voucherId = group.id;
     return entry;
@@ -243,8 +250,9 @@ QCoro::Task<std::vector<StatementEntry>> ContactStatementRepository::getStatemen
     std::vector<StatementEntry> entries;
     entries.reserve(groups.size());
     double balance = 0;
+    Localised localised;
     for (const VoucherGroup &group : groups) {
-        StatementEntry entry = rowOf(group);
+        StatementEntry entry = rowOf(group, localised);
         balance += entry.debit - entry.credit;
         entry.balance = balance;
         entries.push_back(std::move(entry));
