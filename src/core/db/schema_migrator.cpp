@@ -566,6 +566,10 @@ void SchemaMigrator::ensureLookupIndexes()
         "CREATE INDEX IF NOT EXISTS ix_purchase_returns_purchase_invoice_id ON purchase_returns(purchase_invoice_id)"));
     exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_purchase_invoice_items_purchase_invoice_id ON "
                         "purchase_invoice_items(purchase_invoice_id)"));
+    // A contact's statement reads its vouchers by the contact and their lines by the voucher:
+    // without these, each statement reads every voucher and every line of the shop.
+    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_vouchers_contact_id ON vouchers(contact_id)"));
+    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_voucher_items_voucher_id ON voucher_items(voucher_id)"));
 }
 
 void SchemaMigrator::ensureSafeDeleteColumns()

@@ -339,7 +339,9 @@ const std::vector<IndexStep> &indexSteps()
               std::pair{u"ix_sales_returns_order_id"_qs, u"sales_returns(order_id)"_qs},
               std::pair{u"ix_purchase_returns_purchase_invoice_id"_qs, u"purchase_returns(purchase_invoice_id)"_qs},
               std::pair{u"ix_purchase_invoice_items_purchase_invoice_id"_qs,
-                        u"purchase_invoice_items(purchase_invoice_id)"_qs}})
+                        u"purchase_invoice_items(purchase_invoice_id)"_qs},
+              std::pair{u"ix_vouchers_contact_id"_qs, u"vouchers(contact_id)"_qs},
+              std::pair{u"ix_voucher_items_voucher_id"_qs, u"voucher_items(voucher_id)"_qs}})
             s.push_back({index, 47, u"CREATE INDEX "_qs + index + u" ON "_qs + on, true});
         return s;
     }();

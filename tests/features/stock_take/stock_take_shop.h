@@ -137,7 +137,7 @@ struct StockTakeShop
 };
 
 // What an operation answered: nothing, or the text form of what it threw.
-template <class T> QString refusalOf(QCoro::Task<T> &&task)
+template <class T> QString stockTakeRefusalOf(QCoro::Task<T> &&task)
 {
     try {
         await(std::move(task));

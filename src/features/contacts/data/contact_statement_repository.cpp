@@ -4,6 +4,7 @@
 #include "core/api/http_client.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/db/lookup_indexes.h"
 #include "core/sync/pull/pull_readers.h"
 #include "core/sync/sync_timestamps.h"
 #include "features/accounts/data/account_statement_repository.h"
@@ -220,6 +221,8 @@ QCoro::Task<std::vector<StatementEntry>> ContactStatementRepository::getStatemen
         endSecond =
             AccountStatementRepository::localMidnight(AccountStatementRepository::calendarDay(*dateTo).addDays(1));
 
+    auto indexing = m_indexes.ensure(m_scope.appDatabase());
+    co_await indexing;
     auto read = m_scope.appDatabase().run([contactId, firstSecond, endSecond](SqlConnection &c) {
         SqlArgs args{contactId};
         if (firstSecond)

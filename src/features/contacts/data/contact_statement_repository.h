@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/date_time.h"
+#include "core/db/lookup_indexes.h"
 #include "features/contacts/data/contact_statement_types.h"
 
 #include <QCoroTask>
@@ -51,4 +52,6 @@ private:
     QCoro::Task<QString> resolveContactServerId(QString contactId);
 
     AppScope &m_scope;
+    // The indexes the statement reads by (vouchers by contact, lines by voucher).
+    LookupIndexes m_indexes{u"ContactStatementRepository"_qs};
 };

@@ -5,7 +5,6 @@
 #include "core/api/http_request.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
-#include "core/db/schema_migrator.h"
 #include "core/sync/direct_post.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/server_id_write_back.h"
@@ -607,20 +606,6 @@ std::optional<ReturnSource> purchaseSource(SqlConnection &c, const QString &invo
 
 ReturnRepository::ReturnRepository(AppScope &scope) : m_scope(scope), m_now([] { return DateTime::now(); }) {}
 
-QCoro::Task<void> ReturnRepository::ensureIndexes()
-{
-    if (m_indexesEnsured)
-        co_return;
-    m_indexesEnsured = true;
-    try {
-        auto ensuring = m_scope.appDatabase().run([](SqlConnection &c) { SchemaMigrator(c).ensureLookupIndexes(); });
-        co_await ensuring;
-    } catch (...) {
-        // Slower without them, never wrong: the query goes on.
-        qWarning().noquote() << kComponent + u"lookup indexes not made: "_qs + currentError();
-    }
-}
-
 QCoro::Task<std::vector<ReturnRecord>> ReturnRepository::getReturns(ReturnKind kind, std::optional<QString> status)
 {
     const bool filtered = status && !status->isEmpty();
@@ -643,7 +628,7 @@ QCoro::Task<std::optional<ReturnRecord>> ReturnRepository::getReturnById(ReturnK
 
 QCoro::Task<std::vector<ReturnRecordItem>> ReturnRepository::getReturnItems(ReturnKind kind, QString returnId)
 {
-    auto indexing = ensureIndexes();
+    auto indexing = m_indexes.ensure(m_scope.appDatabase());
     co_await indexing;
     auto reading =
         m_scope.appDatabase().run([kind, returnId](SqlConnection &c) { return selectItems(c, kind, returnId); });
@@ -652,7 +637,7 @@ QCoro::Task<std::vector<ReturnRecordItem>> ReturnRepository::getReturnItems(Retu
 
 QCoro::Task<std::optional<ReturnWithItems>> ReturnRepository::getReturnWithItems(ReturnKind kind, QString id)
 {
-    auto indexing = ensureIndexes();
+    auto indexing = m_indexes.ensure(m_scope.appDatabase());
     co_await indexing;
     auto reading = m_scope.appDatabase().run([kind, id](SqlConnection &c) -> std::optional<ReturnWithItems> {
         std::vector<ReturnRecord> found = selectReturns(c, kind, u"id = ?"_qs, {id});
@@ -694,7 +679,7 @@ QString ReturnRepository::nextNumber(SqlConnection &c, ReturnKind kind, const Da
 
 QCoro::Task<std::optional<ReturnSource>> ReturnRepository::loadSource(ReturnKind kind, QString sourceId)
 {
-    auto indexing = ensureIndexes();
+    auto indexing = m_indexes.ensure(m_scope.appDatabase());
     co_await indexing;
     auto reading = m_scope.appDatabase().run([kind, sourceId](SqlConnection &c) {
         return kind == ReturnKind::sales ? salesSource(c, sourceId) : purchaseSource(c, sourceId);
@@ -801,7 +786,7 @@ QCoro::Task<void> ReturnRepository::reverseReturn(ReturnKind kind, QString id)
 
 QCoro::Task<void> ReturnRepository::act(ReturnKind kind, QString id, bool approving)
 {
-    auto indexing = ensureIndexes();
+    auto indexing = m_indexes.ensure(m_scope.appDatabase());
     co_await indexing;
     const ReturnKindInfo &info = ReturnKindInfo::of(kind);
     const Action action = approving ? Action::approve : Action::reverse;

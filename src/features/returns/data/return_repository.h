@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/date_time.h"
+#include "core/db/lookup_indexes.h"
 #include "features/returns/data/return_exceptions.h"
 #include "features/returns/data/return_kind.h"
 #include "features/returns/data/return_record.h"
@@ -93,11 +94,9 @@ private:
     // Approve (approving) or reverse: the status, stock, the source's mark and the queue row in
     // one transaction, then the direct post when the server knows the return.
     QCoro::Task<void> act(ReturnKind kind, QString id, bool approving);
-    // The lookup indexes the reads by return and by source use, made once on a file that
-    // reached this schema before they were part of it.
-    QCoro::Task<void> ensureIndexes();
 
     AppScope &m_scope;
     std::function<DateTime()> m_now;
-    bool m_indexesEnsured = false;
+    // The lookup indexes the reads by return and by source use.
+    LookupIndexes m_indexes{u"ReturnRepo"_qs};
 };

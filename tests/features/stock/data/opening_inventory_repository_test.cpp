@@ -91,8 +91,9 @@ TEST(OpeningInventory, theListSearchIsAPlainContainmentOfNameArabicNameOrCodeInL
             out << p.name;
         return out;
     };
-    EXPECT_EQ(names({}), (QStringList{u"50% off"_qs, u"Dates"_qs, u"green tea"_qs, u"Rice"_qs}));
-    EXPECT_EQ(names(u"TEA"_qs), (QStringList{u"green tea"_qs, u"Rice"_qs}));
+    // By name as stored, like the stock list: capitals before small letters.
+    EXPECT_EQ(names({}), (QStringList{u"50% off"_qs, u"Dates"_qs, u"Rice"_qs, u"green tea"_qs}));
+    EXPECT_EQ(names(u"TEA"_qs), (QStringList{u"Rice"_qs, u"green tea"_qs}));
     EXPECT_EQ(names(u"تمر"_qs), (QStringList{u"Dates"_qs}));
     EXPECT_EQ(names(u"%"_qs), (QStringList{u"50% off"_qs}));
     EXPECT_EQ(names(u"r_c"_qs), QStringList{});

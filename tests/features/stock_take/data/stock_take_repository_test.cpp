@@ -228,7 +228,7 @@ TEST(StockTakeCount, storesTheCountAndQueuesItOnlyForAStockTakeTheServerKnows)
               u"{\"stock_take_id\":\"st-9\",\"product_id\":12,\"physical_quantity\":4.0}"_qs);
 
     const size_t before = shop.queue().size();
-    EXPECT_EQ(refusalOf(shop.takes.updateItemCount(StockTakeShop::newId(), 3)), QString());
+    EXPECT_EQ(stockTakeRefusalOf(shop.takes.updateItemCount(StockTakeShop::newId(), 3)), QString());
     EXPECT_EQ(shop.queue().size(), before);
 }
 
@@ -241,7 +241,7 @@ TEST(StockTakeCount, aFinishedStockTakeKeepsItsCounts)
         SCOPED_TRACE(status.toStdString());
         const QString id = shop.stored(status, QString::number(serverId++), {{tea, 10, 9}});
         const QString line = shop.items(id)[0].id;
-        EXPECT_EQ(refusalOf(shop.takes.updateItemCount(line, 3)),
+        EXPECT_EQ(stockTakeRefusalOf(shop.takes.updateItemCount(line, 3)),
                   u"StockTakeValidationException: "_qs + StockTakeRepository::countClosedMessage());
         EXPECT_EQ(shop.items(id)[0].countedQuantity, 9.0);
     }
@@ -282,7 +282,7 @@ TEST(StockTakeComplete, refusesUntilEveryLineIsCountedAndWritesNothingMeanwhile)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString id = c.id ? *c.id : shop.stored(c.status, {}, c.lines);
-        EXPECT_EQ(refusalOf(shop.takes.complete(id)), c.refusal);
+        EXPECT_EQ(stockTakeRefusalOf(shop.takes.complete(id)), c.refusal);
         if (!c.id) {
             EXPECT_EQ(shop.take(id).status, c.status);
         }
@@ -381,7 +381,7 @@ TEST(StockTakeCancel, refusesAFinishedStockTakeAndQueuesTheCancellation)
         SCOPED_TRACE(c.status.toStdString());
         const QString id = shop.stored(c.status, c.serverId, {});
         const size_t before = shop.queue().size();
-        EXPECT_EQ(refusalOf(shop.takes.cancel(id)), c.refusal);
+        EXPECT_EQ(stockTakeRefusalOf(shop.takes.cancel(id)), c.refusal);
         if (!c.refusal.isEmpty()) {
             EXPECT_EQ(shop.take(id).status, c.status);
             EXPECT_EQ(shop.queue().size(), before);
@@ -393,7 +393,7 @@ TEST(StockTakeCancel, refusesAFinishedStockTakeAndQueuesTheCancellation)
         EXPECT_EQ(shop.queue().back().operation, u"update"_qs);
         EXPECT_EQ(shop.queue().back().payload, filled(c.payload, {{u"ID"_qs, id}}));
     }
-    EXPECT_EQ(refusalOf(shop.takes.cancel(StockTakeShop::newId())), u"StockTakeValidationException: Stock take not found"_qs);
+    EXPECT_EQ(stockTakeRefusalOf(shop.takes.cancel(StockTakeShop::newId())), u"StockTakeValidationException: Stock take not found"_qs);
 }
 
 TEST(StockTakeDelete, aStockTakeTheServerNeverKnewTakesItsUnsentChangesWithIt)
@@ -434,7 +434,7 @@ TEST(StockTakeDelete, waitsWhileTheStoreEntryMayAlreadyBeWithTheServer)
         const QString id = shop.create();
         await(shop.db.rawExecute(u"UPDATE sync_queue SET status = ?, error_message = ? WHERE entity_id = ?"_qs,
                                  {c.status, StockTakeShop::orNull(c.error), id}));
-        EXPECT_EQ(refusalOf(shop.takes.deleteStockTake(id)),
+        EXPECT_EQ(stockTakeRefusalOf(shop.takes.deleteStockTake(id)),
                   u"StockTakeValidationException: This stock take is being sent to the server; try again in a "
                   u"moment."_qs);
         EXPECT_TRUE(await(shop.takes.getById(id)).has_value());
@@ -458,10 +458,10 @@ TEST(StockTakeDelete, aStockTakeTheServerKnowsIsCancelledThereAndACompletedOneSt
     EXPECT_EQ(shop.queue()[0].payload, u"{\"id\":57,\"status\":\"cancelled\"}"_qs);
 
     const QString completed = shop.stored(u"completed"_qs, u"58"_qs, {{tea, 4, 4}});
-    EXPECT_EQ(refusalOf(shop.takes.deleteStockTake(completed)),
+    EXPECT_EQ(stockTakeRefusalOf(shop.takes.deleteStockTake(completed)),
               u"StockTakeValidationException: Completed stock takes cannot be deleted"_qs);
     EXPECT_EQ(shop.items(completed).size(), 1u);
-    EXPECT_EQ(refusalOf(shop.takes.deleteStockTake(StockTakeShop::newId())),
+    EXPECT_EQ(stockTakeRefusalOf(shop.takes.deleteStockTake(StockTakeShop::newId())),
               u"StockTakeValidationException: Stock take not found"_qs);
     EXPECT_EQ(shop.queue().size(), 1u);
 }
@@ -499,7 +499,7 @@ TEST(StockTakeWrites, aQueueThatRefusesTheChangeLeavesTheStockTakeAsItWas)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(refusalOf(c.write()).contains(u"queue refused"_qs));
+        EXPECT_TRUE(stockTakeRefusalOf(c.write()).contains(u"queue refused"_qs));
         EXPECT_EQ(snapshot(), before);
         EXPECT_TRUE(shop.queue().empty());
     }
