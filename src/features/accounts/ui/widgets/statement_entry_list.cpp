@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "features/accounts/ui/widgets/balance_summary_card.h"
 #include "features/contacts/ui/widgets/statement_entry_card.h"
+#include "shared/widgets/widget_stamp.h"
 
 #include <QLayout>
 #include <QPainter>
@@ -71,12 +72,12 @@ public:
         if (!entry) {
             const QRect card = box.adjusted(sideInset, sideInset, -sideInset, -summaryGap);
             fit(m_list->m_summary, card.size());
-            m_list->m_summary->render(painter, card.topLeft(), QRegion(), QWidget::DrawChildren);
+            stampWidget(painter, m_list->m_summary, card.topLeft());
             return;
         }
         m_list->m_card->setEntry(*entry);
         fit(m_list->m_card, box.size());
-        m_list->m_card->render(painter, box.topLeft(), QRegion(), QWidget::DrawChildren);
+        stampWidget(painter, m_list->m_card, box.topLeft());
         if (index.row() + 1 < index.model()->rowCount()) {
             painter->save();
             painter->setPen(QPen(AppTheme::of(m_list).mode.border, 1));

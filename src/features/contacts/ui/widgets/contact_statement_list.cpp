@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/contacts/ui/widgets/statement_entry_card.h"
+#include "shared/widgets/widget_stamp.h"
 
 #include <QLayout>
 #include <QPainter>
@@ -63,7 +64,7 @@ public:
         card->resize(box.size());
         if (QLayout *layout = card->layout())
             layout->activate();
-        card->render(painter, box.topLeft(), QRegion(), QWidget::DrawChildren);
+        stampWidget(painter, card, box.topLeft());
         if (isLast(index))
             return;
         painter->save();

@@ -61,7 +61,8 @@ void InventoryCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const QRect field = fieldRect(option.rect, option.direction);
     const qreal textWidth = card.width() - 3 * kPad - fieldWidth;
     const qreal textLeft = rtl ? field.right() + kPad : card.left() + kPad;
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    // Absolute: the painter of a right-to-left view would mirror a plain right alignment again.
+    const Qt::Alignment align = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     QFont nameFont = theme.textTheme.titleSmall.font();
     painter->setFont(nameFont);
     painter->setPen(theme.mode.text);

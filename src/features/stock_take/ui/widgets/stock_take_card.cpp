@@ -37,7 +37,8 @@ StockTakeCard::StockTakeCard(const StockTake &take, std::function<void()> onTap,
 
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
-    m_reference = new VText(take.reference, AppTextStyle::sans(15, 600), this);
+    // No colour of its own: the text follows the theme, dark included.
+    m_reference = new VText(take.reference, AppTextStyle::sans(15, 600, QColor()), this);
     m_reference->setObjectName(QStringLiteral("stockTakeReference"));
     m_reference->setMaxLines(1);
     column->addWidget(m_reference);
