@@ -4,6 +4,7 @@
 #include "catalogue_writes.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/router/router.h"
+#include "core/theme/app_theme.h"
 #include "features/contacts/providers/contact_statement_filters.h"
 #include "features/contacts/providers/statement_watch.h"
 #include "features/contacts/ui/widgets/contact_statement_active_chips.h"
@@ -293,6 +294,41 @@ TEST(StatementTabRtl, ArabicWords)
         EXPECT_EQ(texts, (QStringList{u"قيود"_qs, u"غير مدفوعة"_qs, u"مسح الكل"_qs}));
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// A list that stands below other widgets paints its first card at its own top, not shifted up
+// by its distance from the window's top (where it would be cut off or not painted at all).
+TEST(StatementListPainting, theFirstCardFillsTheTopOfTheListWhereverTheListStands)
+{
+    TestScope scope;
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::magenta);
+    window.setPalette(palette);
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(300);
+    auto *list = new ContactStatementList(scope.appScope(), &window);
+    column->addWidget(list, 1);
+    StatementEntry sale;
+    sale.voucherNumber = u"POS-1"_qs;
+    sale.voucherType = u"POS_RV"_qs;
+    sale.description = u"Credit sale"_qs;
+    sale.debit = 100;
+    sale.balance = 100;
+    list->setEntries({sale, sale});
+    window.resize(400, 700);
+    window.show();
+    QCoreApplication::processEvents();
+
+    const QImage shot = window.grab().toImage();
+    const QPoint listTop = list->viewport()->mapTo(&window, QPoint());
+    ASSERT_GE(listTop.y(), 300);
+    const QColor card = AppTheme::of(list).mode.card;
+    EXPECT_EQ(shot.pixelColor(listTop + QPoint(4, 4)).rgb(), card.rgb());
+    EXPECT_EQ(shot.pixelColor(listTop + QPoint(4, 80 + 4)).rgb(), card.rgb());
 }
 
 } // namespace
