@@ -17,6 +17,8 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <QTextOption>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -240,6 +242,7 @@ void VTextField::rebuildEditor()
         m_plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_plain->document()->setDocumentMargin(0);
         m_plain->setPlainText(current);
+        alignPlainText();
         m_binding->attach(m_plain);
         editor = m_plain;
     } else {
@@ -407,6 +410,19 @@ void VTextField::refreshDirection()
         m_frame->unsetLayoutDirection();
 }
 
+void VTextField::alignPlainText()
+{
+    if (!m_plain)
+        return;
+    // Several lines start at the interface's reading edge, as one line does, whatever language
+    // they are written in.
+    const Qt::LayoutDirection direction = m_plain->layoutDirection();
+    QTextOption option = m_plain->document()->defaultTextOption();
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    m_plain->document()->setDefaultTextOption(option);
+}
+
 void VTextField::refreshColors()
 {
     const AppTheme &theme = AppTheme::of(this);
@@ -488,5 +504,7 @@ bool VTextField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == input() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         m_frame->update();
+    if (watched == m_plain && event->type() == QEvent::LayoutDirectionChange)
+        alignPlainText();
     return QWidget::eventFilter(watched, event);
 }

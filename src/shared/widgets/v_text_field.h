@@ -98,6 +98,7 @@ private:
     void rebuildEditor();
     void refreshColors();
     void refreshDirection();
+    void alignPlainText();
     void refreshErrorLabel();
     void refreshInputHints();
     void onReturnPressed();

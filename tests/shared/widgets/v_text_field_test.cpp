@@ -8,6 +8,9 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -107,6 +110,32 @@ TEST(VTextFieldTest, SeveralLinesUseAPlainTextEditorBoundTheSameWay)
     QTest::keyClicks(field->plainTextEdit(), QStringLiteral("second"));
     EXPECT_EQ(controller.text(), QStringLiteral("first line\nsecond"));
     EXPECT_EQ(single->text(), controller.text());
+}
+
+// Several lines start at the reading edge of the interface, whatever language they hold: an
+// Arabic address in the Arabic interface sits at the right, an English note in the English one at
+// the left.
+TEST(VTextFieldTest, SeveralLinesStartAtTheInterfacesReadingEdge)
+{
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        WidgetHost host(Brightness::Light, direction);
+        VTextController controller(direction == Qt::RightToLeft ? QStringLiteral("طريق الملك") : QStringLiteral("Ring road"));
+        auto *field = new VTextField(QStringLiteral("Address"), &controller);
+        field->setMaxLines(3);
+        field->setMinimumWidth(320);
+        host.show(field);
+        QPlainTextEdit *edit = field->plainTextEdit();
+        ASSERT_NE(edit, nullptr);
+        const QTextLayout *layout = edit->document()->firstBlock().layout();
+        ASSERT_GT(layout->lineCount(), 0);
+        const QRectF line = layout->lineAt(0).naturalTextRect();
+        const qreal middle = edit->viewport()->width() / 2.0;
+        if (direction == Qt::RightToLeft)
+            EXPECT_GT(line.left(), middle);
+        else
+            EXPECT_LT(line.right(), middle);
+    }
 }
 
 TEST(VTextFieldTest, ObscuredTextStaysOnOneHiddenLine)
