@@ -11,6 +11,7 @@
 #include "shared/widgets/v_chip.h"
 #include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_icon_button.h"
+#include "shared/widgets/v_pill.h"
 #include "shared/widgets/v_search_bar.h"
 #include "shared/widgets/v_text.h"
 #include "sync_queue_table.h"
@@ -277,4 +278,11 @@ TEST_F(ContactListScreenTest, theArabicListReadsRightToLeft)
     const int balanceX = c->balanceText()->mapTo(c, QPoint()).x();
     EXPECT_GT(avatarX, balanceX);
     EXPECT_EQ(c->findChild<ContactRoleBadge *>()->label(), u"عميل"_qs);
+    // Every role's Arabic word is drawn whole, never cut by the ellipsis.
+    for (ContactCard *any : list()->findChildren<ContactCard *>())
+        for (ContactRoleBadge *badge : any->findChildren<ContactRoleBadge *>()) {
+            const QRectF room = VPill::contentBox(QRectF(badge->rect()), 8, 2);
+            EXPECT_EQ(QFontMetricsF(badge->font()).elidedText(badge->label(), Qt::ElideRight, room.width()),
+                      badge->label());
+        }
 }

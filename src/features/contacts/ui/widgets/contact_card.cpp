@@ -54,7 +54,7 @@ ContactCard::ContactCard(Contact contact, std::function<void(const Contact &)> o
         m_phone->setOverflow(Qt::ElideRight);
         // A number reads left to right in Arabic too.
         m_phone->setLayoutDirection(Qt::LeftToRight);
-        m_phone->setAlignment(m_rtl ? Qt::AlignRight : Qt::AlignLeft);
+        m_phone->setAlignment(Qt::AlignAbsolute | (m_rtl ? Qt::AlignRight : Qt::AlignLeft));
         who->addWidget(m_phone);
     }
     const QList<ContactRoleBadge::Role> roles = ContactRoleBadge::rolesOf(m_contact);

@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 constexpr int sidePadding = 8;
 constexpr int endsPadding = 2;
@@ -60,8 +62,11 @@ QList<ContactRoleBadge::Role> ContactRoleBadge::rolesOf(const Contact &contact)
 
 QSize ContactRoleBadge::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return VPill::sizeFor(QSizeF(metrics.horizontalAdvance(m_label), metrics.height()), sidePadding, endsPadding);
+    // A few pixels of slack: an Arabic label drawn in its fallback face may run wider than the
+    // measure, and would lose its last letters to the ellipsis.
+    const QFontMetricsF metrics(font());
+    return VPill::sizeFor(QSizeF(std::ceil(metrics.horizontalAdvance(m_label)) + 6, metrics.height()), sidePadding,
+                          endsPadding);
 }
 
 void ContactRoleBadge::paintEvent(QPaintEvent *)
