@@ -4,6 +4,8 @@
 // on the same scope that writes the same contact rows and queue rows, one transaction per row,
 // through the same database worker. The two alternate, five rounds each; the figure is rows per
 // second of each and their ratio, medians of the rounds.
+#include "bench_stats.h"
+#include "offline_bench_scope.h"
 #include "core/app_scope.h"
 #include "core/auth/auth_notifier.h"
 #include "core/db/app_database.h"
@@ -40,32 +42,6 @@ public:
         co_return none;
     }
 };
-
-struct OfflineShop
-{
-    QTemporaryDir dir;
-    std::unique_ptr<AppScope> scope;
-
-    OfflineShop()
-    {
-        auto preferences = std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("bench.ini")));
-        DeviceInfo::init(*preferences);
-        scope = std::make_unique<AppScope>(dir.path(), std::move(preferences), std::make_unique<MemorySecureStore>());
-        scope->setConnectivitySource(std::make_unique<BenchLinks>());
-        scope->syncEngine().pause();
-        QCoro::waitFor(scope->authNotifier().setAuth(QStringLiteral("bench.localhost:9"), QStringLiteral("token")));
-    }
-    ~OfflineShop() { scope.reset(); }
-};
-
-template <class T> QCoro::Task<T> orFatal(QCoro::Task<T> task)
-{
-    try {
-        co_return co_await std::move(task);
-    } catch (const std::exception &e) {
-        qFatal("the bench failed: %s", e.what());
-    }
-}
 
 QString writeFile(const QString &path)
 {
@@ -107,18 +83,12 @@ QCoro::Task<void> bareLoop(AppScope &scope)
     }
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    OfflineShop shop;
+    OfflineBenchScope shop(std::make_unique<BenchLinks>());
     const QString path = writeFile(shop.dir.filePath(QStringLiteral("contacts.csv")));
     ContactImportService &importer = shop.scope->service<ContactImportService>();
     std::vector<double> imported, bare;

@@ -5,6 +5,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/secure_store.h"
 #include "core/sync/sync_engine.h"
+#include "core/utils/connectivity_source.h"
 #include "core/utils/device_info.h"
 
 #include <QCoroTask>
@@ -19,11 +20,14 @@ struct OfflineBenchScope
     QTemporaryDir dir;
     std::unique_ptr<AppScope> scope;
 
-    OfflineBenchScope()
+    // links, when given, stands in for the network check before anything is signed in.
+    explicit OfflineBenchScope(std::unique_ptr<ConnectivitySource> links = nullptr)
     {
         auto preferences = std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("bench.ini")));
         DeviceInfo::init(*preferences);
         scope = std::make_unique<AppScope>(dir.path(), std::move(preferences), std::make_unique<MemorySecureStore>());
+        if (links)
+            scope->setConnectivitySource(std::move(links));
         scope->syncEngine().pause();
         QCoro::waitFor(scope->authNotifier().setAuth(QStringLiteral("bench.localhost:9"), QStringLiteral("token")));
     }

@@ -8,6 +8,7 @@
 //      moves, the order's return mark and the queued approval in one transaction), against the
 //      same 200 stock updates in one bare SQLite transaction on the same connection,
 //      alternating, one draft per approval. Target: a ratio of at most 1.5.
+#include "bench_stats.h"
 #include "core/app_scope.h"
 #include "core/auth/auth_notifier.h"
 #include "core/db/app_database.h"
@@ -111,28 +112,6 @@ void seed(OfflineShop &b)
         }
     });
     QCoro::waitFor(seeded);
-}
-
-// QCoro's waitFor never returns from a task that throws: a failure ends the bench with its text.
-template <class T> QCoro::Task<T> orFatal(QCoro::Task<T> task)
-{
-    try {
-        co_return co_await std::move(task);
-    } catch (const std::exception &e) {
-        qFatal("the bench failed: %s", e.what());
-    }
-}
-
-template <class T> T must(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(orFatal(std::move(task)));
-}
-
-double median(std::vector<qint64> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    const size_t mid = samples.size() / 2;
-    return samples.size() % 2 ? double(samples[mid]) : (double(samples[mid - 1]) + double(samples[mid])) / 2.0;
 }
 
 double ms(double ns)

@@ -3,6 +3,7 @@
 // the database worker, its rows mapped and delivered on the UI thread), against the same LIKE
 // query run bare on a connection of its own to the same file, its rows stepped and their columns
 // read. The two alternate, one search text after another. Target: a ratio of at most 1.5.
+#include "bench_stats.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/storage/preferences.h"
@@ -40,13 +41,6 @@ void seed(AppDatabase &db)
                        u"C%1"_qs.arg(i * 7919 % 100000, 5, 10, QLatin1Char('0')), double(i % 50)});
     });
     QCoro::waitFor(seeded);
-}
-
-double median(std::vector<qint64> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    const size_t mid = samples.size() / 2;
-    return samples.size() % 2 ? double(samples[mid]) : (double(samples[mid - 1]) + double(samples[mid])) / 2.0;
 }
 
 // The page the repository reads, by hand.

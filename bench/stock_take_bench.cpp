@@ -7,6 +7,8 @@
 //      the border and the bottom bar repainted from the stored line, with the longest stretch
 //      the interface thread was held meanwhile (a 1 ms timer notes each gap). Targets: under
 //      50 ms to the repaint, no block over 16 ms.
+#include "bench_stats.h"
+#include "offline_bench_scope.h"
 #include "core/app_scope.h"
 #include "core/auth/auth_notifier.h"
 #include "core/db/app_database.h"
@@ -46,49 +48,12 @@ QString uuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-struct OfflineShop
-{
-    QTemporaryDir dir;
-    std::unique_ptr<AppScope> scope;
-
-    OfflineShop()
-    {
-        auto preferences = std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("bench.ini")));
-        DeviceInfo::init(*preferences);
-        scope = std::make_unique<AppScope>(dir.path(), std::move(preferences), std::make_unique<MemorySecureStore>());
-        scope->syncEngine().pause();
-        QCoro::waitFor(scope->authNotifier().setAuth(QStringLiteral("bench.localhost:9"), QStringLiteral("token")));
-    }
-    AppDatabase &db() { return scope->appDatabase(); }
-};
-
-template <class T> QCoro::Task<T> orFatal(QCoro::Task<T> task)
-{
-    try {
-        co_return co_await std::move(task);
-    } catch (const std::exception &e) {
-        qFatal("the bench failed: %s", e.what());
-    }
-}
-
-template <class T> T must(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(orFatal(std::move(task)));
-}
-
-double median(std::vector<qint64> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    const size_t mid = samples.size() / 2;
-    return samples.size() % 2 ? double(samples[mid]) : (double(samples[mid - 1]) + double(samples[mid])) / 2.0;
-}
-
 double ms(double ns)
 {
     return ns / 1e6;
 }
 
-void seedCatalogue(OfflineShop &b)
+void seedCatalogue(OfflineBenchScope &b)
 {
     auto seeded = b.db().transaction([](SqlConnection &c) {
         for (int i = 0; i < kProducts; ++i) {
@@ -165,7 +130,7 @@ struct BareLines
     }
 };
 
-void benchCreate(OfflineShop &b)
+void benchCreate(OfflineBenchScope &b)
 {
     StockTakeRepository &takes = b.scope->service<StockTakeRepository>();
     const BareLines bare(b.db());
@@ -208,7 +173,7 @@ void benchCreate(OfflineShop &b)
     std::printf("    target: under 1 s: %s\n", createMs < 1000.0 ? "met" : "MISSED");
 }
 
-void benchPlus(OfflineShop &b)
+void benchPlus(OfflineBenchScope &b)
 {
     const QString id = uuid();
     auto seeded = b.db().transaction([id](SqlConnection &c) {
@@ -298,7 +263,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    OfflineShop b;
+    OfflineBenchScope b;
     QElapsedTimer seeding;
     seeding.start();
     seedCatalogue(b);

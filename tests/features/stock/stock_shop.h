@@ -38,7 +38,7 @@ struct StockShop
 
     static QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-    struct Spec
+    struct ProductRow
     {
         QString name = u"Tea"_qs;
         double quantity = 0;
@@ -49,7 +49,7 @@ struct StockShop
         bool active = true;
         bool hasVariants = false;
     };
-    QString product(const Spec &s)
+    QString product(const ProductRow &s)
     {
         const QString id = newId();
         const auto orNull = [](const std::optional<QString> &t) { return t ? SqlValue(*t) : SqlValue(); };
@@ -69,7 +69,7 @@ struct StockShop
     }
     QString product(double quantity, std::optional<QString> serverId = std::nullopt)
     {
-        Spec s;
+        ProductRow s;
         s.quantity = quantity;
         s.serverId = std::move(serverId);
         return product(s);

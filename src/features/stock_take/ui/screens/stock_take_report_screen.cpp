@@ -270,7 +270,7 @@ QWidget *StockTakeReportScreen::buildFigures()
     const AppTheme &theme = AppTheme::of(this);
     const Figures f = figuresOf(m_data->items);
     const int variance = m_data->varianceItems();
-    struct Spec
+    struct Figure
     {
         const char *key;
         QString label;
@@ -278,7 +278,7 @@ QWidget *StockTakeReportScreen::buildFigures()
         QColor color;
         VIconData icon;
     };
-    const Spec specs[] = {
+    const Figure shown[] = {
         {"total", tr(QStringLiteral("Total Items"), QStringLiteral("إجمالي العناصر")),
          QString::number(m_data->totalItems()), theme.colorScheme.primary, VIcons::inventory},
         {"matched", tr(QStringLiteral("Matched Items"), QStringLiteral("عناصر متطابقة")),
@@ -297,7 +297,7 @@ QWidget *StockTakeReportScreen::buildFigures()
     auto *grid = new QGridLayout(figures);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
-    for (const Spec &s : specs) {
+    for (const Figure &s : shown) {
         auto *body = new QWidget;
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);

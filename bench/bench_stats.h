@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+// QCoro's waitFor never returns from a task that throws: a failure ends the bench with its text.
+template <class T> QCoro::Task<T> orFatal(QCoro::Task<T> task)
+{
+    try {
+        co_return co_await std::move(task);
+    } catch (const std::exception &e) {
+        qFatal("the bench failed: %s", e.what());
+    }
+}
+
+template <class T> T must(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(orFatal(std::move(task)));
+}
+
+// The middle sample, or the mean of the two middle ones of an even count.
+template <class T> double median(std::vector<T> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    const size_t mid = samples.size() / 2;
+    return samples.size() % 2 ? double(samples[mid]) : (double(samples[mid - 1]) + double(samples[mid])) / 2.0;
+}
