@@ -24,7 +24,7 @@ class SignInRoad : public ::testing::Test
     AppLookGuard m_look;
 };
 
-void type(QWidget &root, const QString &field, const QString &text)
+void inRoadType(QWidget &root, const QString &field, const QString &text)
 {
     auto *f = root.findChild<VTextField *>(field);
     ASSERT_TRUE(f) << field.toStdString();
@@ -61,9 +61,9 @@ TEST_F(SignInRoad, aCashierSignsInSeesTheRolesModulesAndSignsOutClean)
     router.go(u"/login"_qs);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<LoginScreen *>(router.currentPage()) != nullptr; }));
 
-    type(app, u"loginTenantField"_qs, u"  Demo "_qs);
-    type(app, u"loginEmailField"_qs, u"salma@demo.test"_qs);
-    type(app, u"loginPasswordField"_qs, u"counter-pass"_qs);
+    inRoadType(app, u"loginTenantField"_qs, u"  Demo "_qs);
+    inRoadType(app, u"loginEmailField"_qs, u"salma@demo.test"_qs);
+    inRoadType(app, u"loginPasswordField"_qs, u"counter-pass"_qs);
     QTest::mouseClick(app.findChild<QAbstractButton *>(u"loginSignInButton"_qs), Qt::LeftButton);
 
     ASSERT_TRUE(waitUntil([&] { return router.currentPath() == u"/dashboard" && router.isShellShown(); }))

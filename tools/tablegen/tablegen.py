@@ -230,10 +230,10 @@ struct {t.row}
 
     using Table = {t.cls};
     static constexpr auto fields() {{ return std::make_tuple({row_ptrs}); }}
-    nlohmann::ordered_json toJson() const {{ return rowToJson(*this); }}
-    QString toString() const {{ return rowToString(*this); }}
-    bool operator==(const {t.row} &other) const {{ return rowEquals(*this, other); }}
-    size_t hashCode() const {{ return rowHash(*this); }}
+    nlohmann::ordered_json toJson() const;
+    QString toString() const;
+    bool operator==(const {t.row} &other) const;
+    size_t hashCode() const;
 }};
 
 struct {t.companion}
@@ -245,8 +245,8 @@ struct {t.companion}
     using Table = {t.cls};
     static constexpr bool hasRowid = {'true' if t.text_key else 'false'};
     static constexpr auto fields() {{ return std::make_tuple({comp_ptrs}); }}
-    ColumnMap toColumns() const {{ return companionToColumns(*this); }}
-    QString toString() const {{ return companionToString(*this); }}""")
+    ColumnMap toColumns() const;
+    QString toString() const;""")
     if t.has_insert:
         params = ", ".join(f"{c.cpp_type()} {c.field}" for c in req)
         out.append(f"    static {t.companion} insert({params});")
@@ -275,7 +275,14 @@ const TableInfo &{t.cls}::info()
 {t.row} {t.cls}::map(const SqlRow &row, QStringView prefix)
 {{
     return mapRow<{t.row}>(row, prefix);
-}}"""]
+}}
+
+nlohmann::ordered_json {t.row}::toJson() const {{ return rowToJson(*this); }}
+QString {t.row}::toString() const {{ return rowToString(*this); }}
+bool {t.row}::operator==(const {t.row} &other) const {{ return rowEquals(*this, other); }}
+size_t {t.row}::hashCode() const {{ return rowHash(*this); }}
+ColumnMap {t.companion}::toColumns() const {{ return companionToColumns(*this); }}
+QString {t.companion}::toString() const {{ return companionToString(*this); }}"""]
     if t.has_insert:
         req = [c for c in t.columns if c.required]
         params = ", ".join(f"{c.cpp_type()} {c.field}" for c in req)

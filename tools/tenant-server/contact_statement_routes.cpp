@@ -14,7 +14,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-double number(const json &object, const char *name)
+double memberNumber(const json &object, const char *name)
 {
     const auto it = object.find(name);
     return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
@@ -56,7 +56,7 @@ double amountOf(const json &voucher)
     const auto items = voucher.find("voucher_items");
     if (items != voucher.end() && items->is_array()) {
         for (const json &item : *items)
-            debits += item.is_object() ? number(item, "debit") : 0.0;
+            debits += item.is_object() ? memberNumber(item, "debit") : 0.0;
     }
     return debits;
 }

@@ -160,7 +160,7 @@ constexpr DocumentNumber documentNumbers[] = {
     {"stock-take", "reference", "ST-"},
 };
 
-std::string numbered(const char *prefix, qint64 id)
+std::string numberedText(const char *prefix, qint64 id)
 {
     return prefix + QStringLiteral("%1").arg(id, 6, 10, QLatin1Char('0')).toStdString();
 }
@@ -575,7 +575,7 @@ void PushStore::completeDocument(const QString &resource, json &record)
         record["started_at"] = record.at("date");
     if (resource == u"vouchers") {
         if (!record.contains("voucher_no") || record.at("voucher_no").is_null())
-            record["voucher_no"] = numbered((record.value("type", std::string("JV")) + "-").c_str(), id);
+            record["voucher_no"] = numberedText((record.value("type", std::string("JV")) + "-").c_str(), id);
         return;
     }
     for (const DocumentNumber &n : documentNumbers) {
@@ -583,7 +583,7 @@ void PushStore::completeDocument(const QString &resource, json &record)
             continue;
         const json &given = member(record, n.member);
         if (!given.is_string() || given.get<std::string>().empty())
-            record[n.member] = numbered(n.prefix, id);
+            record[n.member] = numberedText(n.prefix, id);
     }
 }
 

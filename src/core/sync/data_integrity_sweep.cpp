@@ -28,12 +28,12 @@ const QString kOrdersTakingPart = QStringLiteral("COALESCE(pending_deletion, 0) 
 // Amounts that differ by less than this are the same amount.
 constexpr double kMoneyTolerance = 0.005;
 
-void logInfo(const QString &text)
+void logSweepInfo(const QString &text)
 {
     qInfo().noquote() << kLog + text;
 }
 
-void logWarning(const QString &text)
+void logSweepWarning(const QString &text)
 {
     qWarning().noquote() << kLog + text;
 }
@@ -51,7 +51,7 @@ QCoro::Task<bool> purgeLegacyVouchers(AppDatabase &db)
         });
         const qint64 count = co_await counting;
         if (count > 0) {
-            logInfo(QStringLiteral("purging %1 legacy PURCHASE_PV orphans").arg(count));
+            logSweepInfo(QStringLiteral("purging %1 legacy PURCHASE_PV orphans").arg(count));
             // Typed deletes, so the voucher lists watching these tables refresh.
             auto purging = db.transaction([](SqlConnection &c) {
                 c.deleteWhere<VoucherItemsTable>(QStringLiteral("voucher_id IN (SELECT id FROM vouchers WHERE ") +
@@ -65,7 +65,7 @@ QCoro::Task<bool> purgeLegacyVouchers(AppDatabase &db)
         error = currentError();
     }
     if (error) {
-        logWarning(QStringLiteral("failed — ") + *error);
+        logSweepWarning(QStringLiteral("failed — ") + *error);
         co_return false;
     }
     co_return true;
@@ -82,9 +82,9 @@ QCoro::Task<void> guardedStep(QCoro::Task<int> work, QString done, QString faile
         error = currentError();
     }
     if (error)
-        logWarning(failed + *error);
+        logSweepWarning(failed + *error);
     else if (removed > 0)
-        logInfo(done.arg(removed));
+        logSweepInfo(done.arg(removed));
 }
 
 // Orders stored twice are folded into the first, with their lines kept once and everything
@@ -176,12 +176,12 @@ QCoro::Task<void> mergeDuplicateProducts(AppDatabase &db)
                 ++merged;
                 continue;
             }
-            logWarning(QStringLiteral("product merge ") + sqlValueText(duplicate) + QStringLiteral(" → ") +
+            logSweepWarning(QStringLiteral("product merge ") + sqlValueText(duplicate) + QStringLiteral(" → ") +
                        sqlValueText(keeper) + QStringLiteral(" failed: ") + *error);
         }
     }
     if (merged > 0)
-        logInfo(QStringLiteral("merged %1 duplicate product row(s)").arg(merged));
+        logSweepInfo(QStringLiteral("merged %1 duplicate product row(s)").arg(merged));
     auto indexing = createProductServerIdIndex(db);
     co_await indexing;
 }
@@ -196,7 +196,7 @@ QCoro::Task<void> guardedProductMerge(AppDatabase &db)
         error = currentError();
     }
     if (error)
-        logWarning(QStringLiteral("product dedup failed: ") + *error);
+        logSweepWarning(QStringLiteral("product dedup failed: ") + *error);
 }
 
 } // namespace

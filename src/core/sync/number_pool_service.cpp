@@ -25,7 +25,7 @@ namespace {
 const QString reservePath = QStringLiteral("/number-pool/reserve");
 const QString defaultFormat = QStringLiteral("{n}");
 
-void logWarning(const QString &text)
+void logPoolWarning(const QString &text)
 {
     qWarning().noquote() << u"NumberPoolService: "_qs + text;
 }
@@ -188,7 +188,7 @@ QCoro::Task<std::optional<QString>> NumberPoolService::issueFromPool(QString ent
     } catch (const NumberPoolIssueException &) {
         throw;
     } catch (const std::exception &e) {
-        logWarning(u"_issueFromPool("_qs + entity + u") error: "_qs + QString::fromUtf8(e.what()));
+        logPoolWarning(u"_issueFromPool("_qs + entity + u") error: "_qs + QString::fromUtf8(e.what()));
     }
     co_return std::nullopt;
 }
@@ -203,11 +203,11 @@ QCoro::Task<void> NumberPoolService::refill(QString entity)
             client->post(reservePath, json{{"entity", entity.toStdString()}, {"count", reserveCount}});
         response = co_await sent;
     } catch (const std::exception &e) {
-        logWarning(u"reserve("_qs + entity + u") failed: "_qs + QString::fromUtf8(e.what()));
+        logPoolWarning(u"reserve("_qs + entity + u") failed: "_qs + QString::fromUtf8(e.what()));
         co_return;
     }
     if (response.status == 0 || response.status >= 300) {
-        logWarning(u"reserve("_qs + entity + u") HTTP "_qs + QString::number(response.status));
+        logPoolWarning(u"reserve("_qs + entity + u") HTTP "_qs + QString::number(response.status));
         co_return;
     }
     const std::optional<json> body = response.json();
@@ -219,7 +219,7 @@ QCoro::Task<void> NumberPoolService::refill(QString entity)
     const std::optional<qint64> start = wholeNumber(*range, "start");
     const std::optional<qint64> end = wholeNumber(*range, "end");
     if (!start || !end || *end < *start) {
-        logWarning(u"reserve("_qs + entity + u") returned malformed range: "_qs +
+        logPoolWarning(u"reserve("_qs + entity + u") returned malformed range: "_qs +
                    QString::fromStdString(range->dump()));
         co_return;
     }
@@ -248,7 +248,7 @@ QCoro::Task<void> NumberPoolService::refill(QString entity)
              reservationId ? SqlValue(*reservationId) : SqlValue(), now, expiryOf(*body, now)});
         co_await stored;
     } catch (const std::exception &e) {
-        logWarning(u"ingest("_qs + entity + u") failed (probably duplicate range): "_qs + QString::fromUtf8(e.what()));
+        logPoolWarning(u"ingest("_qs + entity + u") failed (probably duplicate range): "_qs + QString::fromUtf8(e.what()));
         co_return;
     }
     qInfo().noquote() << u"NumberPoolService: refilled "_qs + entity + u" with range ["_qs + QString::number(*start) +

@@ -20,3 +20,15 @@ inline std::optional<QString> jsonMemberText(const nlohmann::ordered_json &objec
         return std::nullopt;
     return jsonText(*it);
 }
+
+// A payload in the compact form the queue stores and sends.
+inline QString compactJson(const nlohmann::ordered_json &payload)
+{
+    return QString::fromStdString(payload.dump());
+}
+
+// A text member of a payload: the text, or null when there is none.
+inline nlohmann::ordered_json textOrNull(const std::optional<QString> &value)
+{
+    return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json(nullptr);
+}

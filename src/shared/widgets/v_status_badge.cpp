@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr qreal paddingX = 10;
-constexpr qreal paddingY = 3;
+constexpr qreal statusBadgePaddingX = 10;
+constexpr qreal statusBadgePaddingY = 3;
 
 AppTextStyle labelStyle()
 {
@@ -114,7 +114,7 @@ QSize VStatusBadge::sizeHint() const
 {
     const AppTextStyle style = labelStyle();
     const QSizeF text(QFontMetricsF(style.font()).horizontalAdvance(m_label), style.lineHeightPx());
-    return VPill::sizeFor(text, paddingX, paddingY, borderWidth());
+    return VPill::sizeFor(text, statusBadgePaddingX, statusBadgePaddingY, borderWidth());
 }
 
 void VStatusBadge::paintEvent(QPaintEvent *)
@@ -124,7 +124,7 @@ void VStatusBadge::paintEvent(QPaintEvent *)
     QPainter painter(this);
     VPill::paint(painter, rect(), c.background, c.border);
 
-    const QRectF content = VPill::contentBox(rect(), paddingX, paddingY, borderWidth());
+    const QRectF content = VPill::contentBox(rect(), statusBadgePaddingX, statusBadgePaddingY, borderWidth());
     VPill::paintLabel(painter, content, m_label, style.font(), c.foreground, layoutDirection(), Qt::AlignHCenter);
 }
 

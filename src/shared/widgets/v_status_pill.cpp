@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr qreal paddingX = 10;
-constexpr qreal paddingY = 4;
+constexpr qreal statusPillPaddingX = 10;
+constexpr qreal statusPillPaddingY = 4;
 constexpr qreal dotSize = 6;
 constexpr qreal dotGap = 6;
 
-AppTextStyle labelStyle()
+AppTextStyle statusPillLabelStyle()
 {
     return AppTextStyle::sans(11, 600).withLineHeight(1.2);
 }
@@ -55,7 +55,7 @@ private:
 // The dot in the pill's coordinates, given the pill's rectangle and direction.
 QRectF dotIn(const QRect &pill, bool rtl)
 {
-    const QRectF content = VPill::contentBox(pill, paddingX, paddingY);
+    const QRectF content = VPill::contentBox(pill, statusPillPaddingX, statusPillPaddingY);
     const qreal x = rtl ? content.right() - dotSize : content.left();
     return {x, content.center().y() - dotSize / 2, dotSize, dotSize};
 }
@@ -215,10 +215,10 @@ qreal VStatusPill::dotAlpha() const
 
 QSize VStatusPill::sizeHint() const
 {
-    const AppTextStyle style = labelStyle();
+    const AppTextStyle style = statusPillLabelStyle();
     const qreal textWidth = QFontMetricsF(style.font()).horizontalAdvance(m_label);
     const QSizeF content(dotSize + dotGap + textWidth, std::max(dotSize, style.lineHeightPx()));
-    return VPill::sizeFor(content, paddingX, paddingY);
+    return VPill::sizeFor(content, statusPillPaddingX, statusPillPaddingY);
 }
 
 QRect VStatusPill::dotRect() const
@@ -245,10 +245,10 @@ void VStatusPill::paintEvent(QPaintEvent *)
     const VStatusToneColors c = colors();
     QPainter painter(this);
     VPill::paint(painter, rect(), c.background);
-    const QRectF content = VPill::contentBox(rect(), paddingX, paddingY);
+    const QRectF content = VPill::contentBox(rect(), statusPillPaddingX, statusPillPaddingY);
     const bool rtl = isRightToLeft();
     const QRectF text = content.adjusted(rtl ? 0 : dotSize + dotGap, 0, rtl ? -(dotSize + dotGap) : 0, 0);
-    VPill::paintLabel(painter, text, m_label, labelStyle().font(), c.foreground, layoutDirection(), Qt::AlignLeading);
+    VPill::paintLabel(painter, text, m_label, statusPillLabelStyle().font(), c.foreground, layoutDirection(), Qt::AlignLeading);
 }
 
 void VStatusPill::resizeEvent(QResizeEvent *event)

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr qreal paddingX = 14;
-constexpr qreal paddingY = 12;
+constexpr qreal toastPaddingX = 14;
+constexpr qreal toastPaddingY = 12;
 constexpr qreal sideBorder = AppStroke::hairline;
 constexpr qreal sideBorderOpacity = 0.18;
 constexpr qreal sideMaxWidth = 280;
@@ -177,8 +177,8 @@ qreal VToast::inset() const
 QSize VToast::boxSize(int windowWidth) const
 {
     const QFont font = messageStyle().font();
-    const qreal insetX = paddingX + inset();
-    const qreal insetY = paddingY + inset();
+    const qreal insetX = toastPaddingX + inset();
+    const qreal insetY = toastPaddingY + inset();
     const qreal iconPart = m_options.icon.isNull() ? 0 : iconTile + iconGap;
 
     qreal width = 0;
@@ -266,8 +266,8 @@ void VToast::paintEvent(QPaintEvent *)
         painter.strokePath(frame, QPen(AppColors::withOpacity(AppColors::white, sideBorderOpacity), sideBorder));
     }
 
-    const qreal insetX = paddingX + inset();
-    const qreal insetY = paddingY + inset();
+    const qreal insetX = toastPaddingX + inset();
+    const qreal insetY = toastPaddingY + inset();
     QRectF content = box.adjusted(insetX, insetY, -insetX, -insetY);
     if (!m_options.icon.isNull()) {
         const QRectF tile(rtl ? content.right() - iconTile : content.left(), content.center().y() - iconTile / 2,

@@ -12,7 +12,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-const QString features = u"/api/v1/tenant/features"_qs;
+const QString clientFeatures = u"/api/v1/tenant/features"_qs;
 const QString refresh = u"/api/v1/refresh-token"_qs;
 
 ScriptedReply status(const QString &path, int code, int times = 1)
@@ -40,12 +40,12 @@ TEST(TenantHttpClient, waitsOutOneRateLimitAndReplays)
     TestScope scope;
     LoopbackServer server(scope);
     server.signInDemo(scope);
-    ScriptedReply limited = status(features, 429);
+    ScriptedReply limited = status(clientFeatures, 429);
     limited.headers = {{"Retry-After", "12"}};
     server.server().script(limited);
     EXPECT_EQ(await(scope.appScope().tenantHttpClient()->get(u"/tenant/features"_qs)).status, 200);
     EXPECT_EQ(server.waits(), std::vector<int>{12});
-    EXPECT_EQ(server.server().requestsTo(features).size(), 2);
+    EXPECT_EQ(server.server().requestsTo(clientFeatures).size(), 2);
 }
 
 TEST(TenantHttpClient, aSecondRateLimitReachesTheCallerAfterOneWait)
@@ -53,12 +53,12 @@ TEST(TenantHttpClient, aSecondRateLimitReachesTheCallerAfterOneWait)
     TestScope scope;
     LoopbackServer server(scope);
     server.signInDemo(scope);
-    server.server().script(status(features, 429, 2));
+    server.server().script(status(clientFeatures, 429, 2));
     const HttpError error = failureOf(scope.appScope().tenantHttpClient()->get(u"/tenant/features"_qs));
     EXPECT_EQ(error.statusCode(), 429);
     EXPECT_FALSE(error.request().extra.contains(TenantHttpClient::rateLimitRetriedKey));
     EXPECT_EQ(server.waits(), std::vector<int>{5});
-    EXPECT_EQ(server.server().requestsTo(features).size(), 2);
+    EXPECT_EQ(server.server().requestsTo(clientFeatures).size(), 2);
 }
 
 TEST(TenantHttpClient, renewsAnExpiredTokenAndReplaysWithTheNewOne)
@@ -67,7 +67,7 @@ TEST(TenantHttpClient, renewsAnExpiredTokenAndReplaysWithTheNewOne)
     LoopbackServer server(scope);
     server.signInDemo(scope);
     const QString oldToken = *scope.appScope().authNotifier().state().token;
-    server.server().script(status(features, 401));
+    server.server().script(status(clientFeatures, 401));
 
     EXPECT_EQ(await(scope.appScope().tenantHttpClient()->get(u"/tenant/features"_qs)).status, 200);
 
@@ -78,7 +78,7 @@ TEST(TenantHttpClient, renewsAnExpiredTokenAndReplaysWithTheNewOne)
     ASSERT_TRUE(state.isSignedIn());
     EXPECT_NE(*state.token, oldToken);
     EXPECT_EQ(scope.secureStore().values().value(u"auth_token"_qs), *state.token);
-    const auto sent = server.server().requestsTo(features);
+    const auto sent = server.server().requestsTo(clientFeatures);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[1].header("Authorization"), "Bearer " + state.token->toUtf8());
 }
@@ -88,7 +88,7 @@ TEST(TenantHttpClient, concurrentExpiriesRenewOnceAndReplayEachRequestOnce)
     TestScope scope;
     LoopbackServer server(scope);
     server.signInDemo(scope);
-    server.server().script(status(features, 401, 3));
+    server.server().script(status(clientFeatures, 401, 3));
     auto client = scope.appScope().tenantHttpClient();
     std::vector<QCoro::Task<HttpResponse>> calls;
     for (int i = 0; i < 3; ++i)
@@ -96,7 +96,7 @@ TEST(TenantHttpClient, concurrentExpiriesRenewOnceAndReplayEachRequestOnce)
     for (auto &call : calls)
         EXPECT_EQ(await(std::move(call)).status, 200);
     EXPECT_EQ(server.server().requestsTo(refresh).size(), 1);
-    EXPECT_EQ(server.server().requestsTo(features).size(), 6);
+    EXPECT_EQ(server.server().requestsTo(clientFeatures).size(), 6);
     EXPECT_TRUE(scope.appScope().authNotifier().state().isSignedIn());
 }
 
@@ -118,7 +118,7 @@ TEST(TenantHttpClient, aFailedRenewalSignsOutAndTheCallerGetsThe401)
          ScriptedReply::json(refresh, 200,
                              json{{"token", std::string(std::size_t(AuthNotifier::maxTokenBytes) + 1, 'r')}}),
          std::nullopt},
-        {"replay fails with 422", std::nullopt, status(features, 422)},
+        {"replay fails with 422", std::nullopt, status(clientFeatures, 422)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +131,7 @@ TEST(TenantHttpClient, aFailedRenewalSignsOutAndTheCallerGetsThe401)
                                  ->profileOf(server.server().state().tenant(server.demo().subdomain)->users.front());
         await(scope.appScope().currentUserProfile().setFromApiResponse(profile));
         ASSERT_EQ(scope.appScope().currentUserProfile().state().roleId, 1);
-        server.server().script(status(features, 401));
+        server.server().script(status(clientFeatures, 401));
         if (c.renewal)
             server.server().script(*c.renewal);
         if (c.replay)

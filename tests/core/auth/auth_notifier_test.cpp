@@ -4,6 +4,7 @@
 #include "held_secure_store.h"
 #include "log_capture.h"
 #include "test_scope.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST(AuthNotifier, startsLoadingAndReadsTheSavedSignInOnTheEventLoop)
     EXPECT_TRUE(notifier.state().loading);
     EXPECT_FALSE(notifier.state().isSignedIn());
     QSignalSpy changed(&notifier, &AuthNotifier::changed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, kTestWaitMs));
     EXPECT_EQ(notifier.state(), signedIn);
     EXPECT_TRUE(notifier.state().isSignedIn());
 }

@@ -15,9 +15,9 @@ using json = nlohmann::ordered_json;
 
 const QString loginPath = u"/api/v1/login"_qs;
 const QString profilePath = u"/api/v1/profile"_qs;
-const QString tokenKey = QString::fromLatin1(AuthNotifier::tokenKey);
-const QString domainKey = QString::fromLatin1(AuthNotifier::tenantDomainKey);
-const QString profileKey = QString::fromLatin1(CurrentUserProfileNotifier::cacheKey);
+const QString repositoryTokenKey = QString::fromLatin1(AuthNotifier::tokenKey);
+const QString repositoryDomainKey = QString::fromLatin1(AuthNotifier::tenantDomainKey);
+const QString repositoryProfileKey = QString::fromLatin1(CurrentUserProfileNotifier::cacheKey);
 
 LoginResult signIn(TestScope &scope, const QString &tenant, const QString &email, const QString &password)
 {
@@ -32,8 +32,8 @@ LoginResult signInDemo(TestScope &scope, LoopbackServer &server, const QString &
 // Nothing of a sign-in reached the store or the state.
 void expectNothingStored(TestScope &scope)
 {
-    EXPECT_FALSE(scope.secureStore().values().contains(tokenKey));
-    EXPECT_FALSE(scope.secureStore().values().contains(domainKey));
+    EXPECT_FALSE(scope.secureStore().values().contains(repositoryTokenKey));
+    EXPECT_FALSE(scope.secureStore().values().contains(repositoryDomainKey));
     EXPECT_FALSE(scope.appScope().authNotifier().state().isSignedIn());
 }
 
@@ -66,8 +66,8 @@ TEST(AuthRepository, signsInToTheDemoTenantStoresTheSignInAndTakesTheProfile)
     ASSERT_TRUE(token);
     EXPECT_TRUE(server.server().state().tenant(u"demo"_qs)->tokens.contains(*token)) << "the token the server issued";
     EXPECT_EQ(app.authNotifier().state().tenantDomain, server.demoDomain());
-    EXPECT_EQ(scope.secureStore().values().value(tokenKey), *token);
-    EXPECT_EQ(scope.secureStore().values().value(domainKey), server.demoDomain());
+    EXPECT_EQ(scope.secureStore().values().value(repositoryTokenKey), *token);
+    EXPECT_EQ(scope.secureStore().values().value(repositoryDomainKey), server.demoDomain());
 
     const QList<RecordedRequest> logins = server.server().requestsTo(loginPath);
     ASSERT_EQ(logins.size(), 1);
@@ -107,7 +107,7 @@ TEST(AuthRepository, theProfileOfALimitedRoleGrantsOnlyItsModulesAndIsCached)
     EXPECT_FALSE(profile.hasPermission(ModulePermission::product));
     EXPECT_FALSE(profile.hasPermission(ModulePermission::account));
 
-    const json cached = json::parse(scope.secureStore().values().value(profileKey).toStdString());
+    const json cached = json::parse(scope.secureStore().values().value(repositoryProfileKey).toStdString());
     EXPECT_EQ(cached["permissions"], (json{"dashboard_section", "pos_section", "order_section", "customer_section"}));
     EXPECT_EQ(CurrentUserProfile::fromJson(cached), profile);
 }
@@ -146,7 +146,7 @@ TEST(AuthRepository, aProfileThatCannotBeReadStillSignsInAndKeepsTheCachedOne)
         earlier.name = u"Earlier User"_qs;
         earlier.roleId = 3;
         const QString earlierCache = QString::fromStdString(earlier.toJson().dump());
-        await(scope.secureStore().write(profileKey, earlierCache));
+        await(scope.secureStore().write(repositoryProfileKey, earlierCache));
         await(scope.appScope().authNotifier().load());
         await(scope.appScope().currentUserProfile().load());
         ASSERT_EQ(scope.appScope().currentUserProfile().state(), earlier);
@@ -157,7 +157,7 @@ TEST(AuthRepository, aProfileThatCannotBeReadStillSignsInAndKeepsTheCachedOne)
         EXPECT_TRUE(result.success);
         EXPECT_TRUE(scope.appScope().authNotifier().state().isSignedIn());
         EXPECT_EQ(scope.appScope().currentUserProfile().state(), earlier);
-        EXPECT_EQ(scope.secureStore().values().value(profileKey), earlierCache);
+        EXPECT_EQ(scope.secureStore().values().value(repositoryProfileKey), earlierCache);
         EXPECT_TRUE(log.contains(c.logged)) << log.lines().join(u'\n').toStdString();
     }
 }
@@ -260,7 +260,7 @@ TEST(AuthRepository, aTokenAtTheLengthLimitIsStillStored)
     const std::string token(std::size_t(AuthNotifier::maxTokenBytes), 'k');
     server.server().script(ScriptedReply::json(loginPath, 200, {{"token", token}}));
     EXPECT_TRUE(signInDemo(scope, server).success);
-    EXPECT_EQ(scope.secureStore().values().value(tokenKey).toStdString(), token);
+    EXPECT_EQ(scope.secureStore().values().value(repositoryTokenKey).toStdString(), token);
 }
 
 TEST(AuthRepository, refusesATenantThatIsNoPlainHostAndSendsNothing)

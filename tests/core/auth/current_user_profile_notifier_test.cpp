@@ -3,6 +3,7 @@
 #include "held_secure_store.h"
 #include "log_capture.h"
 #include "test_scope.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(CurrentUserProfileNotifier, readsTheCachedProfileOnTheEventLoop)
     CurrentUserProfileNotifier notifier(scope.secureStore(), scope.preferences());
     EXPECT_EQ(notifier.state(), CurrentUserProfile()) << "empty until the cache has been read";
     QSignalSpy changed(&notifier, &CurrentUserProfileNotifier::changed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, kTestWaitMs));
     EXPECT_EQ(notifier.state(), cashier());
     EXPECT_TRUE(log.contains(QStringLiteral("CurrentUserProfile: loaded from cache (role_id=3, permissions=2)")));
     await(notifier.load());

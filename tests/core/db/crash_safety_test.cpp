@@ -1,6 +1,7 @@
 #include "schema_fixtures.h"
 #include "std_text.h"
 #include "test_scope.h"
+#include "test_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ public:
     explicit Writer(const QStringList &args)
     {
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(QStringLiteral(VELTANO_CRASH_WRITER), args);
+        m_process.start(besideTestProgram(VELTANO_CRASH_WRITER), args);
     }
     ~Writer()
     {

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string s(const QString &text)
+std::string mergeText(const QString &text)
 {
     return text.toStdString();
 }
@@ -101,7 +101,7 @@ TEST(DuplicateMerge, everyDeclaredReferenceFollowsTheSurvivor)
     ASSERT_FALSE(targets.empty());
     int tableNo = 0;
     for (const QString &target : targets) {
-        SCOPED_TRACE(s(target));
+        SCOPED_TRACE(mergeText(target));
         ++tableNo;
         const QString survivor = uuid(tableNo, 1), other = uuid(tableNo, 2);
         int n = 2;
@@ -136,7 +136,7 @@ TEST(DuplicateMerge, everyDeclaredReferenceFollowsTheSurvivor)
         for (const TableReference *r : DuplicateMerge::referencesTo(target)) {
             const QString child = QString::fromLatin1(r->table);
             const QString column = quoteIdentifier(QString::fromLatin1(r->column));
-            SCOPED_TRACE(s(child) + "." + r->column);
+            SCOPED_TRACE(mergeText(child) + "." + r->column);
             EXPECT_EQ(count(db, child, u"instr("_qs + column + u", ?) > 0"_qs, {other}), 0);
             EXPECT_GE(count(db, child, u"instr("_qs + column + u", ?) > 0"_qs, {survivor}), 1);
         }

@@ -24,11 +24,11 @@ static void PrintTo(const QString &text, std::ostream *os)
 
 namespace {
 
-std::string s(const QString &text)
+std::string upgradeText(const QString &text)
 {
     return text.toStdString();
 }
-std::string s(const SqlValue &v)
+std::string upgradeText(const SqlValue &v)
 {
     return isNull(v) ? std::string("NULL") : sqlValueText(v).toStdString();
 }
@@ -73,19 +73,19 @@ int storedVersion(const QString &path)
     return raw.userVersion();
 }
 
-qint64 count(SqlConnection &c, const QString &sql, const SqlArgs &args = {})
+qint64 upgradeCount(SqlConnection &c, const QString &sql, const SqlArgs &args = {})
 {
     return c.select(sql, args).at(0).integer(u"n");
 }
 
 bool hasColumn(SqlConnection &c, const QString &table, const QString &column)
 {
-    return count(c, u"SELECT count(*) AS n FROM pragma_table_info(?) WHERE name = ?"_qs, {table, column}) > 0;
+    return upgradeCount(c, u"SELECT count(*) AS n FROM pragma_table_info(?) WHERE name = ?"_qs, {table, column}) > 0;
 }
 
 bool hasEntity(SqlConnection &c, const QString &name)
 {
-    return count(c, u"SELECT count(*) AS n FROM sqlite_master WHERE name = ?"_qs, {name}) > 0;
+    return upgradeCount(c, u"SELECT count(*) AS n FROM sqlite_master WHERE name = ?"_qs, {name}) > 0;
 }
 
 QStringList keysOf(const auto &map)
@@ -114,7 +114,7 @@ void expectSameSchemaAsNewFile(const SchemaShape &upgraded)
     const SchemaShape &fresh = newFileShape();
     ASSERT_EQ(keysOf(upgraded.tables), keysOf(fresh.tables));
     for (const auto &[table, columns] : fresh.tables) {
-        SCOPED_TRACE(s(table));
+        SCOPED_TRACE(upgradeText(table));
         std::map<QString, ColumnShape> got;
         for (const ColumnShape &c : upgraded.tables.at(table))
             got[c.name] = c;
@@ -124,11 +124,11 @@ void expectSameSchemaAsNewFile(const SchemaShape &upgraded)
         ASSERT_EQ(keysOf(got), keysOf(want));
         for (const auto &[name, w] : want) {
             const ColumnShape &g = got.at(name);
-            EXPECT_EQ(s(g.type), s(w.type)) << s(name);
-            EXPECT_EQ(g.notNull, w.notNull) << s(name);
-            EXPECT_EQ(g.pk, w.pk) << s(name);
+            EXPECT_EQ(upgradeText(g.type), upgradeText(w.type)) << upgradeText(name);
+            EXPECT_EQ(g.notNull, w.notNull) << upgradeText(name);
+            EXPECT_EQ(g.pk, w.pk) << upgradeText(name);
             EXPECT_TRUE(sameDefault(scratch, w.type, g.defaultSql, w.defaultSql))
-                << s(name) << ": " << s(g.defaultSql) << " against " << s(w.defaultSql);
+                << upgradeText(name) << ": " << upgradeText(g.defaultSql) << " against " << upgradeText(w.defaultSql);
         }
     }
     auto expectedIndexes = keysOf(fresh.indexes) + upgradeOnlyIndexes();
@@ -138,10 +138,10 @@ void expectSameSchemaAsNewFile(const SchemaShape &upgraded)
         if (!upgraded.indexes.count(name))
             continue;
         const IndexShape &g = upgraded.indexes.at(name);
-        EXPECT_EQ(s(g.table), s(index.table)) << s(name);
-        EXPECT_EQ(g.unique, index.unique) << s(name);
-        EXPECT_EQ(g.columns, index.columns) << s(name);
-        EXPECT_EQ(s(g.where), s(index.where)) << s(name);
+        EXPECT_EQ(upgradeText(g.table), upgradeText(index.table)) << upgradeText(name);
+        EXPECT_EQ(g.unique, index.unique) << upgradeText(name);
+        EXPECT_EQ(g.columns, index.columns) << upgradeText(name);
+        EXPECT_EQ(upgradeText(g.where), upgradeText(index.where)) << upgradeText(name);
     }
 }
 
@@ -161,28 +161,28 @@ TEST(NewFileSchema, hasTheDeclaredFormsAndWhatTheRawRoutinesAdd)
 
     ASSERT_EQ(keysOf(got.tables), keysOf(want.tables));
     for (const auto &[table, columns] : want.tables) {
-        SCOPED_TRACE(s(table));
+        SCOPED_TRACE(upgradeText(table));
         const auto &actual = got.tables.at(table);
         ASSERT_EQ(actual.size(), columns.size());
         for (size_t i = 0; i < columns.size(); ++i) {
-            EXPECT_EQ(s(actual[i].name), s(columns[i].name)) << "position " << i;
-            EXPECT_EQ(s(actual[i].type), s(columns[i].type)) << s(columns[i].name);
-            EXPECT_EQ(actual[i].notNull, columns[i].notNull) << s(columns[i].name);
-            EXPECT_EQ(actual[i].pk, columns[i].pk) << s(columns[i].name);
+            EXPECT_EQ(upgradeText(actual[i].name), upgradeText(columns[i].name)) << "position " << i;
+            EXPECT_EQ(upgradeText(actual[i].type), upgradeText(columns[i].type)) << upgradeText(columns[i].name);
+            EXPECT_EQ(actual[i].notNull, columns[i].notNull) << upgradeText(columns[i].name);
+            EXPECT_EQ(actual[i].pk, columns[i].pk) << upgradeText(columns[i].name);
             EXPECT_TRUE(sameDefault(scratch, columns[i].type, actual[i].defaultSql, columns[i].defaultSql))
-                << s(columns[i].name) << ": " << s(actual[i].defaultSql) << " against " << s(columns[i].defaultSql);
+                << upgradeText(columns[i].name) << ": " << upgradeText(actual[i].defaultSql) << " against " << upgradeText(columns[i].defaultSql);
         }
     }
     ASSERT_EQ(keysOf(got.indexes), keysOf(want.indexes));
     for (const auto &[name, index] : want.indexes) {
         const IndexShape &g = got.indexes.at(name);
-        EXPECT_EQ(s(g.table), s(index.table)) << s(name);
-        EXPECT_EQ(g.unique, index.unique) << s(name);
-        EXPECT_EQ(g.columns, index.columns) << s(name);
-        EXPECT_EQ(s(g.where), s(index.where)) << s(name);
+        EXPECT_EQ(upgradeText(g.table), upgradeText(index.table)) << upgradeText(name);
+        EXPECT_EQ(g.unique, index.unique) << upgradeText(name);
+        EXPECT_EQ(g.columns, index.columns) << upgradeText(name);
+        EXPECT_EQ(upgradeText(g.where), upgradeText(index.where)) << upgradeText(name);
     }
     for (const QString &name : upgradeOnlyIndexes())
-        EXPECT_EQ(got.indexes.count(name), 0u) << s(name) << " is made only by an upgrade";
+        EXPECT_EQ(got.indexes.count(name), 0u) << upgradeText(name) << " is made only by an upgrade";
 
     // The declared tables come first, in declaration order, then the raw-only ones.
     QStringList order;
@@ -209,7 +209,7 @@ TEST(NewFileSchema, keepsServerIdsUniqueWhereAnUpgradedFileDoes)
         std::vector<std::string> found;
         for (const auto &[name, index] : shape.indexes)
             if (index.unique && index.columns == QStringList{u"server_id"_qs})
-                found.push_back(s(name + u" on "_qs + index.table + u" where "_qs + index.where));
+                found.push_back(upgradeText(name + u" on "_qs + index.table + u" where "_qs + index.where));
         return found;
     };
     Folder old;
@@ -253,19 +253,19 @@ TEST_P(UpgradeLadder, endsWithTheSchemaOfANewFileAndKeepsEveryRow)
         return all;
     }));
     for (const auto &[table, values] : seeded) {
-        SCOPED_TRACE(s(table));
+        SCOPED_TRACE(upgradeText(table));
         ASSERT_EQ(rows.at(table).size(), 1u);
         const SqlRow &row = rows.at(table).front();
         for (const auto &[column, value] : values)
             EXPECT_EQ(row.value(column), value)
-                << s(column) << " holds " << s(row.value(column)) << ", was " << s(value);
+                << upgradeText(column) << " holds " << upgradeText(row.value(column)) << ", was " << upgradeText(value);
     }
 
     // The typed classes read the upgraded rows by name.
     const auto products = await(db.select(db.products()));
     ASSERT_EQ(products.size(), 1u);
-    EXPECT_EQ(s(products[0].name), "products.name");
-    EXPECT_EQ(s(products[0].id), "products.id");
+    EXPECT_EQ(upgradeText(products[0].name), "products.name");
+    EXPECT_EQ(upgradeText(products[0].id), "products.id");
     EXPECT_EQ(products[0].sellingPrice, std::get<double>(seeded.at(u"products"_qs).at(u"selling_price"_qs)));
     EXPECT_EQ(await(db.run([](SqlConnection &c) { return c.userVersion(); })), AppDatabase::schemaVersion);
 }
@@ -400,7 +400,7 @@ TEST(UpgradeSteps, fromVersion39KeysOnlyUnsyncedRowsThatHaveNone)
     const QRegularExpression hex(u"^[0-9a-f]{32}$"_qs);
     for (const char *id : {"o-unsynced", "c-unsynced", "p-unsynced"})
         EXPECT_TRUE(hex.match(sqlValueText(keys.at(QString::fromLatin1(id)))).hasMatch())
-            << id << ": " << s(keys.at(QString::fromLatin1(id)));
+            << id << ": " << upgradeText(keys.at(QString::fromLatin1(id)));
     EXPECT_NE(keys.at(u"o-unsynced"_qs), keys.at(u"c-unsynced"_qs));
     EXPECT_TRUE(isNull(keys.at(u"o-synced"_qs)));
     EXPECT_TRUE(isNull(keys.at(u"c-synced"_qs)));
@@ -431,7 +431,7 @@ TEST(UpgradeSteps, fromVersion42StampsCountedAtOnCountedLinesOnly)
     EXPECT_TRUE(isNull(at.at(u"not-counted"_qs)));
     for (const char *id : {"counted", "short"}) {
         const SqlValue &v = at.at(QString::fromLatin1(id));
-        ASSERT_TRUE(std::holds_alternative<qint64>(v)) << id << ": " << s(v);
+        ASSERT_TRUE(std::holds_alternative<qint64>(v)) << id << ": " << upgradeText(v);
         EXPECT_GE(std::get<qint64>(v), before) << id;
         EXPECT_LE(std::get<qint64>(v), after) << id;
     }
@@ -471,7 +471,7 @@ TEST(UpgradeSteps, fromVersion33GivesAnExistingSupplierPaymentsTableItsIndexes)
     EXPECT_EQ(shape.indexes.at(u"idx_supplier_payments_invoice"_qs).columns, QStringList{u"purchase_invoice_id"_qs});
     const SqlRows rows = await(db.rawSelect(u"SELECT id, supplier_id, amount FROM supplier_payments"_qs));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(s(rows[0].text(u"supplier_id")), "sup");
+    EXPECT_EQ(upgradeText(rows[0].text(u"supplier_id")), "sup");
     EXPECT_EQ(rows[0].real(u"amount"), 12.5);
 }
 
@@ -590,7 +590,7 @@ TEST(UpgradeSteps, fromVersion31SetsTheReturnStatusByTheQuantitiesReturned)
         for (const SqlRow &r : rows)
             status[r.text(u"id")] = r.text(u"return_status");
         for (const Case &k : cases)
-            EXPECT_EQ(s(status.at(QString::fromLatin1(k.id))), k.status) << s(side.document) << " " << k.id;
+            EXPECT_EQ(upgradeText(status.at(QString::fromLatin1(k.id))), k.status) << upgradeText(side.document) << " " << k.id;
     }
 }
 
@@ -712,7 +712,7 @@ TEST(UpgradeMerge, step39KeepsTheFirstInsertedRowAndRepointsEveryReference)
         const SqlRows kept =
             await(db.rawSelect(QStringLiteral("SELECT id FROM %1 WHERE server_id = ?").arg(t), {u"S-"_qs + t}));
         ASSERT_EQ(kept.size(), 1u);
-        EXPECT_EQ(s(kept[0].text(u"id")), s(idA(t)));
+        EXPECT_EQ(upgradeText(kept[0].text(u"id")), upgradeText(idA(t)));
         EXPECT_EQ(await(db.rawSelect(u"SELECT count(*) AS n FROM sqlite_master WHERE name = ?"_qs,
                                      {QStringLiteral("uq_%1_server_id").arg(t)}))
                       .at(0)
@@ -729,7 +729,7 @@ TEST(UpgradeMerge, step39KeepsTheFirstInsertedRowAndRepointsEveryReference)
                     EXPECT_TRUE(rows.empty()) << which;
                 } else {
                     ASSERT_EQ(rows.size(), 1u) << which;
-                    EXPECT_EQ(s(rows[0].text(u"ref")), s(idA(t))) << which;
+                    EXPECT_EQ(upgradeText(rows[0].text(u"ref")), upgradeText(idA(t))) << which;
                 }
             }
         }
@@ -737,7 +737,7 @@ TEST(UpgradeMerge, step39KeepsTheFirstInsertedRowAndRepointsEveryReference)
     const SqlRows walkIns = await(db.rawSelect(u"SELECT id FROM contacts WHERE id LIKE 'walk-in-%'"_qs));
     EXPECT_EQ(walkIns.size(), 2u);
     const SqlRows refund = await(db.rawSelect(u"SELECT customer_id FROM orders WHERE id = 'refund'"_qs));
-    EXPECT_EQ(s(refund.at(0).text(u"customer_id")), "refund:orders-z");
+    EXPECT_EQ(upgradeText(refund.at(0).text(u"customer_id")), "refund:orders-z");
 }
 
 TEST(UpgradeMerge, step36KeepsTheProductUpdatedLastAndRepointsItsLines)
@@ -782,13 +782,13 @@ TEST(UpgradeMerge, step36KeepsTheProductUpdatedLastAndRepointsItsLines)
     for (const Pair &p : pairs) {
         const SqlRows kept = await(db.rawSelect(u"SELECT id FROM products WHERE server_id = ?"_qs, {str(p.serverId)}));
         ASSERT_EQ(kept.size(), 1u) << p.serverId;
-        EXPECT_EQ(s(kept[0].text(u"id")), p.survivor);
+        EXPECT_EQ(upgradeText(kept[0].text(u"id")), p.survivor);
         for (const Child &ch : children) {
             const SqlRows rows =
                 await(db.rawSelect(QStringLiteral("SELECT product_id FROM %1 WHERE id = ?").arg(str(ch.table)),
                                    {str(ch.table) + u'-' + str(p.serverId)}));
             ASSERT_EQ(rows.size(), 1u) << ch.table;
-            EXPECT_EQ(s(rows[0].text(u"product_id")), p.survivor) << ch.table;
+            EXPECT_EQ(upgradeText(rows[0].text(u"product_id")), p.survivor) << ch.table;
         }
     }
     EXPECT_TRUE(await(db.run([](SqlConnection &c) { return hasEntity(c, u"uq_products_server_id"_qs); })));
@@ -820,7 +820,7 @@ TEST(RawRoutines, runningThemAgainChangesNothing)
             b << c.name;
         for (const ColumnShape &c : after.tables.at(table))
             a << c.name;
-        EXPECT_EQ(a, b) << s(table);
+        EXPECT_EQ(a, b) << upgradeText(table);
     }
     EXPECT_EQ(keysOf(after.indexes), keysOf(before.indexes));
 
@@ -831,7 +831,7 @@ TEST(RawRoutines, runningThemAgainChangesNothing)
             m.dedupeAndIndex(u"contacts"_qs);
     }));
     const SqlRows orders = await(db.rawSelect(u"SELECT customer_id FROM orders"_qs));
-    EXPECT_EQ(s(orders.at(0).text(u"customer_id")), "c1");
+    EXPECT_EQ(upgradeText(orders.at(0).text(u"customer_id")), "c1");
     EXPECT_TRUE(await(db.run([](SqlConnection &c) { return hasEntity(c, u"uq_contacts_server_id"_qs); })));
 }
 
@@ -880,27 +880,27 @@ TEST_P(UpgradeFailure, leavesTheFileAtTheLastFinishedStepAndTheNextOpeningGoesOn
         AppDatabase db(f.path);
         error = openingError(db);
         ASSERT_FALSE(error.isEmpty()) << "the upgrade should have failed";
-        EXPECT_THAT(s(error), HasSubstr(s(f.path)));
-        EXPECT_THAT(s(error), HasSubstr("failed at step " + std::to_string(k.failingStep)));
+        EXPECT_THAT(upgradeText(error), HasSubstr(upgradeText(f.path)));
+        EXPECT_THAT(upgradeText(error), HasSubstr("failed at step " + std::to_string(k.failingStep)));
         // The failed opening is remembered: every later operation fails with it.
-        EXPECT_EQ(s(openingError(db)), s(error));
+        EXPECT_EQ(upgradeText(openingError(db)), upgradeText(error));
         try {
             await(db.rawExecute(u"DELETE FROM orders"_qs));
             ADD_FAILURE() << "a write went through after a failed opening";
         } catch (const DatabaseException &e) {
-            EXPECT_EQ(s(e.message()), s(error));
+            EXPECT_EQ(upgradeText(e.message()), upgradeText(error));
         }
     }
     EXPECT_EQ(storedVersion(f.path), k.stuckAt);
     {
         SqlConnection c(f.path);
-        EXPECT_EQ(count(c, str(k.probe)), k.probeValue) << k.probe;
+        EXPECT_EQ(upgradeCount(c, str(k.probe)), k.probeValue) << k.probe;
     }
 
     // Nothing mended: the next opening stops at the same place.
     {
         AppDatabase db(f.path);
-        EXPECT_THAT(s(openingError(db)), HasSubstr("failed at step " + std::to_string(k.failingStep)));
+        EXPECT_THAT(upgradeText(openingError(db)), HasSubstr("failed at step " + std::to_string(k.failingStep)));
     }
     EXPECT_EQ(storedVersion(f.path), k.stuckAt);
 
@@ -1003,12 +1003,12 @@ TEST(UpgradeFailure, aFullDiskStopsTheStepWithItsOwnError)
             SchemaMigrator(c).migrate();
             ADD_FAILURE() << "the upgrade should have run out of room";
         } catch (const DatabaseException &e) {
-            EXPECT_THAT(s(e.message()), HasSubstr("failed at step 39"));
-            EXPECT_THAT(s(e.message()), HasSubstr("full"));
+            EXPECT_THAT(upgradeText(e.message()), HasSubstr("failed at step 39"));
+            EXPECT_THAT(upgradeText(e.message()), HasSubstr("full"));
         }
         EXPECT_EQ(c.userVersion(), 38);
         EXPECT_FALSE(c.inTransaction());
-        EXPECT_EQ(s(c.select(u"PRAGMA integrity_check"_qs).at(0).text(u"integrity_check")), "ok");
+        EXPECT_EQ(upgradeText(c.select(u"PRAGMA integrity_check"_qs).at(0).text(u"integrity_check")), "ok");
     }
     expectSameSchemaAsNewFile(shapeAfterOpening(f.path));
     EXPECT_EQ(storedVersion(f.path), AppDatabase::schemaVersion);
@@ -1029,17 +1029,17 @@ TEST(OpeningRefusal, aFileOfANewerVersionIsLeftUntouchedAndEveryOperationFails)
     {
         AppDatabase db(f.path);
         const QString error = openingError(db);
-        EXPECT_THAT(s(error), HasSubstr("newer version"));
-        EXPECT_THAT(s(error), HasSubstr(s(f.path)));
+        EXPECT_THAT(upgradeText(error), HasSubstr("newer version"));
+        EXPECT_THAT(upgradeText(error), HasSubstr(upgradeText(f.path)));
         EXPECT_THROW(await(db.rawExecute(u"DELETE FROM orders"_qs)), DatabaseException);
         EXPECT_THROW(await(db.select(db.orders())), DatabaseException);
         EXPECT_THROW(await(db.transaction([](SqlConnection &c) { return c.execute(u"DELETE FROM orders"_qs); })),
                      DatabaseException);
-        EXPECT_EQ(s(openingError(db)), s(error));
+        EXPECT_EQ(upgradeText(openingError(db)), upgradeText(error));
     }
     {
         AppDatabase again(f.path);
-        EXPECT_THAT(s(openingError(again)), HasSubstr("newer version"));
+        EXPECT_THAT(upgradeText(openingError(again)), HasSubstr("newer version"));
     }
     EXPECT_EQ(fileBytes(f.path), bytes);
     EXPECT_EQ(storedVersion(f.path), AppDatabase::schemaVersion + 1);
@@ -1054,7 +1054,7 @@ TEST(OpeningRefusal, aFileWithTablesButNoVersionIsLeftUntouched)
     }
     const QByteArray bytes = fileBytes(f.path);
     AppDatabase db(f.path);
-    EXPECT_THAT(s(openingError(db)), HasSubstr("no schema version"));
+    EXPECT_THAT(upgradeText(openingError(db)), HasSubstr("no schema version"));
     db.close();
     EXPECT_EQ(fileBytes(f.path), bytes);
 }
@@ -1069,7 +1069,7 @@ TEST(OpeningRefusal, aNegativeVersionIsLeftUntouched)
     }
     const QByteArray bytes = fileBytes(f.path);
     AppDatabase db(f.path);
-    EXPECT_THAT(s(openingError(db)), HasSubstr("schema version -3"));
+    EXPECT_THAT(upgradeText(openingError(db)), HasSubstr("schema version -3"));
     db.close();
     EXPECT_EQ(fileBytes(f.path), bytes);
 }
@@ -1111,9 +1111,9 @@ TEST(OpeningRefusal, aFileThatIsNoDatabaseIsNotOverwritten)
         }
         AppDatabase db(f.path);
         const QString error = openingError(db);
-        EXPECT_THAT(s(error), HasSubstr(k.reason));
-        EXPECT_THAT(s(error), HasSubstr(s(f.path)));
-        EXPECT_THAT(s(error), HasSubstr("left untouched"));
+        EXPECT_THAT(upgradeText(error), HasSubstr(k.reason));
+        EXPECT_THAT(upgradeText(error), HasSubstr(upgradeText(f.path)));
+        EXPECT_THAT(upgradeText(error), HasSubstr("left untouched"));
         db.close();
         EXPECT_EQ(fileBytes(f.path), content);
     }
@@ -1128,12 +1128,12 @@ TEST(OpeningRefusal, aFolderWhereNoFileCanBeMadeGivesAClearError)
     }
     for (const QString &path :
          {f.dir.filePath(u"plain/veltano_pos.db"_qs), f.dir.filePath(u"missing/veltano_pos.db"_qs)}) {
-        SCOPED_TRACE(s(path));
+        SCOPED_TRACE(upgradeText(path));
         AppDatabase db(path);
         const QString error = openingError(db);
-        EXPECT_THAT(s(error), HasSubstr("Cannot open the database file"));
-        EXPECT_THAT(s(error), HasSubstr(s(path)));
-        EXPECT_EQ(s(openingError(db)), s(error)) << "the failed opening is not retried";
+        EXPECT_THAT(upgradeText(error), HasSubstr("Cannot open the database file"));
+        EXPECT_THAT(upgradeText(error), HasSubstr(upgradeText(path)));
+        EXPECT_EQ(upgradeText(openingError(db)), upgradeText(error)) << "the failed opening is not retried";
     }
 }
 

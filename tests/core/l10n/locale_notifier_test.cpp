@@ -2,6 +2,7 @@
 
 #include "core/l10n/failing_preferences.h"
 #include "test_scope.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ TEST(LocaleNotifier, startsWithNoLanguageAndReadsTheStoredOneOnTheEventLoop)
     QSignalSpy changed(&notifier, &LocaleNotifier::changed);
     bool loadedSeenByChangeListener = false;
     QObject::connect(&notifier, &LocaleNotifier::changed, [&] { loadedSeenByChangeListener = notifier.isLoaded(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isLoaded(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isLoaded(); }, kTestWaitMs));
     EXPECT_EQ(notifier.locale(), QStringLiteral("en"));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(loadedSeenByChangeListener);
@@ -83,7 +84,7 @@ TEST(LocaleNotifier, aChoiceMadeBeforeTheReadIsNotUndoneByIt)
     LocaleNotifier notifier(prefs);
     QSignalSpy changed(&notifier, &LocaleNotifier::changed);
     notifier.setLocale(QStringLiteral("en"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isLoaded(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isLoaded(); }, kTestWaitMs));
     EXPECT_EQ(notifier.locale(), QStringLiteral("en"));
     EXPECT_EQ(changed.count(), 1);
 }

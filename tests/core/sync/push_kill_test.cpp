@@ -4,6 +4,7 @@
 #include "sync_queue_table.h"
 #include "test_scope.h"
 #include "wait_until.h"
+#include "test_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ class PushClient : public ChildProgram
 public:
     PushClient(const QString &dataDir, LoopbackServer &server, const QString &token, int enqueue,
                const QString &what = u"--enqueue"_qs)
-        : ChildProgram(QStringLiteral(VELTANO_PUSH_CLIENT), arguments(dataDir, server, token, enqueue, what))
+        : ChildProgram(besideTestProgram(VELTANO_PUSH_CLIENT), arguments(dataDir, server, token, enqueue, what))
     {
     }
 

@@ -25,7 +25,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-QString newId()
+QString returnPushNewId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -77,8 +77,8 @@ protected:
     // repository writes them.
     QString queuedReturn(const Kind &kind, const QString &productId)
     {
-        const QString id = newId();
-        const QString key = newId();
+        const QString id = returnPushNewId();
+        const QString key = returnPushNewId();
         json body = {{"return_date", "2026-12-04"},
                      {"items",
                       {{{"product_id", productId.toStdString()},
@@ -112,7 +112,7 @@ protected:
     }
     QString product(const QString &serverId)
     {
-        const QString id = newId();
+        const QString id = returnPushNewId();
         await(db().rawExecute(u"INSERT INTO products (id, server_id, name, selling_price) VALUES (?, ?, 'Tea', 5)"_qs,
                               {id, serverId}, {u"products"_qs}));
         return id;
@@ -214,7 +214,7 @@ TEST_F(ReturnPushTest, aCreatesServerIdIsReadFromTheKindsObjectThenDataThenIdAnd
 
 TEST_F(ReturnPushTest, anotherKindsCreateWithoutAnIdIsStillKeptForAnotherTry)
 {
-    const QString id = newId();
+    const QString id = returnPushNewId();
     await(queue().transaction([&](SqlConnection &c, SyncQueueDao::Writer &q) {
         c.execute(u"INSERT INTO contacts (id, name, is_customer) VALUES (?, 'Amal', 1)"_qs, {id});
         q.enqueue(QueuedChange(u"/contact/store"_qs, id, u"contact"_qs, u"POST"_qs, u"create"_qs,

@@ -2,6 +2,7 @@
 
 #include "core/l10n/failing_preferences.h"
 #include "test_scope.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(ThemeModeNotifier, theStoredNameGivesTheMode)
         ThemeModeNotifier notifier(prefs);
         EXPECT_EQ(notifier.mode(), ThemeMode::System) << "the first frame shows the system mode";
         QSignalSpy changed(&notifier, &ThemeModeNotifier::changed);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isLoaded(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isLoaded(); }, kTestWaitMs));
         const std::string label = c.stored.value_or(QStringLiteral("none")).toStdString();
         EXPECT_EQ(notifier.mode(), c.mode) << label;
         EXPECT_EQ(changed.count(), c.changes) << label;
@@ -71,7 +72,7 @@ TEST(ThemeModeNotifier, aModeSetBeforeTheReadIsNotUndoneByIt)
     prefs.failWrites = true;
     ThemeModeNotifier notifier(prefs);
     notifier.setMode(ThemeMode::Dark);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isLoaded(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isLoaded(); }, kTestWaitMs));
     EXPECT_EQ(notifier.mode(), ThemeMode::Dark);
 }
 

@@ -5,6 +5,7 @@
 #include "shared/widgets/v_text.h"
 
 #include "atom_rendering.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ protected:
         window->resize(800, 600);
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kTestWaitMs));
     }
     void TearDown() override { AppLocalizations::clearActive(); }
 
@@ -157,7 +158,7 @@ TEST_F(VConfirmDialogTest, TheCardIsCentredAtMost440WideAndTwentyFromTheEdges)
 {
     for (int width : {800, 360}) {
         window->resize(width, 600);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == width; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == width; }, kTestWaitMs));
         Asked asked = ask();
         const QRect card = asked.dialog->panel()->geometry();
         EXPECT_EQ(card.width(), std::min(440, width - 40));

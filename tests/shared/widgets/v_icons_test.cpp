@@ -23,7 +23,7 @@ namespace {
 const QColor ink = AppColors::accentDeep;
 
 // The icon drawn at `size` into a transparent image with a margin of `margin` on every side.
-QImage render(VIconData icon, int size, int margin = 0, const QColor &color = ink)
+QImage renderIcon(VIconData icon, int size, int margin = 0, const QColor &color = ink)
 {
     QImage image(size + 2 * margin, size + 2 * margin, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -45,7 +45,7 @@ TEST_P(EveryIcon, PaintsInsideItsBox)
 {
     const auto [icon, size] = GetParam();
     const int margin = 8;
-    const QImage image = render(icon, size, margin);
+    const QImage image = renderIcon(icon, size, margin);
     // Lines on the edge of the grid's band may bleed by a fraction of a pixel through their
     // round caps and antialiasing; nothing may reach further.
     const QRect allowed(margin - 1, margin - 1, size + 2, size + 2);
@@ -107,7 +107,7 @@ TEST(VIconsTest, EveryIconLooksDifferent)
 {
     std::set<QByteArray> seen;
     for (VIconData icon : VIcons::all()) {
-        const QImage image = render(icon, 24);
+        const QImage image = renderIcon(icon, 24);
         const QByteArray bytes(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
         EXPECT_TRUE(seen.insert(bytes).second) << VIcons::name(icon).toStdString();
     }
@@ -140,7 +140,7 @@ TEST(VIconsTest, DotsAreSolidInTheIconColour)
         {VIcons::grip, {15, 18}},
     };
     for (const auto &dot : dots) {
-        const QImage image = render(dot.icon, 48);
+        const QImage image = renderIcon(dot.icon, 48);
         const QPoint at = (dot.centre * 2).toPoint();
         EXPECT_EQ(image.pixel(at), ink.rgba()) << VIcons::name(dot.icon).toStdString();
     }
@@ -151,7 +151,7 @@ TEST(VIconsTest, StrokeWidthIsTheSameAtEverySize)
 {
     for (int size : {16, 48}) {
         SCOPED_TRACE(size);
-        const QImage image = render(VIcons::menu, size);
+        const QImage image = renderIcon(VIcons::menu, size);
         const qreal scale = size / 24.0;
         const int column = int(12 * scale);
         // The top line lies at grid y 6; add up its coverage across that column.
@@ -164,7 +164,7 @@ TEST(VIconsTest, StrokeWidthIsTheSameAtEverySize)
 
 TEST(VIconsTest, StrokesAreInTheGivenColour)
 {
-    const QImage image = render(VIcons::plus, 48);
+    const QImage image = renderIcon(VIcons::plus, 48);
     int opaque = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)

@@ -5,6 +5,7 @@
 #include "shared/widgets/v_text_controller.h"
 
 #include "widget_host.h"
+#include "wait_until.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -138,7 +139,7 @@ TEST_F(VSearchBarTest, EnterOnlyEndsTheEditing)
 {
     VSearchBar *bar = makeBar();
     host.window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window(), kTestWaitMs));
     bar->lineEdit()->setFocus();
     ASSERT_TRUE(bar->lineEdit()->hasFocus());
     QTest::keyClicks(bar->lineEdit(), QStringLiteral("tea"));
@@ -153,7 +154,7 @@ TEST_F(VSearchBarTest, TheFocusedBoxTurnsItsOutlineToTheAccent)
 {
     VSearchBar *bar = makeBar();
     host.window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window(), kTestWaitMs));
     bar->lineEdit()->clearFocus();
     const int spread = VSearchBar::glowSpread;
     const auto outline = [&] { return pixelAt(renderImage(*bar), spread, bar->height() / 2); };

@@ -3,6 +3,7 @@
 #include "atom_rendering.h"
 #include "core/theme/app_motion.h"
 #include "stepped_pulse_clock.h"
+#include "wait_until.h"
 
 #include <QScreen>
 
@@ -33,7 +34,7 @@ struct PulsingPill
     // What the window shows now, as the frames left it on screen, not drawn afresh.
     QImage onScreen()
     {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.window()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.window(), kTestWaitMs));
         QCoreApplication::processEvents();
         return host.window().screen()->grabWindow(host.window().winId()).toImage();
     }
@@ -171,7 +172,7 @@ TEST(VStatusPillTest, ANewLabelRestartsAStoppedPulse)
     EXPECT_TRUE(p.pill->isPulsing());
 }
 
-struct ToneCase
+struct statusPillToneCase
 {
     VStatusTone tone;
     bool dark;
@@ -179,13 +180,13 @@ struct ToneCase
     QColor foreground;
 };
 
-class VStatusPillTones : public ::testing::TestWithParam<ToneCase>
+class VStatusPillTones : public ::testing::TestWithParam<statusPillToneCase>
 {
 };
 
 TEST_P(VStatusPillTones, FillsAndWritesInTheTokenColours)
 {
-    const ToneCase c = GetParam();
+    const statusPillToneCase c = GetParam();
     VStatusPill pill(QStringLiteral("Sync Complete"), c.tone);
     setBrightness(pill, c.dark ? Brightness::Dark : Brightness::Light);
     EXPECT_EQ(pill.colors(), (VStatusToneColors{c.background, c.foreground}));
@@ -197,14 +198,14 @@ TEST_P(VStatusPillTones, FillsAndWritesInTheTokenColours)
 
 INSTANTIATE_TEST_SUITE_P(
     VStatusPillTest, VStatusPillTones,
-    ::testing::Values(ToneCase{VStatusTone::ok, false, AppColors::accentSoft, AppColors::accentDeep},
-                      ToneCase{VStatusTone::ok, true, AppColors::accentSoftDark, AppColors::accentBright},
-                      ToneCase{VStatusTone::warn, true, AppColors::warnSoftDark, AppColors::warnBright},
-                      ToneCase{VStatusTone::danger, false, AppColors::dangerSoft, AppColors::danger},
-                      ToneCase{VStatusTone::danger, true, AppColors::dangerSoftDark, AppColors::dangerBright},
-                      ToneCase{VStatusTone::info, true, AppColors::infoSoftDark, AppColors::infoBright},
-                      ToneCase{VStatusTone::neutral, false, AppColors::paper2, AppColors::ink2},
-                      ToneCase{VStatusTone::neutral, true, app_colors_detail::argb(0xFF2C2823), AppColors::darkInk2}));
+    ::testing::Values(statusPillToneCase{VStatusTone::ok, false, AppColors::accentSoft, AppColors::accentDeep},
+                      statusPillToneCase{VStatusTone::ok, true, AppColors::accentSoftDark, AppColors::accentBright},
+                      statusPillToneCase{VStatusTone::warn, true, AppColors::warnSoftDark, AppColors::warnBright},
+                      statusPillToneCase{VStatusTone::danger, false, AppColors::dangerSoft, AppColors::danger},
+                      statusPillToneCase{VStatusTone::danger, true, AppColors::dangerSoftDark, AppColors::dangerBright},
+                      statusPillToneCase{VStatusTone::info, true, AppColors::infoSoftDark, AppColors::infoBright},
+                      statusPillToneCase{VStatusTone::neutral, false, AppColors::paper2, AppColors::ink2},
+                      statusPillToneCase{VStatusTone::neutral, true, app_colors_detail::argb(0xFF2C2823), AppColors::darkInk2}));
 
 TEST(VStatusPillTest, TheDotLeadsInTheReadingDirection)
 {

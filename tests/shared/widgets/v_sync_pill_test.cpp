@@ -3,6 +3,7 @@
 #include "atom_rendering.h"
 #include "core/theme/app_motion.h"
 #include "stepped_pulse_clock.h"
+#include "wait_until.h"
 
 #include <QPaintEvent>
 
@@ -172,7 +173,7 @@ struct ShownSyncPill
         clock = stepped.get();
         pill->setPulseClock(std::move(stepped));
         host.show(pill);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.window()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.window(), kTestWaitMs));
         QCoreApplication::processEvents();
         paints.watch(pill);
     }

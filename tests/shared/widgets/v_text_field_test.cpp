@@ -5,6 +5,7 @@
 #include "shared/widgets/v_text_field_addon.h"
 
 #include "widget_host.h"
+#include "wait_until.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -257,7 +258,7 @@ TEST(VTextFieldTest, EnterSubmitsThenEndsTheEditingOrMovesOn)
     a->setTextInputAction(VTextInputAction::next);
     host.layout().addWidget(a);
     host.show(b);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window(), kTestWaitMs));
     QSignalSpy submitted(a, &VTextField::submitted);
     a->input()->setFocus();
     QTest::keyClick(a->input(), Qt::Key_Return);

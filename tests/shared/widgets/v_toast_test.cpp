@@ -3,6 +3,7 @@
 #include "shared/widgets/v_icon.h"
 
 #include "atom_rendering.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST_F(VToastTest, LeavesAtOnceWhenItsTimeIsUp)
 
     qint64 goneAt = -1;
     QObject::connect(toast, &QObject::destroyed, [&] { goneAt = clock.elapsed(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return goneAt >= 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return goneAt >= 0; }, kTestWaitMs));
     EXPECT_GE(goneAt, 140);
     EXPECT_TRUE(toasts().isEmpty());
 }
@@ -77,7 +78,7 @@ TEST_F(VToastTest, ToastsAtOnePlaceOverlapAndEachKeepsItsOwnTime)
     qint64 firstGone = -1, secondGone = -1;
     QObject::connect(first, &QObject::destroyed, [&] { firstGone = clock.elapsed(); });
     QObject::connect(second, &QObject::destroyed, [&] { secondGone = clock.elapsed(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstGone >= 0 && secondGone >= 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstGone >= 0 && secondGone >= 0; }, kTestWaitMs));
     EXPECT_GE(firstGone, 260);
     EXPECT_GE(secondGone, 360);
     EXPECT_LT(firstGone, secondGone);
@@ -197,14 +198,14 @@ TEST_F(VToastTest, KindsKeepTheirFillInBothThemes)
 TEST_F(VToastTest, ACentredToastKeepsTwentyFromTheEdgesOfANarrowWindow)
 {
     window.resize(400, 700);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 400; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 400; }, kTestWaitMs));
     VToast *toast = VToast::show(&window, QStringLiteral("Added to cart"));
     settle(toast);
     EXPECT_EQ(toast->geometry().left(), 20);
     EXPECT_EQ(toast->geometry().width(), 360);
     // And follows the window when it is resized.
     window.resize(1000, 700);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 1000; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 1000; }, kTestWaitMs));
     EXPECT_EQ(toast->geometry().width(), 480);
     EXPECT_EQ(toast->geometry().left(), 260);
 }

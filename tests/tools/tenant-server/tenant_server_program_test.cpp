@@ -1,6 +1,7 @@
 #include "core/api/endpoints.h"
 #include "core/api/http_client.h"
 #include "test_scope.h"
+#include "test_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 TEST(TenantServerProgram, printsItsPortAndADemoSignInThatWorks)
 {
     QProcess server;
-    server.start(QStringLiteral(VELTANO_TENANT_SERVER), {u"--port"_qs, u"0"_qs});
+    server.start(besideTestProgram(VELTANO_TENANT_SERVER), {u"--port"_qs, u"0"_qs});
     ASSERT_TRUE(server.waitForStarted(5000));
     QString out;
     while (!out.contains(u"password"_qs) && server.waitForReadyRead(5000))

@@ -5,6 +5,7 @@
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
 #include "features/accounts/data/account_exceptions.h"
+#include "core/utils/json_text.h"
 
 #include <QUuid>
 
@@ -28,11 +29,6 @@ json text(const QString &value)
 json optionalText(const std::optional<QString> &value)
 {
     return value ? text(*value) : json();
-}
-
-QString compact(const json &payload)
-{
-    return QString::fromStdString(payload.dump());
 }
 
 // A NaN or an infinity would be stored, moved into the current balance and sent as null.
@@ -87,7 +83,7 @@ QString creationPayload(const QString &id, const AccountFields &f)
     payload["name_ar"] = text(hasArabic ? *f.nameAr : f.name);
     payload["name_en"] = text(f.name);
     appendClassAndBalance(payload, f);
-    return compact(payload);
+    return compactJson(payload);
 }
 
 QString updatePayload(const QString &serverId, const AccountFields &f)
@@ -98,7 +94,7 @@ QString updatePayload(const QString &serverId, const AccountFields &f)
     payload["name"] = text(f.name);
     payload["name_ar"] = optionalText(f.nameAr);
     appendClassAndBalance(payload, f);
-    return compact(payload);
+    return compactJson(payload);
 }
 
 // The columns a create or an update writes from the fields. A null is written as null: the
@@ -279,7 +275,7 @@ QCoro::Task<void> AccountRepository::remove(QString id)
         if (stored->serverId)
             change.emplace(u"/accounts/"_qs + Endpoints::serverPathId(*stored->serverId), id, entityType,
                            QStringLiteral("DELETE"), QStringLiteral("delete"),
-                           compact(json{{"server_id", text(*stored->serverId)}}));
+                           compactJson(json{{"server_id", text(*stored->serverId)}}));
         AccountsCompanion changes;
         changes.active = false;
         changes.synced = false;

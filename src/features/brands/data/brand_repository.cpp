@@ -4,6 +4,7 @@
 #include "core/db/app_database.h"
 #include "core/db/record_not_found.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/json_text.h"
 
 #include <QUuid>
 
@@ -24,11 +25,6 @@ json optionalText(const std::optional<QString> &value)
     return value ? text(*value) : json();
 }
 
-QString compact(const json &payload)
-{
-    return QString::fromStdString(payload.dump());
-}
-
 // Nothing is written for an id without a row: a change queued for it would reach the server
 // as a record nobody has.
 void requireRow(SqlConnection &c, const QString &id)
@@ -45,7 +41,7 @@ QCoro::Task<QString> BrandRepository::create(QString name, std::optional<QString
     row.nameAr = nameAr;
     row.createdAt = DateTime::now();
     const QString payload =
-        compact(json{{"local_id", text(id)}, {"name", text(name)}, {"name_ar", optionalText(nameAr)}});
+        compactJson(json{{"local_id", text(id)}, {"name", text(name)}, {"name_ar", optionalText(nameAr)}});
     auto written =
         m_scope.syncQueueDao().transaction([row, id, payload](SqlConnection &c, SyncQueueDao::Writer &queue) {
             c.insert(row);
@@ -64,7 +60,7 @@ QCoro::Task<void> BrandRepository::update(QString id, QString name, std::optiona
     if (nameAr)
         changes.nameAr = nameAr;
     changes.synced = false;
-    const QString payload = compact(json{{"id", text(id)}, {"name", text(name)}, {"name_ar", optionalText(nameAr)}});
+    const QString payload = compactJson(json{{"id", text(id)}, {"name", text(name)}, {"name_ar", optionalText(nameAr)}});
     auto written =
         m_scope.syncQueueDao().transaction([id, changes, payload](SqlConnection &c, SyncQueueDao::Writer &queue) {
             requireRow(c, id);
@@ -80,7 +76,7 @@ QCoro::Task<void> BrandRepository::remove(QString id)
     BrandsCompanion changes;
     changes.active = false;
     changes.synced = false;
-    const QString payload = compact(json{{"id", text(id)}});
+    const QString payload = compactJson(json{{"id", text(id)}});
     auto written =
         m_scope.syncQueueDao().transaction([id, changes, payload](SqlConnection &c, SyncQueueDao::Writer &queue) {
             requireRow(c, id);

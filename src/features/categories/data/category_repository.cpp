@@ -4,13 +4,14 @@
 #include "core/db/app_database.h"
 #include "core/db/record_not_found.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/json_text.h"
 
 #include <QUuid>
 
 #include <nlohmann/json.hpp>
 
 namespace {
-const QString entityType = QStringLiteral("category");
+const QString categoryEntity = QStringLiteral("category");
 const QString kind = QStringLiteral("Category");
 
 SqlValue sqlOrNull(const std::optional<QString> &text)
@@ -21,11 +22,6 @@ SqlValue sqlOrNull(const std::optional<QString> &text)
 nlohmann::ordered_json jsonOrNull(const std::optional<QString> &text)
 {
     return text ? nlohmann::ordered_json(text->toStdString()) : nlohmann::ordered_json(nullptr);
-}
-
-QString compact(const nlohmann::ordered_json &payload)
-{
-    return QString::fromStdString(payload.dump());
 }
 
 bool exists(SqlConnection &c, const QString &id)
@@ -78,8 +74,8 @@ QCoro::Task<QString> CategoryRepository::create(QString name, std::optional<QStr
     row.image = std::optional<QString>();
     row.sortOrder = qint64(sortOrder);
     row.createdAt = DateTime::now();
-    QueuedChange change(QStringLiteral("/category/store"), id, entityType, QStringLiteral("POST"),
-                        QStringLiteral("create"), compact(payload));
+    QueuedChange change(QStringLiteral("/category/store"), id, categoryEntity, QStringLiteral("POST"),
+                        QStringLiteral("create"), compactJson(payload));
     // The namesake test runs in the writing transaction, so two overlapping creates of one name
     // cannot both pass it.
     auto written = m_scope.syncQueueDao().transaction([row, change, name, parentId](
@@ -114,8 +110,8 @@ QCoro::Task<void> CategoryRepository::update(QString id, QString name, std::opti
         row.parentId = parentId;
     row.sortOrder = qint64(sortOrder);
     row.synced = false;
-    QueuedChange change(QStringLiteral("/category/update"), id, entityType, QStringLiteral("POST"),
-                        QStringLiteral("update"), compact(payload));
+    QueuedChange change(QStringLiteral("/category/update"), id, categoryEntity, QStringLiteral("POST"),
+                        QStringLiteral("update"), compactJson(payload));
     auto written = m_scope.syncQueueDao().transaction(
         [id, row, change, parentId](SqlConnection &c, SyncQueueDao::Writer &queue) mutable {
             if (!exists(c, id))
@@ -135,8 +131,8 @@ QCoro::Task<void> CategoryRepository::remove(QString id)
     CategoriesCompanion row;
     row.active = false;
     row.synced = false;
-    QueuedChange change(QStringLiteral("/category/delete"), id, entityType, QStringLiteral("DELETE"),
-                        QStringLiteral("delete"), compact(payload));
+    QueuedChange change(QStringLiteral("/category/delete"), id, categoryEntity, QStringLiteral("DELETE"),
+                        QStringLiteral("delete"), compactJson(payload));
     // The children are counted in the deleting transaction: a child added meanwhile cannot be
     // left under a deleted parent.
     auto written =

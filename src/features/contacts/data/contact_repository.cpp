@@ -5,6 +5,7 @@
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
 #include "sync_queue_table.h"
+#include "core/utils/json_text.h"
 
 #include <QUuid>
 
@@ -20,16 +21,6 @@ const QString kCollection = QStringLiteral("/contacts");
 QString newUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-json textOrNull(const std::optional<QString> &text)
-{
-    return text ? json(text->toStdString()) : json(nullptr);
-}
-
-QString compact(const json &body)
-{
-    return QString::fromStdString(body.dump());
 }
 
 // The path of a contact the server knows. A server id that may not stand in a path throws, so
@@ -169,7 +160,7 @@ QString ContactRepository::createPayload(const ContactFields &fields)
     if (fields.taxNumber)
         body["tax_number"] = fields.taxNumber->toStdString();
     body["contact_type"] = "individual";
-    return compact(body);
+    return compactJson(body);
 }
 
 QString ContactRepository::updatePayload(const Contact &stored)
@@ -185,7 +176,7 @@ QString ContactRepository::updatePayload(const Contact &stored)
     body["is_employee"] = stored.isEmployee;
     body["tax_number"] = textOrNull(stored.taxNumber);
     body["version"] = stored.version;
-    return compact(body);
+    return compactJson(body);
 }
 
 QCoro::Task<QString> ContactRepository::create(ContactFields fields)
@@ -275,7 +266,7 @@ QCoro::Task<void> ContactRepository::remove(QString id)
         json body = json::object();
         body["server_id"] = stored->serverId->toStdString();
         queue.enqueue(
-            QueuedChange(recordPath(*stored->serverId), id, kEntityType, u"DELETE"_qs, u"delete"_qs, compact(body)));
+            QueuedChange(recordPath(*stored->serverId), id, kEntityType, u"DELETE"_qs, u"delete"_qs, compactJson(body)));
     });
     co_await writing;
 }

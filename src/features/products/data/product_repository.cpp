@@ -5,6 +5,7 @@
 #include "core/db/record_not_found.h"
 #include "core/sync/sync_queue_dao.h"
 #include "product_variants_table.h"
+#include "core/utils/json_text.h"
 
 #include <QUuid>
 
@@ -15,11 +16,6 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const QString productKind = QStringLiteral("product");
-
-json text(const std::optional<QString> &value)
-{
-    return value ? json(value->toStdString()) : json(nullptr);
-}
 
 template <class T> json orNull(const std::optional<T> &value)
 {
@@ -53,11 +49,6 @@ json unitWord(SqlConnection &c, const std::optional<QString> &unitId)
         return piece;
     const auto row = c.selectFirst(QStringLiteral("SELECT name FROM units WHERE id = ?"), {*unitId});
     return row ? json(row->text(u"name").toStdString()) : json(piece);
-}
-
-QString payloadText(const json &payload)
-{
-    return QString::fromStdString(payload.dump());
 }
 
 } // namespace
@@ -154,9 +145,9 @@ QCoro::Task<QString> ProductRepository::create(NewProduct product)
             json payload;
             payload["local_id"] = id.toStdString();
             payload["name"] = product.name.toStdString();
-            payload["name_ar"] = text(product.nameAr);
+            payload["name_ar"] = textOrNull(product.nameAr);
             payload["product_code"] = product.code.value_or(QString()).toStdString();
-            payload["code"] = text(product.code);
+            payload["code"] = textOrNull(product.code);
             payload["selling_price"] = product.sellingPrice;
             payload["purchase_price"] = product.purchasePrice;
             payload["quantity"] = product.quantity;
@@ -174,7 +165,7 @@ QCoro::Task<QString> ProductRepository::create(NewProduct product)
             payload["expiry_alert_days"] = orNull(product.expiryAlertDays);
             payload["multi_unit_enabled"] = product.multiUnitEnabled;
             queue.enqueue(QueuedChange(QStringLiteral("/product/store"), id, productKind, QStringLiteral("POST"),
-                                       QStringLiteral("create"), payloadText(payload), 1,
+                                       QStringLiteral("create"), compactJson(payload), 1,
                                        QStringLiteral("create-product-") + id));
         });
     co_await created;
@@ -201,16 +192,16 @@ QCoro::Task<void> ProductRepository::update(QString id, ProductChanges changes)
 
             json payload;
             payload["id"] = id.toStdString();
-            payload["name"] = text(changes.name);
-            payload["name_ar"] = text(changes.nameAr);
+            payload["name"] = textOrNull(changes.name);
+            payload["name_ar"] = textOrNull(changes.nameAr);
             payload["product_code"] = changes.code.value_or(QString()).toStdString();
-            payload["code"] = text(changes.code);
+            payload["code"] = textOrNull(changes.code);
             payload["selling_price"] = changes.sellingPrice;
             payload["purchase_price"] = changes.purchasePrice;
             payload["quantity"] = changes.quantity;
             payload["tax"] = changes.tax;
             payload["discount"] = orNull(changes.discount);
-            payload["discount_type"] = text(changes.discountType);
+            payload["discount_type"] = textOrNull(changes.discountType);
             // Only what this edit names: a reference it leaves out goes as null, as the server expects.
             payload["category_id"] = reference(c, QStringLiteral("categories"), changes.categoryId);
             payload["brand_id"] = reference(c, QStringLiteral("brands"), changes.brandId);
@@ -223,7 +214,7 @@ QCoro::Task<void> ProductRepository::update(QString id, ProductChanges changes)
             payload["multi_unit_enabled"] = orNull(changes.multiUnitEnabled);
             payload["version"] = stored.integer(u"version");
             queue.enqueue(QueuedChange(QStringLiteral("/product/update"), id, productKind, QStringLiteral("POST"),
-                                       QStringLiteral("update"), payloadText(payload)));
+                                       QStringLiteral("update"), compactJson(payload)));
         });
     co_await updated;
 }
@@ -237,7 +228,7 @@ QCoro::Task<void> ProductRepository::remove(QString id)
         if (c.update(row, QStringLiteral("id = ?"), {id}) == 0)
             throw RecordNotFound(productKind, id);
         queue.enqueue(QueuedChange(QStringLiteral("/product/delete"), id, productKind, QStringLiteral("DELETE"),
-                                   QStringLiteral("delete"), payloadText(json{{"id", id.toStdString()}})));
+                                   QStringLiteral("delete"), compactJson(json{{"id", id.toStdString()}})));
     });
     co_await removed;
 }

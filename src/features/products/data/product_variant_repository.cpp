@@ -5,6 +5,7 @@
 #include "core/db/record_not_found.h"
 #include "core/sync/sync_queue_dao.h"
 #include "products_table.h"
+#include "core/utils/json_text.h"
 
 #include <QDebug>
 #include <QUuid>
@@ -16,16 +17,6 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const QString variantKind = QStringLiteral("product_variant");
-
-json text(const std::optional<QString> &value)
-{
-    return value ? json(value->toStdString()) : json(nullptr);
-}
-
-QString payloadText(const json &payload)
-{
-    return QString::fromStdString(payload.dump());
-}
 
 // The figures both payloads carry, in their order.
 void putFigures(json &payload, const VariantFields &fields)
@@ -91,14 +82,14 @@ QCoro::Task<ProductVariant> ProductVariantRepository::create(QString productId, 
             payload["local_id"] = id.toStdString();
             payload["product_id"] = (known ? product->text(u"server_id") : productId).toStdString();
             payload["name"] = fields.name.toStdString();
-            payload["name_ar"] = text(fields.nameAr);
-            payload["product_code"] = text(fields.code);
-            payload["barcode"] = text(fields.barcode);
+            payload["name_ar"] = textOrNull(fields.nameAr);
+            payload["product_code"] = textOrNull(fields.code);
+            payload["barcode"] = textOrNull(fields.barcode);
             putFigures(payload, fields);
             payload["discount_type"] = "flat";
             payload["reorder_level"] = fields.reorderLevel;
             queue.enqueue(QueuedChange(QStringLiteral("/product-variant/store"), id, variantKind,
-                                       QStringLiteral("POST"), QStringLiteral("create"), payloadText(payload)));
+                                       QStringLiteral("POST"), QStringLiteral("create"), compactJson(payload)));
             return *c.selectSingle<ProductVariantsTable>(QStringLiteral("id = ?"), {id});
         });
     ProductVariant variant = co_await created;
@@ -133,13 +124,13 @@ QCoro::Task<void> ProductVariantRepository::update(QString id, VariantFields fie
         json payload;
         payload["id"] = stored->serverId.value_or(id).toStdString();
         payload["name"] = fields.name.toStdString();
-        payload["name_ar"] = text(fields.nameAr ? fields.nameAr : stored->nameAr);
-        payload["product_code"] = text(fields.code ? fields.code : stored->code);
-        payload["barcode"] = text(fields.barcode ? fields.barcode : stored->barcode);
+        payload["name_ar"] = textOrNull(fields.nameAr ? fields.nameAr : stored->nameAr);
+        payload["product_code"] = textOrNull(fields.code ? fields.code : stored->code);
+        payload["barcode"] = textOrNull(fields.barcode ? fields.barcode : stored->barcode);
         putFigures(payload, fields);
         payload["reorder_level"] = fields.reorderLevel;
         queue.enqueue(QueuedChange(QStringLiteral("/product-variant/update"), id, variantKind, QStringLiteral("POST"),
-                                   QStringLiteral("update"), payloadText(payload)));
+                                   QStringLiteral("update"), compactJson(payload)));
     });
     co_await updated;
     qDebug().noquote() << QStringLiteral("ProductVariantRepo: updated variant %1, enqueued sync").arg(id);

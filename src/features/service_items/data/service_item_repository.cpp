@@ -4,6 +4,7 @@
 #include "core/db/app_database.h"
 #include "core/db/record_not_found.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/json_text.h"
 
 #include <QUuid>
 
@@ -51,11 +52,6 @@ json payloadOf(const ServiceItemFields &f, bool creating)
     return payload;
 }
 
-QString compact(const json &payload)
-{
-    return QString::fromStdString(payload.dump());
-}
-
 // The service item's row, or RecordNotFound: a change queued for an id without one would reach
 // the server as a record nobody has, and another kind of product must not be turned into one.
 Product requireItem(SqlConnection &c, const QString &id)
@@ -92,7 +88,7 @@ QCoro::Task<QString> ServiceItemRepository::create(ServiceItemFields fields)
     row.synced = false;
     row.createdAt = now;
     row.updatedAt = now;
-    const QString payload = compact(payloadOf(fields, true));
+    const QString payload = compactJson(payloadOf(fields, true));
     auto written =
         m_scope.syncQueueDao().transaction([row, id, payload](SqlConnection &c, SyncQueueDao::Writer &queue) {
             c.insert(row);
@@ -124,7 +120,7 @@ QCoro::Task<void> ServiceItemRepository::update(QString id, ServiceItemFields fi
             json payload = {{"id", idOf(row)}};
             payload.update(body);
             queue.enqueue({QStringLiteral("/product/update"), id, entityType, QStringLiteral("PUT"),
-                           QStringLiteral("update"), compact(payload)});
+                           QStringLiteral("update"), compactJson(payload)});
         });
     co_await written;
 }
@@ -140,7 +136,7 @@ QCoro::Task<void> ServiceItemRepository::remove(QString id)
         // Queued also while the item's creation still waits to be sent: without it the creation
         // would make the item on the server and the next pull would bring it back.
         queue.enqueue({QStringLiteral("/product/delete"), id, entityType, QStringLiteral("DELETE"),
-                       QStringLiteral("delete"), compact(json{{"id", idOf(row)}}), 2});
+                       QStringLiteral("delete"), compactJson(json{{"id", idOf(row)}}), 2});
     });
     co_await written;
 }

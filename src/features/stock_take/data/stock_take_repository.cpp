@@ -7,6 +7,7 @@
 #include "core/sync/sync_queue_dao.h"
 #include "products_table.h"
 #include "sync_queue_table.h"
+#include "core/utils/json_text.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -39,11 +40,6 @@ QString newUuid()
 QString isoLocal(const DateTime &at)
 {
     return QDateTime::fromMSecsSinceEpoch(at.toMSecs()).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
-}
-
-json textOrNull(const std::optional<QString> &text)
-{
-    return text ? json(text->toStdString()) : json(nullptr);
 }
 
 std::optional<QString> serverIdOf(const SqlValue &value)
@@ -177,11 +173,6 @@ json cancelEntry(const StockTake &take)
     return payload;
 }
 
-QString compact(const json &payload)
-{
-    return QString::fromStdString(payload.dump());
-}
-
 // The products a scope chooses, by name, each with its active variants by sort order; a product
 // with variants of which none is active comes with none and gets no line.
 struct Snapshot
@@ -214,7 +205,7 @@ std::vector<Snapshot> snapshotOf(SqlConnection &c, const QString &scopeType, con
             return {};
         // The ids go in as one bound JSON list; a repeated one still names one product.
         where += QStringLiteral(" AND p.id IN (SELECT value FROM json_each(?))");
-        args.push_back(compact(ids));
+        args.push_back(compactJson(ids));
     }
     const QString sql =
         QStringLiteral("SELECT p.id AS product_id, p.server_id AS product_server_id, p.name AS product_name, "
@@ -403,7 +394,7 @@ QCoro::Task<QString> StockTakeRepository::create(DateTime date, std::optional<QS
         std::vector<StoreLine> lines = insertLines(c, id, snapshotOf(c, scopeType, scopeValue));
         const StockTake take = requireStockTake(c, id);
         queue.enqueue(QueuedChange(kStoreEndpoint, id, kEntityType, QStringLiteral("POST"), QStringLiteral("create"),
-                                   compact(storeEntry(take, std::move(lines))), 1));
+                                   compactJson(storeEntry(take, std::move(lines))), 1));
     });
     co_await writing;
     co_return id;
@@ -443,7 +434,7 @@ QCoro::Task<void> StockTakeRepository::updateItemCount(QString itemId, double co
         }
         payload["physical_quantity"] = countedQuantity;
         queue.enqueue(QueuedChange(kCountEndpoint, itemId, kCountEntityType, QStringLiteral("POST"),
-                                   QStringLiteral("update"), compact(payload), 1));
+                                   QStringLiteral("update"), compactJson(payload), 1));
     });
     co_await writing;
 }
@@ -467,7 +458,7 @@ QCoro::Task<void> StockTakeRepository::complete(QString id)
         setStatus(c, id, kCompleted);
         take.status = kCompleted;
         queue.enqueue(QueuedChange(kCompleteEndpoint, id, kEntityType, QStringLiteral("POST"), QStringLiteral("update"),
-                                   compact(completionEntry(c, take, lines)), 1));
+                                   compactJson(completionEntry(c, take, lines)), 1));
     });
     co_await writing;
 }
@@ -482,7 +473,7 @@ QCoro::Task<void> StockTakeRepository::cancel(QString id)
             throw StockTakeValidationException(QStringLiteral("Stock take is already cancelled"));
         setStatus(c, id, kCancelled);
         queue.enqueue(QueuedChange(kCompleteEndpoint, id, kEntityType, QStringLiteral("POST"), QStringLiteral("update"),
-                                   compact(cancelEntry(take)), 1));
+                                   compactJson(cancelEntry(take)), 1));
     });
     co_await writing;
 }
@@ -508,7 +499,7 @@ QCoro::Task<void> StockTakeRepository::deleteStockTake(QString id)
         c.deleteWhere<StockTakesTable>(QStringLiteral("id = ?"), {id});
         if (known)
             queue.enqueue(QueuedChange(kCompleteEndpoint, id, kEntityType, QStringLiteral("POST"),
-                                       QStringLiteral("delete"), compact(cancelEntry(take)), 1));
+                                       QStringLiteral("delete"), compactJson(cancelEntry(take)), 1));
     });
     co_await writing;
 }

@@ -13,7 +13,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const QString kEntity = QStringLiteral("unit");
+const QString kUnitEntity = QStringLiteral("unit");
 
 json textOrNull(const std::optional<QString> &text)
 {
@@ -45,7 +45,7 @@ QCoro::Task<QString> UnitRepository::create(QString name, std::optional<QString>
     auto written =
         m_scope.syncQueueDao().transaction([row, id, payload](SqlConnection &c, SyncQueueDao::Writer &queue) {
             c.insert(row);
-            queue.enqueue(QueuedChange(QStringLiteral("/unit/store"), id, kEntity, QStringLiteral("POST"),
+            queue.enqueue(QueuedChange(QStringLiteral("/unit/store"), id, kUnitEntity, QStringLiteral("POST"),
                                        QStringLiteral("create"), payload));
         });
     co_await written;
@@ -68,8 +68,8 @@ QCoro::Task<void> UnitRepository::update(QString id, QString name, std::optional
     auto written =
         m_scope.syncQueueDao().transaction([changes, id, payload](SqlConnection &c, SyncQueueDao::Writer &queue) {
             if (c.update(changes, QStringLiteral("id = ?"), {id}) == 0)
-                throw RecordNotFound(kEntity, id);
-            queue.enqueue(QueuedChange(QStringLiteral("/unit/update"), id, kEntity, QStringLiteral("PUT"),
+                throw RecordNotFound(kUnitEntity, id);
+            queue.enqueue(QueuedChange(QStringLiteral("/unit/update"), id, kUnitEntity, QStringLiteral("PUT"),
                                        QStringLiteral("update"), payload));
         });
     co_await written;
@@ -86,8 +86,8 @@ QCoro::Task<void> UnitRepository::remove(QString id)
     auto written =
         m_scope.syncQueueDao().transaction([changes, id, payload](SqlConnection &c, SyncQueueDao::Writer &queue) {
             if (c.update(changes, QStringLiteral("id = ?"), {id}) == 0)
-                throw RecordNotFound(kEntity, id);
-            queue.enqueue(QueuedChange(QStringLiteral("/unit/delete"), id, kEntity, QStringLiteral("DELETE"),
+                throw RecordNotFound(kUnitEntity, id);
+            queue.enqueue(QueuedChange(QStringLiteral("/unit/delete"), id, kUnitEntity, QStringLiteral("DELETE"),
                                        QStringLiteral("delete"), payload));
         });
     co_await written;

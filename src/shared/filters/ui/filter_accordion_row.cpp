@@ -22,10 +22,10 @@ constexpr int paddingX = 16;
 constexpr int paddingY = 10;
 constexpr int iconBox = 32;
 constexpr int iconGlyph = 18;
-constexpr int gap = 12;
+constexpr int filterAccordionRowGap = 12;
 constexpr int chevronSize = 18;
 // The body and the closing divider line up under the title: the icon box and the gap after it.
-constexpr int bodyIndent = paddingX + iconBox + gap;
+constexpr int bodyIndent = paddingX + iconBox + filterAccordionRowGap;
 constexpr int bodyBottom = 12;
 
 // The chevron at the end of the header: towards the end side when closed, down when open.
@@ -146,7 +146,7 @@ FilterAccordionRow::FilterAccordionRow(Options options, QWidget *parent)
     m_header->installEventFilter(this);
     auto *line = new QHBoxLayout(m_header);
     line->setContentsMargins(paddingX, paddingY, paddingX, paddingY);
-    line->setSpacing(gap);
+    line->setSpacing(filterAccordionRowGap);
     m_icon->setFixedSize(iconBox, iconBox);
     m_icon->setAlignment(Qt::AlignCenter);
     paintIcon();

@@ -13,7 +13,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const QString kList = u"/order/list"_qs;
+const QString kOrderPullList = u"/order/list"_qs;
 
 // Unix seconds of a UTC time on the day the sales of these tests are made.
 qint64 at(int hour, int minute)
@@ -126,7 +126,7 @@ TEST_F(OrderPullTest, readsEachKeyOfAnOrderAsItsColumn)
     }
     list.push_back(17);      // not an object
     list.push_back("order"); // nor this
-    f.reply(kList, {{"orders", list}});
+    f.reply(kOrderPullList, {{"orders", list}});
     pull();
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(of(cases[i].expression, QString::number(i + 1)), cases[i].expected) << cases[i].name;
@@ -156,7 +156,7 @@ TEST_F(OrderPullTest, readsEachKeyOfALineAsItsColumn)
         {{"name", "Plain"}},
         "not a line",
     });
-    f.reply(kList, {{"orders", json::array({order(1, 20, iso(10, 0), {{"order_details", details}})})}});
+    f.reply(kOrderPullList, {{"orders", json::array({order(1, 20, iso(10, 0), {{"order_details", details}})})}});
     pull();
     EXPECT_EQ(f.column(u"SELECT product_name || '|' || product_id || '|' || coalesce(variant_id, 'NULL') || '|' || "
                        "quantity || '|' || price || '|' || purchase_price || '|' || tax || '|' || discount "
@@ -232,7 +232,7 @@ TEST_F(OrderPullTest, claimsAnUnconfirmedSaleByItsKeyOrByAmountAndTime)
         SyncTimestamps::clear(f.scope.preferences(), u"orders"_qs);
         for (const Local &l : c.local)
             localSale(QLatin1String(l.id), l.amount, l.created, l.key ? QLatin1String(l.key) : QString(), l.rejected);
-        f.reply(kList, {{"orders", c.orders}});
+        f.reply(kOrderPullList, {{"orders", c.orders}});
         pull();
         EXPECT_EQ(f.column(u"SELECT id || '=' || coalesce(server_id, '') FROM orders WHERE id IN "
                            "('a', 'b') ORDER BY id"_qs),
@@ -246,7 +246,7 @@ TEST_F(OrderPullTest, aClaimedSaleTakesTheServerValuesAndLinesButKeepsItsIdAndTi
 {
     localSale(u"mine"_qs, 125.5, at(10, 0));
     LogCapture log;
-    f.reply(kList, {{"orders",
+    f.reply(kOrderPullList, {{"orders",
                      json::array({order(1, 125.5, iso(10, 20),
                                         {{"payment_method", "card"},
                                          {"order_details",
@@ -262,11 +262,11 @@ TEST_F(OrderPullTest, aClaimedSaleTakesTheServerValuesAndLinesButKeepsItsIdAndTi
 
 TEST_F(OrderPullTest, linesAreReplacedOnlyWhenTheRecordListsThem)
 {
-    f.reply(kList,
+    f.reply(kOrderPullList,
             {{"orders", json::array({order(1, 5, iso(10, 0), {{"order_details", json::array({{{"name", "A"}}})}}),
                                      order(2, 5, iso(10, 0), {{"order_details", json::array({{{"name", "B"}}})}})})}});
     pull();
-    f.reply(kList, {{"orders", json::array({order(1, 5, iso(10, 0), {{"order_details", json::array()}}),
+    f.reply(kOrderPullList, {{"orders", json::array({order(1, 5, iso(10, 0), {{"order_details", json::array()}}),
                                             order(2, 5, iso(10, 0), {{"order_details", "none"}})})}});
     pull();
     EXPECT_EQ(f.column(u"SELECT o.server_id || ':' || i.product_name FROM order_items i JOIN orders o ON "
@@ -331,10 +331,10 @@ TEST_F(OrderPullTest, walksEveryPageAndMovesTheCursorOnlyAfterACompleteListing)
             setCursor(*c.startCursor);
         f.server().clearRequests();
         for (const QByteArray &page : c.pages)
-            f.replyRaw(kList, page);
+            f.replyRaw(kOrderPullList, page);
         pull();
-        EXPECT_EQ(f.sent(kList, u"offset"_qs), c.offsets) << c.name;
-        EXPECT_EQ(f.sent(kList, u"limit"_qs).value(0), u"200"_qs) << c.name;
+        EXPECT_EQ(f.sent(kOrderPullList, u"offset"_qs), c.offsets) << c.name;
+        EXPECT_EQ(f.sent(kOrderPullList, u"limit"_qs).value(0), u"200"_qs) << c.name;
         EXPECT_EQ(cursor(), c.cursor) << c.name;
     }
     EXPECT_EQ(f.one(u"SELECT count(*) FROM orders"_qs), u"200"_qs) << "what came was written once";
@@ -342,7 +342,7 @@ TEST_F(OrderPullTest, walksEveryPageAndMovesTheCursorOnlyAfterACompleteListing)
 
 TEST_F(OrderPullTest, aCompleteFullPullRemovesTheOrdersTheServerNoLongerLists)
 {
-    f.reply(kList,
+    f.reply(kOrderPullList,
             {{"orders", json::array({order(1, 5, iso(10, 0), {{"order_details", json::array({{{"name", "A"}}})}}),
                                      order(2, 5, iso(10, 0)), order(3, 5, iso(10, 0))})}});
     pull();
@@ -350,7 +350,7 @@ TEST_F(OrderPullTest, aCompleteFullPullRemovesTheOrdersTheServerNoLongerLists)
 
     // A delta never removes.
     setCursor(u"2026-01-01T00:00:00Z"_qs);
-    f.reply(kList, {{"orders", json::array()}});
+    f.reply(kOrderPullList, {{"orders", json::array()}});
     EXPECT_EQ(pull().removed, 0);
 
     // A full pull that ends on an HTML page does not either.
@@ -358,13 +358,13 @@ TEST_F(OrderPullTest, aCompleteFullPullRemovesTheOrdersTheServerNoLongerLists)
     json page;
     page["orders"] = json::array({order(2, 5, iso(10, 0))});
     page["total"] = 400;
-    f.reply(kList, page);
-    f.replyRaw(kList, "<html/>");
+    f.reply(kOrderPullList, page);
+    f.replyRaw(kOrderPullList, "<html/>");
     EXPECT_EQ(pull().removed, 0);
 
     // A complete one does; an order named by "order_id" alone is listed too.
     SyncTimestamps::clear(f.scope.preferences(), u"orders"_qs);
-    f.reply(kList, {{"orders", json::array({order(2, 5, iso(10, 0)),
+    f.reply(kOrderPullList, {{"orders", json::array({order(2, 5, iso(10, 0)),
                                             {{"order_id", 3}, {"order_total", 5}, {"order_date", iso(10, 0)}}})}});
     EXPECT_EQ(pull().removed, 1);
     EXPECT_EQ(f.column(u"SELECT coalesce(server_id, id) FROM orders ORDER BY 1"_qs),
@@ -377,7 +377,7 @@ TEST_F(OrderPullTest, aSingleOrderPullAfterAFullPullEmptiedTheMapsReadsTheRefere
     f.maps.contacts.insert(u"8"_qs, u"stale"_qs);
     f.maps.clearForFullPull();
     f.maps.variants.clear();
-    f.reply(kList,
+    f.reply(kOrderPullList,
             {{"orders",
               json::array({order(
                   1, 5, iso(10, 0),
@@ -393,7 +393,7 @@ TEST_F(OrderPullTest, aSingleOrderPullAfterAFullPullEmptiedTheMapsReadsTheRefere
 TEST_F(OrderPullTest, aFailedRequestReachesTheCallerWithTheCursorKept)
 {
     setCursor(u"2026-01-01T00:00:00Z"_qs);
-    f.reply(kList, {{"message", "down"}}, 500);
+    f.reply(kOrderPullList, {{"message", "down"}}, 500);
     PullContext ctx = f.context();
     EXPECT_ANY_THROW(await(EntityMappers::syncOrders(ctx)));
     EXPECT_EQ(cursor(), u"2026-01-01T00:00:00Z"_qs);

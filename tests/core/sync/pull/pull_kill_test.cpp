@@ -3,6 +3,7 @@
 #include "core/storage/preferences.h"
 #include "loopback_server.h"
 #include "test_scope.h"
+#include "test_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-const QString kList = u"/api/v1/product/list"_qs;
+const QString kPullKillList = u"/api/v1/product/list"_qs;
 constexpr int kTotal = 600;
 
 // The pull client process: the application's product pull, killed or left to finish.
@@ -24,7 +25,7 @@ class PullClient : public ChildProgram
 {
 public:
     PullClient(const QString &dataDir, LoopbackServer &server, const QString &token)
-        : ChildProgram(QStringLiteral(VELTANO_PULL_CLIENT),
+        : ChildProgram(besideTestProgram(VELTANO_PULL_CLIENT),
                        {dataDir, server.server().baseDomain(), server.demoDomain(), token})
     {
     }
@@ -50,14 +51,14 @@ TEST(PullKill, aPullKilledMidWalkKeepsWholePagesAndItsCursorAndTheNextRunStoresE
     const QString dbPath = QDir(clientDir.path()).filePath(QString::fromLatin1(AppDatabase::fileName));
 
     // Pages 1 and 2 at once; page 3 answered long after the kill.
-    server.server().script(ScriptedReply::json(kList, 200, page(1)));
-    server.server().script(ScriptedReply::json(kList, 200, page(2)));
-    ScriptedReply late = ScriptedReply::json(kList, 200, page(3));
+    server.server().script(ScriptedReply::json(kPullKillList, 200, page(1)));
+    server.server().script(ScriptedReply::json(kPullKillList, 200, page(2)));
+    ScriptedReply late = ScriptedReply::json(kPullKillList, 200, page(3));
     late.delayMs = 30000;
     server.server().script(late);
     {
         PullClient client(clientDir.path(), server, token);
-        ASSERT_TRUE(client.waitUntil([&] { return server.server().requestsTo(kList).size() >= 3; }))
+        ASSERT_TRUE(client.waitUntil([&] { return server.server().requestsTo(kPullKillList).size() >= 3; }))
             << client.diagnostics().toStdString();
         ASSERT_TRUE(client.kill());
     }
@@ -75,7 +76,7 @@ TEST(PullKill, aPullKilledMidWalkKeepsWholePagesAndItsCursorAndTheNextRunStoresE
 
     server.server().clearScripts();
     for (int number = 1; number <= 3; ++number)
-        server.server().script(ScriptedReply::json(kList, 200, page(number)));
+        server.server().script(ScriptedReply::json(kPullKillList, 200, page(number)));
     {
         PullClient client(clientDir.path(), server, token);
         ASSERT_TRUE(client.finished()) << client.diagnostics().toStdString();

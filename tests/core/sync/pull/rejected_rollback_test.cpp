@@ -5,6 +5,7 @@
 #include "db_probe.h"
 #include "table_rows.h"
 #include "test_scope.h"
+#include "test_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -503,7 +504,7 @@ TEST(RejectedRollback, aRollbackKilledInItsTransactionLeavesTheFileWholeAndRunsA
     // The kill leaves no chance for the leak report of a process stopped mid-work.
     env.insert(u"ASAN_OPTIONS"_qs, env.value(u"ASAN_OPTIONS"_qs) + u":detect_leaks=0"_qs);
     child.setProcessEnvironment(env);
-    child.start(QStringLiteral(VELTANO_ROLLBACK_CLIENT), {scope.databasePath(), u"order"_qs, sale.order});
+    child.start(besideTestProgram(VELTANO_ROLLBACK_CLIENT), {scope.databasePath(), u"order"_qs, sale.order});
     ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray said;
     while (!said.contains("inside") && child.state() == QProcess::Running && child.waitForReadyRead(60000))

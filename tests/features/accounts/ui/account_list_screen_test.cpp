@@ -18,7 +18,7 @@ using namespace account_screens;
 namespace {
 // Roots of four types; a group with a sub-group and two leaves (one negative), an empty group, a
 // leaf root that the server gave a child of another type, a system leaf, and a deleted leaf.
-void storeChart(AppDatabase &db)
+void listScreenStoreChart(AppDatabase &db)
 {
     store(db, {
                   {"assets", "1000", "Assets", "asset", nullptr, "الأصول", 0, true},
@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         AccountScreensTest::SetUp();
-        storeChart(db());
+        listScreenStoreChart(db());
     }
 
     AccountListScreen *screen() const { return window.findChild<AccountListScreen *>(); }

@@ -14,7 +14,7 @@ namespace {
 
 using namespace StatementFixture;
 
-const QChar nbsp(0x00A0);
+const QChar statementRepositoryNbsp(0x00A0);
 
 class StatementRepositoryTest : public ::testing::Test
 {
@@ -78,11 +78,11 @@ TEST_F(StatementRepositoryTest, OneRowPerVoucherFromItsReceivablesLineOrItsTotal
         QString description;
     };
     const Expected expected[] = {
-        {"v1", 0, 120, -120, u"دفعة"_qs + nbsp + u"من"_qs + nbsp + u"عميل"_qs},
-        {"v2", 70, 0, -50, u"ذمة"_qs + nbsp + u"مدينة"_qs},
-        {"v3", 0, 150, -200, u"سند"_qs + nbsp + u"قبض"_qs},
+        {"v1", 0, 120, -120, u"دفعة"_qs + statementRepositoryNbsp + u"من"_qs + statementRepositoryNbsp + u"عميل"_qs},
+        {"v2", 70, 0, -50, u"ذمة"_qs + statementRepositoryNbsp + u"مدينة"_qs},
+        {"v3", 0, 150, -200, u"سند"_qs + statementRepositoryNbsp + u"قبض"_qs},
         {"v4", 200, 0, 0, QString()},
-        {"v5", 0, 25, -25, u"مرتجع"_qs + nbsp + u"مبيعات"_qs},
+        {"v5", 0, 25, -25, u"مرتجع"_qs + statementRepositoryNbsp + u"مبيعات"_qs},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Expected &e = expected[i];

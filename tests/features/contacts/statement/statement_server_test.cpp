@@ -19,7 +19,7 @@ namespace {
 using namespace StatementFixture;
 using json = nlohmann::ordered_json;
 
-const QChar nbsp(0x00A0);
+const QChar statementServerNbsp(0x00A0);
 
 // A device signed in to the loopback tenant, its engine paused, and one contact known to both.
 class StatementServerTest : public ::testing::Test
@@ -84,7 +84,7 @@ TEST_F(StatementServerTest, TheServersStatementReadAndLocalised)
     EXPECT_EQ(invoice.effect, u"invoice"_qs);
     EXPECT_DOUBLE_EQ(invoice.debit, 300);
     EXPECT_DOUBLE_EQ(invoice.credit, 0);
-    EXPECT_EQ(invoice.description, u"فاتورة"_qs + nbsp + u"مبيعات"_qs + nbsp + u"#INV-9"_qs);
+    EXPECT_EQ(invoice.description, u"فاتورة"_qs + statementServerNbsp + u"مبيعات"_qs + statementServerNbsp + u"#INV-9"_qs);
     EXPECT_EQ(invoice.voucherType, u"SALE"_qs);
     EXPECT_EQ(invoice.date.toMSecs(), QDateTime(QDate(2026, 3, 2), QTime(0, 0)).toMSecsSinceEpoch());
     EXPECT_FALSE(invoice.voucherId.has_value());

@@ -412,7 +412,7 @@ TEST_F(OrderCardDelegateTest, AClickOnTheRepairButtonAsksForTheRepairAndNotForTh
     delegate->setCell(QSize(400, 200), spacing);
     view.resize(420, 400);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kTestWaitMs));
     QSignalSpy repairs(delegate, &OrderCardDelegate::repairRequested);
     QSignalSpy clicks(&view, &QAbstractItemView::clicked);
 

@@ -7,7 +7,7 @@
 #include <QDateTime>
 
 namespace {
-DateTime at(int y, int m, int d, int h = 0, int mi = 0, int sec = 0)
+DateTime datePresetsAt(int y, int m, int d, int h = 0, int mi = 0, int sec = 0)
 {
     return DateTime::fromMSecs(QDateTime(QDate(y, m, d), QTime(h, mi, sec)).toMSecsSinceEpoch());
 }
@@ -33,17 +33,17 @@ struct PresetCase
 TEST(OrdersDatePresets, weekStartsOnSaturdayAndMonthFollowsTheCalendar)
 {
     const PresetCase cases[] = {
-        {"Saturday", at(2026, 12, 19, 9, 15), "2026-12-19 00:00:00", "2026-12-25 23:59:59", "2026-12-01 00:00:00",
+        {"Saturday", datePresetsAt(2026, 12, 19, 9, 15), "2026-12-19 00:00:00", "2026-12-25 23:59:59", "2026-12-01 00:00:00",
          "2026-12-31 23:59:59"},
-        {"Sunday", at(2026, 12, 20, 23, 59, 59), "2026-12-19 00:00:00", "2026-12-25 23:59:59", "2026-12-01 00:00:00",
+        {"Sunday", datePresetsAt(2026, 12, 20, 23, 59, 59), "2026-12-19 00:00:00", "2026-12-25 23:59:59", "2026-12-01 00:00:00",
          "2026-12-31 23:59:59"},
-        {"Monday", at(2026, 12, 21), "2026-12-19 00:00:00", "2026-12-25 23:59:59", "2026-12-01 00:00:00",
+        {"Monday", datePresetsAt(2026, 12, 21), "2026-12-19 00:00:00", "2026-12-25 23:59:59", "2026-12-01 00:00:00",
          "2026-12-31 23:59:59"},
-        {"Friday", at(2026, 12, 18, 18, 0), "2026-12-12 00:00:00", "2026-12-18 23:59:59", "2026-12-01 00:00:00",
+        {"Friday", datePresetsAt(2026, 12, 18, 18, 0), "2026-12-12 00:00:00", "2026-12-18 23:59:59", "2026-12-01 00:00:00",
          "2026-12-31 23:59:59"},
-        {"leap February", at(2028, 2, 10, 12, 0), "2028-02-05 00:00:00", "2028-02-11 23:59:59", "2028-02-01 00:00:00",
+        {"leap February", datePresetsAt(2028, 2, 10, 12, 0), "2028-02-05 00:00:00", "2028-02-11 23:59:59", "2028-02-01 00:00:00",
          "2028-02-29 23:59:59"},
-        {"week over the new year", at(2027, 1, 1, 8, 0), "2026-12-26 00:00:00", "2027-01-01 23:59:59",
+        {"week over the new year", datePresetsAt(2027, 1, 1, 8, 0), "2026-12-26 00:00:00", "2027-01-01 23:59:59",
          "2027-01-01 00:00:00", "2027-01-31 23:59:59"},
     };
     for (const PresetCase &c : cases) {
@@ -59,7 +59,7 @@ TEST(OrdersDatePresets, weekStartsOnSaturdayAndMonthFollowsTheCalendar)
 
 TEST(OrdersDatePresets, todayAndLast30EndAtTheLastSecondOfToday)
 {
-    const DateTime now = at(2026, 3, 9, 14, 20);
+    const DateTime now = datePresetsAt(2026, 3, 9, 14, 20);
     const std::vector<OrdersDatePresets::Preset> presets = OrdersDatePresets::presets(false, now);
     ASSERT_EQ(presets.size(), 5u);
     std::vector<std::string> labels;
@@ -80,7 +80,7 @@ TEST(OrdersDatePresets, todayAndLast30EndAtTheLastSecondOfToday)
 
 TEST(OrdersDatePresets, aRangeMatchesAPresetByItsDaysOnly)
 {
-    const DateTime now = at(2026, 3, 9, 14, 20);
+    const DateTime now = datePresetsAt(2026, 3, 9, 14, 20);
     struct Case
     {
         const char *what;
@@ -90,9 +90,9 @@ TEST(OrdersDatePresets, aRangeMatchesAPresetByItsDaysOnly)
     };
     const Case cases[] = {
         {"empty range", DateRange(), "all", false},
-        {"today at other times", DateRange(at(2026, 3, 9, 8, 0), at(2026, 3, 9, 9, 0)), "today", false},
-        {"start alone", DateRange(at(2026, 3, 9), std::nullopt), "", false},
-        {"end alone", DateRange(std::nullopt, at(2026, 3, 9)), "", false},
+        {"today at other times", DateRange(datePresetsAt(2026, 3, 9, 8, 0), datePresetsAt(2026, 3, 9, 9, 0)), "today", false},
+        {"start alone", DateRange(datePresetsAt(2026, 3, 9), std::nullopt), "", false},
+        {"end alone", DateRange(std::nullopt, datePresetsAt(2026, 3, 9)), "", false},
         {"picked days", DateRange::forDays(QDate(2026, 3, 3), QDate(2026, 3, 9)), "", true},
         {"the whole month", DateRange::forDays(QDate(2026, 3, 1), QDate(2026, 3, 31)), "month", false},
         {"week from Saturday", DateRange::forDays(QDate(2026, 3, 7), QDate(2026, 3, 13)), "week", false},

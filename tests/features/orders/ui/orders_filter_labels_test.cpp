@@ -12,7 +12,7 @@
 using L = OrdersFilterLabels;
 
 namespace {
-DateTime at(int y, int m, int d, int h = 0, int mi = 0, int sec = 0)
+DateTime filterLabelsAt(int y, int m, int d, int h = 0, int mi = 0, int sec = 0)
 {
     return DateTime::fromMSecs(QDateTime(QDate(y, m, d), QTime(h, mi, sec)).toMSecsSinceEpoch());
 }
@@ -35,7 +35,7 @@ void check(const std::vector<LabelCase> &cases)
     }
 }
 
-OrdersFilterState with(const OrdersFilterState::Changes &changes)
+OrdersFilterState filterLabelsWith(const OrdersFilterState::Changes &changes)
 {
     return OrdersFilterState::empty().copyWith(changes);
 }
@@ -124,14 +124,14 @@ TEST(OrdersFilterLabels, productGroupShowsThreePartsThenACount)
     check({
         {"nothing", L::product(OrdersFilterState::empty(), false), L::product(OrdersFilterState::empty(), true), "All",
          "الكل"},
-        {"categories alone", L::product(with(categories), false), L::product(with(categories), true), "cat",
+        {"categories alone", L::product(filterLabelsWith(categories), false), L::product(filterLabelsWith(categories), true), "cat",
          "3 تصنيف"},
-        {"units alone", L::product(with(unitOnly), false), L::product(with(unitOnly), true), "unit", "وحدة"},
-        {"three parts", L::product(with(three), false), L::product(with(three), true),
+        {"units alone", L::product(filterLabelsWith(unitOnly), false), L::product(filterLabelsWith(unitOnly), true), "unit", "وحدة"},
+        {"three parts", L::product(filterLabelsWith(three), false), L::product(filterLabelsWith(three), true),
          "2 picked · Contains 'x' · cat", "2 مختار · يحتوي 'x' · 3 تصنيف"},
-        {"four parts", L::product(with(four), false), L::product(with(four), true), "2 picked · Contains 'x' · +2",
+        {"four parts", L::product(filterLabelsWith(four), false), L::product(filterLabelsWith(four), true), "2 picked · Contains 'x' · +2",
          "2 مختار · يحتوي 'x' · +2"},
-        {"five parts", L::product(with(five), false), L::product(with(five), true), "2 picked · Contains 'x' · +3",
+        {"five parts", L::product(filterLabelsWith(five), false), L::product(filterLabelsWith(five), true), "2 picked · Contains 'x' · +3",
          "2 مختار · يحتوي 'x' · +3"},
     });
 }
@@ -164,9 +164,9 @@ TEST(OrdersFilterLabels, amountsAreShortenedAndTakenAsTyped)
 // 9 March 2026 is a Monday; the Saturday before is the 7th.
 TEST(OrdersFilterLabels, dateSummaryPrefersTodayThenThisMonthThenTheTwoDays)
 {
-    const DateTime monday = at(2026, 3, 9, 14, 0);
-    const DateTime firstOfMonth = at(2026, 3, 1, 10, 0);
-    const DateTime saturday = at(2026, 3, 7, 10, 0);
+    const DateTime monday = filterLabelsAt(2026, 3, 9, 14, 0);
+    const DateTime firstOfMonth = filterLabelsAt(2026, 3, 1, 10, 0);
+    const DateTime saturday = filterLabelsAt(2026, 3, 7, 10, 0);
     const DateRange march = DateRange::forDays(QDate(2026, 3, 1), QDate(2026, 3, 31));
     struct Case
     {
@@ -178,9 +178,9 @@ TEST(OrdersFilterLabels, dateSummaryPrefersTodayThenThisMonthThenTheTwoDays)
     };
     const Case cases[] = {
         {"all time", DateRange(), monday, "All", "الكل"},
-        {"start alone", DateRange(at(2026, 3, 2), std::nullopt), monday, "Custom", "مخصّص"},
-        {"end alone", DateRange(std::nullopt, at(2026, 3, 2)), monday, "Custom", "مخصّص"},
-        {"today into next week", DateRange(at(2026, 3, 9, 0, 0), at(2026, 3, 16, 23, 59, 59)), monday, "Today",
+        {"start alone", DateRange(filterLabelsAt(2026, 3, 2), std::nullopt), monday, "Custom", "مخصّص"},
+        {"end alone", DateRange(std::nullopt, filterLabelsAt(2026, 3, 2)), monday, "Custom", "مخصّص"},
+        {"today into next week", DateRange(filterLabelsAt(2026, 3, 9, 0, 0), filterLabelsAt(2026, 3, 16, 23, 59, 59)), monday, "Today",
          "اليوم"},
         {"this month", march, monday, "This month", "هذا الشهر"},
         {"this month on its first day", march, firstOfMonth, "Today", "اليوم"},

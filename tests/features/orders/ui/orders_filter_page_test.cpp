@@ -35,7 +35,7 @@
 using Section = OrdersFilterPage::Section;
 
 namespace {
-DateTime at(int y, int m, int d, int h = 0, int mi = 0, int sec = 0)
+DateTime filterPageAt(int y, int m, int d, int h = 0, int mi = 0, int sec = 0)
 {
     return DateTime::fromMSecs(QDateTime(QDate(y, m, d), QTime(h, mi, sec)).toMSecsSinceEpoch());
 }
@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         // 9 March 2026, a Monday.
-        scope.clock().set(at(2026, 3, 9, 14, 0));
+        scope.clock().set(filterPageAt(2026, 3, 9, 14, 0));
         addOrder(u"o1"_qs, 40, u"pending"_qs, u"cash"_qs);
         addOrder(u"o2"_qs, 150, u"pending"_qs, u"card"_qs);
         addOrder(u"o3"_qs, 900, u"delivered"_qs, u"cash"_qs);
@@ -363,7 +363,7 @@ TEST_F(OrdersFilterPageTest, datePresetsSelectByDaysAndACustomRangeCoversWholeDa
     picker->tapDay(QDate(2026, 3, 9));
     QTest::mouseClick(picker->okButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return selected(Section::date, u"dateChip_custom"_qs); }));
-    EXPECT_EQ(page->pending().dateRange(), DateRange(at(2026, 3, 3), at(2026, 3, 9, 23, 59, 59)));
+    EXPECT_EQ(page->pending().dateRange(), DateRange(filterPageAt(2026, 3, 3), filterPageAt(2026, 3, 9, 23, 59, 59)));
     EXPECT_EQ(s(control<OrdersChoiceChip>(Section::date, u"dateChip_custom"_qs)->label()), "03/03 → 03/09");
     EXPECT_FALSE(selected(Section::date, u"dateChip_week"_qs));
 
@@ -373,7 +373,7 @@ TEST_F(OrdersFilterPageTest, datePresetsSelectByDaysAndACustomRangeCoversWholeDa
     ASSERT_TRUE(picker);
     QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
     waitUntil([&] { return !window.findChild<VDateRangePicker *>(); });
-    EXPECT_EQ(page->pending().dateRange(), DateRange(at(2026, 3, 3), at(2026, 3, 9, 23, 59, 59)))
+    EXPECT_EQ(page->pending().dateRange(), DateRange(filterPageAt(2026, 3, 3), filterPageAt(2026, 3, 9, 23, 59, 59)))
         << "a cancelled pick changes nothing";
 
     tap(Section::date, u"dateChip_all"_qs);

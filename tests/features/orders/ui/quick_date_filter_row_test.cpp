@@ -21,14 +21,14 @@
 namespace {
 using Key = QuickDateFilterRow::PresetKey;
 
-DateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
+DateTime filterRowAt(int y, int m, int d, int h = 0, int min = 0, int s = 0)
 {
     return DateTime::fromMSecs(QDateTime(QDate(y, m, d), QTime(h, min, s)).toMSecsSinceEpoch());
 }
 
 struct QuickDateRowTest : ::testing::Test
 {
-    DateTime now = at(2026, 3, 11, 15, 30);
+    DateTime now = filterRowAt(2026, 3, 11, 15, 30);
     QWidget window;
     QuickDateFilterRow *row = nullptr;
     std::vector<DateRange> chosen;
@@ -72,12 +72,12 @@ TEST(QuickDatePresets, WeeksStartOnMondayAndMonthsEndOnTheirLastSecond)
         DateTime today, weekStart, weekEnd, monthStart, monthEnd;
     };
     const Case cases[] = {
-        {"a Sunday", at(2026, 3, 8, 15, 30), at(2026, 3, 8), at(2026, 3, 2), at(2026, 3, 8, 23, 59, 59),
-         at(2026, 3, 1), at(2026, 3, 31, 23, 59, 59)},
-        {"a Monday", at(2026, 3, 9, 0, 0, 5), at(2026, 3, 9), at(2026, 3, 9), at(2026, 3, 15, 23, 59, 59),
-         at(2026, 3, 1), at(2026, 3, 31, 23, 59, 59)},
-        {"December", at(2026, 12, 17, 10), at(2026, 12, 17), at(2026, 12, 14), at(2026, 12, 20, 23, 59, 59),
-         at(2026, 12, 1), at(2026, 12, 31, 23, 59, 59)},
+        {"a Sunday", filterRowAt(2026, 3, 8, 15, 30), filterRowAt(2026, 3, 8), filterRowAt(2026, 3, 2), filterRowAt(2026, 3, 8, 23, 59, 59),
+         filterRowAt(2026, 3, 1), filterRowAt(2026, 3, 31, 23, 59, 59)},
+        {"a Monday", filterRowAt(2026, 3, 9, 0, 0, 5), filterRowAt(2026, 3, 9), filterRowAt(2026, 3, 9), filterRowAt(2026, 3, 15, 23, 59, 59),
+         filterRowAt(2026, 3, 1), filterRowAt(2026, 3, 31, 23, 59, 59)},
+        {"December", filterRowAt(2026, 12, 17, 10), filterRowAt(2026, 12, 17), filterRowAt(2026, 12, 14), filterRowAt(2026, 12, 20, 23, 59, 59),
+         filterRowAt(2026, 12, 1), filterRowAt(2026, 12, 31, 23, 59, 59)},
     };
     for (const Case &c : cases) {
         const auto presets = QuickDateFilterRow::presets(c.now, false);
@@ -99,7 +99,7 @@ TEST_F(QuickDateRowTest, TodayTappedTwiceAppliesItsDayThenClearsIt)
     EXPECT_EQ(row->customChip()->label(), QStringLiteral("Specific date"));
 
     tap(Key::today);
-    EXPECT_EQ(chosen.back(), DateRange(at(2026, 3, 11), at(2026, 3, 11, 23, 59, 59)));
+    EXPECT_EQ(chosen.back(), DateRange(filterRowAt(2026, 3, 11), filterRowAt(2026, 3, 11, 23, 59, 59)));
     EXPECT_EQ(selectedPreset(), Key::today);
 
     tap(Key::today);
@@ -127,13 +127,13 @@ TEST_F(QuickDateRowTest, ARangeSelectsThePresetOfItsDaysOrThePickedChip)
     const Case cases[] = {
         {"picked days", DateRange::forDays(QDate(2026, 3, 7), QDate(2026, 3, 9)), std::nullopt,
          QStringLiteral("07/03 → 09/03")},
-        {"today at other hours", DateRange(at(2026, 3, 11, 10), at(2026, 3, 11, 14)), Key::today, none},
+        {"today at other hours", DateRange(filterRowAt(2026, 3, 11, 10), filterRowAt(2026, 3, 11, 14)), Key::today, none},
         {"today picked alone", DateRange::forDays(QDate(2026, 3, 11), QDate(2026, 3, 11)), Key::today, none},
         // A Today applied yesterday no longer matches: it shows as picked days.
         {"yesterday's today", DateRange::forDays(QDate(2026, 3, 10), QDate(2026, 3, 10)), std::nullopt,
          QStringLiteral("10/03 → 10/03")},
         // One end alone selects nothing.
-        {"start only", DateRange(at(2026, 3, 1), std::nullopt), std::nullopt, none},
+        {"start only", DateRange(filterRowAt(2026, 3, 1), std::nullopt), std::nullopt, none},
     };
     for (const Case &c : cases) {
         row->setRange(c.range);
@@ -158,7 +158,7 @@ TEST_F(QuickDateRowTest, APickedRangeCoversWholeDaysAndCancelChangesNothing)
     picker->tapDay(QDate(2026, 3, 9));
     QTest::mouseClick(picker->okButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !chosen.empty(); }));
-    EXPECT_EQ(chosen.back(), DateRange(at(2026, 3, 7), at(2026, 3, 9, 23, 59, 59)));
+    EXPECT_EQ(chosen.back(), DateRange(filterRowAt(2026, 3, 7), filterRowAt(2026, 3, 9, 23, 59, 59)));
     ASSERT_TRUE(waitUntil([&] { return window.findChild<VDateRangePicker *>() == nullptr; }));
 
     chosen.clear();

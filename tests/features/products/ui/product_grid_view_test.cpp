@@ -146,7 +146,7 @@ protected:
         layout->addWidget(view);
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kTestWaitMs));
     }
 
     QModelIndex cell(int row, const char *key) const { return model->indexOf(row, QString::fromLatin1(key)); }
@@ -639,7 +639,7 @@ protected:
         window.resize(900, 800);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kTestWaitMs));
     }
 
     std::optional<std::optional<QStringList>> run(const std::function<void(VConfirmDialog *)> &act)

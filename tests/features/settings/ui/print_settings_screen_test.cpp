@@ -15,6 +15,7 @@
 #include "shared/widgets/v_text_field.h"
 #include "test_scope.h"
 #include "wait_until.h"
+#include "test_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,11 @@
 
 namespace {
 
-const QString logoKey = u"print_logo_base64"_qs;
+const QString settingsScreenLogoKey = u"print_logo_base64"_qs;
 
 QString fixture(const char *name)
 {
-    return QDir(QString::fromUtf8(VELTANO_SETTINGS_FIXTURES)).filePath(QString::fromLatin1(name));
+    return QDir(besideTestProgram(VELTANO_SETTINGS_FIXTURES)).filePath(QString::fromLatin1(name));
 }
 
 QByteArray pngOf(QSize size)
@@ -280,7 +281,7 @@ TEST_F(PrintSettingsScreenTest, switchesDropDownPaperSizeAndLanguageStoreAtOnce)
 
 TEST_F(PrintSettingsScreenTest, removeShowsOnlyWithALogoAndEmptiesThePreview)
 {
-    prefs().setString(logoKey, QString::fromLatin1(pngOf({200, 80}).toBase64()));
+    prefs().setString(settingsScreenLogoKey, QString::fromLatin1(pngOf({200, 80}).toBase64()));
     ASSERT_TRUE(open());
     EXPECT_TRUE(showsLogo());
     ASSERT_TRUE(screen()->removeButton()->isVisible());
@@ -289,7 +290,7 @@ TEST_F(PrintSettingsScreenTest, removeShowsOnlyWithALogoAndEmptiesThePreview)
 
     EXPECT_FALSE(showsLogo());
     EXPECT_FALSE(screen()->removeButton()->isVisible());
-    EXPECT_FALSE(prefs().contains(logoKey));
+    EXPECT_FALSE(prefs().contains(settingsScreenLogoKey));
     EXPECT_EQ(snack(), u"Logo removed"_qs);
 }
 
@@ -304,7 +305,7 @@ TEST_F(PrintSettingsScreenTest, anUploadedPictureIsFittedAndKeptAsTheLogo)
     ASSERT_TRUE(waitUntil([&] { return snack() == u"Logo uploaded successfully"; })) << snack().toStdString();
 
     // The 1200 × 400 picture with a clear background is halved and stays a PNG.
-    const std::optional<QString> stored = prefs().string(logoKey);
+    const std::optional<QString> stored = prefs().string(settingsScreenLogoKey);
     ASSERT_TRUE(stored);
     const QByteArray bytes = QByteArray::fromBase64(stored->toLatin1());
     EXPECT_EQ(QImage::fromData(bytes).size(), QSize(600, 200));
@@ -317,7 +318,7 @@ TEST_F(PrintSettingsScreenTest, anUploadedPictureIsFittedAndKeptAsTheLogo)
 TEST_F(PrintSettingsScreenTest, aPickedFileThatIsNoPictureIsRefusedAndTheLogoStays)
 {
     const QByteArray logo = pngOf({200, 80});
-    prefs().setString(logoKey, QString::fromLatin1(logo.toBase64()));
+    prefs().setString(settingsScreenLogoKey, QString::fromLatin1(logo.toBase64()));
     ASSERT_TRUE(open());
 
     picked = fixture("not_a_logo.png");
@@ -326,7 +327,7 @@ TEST_F(PrintSettingsScreenTest, aPickedFileThatIsNoPictureIsRefusedAndTheLogoSta
 
     EXPECT_EQ(snack(), u"This file is not a picture. Choose a PNG or JPEG image."_qs);
     EXPECT_EQ(VSnackBar::shown(window.get())->kind(), VSnackBarKind::error);
-    EXPECT_EQ(prefs().string(logoKey), std::optional(QString::fromLatin1(logo.toBase64())));
+    EXPECT_EQ(prefs().string(settingsScreenLogoKey), std::optional(QString::fromLatin1(logo.toBase64())));
     EXPECT_EQ(print().logoProvider().value(), std::optional(logo));
     EXPECT_TRUE(showsLogo());
 

@@ -13,7 +13,7 @@
 namespace {
 constexpr qreal paddingX = 12;
 constexpr qreal paddingY = 6;
-constexpr qreal glyph = 14;
+constexpr qreal choiceChipGlyph = 14;
 constexpr qreal dotSize = 8;
 constexpr qreal markGap = 6;
 constexpr qreal border = AppStroke::hairline;
@@ -74,8 +74,8 @@ QSize OrdersChoiceChip::sizeHint() const
     qreal width = QFontMetricsF(font).horizontalAdvance(m_label);
     qreal height = AppTextStyle::sans(12, 500).withLineHeight(1.2).lineHeightPx();
     if (m_look.icon) {
-        width += glyph + markGap;
-        height = std::max(height, glyph);
+        width += choiceChipGlyph + markGap;
+        height = std::max(height, choiceChipGlyph);
     } else if (m_look.dot) {
         width += dotSize + markGap;
     }
@@ -105,7 +105,7 @@ void OrdersChoiceChip::paintEvent(QPaintEvent *)
         return QRectF(x, content.center().y() - size / 2, size, size);
     };
     if (m_look.icon) {
-        VIcons::paint(painter, *m_look.icon, markBox(glyph), c.icon);
+        VIcons::paint(painter, *m_look.icon, markBox(choiceChipGlyph), c.icon);
     } else if (m_look.dot) {
         const QRectF dot = markBox(dotSize);
         painter.setPen(Qt::NoPen);

@@ -11,7 +11,7 @@
 namespace {
 constexpr int pad = 8;
 constexpr int iconEdge = 20;
-constexpr int gap = 6;
+constexpr int filterActionGap = 6;
 constexpr int badgeSize = 18;
 constexpr int barHeight = 40;
 } // namespace
@@ -47,7 +47,7 @@ QFont OrdersFilterAction::labelFont() const
 QSize OrdersFilterAction::sizeHint() const
 {
     const int text = QFontMetrics(labelFont()).horizontalAdvance(label());
-    return {pad + iconEdge + gap + text + (m_count > 0 ? gap + badgeSize : 0) + pad, barHeight};
+    return {pad + iconEdge + filterActionGap + text + (m_count > 0 ? filterActionGap + badgeSize : 0) + pad, barHeight};
 }
 
 void OrdersFilterAction::paintEvent(QPaintEvent *)
@@ -70,13 +70,13 @@ void OrdersFilterAction::paintEvent(QPaintEvent *)
     qreal x = pad;
     VIcons::paint(p, VIcons::filter, QRectF(mirrored(x, iconEdge), (height() - iconEdge) / 2.0, iconEdge, iconEdge),
                   ink);
-    x += iconEdge + gap;
+    x += iconEdge + filterActionGap;
     const QFont font = labelFont();
     const int text = QFontMetrics(font).horizontalAdvance(label());
     p.setFont(font);
     p.setPen(ink);
     p.drawText(QRectF(mirrored(x, text), 0, text, height()), Qt::AlignCenter, label());
-    x += text + gap;
+    x += text + filterActionGap;
     if (!active)
         return;
     const QRectF badge(mirrored(x, badgeSize), (height() - badgeSize) / 2.0, badgeSize, badgeSize);

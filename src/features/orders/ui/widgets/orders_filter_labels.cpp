@@ -8,12 +8,12 @@
 #include <QDateTime>
 
 namespace {
-QString pick(bool rtl, const char *en, const char *ar)
+QString filterLabelPick(bool rtl, const char *en, const char *ar)
 {
     return QString::fromUtf8(rtl ? ar : en);
 }
 
-QDate localDate(const DateTime &instant)
+QDate filterLabelLocalDate(const DateTime &instant)
 {
     return QDateTime::fromMSecsSinceEpoch(instant.toMSecs()).date();
 }
@@ -23,7 +23,7 @@ const QString OrdersFilterLabels::separator = QStringLiteral(" · ");
 
 QString OrdersFilterLabels::all(bool rtl)
 {
-    return pick(rtl, "All", "الكل");
+    return filterLabelPick(rtl, "All", "الكل");
 }
 
 QString OrdersFilterLabels::condition(const TextFilter &filter, bool rtl)
@@ -33,7 +33,7 @@ QString OrdersFilterLabels::condition(const TextFilter &filter, bool rtl)
 
 QString OrdersFilterLabels::monthDay(const DateTime &instant)
 {
-    return localDate(instant).toString(QStringLiteral("MM/dd"));
+    return filterLabelLocalDate(instant).toString(QStringLiteral("MM/dd"));
 }
 
 QString OrdersFilterLabels::text(const TextFilter &filter, bool rtl)
@@ -46,13 +46,13 @@ QString OrdersFilterLabels::status(const std::optional<QString> &status, bool rt
     if (!status)
         return all(rtl);
     if (*status == u"pending")
-        return pick(rtl, "Pending", "قيد الانتظار");
+        return filterLabelPick(rtl, "Pending", "قيد الانتظار");
     if (*status == u"confirmed")
-        return pick(rtl, "Confirmed", "مؤكد");
+        return filterLabelPick(rtl, "Confirmed", "مؤكد");
     if (*status == u"delivered")
-        return pick(rtl, "Delivered", "مُسلَّم");
+        return filterLabelPick(rtl, "Delivered", "مُسلَّم");
     if (*status == u"cancelled")
-        return pick(rtl, "Cancelled", "ملغى");
+        return filterLabelPick(rtl, "Cancelled", "ملغى");
     return *status;
 }
 
@@ -76,16 +76,16 @@ QString OrdersFilterLabels::date(const DateRange &range, bool rtl, const DateTim
     if (!range.isActive())
         return all(rtl);
     if (!range.start() || !range.end())
-        return pick(rtl, "Custom", "مخصّص");
-    const QDate today = localDate(now);
-    const QDate start = localDate(*range.start());
+        return filterLabelPick(rtl, "Custom", "مخصّص");
+    const QDate today = filterLabelLocalDate(now);
+    const QDate start = filterLabelLocalDate(*range.start());
     // Only the start decides Today: a range from today into next week still reads Today.
     if (start == today)
-        return pick(rtl, "Today", "اليوم");
+        return filterLabelPick(rtl, "Today", "اليوم");
     const QDate first(today.year(), today.month(), 1);
     const QDate last = first.addMonths(1).addDays(-1);
-    if (start == first && localDate(*range.end()) == last)
-        return pick(rtl, "This month", "هذا الشهر");
+    if (start == first && filterLabelLocalDate(*range.end()) == last)
+        return filterLabelPick(rtl, "This month", "هذا الشهر");
     return monthDay(*range.start()) + QStringLiteral(" — ") + monthDay(*range.end());
 }
 
@@ -93,7 +93,7 @@ QString OrdersFilterLabels::customer(const QStringList &customerIds, const TextF
 {
     QStringList parts;
     if (!customerIds.isEmpty())
-        parts << QString::number(customerIds.size()) + pick(rtl, " picked", " مختار");
+        parts << QString::number(customerIds.size()) + filterLabelPick(rtl, " picked", " مختار");
     if (customerName.isActive())
         parts << condition(customerName, rtl);
     return parts.isEmpty() ? all(rtl) : parts.join(separator);
@@ -103,15 +103,15 @@ QString OrdersFilterLabels::product(const OrdersFilterState &state, bool rtl)
 {
     QStringList parts;
     if (!state.productIds().isEmpty())
-        parts << QString::number(state.productIds().size()) + pick(rtl, " picked", " مختار");
+        parts << QString::number(state.productIds().size()) + filterLabelPick(rtl, " picked", " مختار");
     if (state.productName().isActive())
         parts << condition(state.productName(), rtl);
     if (!state.categoryIds().isEmpty())
         parts << (rtl ? QString::number(state.categoryIds().size()) + QStringLiteral(" تصنيف") : QStringLiteral("cat"));
     if (!state.brandIds().isEmpty())
-        parts << pick(rtl, "brand", "علامة");
+        parts << filterLabelPick(rtl, "brand", "علامة");
     if (!state.unitIds().isEmpty())
-        parts << pick(rtl, "unit", "وحدة");
+        parts << filterLabelPick(rtl, "unit", "وحدة");
     if (parts.isEmpty())
         return all(rtl);
     if (parts.size() <= 3)
@@ -122,11 +122,11 @@ QString OrdersFilterLabels::product(const OrdersFilterState &state, bool rtl)
 QString OrdersFilterLabels::paymentMethod(const QString &method, bool rtl)
 {
     if (method == u"cash")
-        return pick(rtl, "Cash", "نقدي");
+        return filterLabelPick(rtl, "Cash", "نقدي");
     if (method == u"card")
-        return pick(rtl, "Card", "بطاقة");
+        return filterLabelPick(rtl, "Card", "بطاقة");
     if (method == u"bank_transfer")
-        return pick(rtl, "Transfer", "تحويل");
+        return filterLabelPick(rtl, "Transfer", "تحويل");
     return method;
 }
 
@@ -145,11 +145,11 @@ QString OrdersFilterLabels::source(const QString &source, bool rtl)
     if (source == u"pos")
         return QStringLiteral("POS");
     if (source == u"pos_mobile")
-        return pick(rtl, "Mobile", "جوال");
+        return filterLabelPick(rtl, "Mobile", "جوال");
     if (source == u"pos_web")
-        return pick(rtl, "Web", "ويب");
+        return filterLabelPick(rtl, "Web", "ويب");
     if (source == u"online_store")
-        return pick(rtl, "Store", "المتجر");
+        return filterLabelPick(rtl, "Store", "المتجر");
     return source;
 }
 
@@ -158,7 +158,7 @@ QString OrdersFilterLabels::sources(const QStringList &sources, bool rtl)
     if (sources.isEmpty())
         return all(rtl);
     if (sources.size() >= 3)
-        return QString::number(sources.size()) + pick(rtl, " sources", " مصادر");
+        return QString::number(sources.size()) + filterLabelPick(rtl, " sources", " مصادر");
     QStringList words;
     for (const QString &value : sources)
         words << source(value, rtl);
@@ -170,11 +170,11 @@ QString OrdersFilterLabels::returnStatus(const std::optional<QString> &returnSta
     if (!returnStatus)
         return all(rtl);
     if (*returnStatus == u"none")
-        return pick(rtl, "No return", "بدون مرتجع");
+        return filterLabelPick(rtl, "No return", "بدون مرتجع");
     if (*returnStatus == u"partial")
-        return pick(rtl, "Partial", "مرتجع جزئي");
+        return filterLabelPick(rtl, "Partial", "مرتجع جزئي");
     if (*returnStatus == u"full")
-        return pick(rtl, "Full", "مرتجع كامل");
+        return filterLabelPick(rtl, "Full", "مرتجع كامل");
     return *returnStatus;
 }
 
@@ -193,9 +193,9 @@ QString OrdersFilterLabels::coupon(TernaryFlag flag, bool rtl)
 {
     switch (flag) {
     case TernaryFlag::yes:
-        return pick(rtl, "With", "بقسيمة");
+        return filterLabelPick(rtl, "With", "بقسيمة");
     case TernaryFlag::no:
-        return pick(rtl, "Without", "بدون");
+        return filterLabelPick(rtl, "Without", "بدون");
     case TernaryFlag::any:
         break;
     }
@@ -206,9 +206,9 @@ QString OrdersFilterLabels::sync(TernaryFlag flag, bool rtl)
 {
     switch (flag) {
     case TernaryFlag::yes:
-        return pick(rtl, "Synced", "متزامن");
+        return filterLabelPick(rtl, "Synced", "متزامن");
     case TernaryFlag::no:
-        return pick(rtl, "Pending", "قيد الانتظار");
+        return filterLabelPick(rtl, "Pending", "قيد الانتظار");
     case TernaryFlag::any:
         break;
     }
@@ -219,11 +219,11 @@ QString OrdersFilterLabels::sort(AmountSort sort, bool rtl)
 {
     switch (sort) {
     case AmountSort::desc:
-        return pick(rtl, "Highest", "الأعلى");
+        return filterLabelPick(rtl, "Highest", "الأعلى");
     case AmountSort::asc:
-        return pick(rtl, "Lowest", "الأدنى");
+        return filterLabelPick(rtl, "Lowest", "الأدنى");
     case AmountSort::none:
         break;
     }
-    return pick(rtl, "Newest", "الأحدث");
+    return filterLabelPick(rtl, "Newest", "الأحدث");
 }

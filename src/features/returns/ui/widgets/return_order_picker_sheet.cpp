@@ -16,7 +16,7 @@
 #include <QStyledItemDelegate>
 
 namespace {
-constexpr VSheet::DragRange sheetHeights{0.25, 0.7, 0.95};
+constexpr VSheet::DragRange orderPickerHeights{0.25, 0.7, 0.95};
 
 // A tinted tile with the order's icon, the number (and its mark) over the amount and date, and a
 // chevron or, for an order returned in full, a block sign at the end.
@@ -131,7 +131,7 @@ QCoro::Task<std::optional<Order>> ReturnOrderPickerSheet::pick(QWidget *context,
     if (!context)
         co_return std::nullopt;
     auto *sheet = new ReturnOrderPickerSheet(std::move(orders), context->window());
-    VSheet::openDraggable(context, sheet, sheetHeights);
+    VSheet::openDraggable(context, sheet, orderPickerHeights);
     auto closed = untilSheetClosed<ReturnOrderPickerSheet, std::optional<Order>>(
         sheet, [](const ReturnOrderPickerSheet &open) { return open.chosen(); });
     co_return co_await closed;

@@ -14,7 +14,7 @@
 #include <cmath>
 
 namespace {
-constexpr VSheet::DragRange sheetHeights{0.25, 0.7, 0.95};
+constexpr VSheet::DragRange productPickerHeights{0.25, 0.7, 0.95};
 
 // The name over the code and price; the sales copy adds the stock at the end.
 class ProductRowDelegate : public QStyledItemDelegate
@@ -88,7 +88,7 @@ QCoro::Task<std::optional<Product>> ReturnProductPickerSheet::pick(QWidget *cont
     if (!context)
         co_return std::nullopt;
     auto *sheet = new ReturnProductPickerSheet(std::move(products), kind, context->window());
-    VSheet::openDraggable(context, sheet, sheetHeights);
+    VSheet::openDraggable(context, sheet, productPickerHeights);
     auto closed = untilSheetClosed<ReturnProductPickerSheet, std::optional<Product>>(
         sheet, [](const ReturnProductPickerSheet &open) { return open.chosen(); });
     co_return co_await closed;

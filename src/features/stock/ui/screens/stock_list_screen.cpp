@@ -36,7 +36,7 @@
 namespace {
 
 // The widest the list grows on a desktop window; it stays centred beyond it.
-constexpr int maxContentWidth = 820;
+constexpr int stockListMaxWidth = 820;
 
 const StockSort kSorts[] = {StockSort::name, StockSort::quantityAsc, StockSort::quantityDesc, StockSort::valueDesc};
 
@@ -326,7 +326,7 @@ void StockListScreen::refreshState()
 void StockListScreen::relayout()
 {
     const int side = int(ResponsiveContext::contentPadding(this));
-    m_list->setMaximumWidth(std::max(200, std::min(maxContentWidth, width() - 2 * side)));
+    m_list->setMaximumWidth(std::max(200, std::min(stockListMaxWidth, width() - 2 * side)));
     m_list->doItemsLayout();
 }
 

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int padding = 12;
+constexpr int reportPadding = 12;
 
-QRect mirrored(const QRect &box, const QRect &cell, Qt::LayoutDirection direction)
+QRect reportMirrored(const QRect &box, const QRect &cell, Qt::LayoutDirection direction)
 {
     if (direction != Qt::RightToLeft)
         return box;
@@ -27,14 +27,14 @@ QRect mirrored(const QRect &box, const QRect &cell, Qt::LayoutDirection directio
 
 QList<QRect> StockTakeReportDelegate::tabletColumns(const QRect &row, Qt::LayoutDirection direction)
 {
-    const QRect inner = row.adjusted(padding, 0, -padding, 0);
+    const QRect inner = row.adjusted(reportPadding, 0, -reportPadding, 0);
     const int share = inner.width() / 6;
     QList<QRect> columns;
     columns << QRect(inner.left(), inner.top(), share * 3, inner.height());
     for (int i = 0; i < 3; ++i)
         columns << QRect(inner.left() + share * (3 + i), inner.top(), share, inner.height());
     for (QRect &column : columns)
-        column = mirrored(column, row, direction);
+        column = reportMirrored(column, row, direction);
     return columns;
 }
 
@@ -74,7 +74,7 @@ void StockTakeReportDelegate::paintCard(QPainter &p, const QStyleOptionViewItem 
     p.setPen(QPen(border, AppStroke::hairline));
     p.setBrush(theme.mode.card);
     p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::largeTile, AppRadius::largeTile);
-    const QRect inner = card.adjusted(padding, 10, -padding, -10);
+    const QRect inner = card.adjusted(reportPadding, 10, -reportPadding, -10);
     const Qt::Alignment start = Qt::AlignLeading | Qt::AlignVCenter;
 
     const QFont nameFont = AppTextStyle::sans(14, 600).font();
@@ -92,8 +92,8 @@ void StockTakeReportDelegate::paintCard(QPainter &p, const QStyleOptionViewItem 
     const QFont small = AppTextStyle::sans(11, 400).font();
     const QFont value = AppTextStyle::sans(14, 600).font();
     auto chip = [&](int left, const QString &label, const QString &text, const QColor &color) {
-        const QRect labelBox = mirrored(QRect(left, chipTop, 110, 16), option.rect, option.direction);
-        const QRect valueBox = mirrored(QRect(left, chipTop + 16, 110, 22), option.rect, option.direction);
+        const QRect labelBox = reportMirrored(QRect(left, chipTop, 110, 16), option.rect, option.direction);
+        const QRect valueBox = reportMirrored(QRect(left, chipTop + 16, 110, 22), option.rect, option.direction);
         p.setFont(small);
         p.setPen(theme.mode.text2);
         p.drawText(labelBox, int(start) | Qt::TextSingleLine, label);
@@ -109,7 +109,7 @@ void StockTakeReportDelegate::paintCard(QPainter &p, const QStyleOptionViewItem 
     const QString variance = StockTakeNumbers::variance(item.variance);
     const QFont bold = AppTextStyle::sans(13, 700).font();
     const int pillWidth = QFontMetrics(bold).horizontalAdvance(variance) + 20;
-    const QRect pill = mirrored(QRect(inner.right() - pillWidth + 1, chipTop + 6, pillWidth, 26), option.rect,
+    const QRect pill = reportMirrored(QRect(inner.right() - pillWidth + 1, chipTop + 6, pillWidth, 26), option.rect,
                                 option.direction);
     VPill::paint(p, QRectF(pill), StockTakeColors::varianceBackground(item.variance));
     p.setFont(bold);

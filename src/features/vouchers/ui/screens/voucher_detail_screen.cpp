@@ -33,8 +33,8 @@
 #include <cmath>
 
 namespace {
-const QColor green = QColor::fromRgb(0x22, 0xC5, 0x5E);
-const QColor red = QColor::fromRgb(0xEF, 0x44, 0x44);
+const QColor detailGreen = QColor::fromRgb(0x22, 0xC5, 0x5E);
+const QColor detailRed = QColor::fromRgb(0xEF, 0x44, 0x44);
 const QColor amber = QColor::fromRgb(0xF5, 0x9E, 0x0B);
 
 const AppLocalizations &messagesFor(const QWidget *w)
@@ -323,8 +323,8 @@ QWidget *VoucherDetailScreen::buildVoucher(const VoucherWithItems &shown)
         name->setMaxLines(2);
         name->setObjectName(u"voucherLineAccount:"_qs + QString::number(i));
         row->addWidget(name, 0, 0);
-        row->addWidget(amountCell(item.debit, green, lines, u"voucherLineDebit:"_qs + QString::number(i)), 0, 1);
-        row->addWidget(amountCell(item.credit, red, lines, u"voucherLineCredit:"_qs + QString::number(i)), 0, 2);
+        row->addWidget(amountCell(item.debit, detailGreen, lines, u"voucherLineDebit:"_qs + QString::number(i)), 0, 1);
+        row->addWidget(amountCell(item.credit, detailRed, lines, u"voucherLineCredit:"_qs + QString::number(i)), 0, 2);
         if (item.description && !item.description->isEmpty()) {
             auto *memo =
                 text(localizeVoucherItemDescription(m, item.description), AppTypeScale::bodySmall, lines, 0, 0.45);
@@ -336,7 +336,7 @@ QWidget *VoucherDetailScreen::buildVoucher(const VoucherWithItems &shown)
     }
     linesColumn->addWidget(divider(lines, 2, 1));
     auto *totals = columns();
-    const QColor totalColor = std::abs(debit - credit) < 0.01 ? green : red;
+    const QColor totalColor = std::abs(debit - credit) < 0.01 ? detailGreen : detailRed;
     auto *totalLabel = text(tr(u"Total"_qs, u"الإجمالي"_qs), AppTypeScale::titleSmall, lines, 700);
     totals->addWidget(totalLabel, 0, 0);
     int col = 1;
@@ -390,7 +390,7 @@ QCoro::Task<void> VoucherDetailScreen::run(Action action)
         message = tr(u"Are you sure you want to approve this voucher? This will update account balances."_qs,
                      u"هل أنت متأكد من اعتماد هذا القيد؟ سيتم تحديث أرصدة الحسابات."_qs);
         confirm = tr(u"Approve"_qs, u"اعتماد"_qs);
-        color = green;
+        color = detailGreen;
         success = tr(u"Voucher approved successfully"_qs, u"تم اعتماد القيد بنجاح"_qs);
         successKind = VToastKind::ok;
         break;

@@ -15,12 +15,12 @@
 #include <QPointer>
 
 namespace {
-constexpr int padX = 14;
+constexpr int bannerPadX = 14;
 constexpr int padY = 12;
 constexpr int iconSize = 18;
 constexpr int gap = 10;
 
-QColor hex(quint32 rgb)
+QColor bannerHex(quint32 rgb)
 {
     return QColor::fromRgb(QRgb(0xFF000000u | rgb));
 }
@@ -33,10 +33,10 @@ struct BannerColors
 BannerColors colorsFor(VoucherReversalLinkBanner::Mode mode, Brightness b)
 {
     if (mode == VoucherReversalLinkBanner::Mode::reversalOf)
-        return b == Brightness::Dark ? BannerColors{hex(0x431407), hex(0xFDBA74), hex(0x9A3412)}
-                                     : BannerColors{hex(0xFFF7ED), hex(0x9A3412), hex(0xFED7AA)};
-    return b == Brightness::Dark ? BannerColors{hex(0x1E293B), hex(0x94A3B8), hex(0x475569)}
-                                 : BannerColors{hex(0xF1F5F9), hex(0x475569), hex(0xCBD5E1)};
+        return b == Brightness::Dark ? BannerColors{bannerHex(0x431407), bannerHex(0xFDBA74), bannerHex(0x9A3412)}
+                                     : BannerColors{bannerHex(0xFFF7ED), bannerHex(0x9A3412), bannerHex(0xFED7AA)};
+    return b == Brightness::Dark ? BannerColors{bannerHex(0x1E293B), bannerHex(0x94A3B8), bannerHex(0x475569)}
+                                 : BannerColors{bannerHex(0xF1F5F9), bannerHex(0x475569), bannerHex(0xCBD5E1)};
 }
 
 QFont bannerFont()
@@ -102,13 +102,13 @@ void VoucherReversalLinkBanner::refreshText()
 QSize VoucherReversalLinkBanner::sizeHint() const
 {
     const QFontMetricsF fm(bannerFont());
-    const int width = int(fm.horizontalAdvance(m_text)) + 2 * padX + 2 * (iconSize + gap);
+    const int width = int(fm.horizontalAdvance(m_text)) + 2 * bannerPadX + 2 * (iconSize + gap);
     return {width, int(std::max<qreal>(fm.height(), iconSize)) + 2 * padY};
 }
 
 QSize VoucherReversalLinkBanner::minimumSizeHint() const
 {
-    return {2 * padX + 2 * (iconSize + gap) + 40, sizeHint().height()};
+    return {2 * bannerPadX + 2 * (iconSize + gap) + 40, sizeHint().height()};
 }
 
 void VoucherReversalLinkBanner::paintEvent(QPaintEvent *)
@@ -125,7 +125,7 @@ void VoucherReversalLinkBanner::paintEvent(QPaintEvent *)
     painter.drawPath(path);
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRectF inner = QRectF(rect()).adjusted(padX, padY, -padX, -padY);
+    const QRectF inner = QRectF(rect()).adjusted(bannerPadX, padY, -bannerPadX, -padY);
     auto at = [&](qreal offset, qreal width) { return rtl ? inner.right() - offset - width : inner.left() + offset; };
     const qreal iconTop = inner.center().y() - iconSize / 2.0;
     VIcons::paint(painter, m_mode == Mode::reversalOf ? VIcons::edit : VIcons::clock,
