@@ -1,4 +1,5 @@
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/log_end.cmake)
 # One case's result, read from its suite's run (suite_run.cmake): passes when the case passed,
 # prints what the case printed when it failed or when the process ended inside it.
 #
@@ -10,13 +11,7 @@ endif()
 file(READ "${LOG}" text)
 string(FIND "${text}" "[ RUN      ] ${CASE}\n" begin)
 if(begin EQUAL -1)
-  string(LENGTH "${text}" length)
-  if(length GREATER 8000)
-    math(EXPR from "${length} - 8000")
-    string(SUBSTRING "${text}" ${from} -1 text)
-  endif()
-  message("${text}")
-  message(FATAL_ERROR "${CASE} did not run: its suite's process ended before it (above: the end of ${LOG})")
+  fail_with_log_end("${text}" 8000 "${CASE} did not run: its suite's process ended before it (above: the end of ${LOG})")
 endif()
 string(SUBSTRING "${text}" ${begin} -1 segment)
 # The case's own lines end where the next case, or the suite's summary, begins.

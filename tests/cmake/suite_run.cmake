@@ -1,4 +1,5 @@
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/log_end.cmake)
 # Runs one suite's cases in one process, its output (both streams) in LOG; each case's own test
 # (suite_case.cmake) then reads its result there. This test fails only for what no case can
 # report: a process that ended badly after or outside its cases (a sanitizer's report at exit,
@@ -27,10 +28,5 @@ if(started_count GREATER ended_count OR NOT failed_at EQUAL -1)
   return()
 endif()
 
-string(LENGTH "${text}" length)
-if(length GREATER 20000)
-  math(EXPR from "${length} - 20000")
-  string(SUBSTRING "${text}" ${from} -1 text)
-endif()
-message("${text}")
-message(FATAL_ERROR "${EXE} --gtest_filter=${FILTER} ended with ${rc} although every case it ran passed (above: the end of ${LOG})")
+fail_with_log_end("${text}" 20000
+  "${EXE} --gtest_filter=${FILTER} ended with ${rc} although every case it ran passed (above: the end of ${LOG})")

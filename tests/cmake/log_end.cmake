@@ -1,0 +1,10 @@
+# Prints at most the last `limit` characters of a suite's log, then fails with `why`.
+function(fail_with_log_end text limit why)
+  string(LENGTH "${text}" length)
+  if(length GREATER limit)
+    math(EXPR from "${length} - ${limit}")
+    string(SUBSTRING "${text}" ${from} -1 text)
+  endif()
+  message("${text}")
+  message(FATAL_ERROR "${why}")
+endfunction()
