@@ -177,7 +177,7 @@ QCoro::Task<void> mergeDuplicateProducts(AppDatabase &db)
                 continue;
             }
             logSweepWarning(QStringLiteral("product merge ") + sqlValueText(duplicate) + QStringLiteral(" → ") +
-                       sqlValueText(keeper) + QStringLiteral(" failed: ") + *error);
+                            sqlValueText(keeper) + QStringLiteral(" failed: ") + *error);
         }
     }
     if (merged > 0)

@@ -220,7 +220,7 @@ QCoro::Task<void> NumberPoolService::refill(QString entity)
     const std::optional<qint64> end = wholeNumber(*range, "end");
     if (!start || !end || *end < *start) {
         logPoolWarning(u"reserve("_qs + entity + u") returned malformed range: "_qs +
-                   QString::fromStdString(range->dump()));
+                       QString::fromStdString(range->dump()));
         co_return;
     }
 
@@ -248,7 +248,8 @@ QCoro::Task<void> NumberPoolService::refill(QString entity)
              reservationId ? SqlValue(*reservationId) : SqlValue(), now, expiryOf(*body, now)});
         co_await stored;
     } catch (const std::exception &e) {
-        logPoolWarning(u"ingest("_qs + entity + u") failed (probably duplicate range): "_qs + QString::fromUtf8(e.what()));
+        logPoolWarning(u"ingest("_qs + entity + u") failed (probably duplicate range): "_qs +
+                       QString::fromUtf8(e.what()));
         co_return;
     }
     qInfo().noquote() << u"NumberPoolService: refilled "_qs + entity + u" with range ["_qs + QString::number(*start) +

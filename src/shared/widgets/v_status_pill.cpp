@@ -248,7 +248,8 @@ void VStatusPill::paintEvent(QPaintEvent *)
     const QRectF content = VPill::contentBox(rect(), statusPillPaddingX, statusPillPaddingY);
     const bool rtl = isRightToLeft();
     const QRectF text = content.adjusted(rtl ? 0 : dotSize + dotGap, 0, rtl ? -(dotSize + dotGap) : 0, 0);
-    VPill::paintLabel(painter, text, m_label, statusPillLabelStyle().font(), c.foreground, layoutDirection(), Qt::AlignLeading);
+    VPill::paintLabel(painter, text, m_label, statusPillLabelStyle().font(), c.foreground, layoutDirection(),
+                      Qt::AlignLeading);
 }
 
 void VStatusPill::resizeEvent(QResizeEvent *event)

@@ -1,7 +1,7 @@
 #include "schema_fixtures.h"
 #include "std_text.h"
-#include "test_scope.h"
 #include "test_programs.h"
+#include "test_scope.h"
 
 #include <gtest/gtest.h>
 

@@ -170,7 +170,8 @@ TEST(NewFileSchema, hasTheDeclaredFormsAndWhatTheRawRoutinesAdd)
             EXPECT_EQ(actual[i].notNull, columns[i].notNull) << upgradeText(columns[i].name);
             EXPECT_EQ(actual[i].pk, columns[i].pk) << upgradeText(columns[i].name);
             EXPECT_TRUE(sameDefault(scratch, columns[i].type, actual[i].defaultSql, columns[i].defaultSql))
-                << upgradeText(columns[i].name) << ": " << upgradeText(actual[i].defaultSql) << " against " << upgradeText(columns[i].defaultSql);
+                << upgradeText(columns[i].name) << ": " << upgradeText(actual[i].defaultSql) << " against "
+                << upgradeText(columns[i].defaultSql);
         }
     }
     ASSERT_EQ(keysOf(got.indexes), keysOf(want.indexes));
@@ -590,7 +591,8 @@ TEST(UpgradeSteps, fromVersion31SetsTheReturnStatusByTheQuantitiesReturned)
         for (const SqlRow &r : rows)
             status[r.text(u"id")] = r.text(u"return_status");
         for (const Case &k : cases)
-            EXPECT_EQ(upgradeText(status.at(QString::fromLatin1(k.id))), k.status) << upgradeText(side.document) << " " << k.id;
+            EXPECT_EQ(upgradeText(status.at(QString::fromLatin1(k.id))), k.status)
+                << upgradeText(side.document) << " " << k.id;
     }
 }
 

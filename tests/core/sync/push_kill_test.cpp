@@ -2,9 +2,9 @@
 #include "core/db/app_database.h"
 #include "loopback_server.h"
 #include "sync_queue_table.h"
+#include "test_programs.h"
 #include "test_scope.h"
 #include "wait_until.h"
-#include "test_programs.h"
 
 #include <gtest/gtest.h>
 

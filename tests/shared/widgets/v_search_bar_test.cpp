@@ -4,8 +4,8 @@
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_text_controller.h"
 
-#include "widget_host.h"
 #include "wait_until.h"
+#include "widget_host.h"
 
 #include <QLineEdit>
 #include <QPointer>

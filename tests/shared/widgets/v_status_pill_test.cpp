@@ -205,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                       statusPillToneCase{VStatusTone::danger, true, AppColors::dangerSoftDark, AppColors::dangerBright},
                       statusPillToneCase{VStatusTone::info, true, AppColors::infoSoftDark, AppColors::infoBright},
                       statusPillToneCase{VStatusTone::neutral, false, AppColors::paper2, AppColors::ink2},
-                      statusPillToneCase{VStatusTone::neutral, true, app_colors_detail::argb(0xFF2C2823), AppColors::darkInk2}));
+                      statusPillToneCase{VStatusTone::neutral, true, app_colors_detail::argb(0xFF2C2823),
+                                         AppColors::darkInk2}));
 
 TEST(VStatusPillTest, TheDotLeadsInTheReadingDirection)
 {

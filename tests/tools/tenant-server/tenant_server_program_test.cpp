@@ -1,7 +1,7 @@
 #include "core/api/endpoints.h"
 #include "core/api/http_client.h"
-#include "test_scope.h"
 #include "test_programs.h"
+#include "test_scope.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
-#include "features/accounts/data/account_exceptions.h"
 #include "core/utils/json_text.h"
+#include "features/accounts/data/account_exceptions.h"
 
 #include <QUuid>
 

@@ -60,7 +60,8 @@ QCoro::Task<void> BrandRepository::update(QString id, QString name, std::optiona
     if (nameAr)
         changes.nameAr = nameAr;
     changes.synced = false;
-    const QString payload = compactJson(json{{"id", text(id)}, {"name", text(name)}, {"name_ar", optionalText(nameAr)}});
+    const QString payload =
+        compactJson(json{{"id", text(id)}, {"name", text(name)}, {"name_ar", optionalText(nameAr)}});
     auto written =
         m_scope.syncQueueDao().transaction([id, changes, payload](SqlConnection &c, SyncQueueDao::Writer &queue) {
             requireRow(c, id);

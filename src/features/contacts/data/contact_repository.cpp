@@ -4,8 +4,8 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
-#include "sync_queue_table.h"
 #include "core/utils/json_text.h"
+#include "sync_queue_table.h"
 
 #include <QUuid>
 
@@ -265,8 +265,8 @@ QCoro::Task<void> ContactRepository::remove(QString id)
             return;
         json body = json::object();
         body["server_id"] = stored->serverId->toStdString();
-        queue.enqueue(
-            QueuedChange(recordPath(*stored->serverId), id, kEntityType, u"DELETE"_qs, u"delete"_qs, compactJson(body)));
+        queue.enqueue(QueuedChange(recordPath(*stored->serverId), id, kEntityType, u"DELETE"_qs, u"delete"_qs,
+                                   compactJson(body)));
     });
     co_await writing;
 }

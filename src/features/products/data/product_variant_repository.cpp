@@ -4,8 +4,8 @@
 #include "core/db/app_database.h"
 #include "core/db/record_not_found.h"
 #include "core/sync/sync_queue_dao.h"
-#include "products_table.h"
 #include "core/utils/json_text.h"
+#include "products_table.h"
 
 #include <QDebug>
 #include <QUuid>

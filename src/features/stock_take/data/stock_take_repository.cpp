@@ -5,9 +5,9 @@
 #include "core/db/app_database.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/json_text.h"
 #include "products_table.h"
 #include "sync_queue_table.h"
-#include "core/utils/json_text.h"
 
 #include <QDateTime>
 #include <QHash>

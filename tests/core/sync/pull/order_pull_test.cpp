@@ -246,11 +246,12 @@ TEST_F(OrderPullTest, aClaimedSaleTakesTheServerValuesAndLinesButKeepsItsIdAndTi
 {
     localSale(u"mine"_qs, 125.5, at(10, 0));
     LogCapture log;
-    f.reply(kOrderPullList, {{"orders",
-                     json::array({order(1, 125.5, iso(10, 20),
-                                        {{"payment_method", "card"},
-                                         {"order_details",
-                                          json::array({{{"name", "Tea"}, {"product_id", 3}, {"quantity", 2}}})}})})}});
+    f.reply(
+        kOrderPullList,
+        {{"orders", json::array({order(
+                        1, 125.5, iso(10, 20),
+                        {{"payment_method", "card"},
+                         {"order_details", json::array({{{"name", "Tea"}, {"product_id", 3}, {"quantity", 2}}})}})})}});
     pull();
     EXPECT_EQ(f.one(u"SELECT id || '|' || server_id || '|' || created_at || '|' || payment_method || '|' || synced "
                     "FROM orders"_qs),
@@ -267,7 +268,7 @@ TEST_F(OrderPullTest, linesAreReplacedOnlyWhenTheRecordListsThem)
                                      order(2, 5, iso(10, 0), {{"order_details", json::array({{{"name", "B"}}})}})})}});
     pull();
     f.reply(kOrderPullList, {{"orders", json::array({order(1, 5, iso(10, 0), {{"order_details", json::array()}}),
-                                            order(2, 5, iso(10, 0), {{"order_details", "none"}})})}});
+                                                     order(2, 5, iso(10, 0), {{"order_details", "none"}})})}});
     pull();
     EXPECT_EQ(f.column(u"SELECT o.server_id || ':' || i.product_name FROM order_items i JOIN orders o ON "
                        "o.id = i.order_id"_qs),
@@ -364,8 +365,9 @@ TEST_F(OrderPullTest, aCompleteFullPullRemovesTheOrdersTheServerNoLongerLists)
 
     // A complete one does; an order named by "order_id" alone is listed too.
     SyncTimestamps::clear(f.scope.preferences(), u"orders"_qs);
-    f.reply(kOrderPullList, {{"orders", json::array({order(2, 5, iso(10, 0)),
-                                            {{"order_id", 3}, {"order_total", 5}, {"order_date", iso(10, 0)}}})}});
+    f.reply(kOrderPullList,
+            {{"orders", json::array({order(2, 5, iso(10, 0)),
+                                     {{"order_id", 3}, {"order_total", 5}, {"order_date", iso(10, 0)}}})}});
     EXPECT_EQ(pull().removed, 1);
     EXPECT_EQ(f.column(u"SELECT coalesce(server_id, id) FROM orders ORDER BY 1"_qs),
               (QStringList{u"2"_qs, u"3"_qs, u"unsent"_qs}));

@@ -2,8 +2,8 @@
 #include "core/db/app_database.h"
 #include "core/storage/preferences.h"
 #include "loopback_server.h"
-#include "test_scope.h"
 #include "test_programs.h"
+#include "test_scope.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "core/db/app_database.h"
 #include "db_probe.h"
 #include "table_rows.h"
-#include "test_scope.h"
 #include "test_programs.h"
+#include "test_scope.h"
 
 #include <gtest/gtest.h>
 

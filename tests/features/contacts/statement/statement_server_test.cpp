@@ -84,7 +84,8 @@ TEST_F(StatementServerTest, TheServersStatementReadAndLocalised)
     EXPECT_EQ(invoice.effect, u"invoice"_qs);
     EXPECT_DOUBLE_EQ(invoice.debit, 300);
     EXPECT_DOUBLE_EQ(invoice.credit, 0);
-    EXPECT_EQ(invoice.description, u"فاتورة"_qs + statementServerNbsp + u"مبيعات"_qs + statementServerNbsp + u"#INV-9"_qs);
+    EXPECT_EQ(invoice.description,
+              u"فاتورة"_qs + statementServerNbsp + u"مبيعات"_qs + statementServerNbsp + u"#INV-9"_qs);
     EXPECT_EQ(invoice.voucherType, u"SALE"_qs);
     EXPECT_EQ(invoice.date.toMSecs(), QDateTime(QDate(2026, 3, 2), QTime(0, 0)).toMSecsSinceEpoch());
     EXPECT_FALSE(invoice.voucherId.has_value());

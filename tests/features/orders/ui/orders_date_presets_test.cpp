@@ -33,16 +33,16 @@ struct PresetCase
 TEST(OrdersDatePresets, weekStartsOnSaturdayAndMonthFollowsTheCalendar)
 {
     const PresetCase cases[] = {
-        {"Saturday", datePresetsAt(2026, 12, 19, 9, 15), "2026-12-19 00:00:00", "2026-12-25 23:59:59", "2026-12-01 00:00:00",
-         "2026-12-31 23:59:59"},
-        {"Sunday", datePresetsAt(2026, 12, 20, 23, 59, 59), "2026-12-19 00:00:00", "2026-12-25 23:59:59", "2026-12-01 00:00:00",
-         "2026-12-31 23:59:59"},
+        {"Saturday", datePresetsAt(2026, 12, 19, 9, 15), "2026-12-19 00:00:00", "2026-12-25 23:59:59",
+         "2026-12-01 00:00:00", "2026-12-31 23:59:59"},
+        {"Sunday", datePresetsAt(2026, 12, 20, 23, 59, 59), "2026-12-19 00:00:00", "2026-12-25 23:59:59",
+         "2026-12-01 00:00:00", "2026-12-31 23:59:59"},
         {"Monday", datePresetsAt(2026, 12, 21), "2026-12-19 00:00:00", "2026-12-25 23:59:59", "2026-12-01 00:00:00",
          "2026-12-31 23:59:59"},
-        {"Friday", datePresetsAt(2026, 12, 18, 18, 0), "2026-12-12 00:00:00", "2026-12-18 23:59:59", "2026-12-01 00:00:00",
-         "2026-12-31 23:59:59"},
-        {"leap February", datePresetsAt(2028, 2, 10, 12, 0), "2028-02-05 00:00:00", "2028-02-11 23:59:59", "2028-02-01 00:00:00",
-         "2028-02-29 23:59:59"},
+        {"Friday", datePresetsAt(2026, 12, 18, 18, 0), "2026-12-12 00:00:00", "2026-12-18 23:59:59",
+         "2026-12-01 00:00:00", "2026-12-31 23:59:59"},
+        {"leap February", datePresetsAt(2028, 2, 10, 12, 0), "2028-02-05 00:00:00", "2028-02-11 23:59:59",
+         "2028-02-01 00:00:00", "2028-02-29 23:59:59"},
         {"week over the new year", datePresetsAt(2027, 1, 1, 8, 0), "2026-12-26 00:00:00", "2027-01-01 23:59:59",
          "2027-01-01 00:00:00", "2027-01-31 23:59:59"},
     };
@@ -90,7 +90,8 @@ TEST(OrdersDatePresets, aRangeMatchesAPresetByItsDaysOnly)
     };
     const Case cases[] = {
         {"empty range", DateRange(), "all", false},
-        {"today at other times", DateRange(datePresetsAt(2026, 3, 9, 8, 0), datePresetsAt(2026, 3, 9, 9, 0)), "today", false},
+        {"today at other times", DateRange(datePresetsAt(2026, 3, 9, 8, 0), datePresetsAt(2026, 3, 9, 9, 0)), "today",
+         false},
         {"start alone", DateRange(datePresetsAt(2026, 3, 9), std::nullopt), "", false},
         {"end alone", DateRange(std::nullopt, datePresetsAt(2026, 3, 9)), "", false},
         {"picked days", DateRange::forDays(QDate(2026, 3, 3), QDate(2026, 3, 9)), "", true},

@@ -72,12 +72,12 @@ TEST(QuickDatePresets, WeeksStartOnMondayAndMonthsEndOnTheirLastSecond)
         DateTime today, weekStart, weekEnd, monthStart, monthEnd;
     };
     const Case cases[] = {
-        {"a Sunday", filterRowAt(2026, 3, 8, 15, 30), filterRowAt(2026, 3, 8), filterRowAt(2026, 3, 2), filterRowAt(2026, 3, 8, 23, 59, 59),
-         filterRowAt(2026, 3, 1), filterRowAt(2026, 3, 31, 23, 59, 59)},
-        {"a Monday", filterRowAt(2026, 3, 9, 0, 0, 5), filterRowAt(2026, 3, 9), filterRowAt(2026, 3, 9), filterRowAt(2026, 3, 15, 23, 59, 59),
-         filterRowAt(2026, 3, 1), filterRowAt(2026, 3, 31, 23, 59, 59)},
-        {"December", filterRowAt(2026, 12, 17, 10), filterRowAt(2026, 12, 17), filterRowAt(2026, 12, 14), filterRowAt(2026, 12, 20, 23, 59, 59),
-         filterRowAt(2026, 12, 1), filterRowAt(2026, 12, 31, 23, 59, 59)},
+        {"a Sunday", filterRowAt(2026, 3, 8, 15, 30), filterRowAt(2026, 3, 8), filterRowAt(2026, 3, 2),
+         filterRowAt(2026, 3, 8, 23, 59, 59), filterRowAt(2026, 3, 1), filterRowAt(2026, 3, 31, 23, 59, 59)},
+        {"a Monday", filterRowAt(2026, 3, 9, 0, 0, 5), filterRowAt(2026, 3, 9), filterRowAt(2026, 3, 9),
+         filterRowAt(2026, 3, 15, 23, 59, 59), filterRowAt(2026, 3, 1), filterRowAt(2026, 3, 31, 23, 59, 59)},
+        {"December", filterRowAt(2026, 12, 17, 10), filterRowAt(2026, 12, 17), filterRowAt(2026, 12, 14),
+         filterRowAt(2026, 12, 20, 23, 59, 59), filterRowAt(2026, 12, 1), filterRowAt(2026, 12, 31, 23, 59, 59)},
     };
     for (const Case &c : cases) {
         const auto presets = QuickDateFilterRow::presets(c.now, false);
@@ -127,7 +127,8 @@ TEST_F(QuickDateRowTest, ARangeSelectsThePresetOfItsDaysOrThePickedChip)
     const Case cases[] = {
         {"picked days", DateRange::forDays(QDate(2026, 3, 7), QDate(2026, 3, 9)), std::nullopt,
          QStringLiteral("07/03 → 09/03")},
-        {"today at other hours", DateRange(filterRowAt(2026, 3, 11, 10), filterRowAt(2026, 3, 11, 14)), Key::today, none},
+        {"today at other hours", DateRange(filterRowAt(2026, 3, 11, 10), filterRowAt(2026, 3, 11, 14)), Key::today,
+         none},
         {"today picked alone", DateRange::forDays(QDate(2026, 3, 11), QDate(2026, 3, 11)), Key::today, none},
         // A Today applied yesterday no longer matches: it shows as picked days.
         {"yesterday's today", DateRange::forDays(QDate(2026, 3, 10), QDate(2026, 3, 10)), std::nullopt,

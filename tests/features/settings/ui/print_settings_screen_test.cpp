@@ -13,9 +13,9 @@
 #include "shared/widgets/v_snack_bar.h"
 #include "shared/widgets/v_text.h"
 #include "shared/widgets/v_text_field.h"
+#include "test_programs.h"
 #include "test_scope.h"
 #include "wait_until.h"
-#include "test_programs.h"
 
 #include <gtest/gtest.h>
 

@@ -109,8 +109,8 @@ void StockTakeReportDelegate::paintCard(QPainter &p, const QStyleOptionViewItem 
     const QString variance = StockTakeNumbers::variance(item.variance);
     const QFont bold = AppTextStyle::sans(13, 700).font();
     const int pillWidth = QFontMetrics(bold).horizontalAdvance(variance) + 20;
-    const QRect pill = reportMirrored(QRect(inner.right() - pillWidth + 1, chipTop + 6, pillWidth, 26), option.rect,
-                                option.direction);
+    const QRect pill =
+        reportMirrored(QRect(inner.right() - pillWidth + 1, chipTop + 6, pillWidth, 26), option.rect, option.direction);
     VPill::paint(p, QRectF(pill), StockTakeColors::varianceBackground(item.variance));
     p.setFont(bold);
     p.setPen(StockTakeColors::ofVariance(item.variance));
