@@ -246,6 +246,7 @@ struct {t.companion}
     static constexpr bool hasRowid = {'true' if t.text_key else 'false'};
     static constexpr auto fields() {{ return std::make_tuple({comp_ptrs}); }}
     ColumnMap toColumns() const;
+    void columnsInto(ColumnMap &out) const;
     QString toString() const;""")
     if t.has_insert:
         params = ", ".join(f"{c.cpp_type()} {c.field}" for c in req)
@@ -282,6 +283,7 @@ QString {t.row}::toString() const {{ return rowToString(*this); }}
 bool {t.row}::operator==(const {t.row} &other) const {{ return rowEquals(*this, other); }}
 size_t {t.row}::hashCode() const {{ return rowHash(*this); }}
 ColumnMap {t.companion}::toColumns() const {{ return companionToColumns(*this); }}
+void {t.companion}::columnsInto(ColumnMap &out) const {{ companionColumnsInto(*this, out); }}
 QString {t.companion}::toString() const {{ return companionToString(*this); }}"""]
     if t.has_insert:
         req = [c for c in t.columns if c.required]

@@ -47,9 +47,7 @@ public:
     template <class F> auto run(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlConnection &>>
     {
         using R = std::invoke_result_t<F, SqlConnection &>;
-        // A named awaiter: GCC 12 mishandles temporaries in a co_await expression.
-        Call<R> call{this, std::function<R(SqlConnection &)>(std::move(fn))};
-        co_return co_await call;
+        return runJob<R>(std::function<R(SqlConnection &)>(std::move(fn)));
     }
     // Runs fn(SqlConnection&) inside one transaction.
     template <class F> auto transaction(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlConnection &>>
@@ -102,6 +100,15 @@ signals:
 
 private:
     friend class QueryWatch;
+
+    // One coroutine for each result type, whatever job gives it: the many jobs of the repositories
+    // and the tests each cost a std::function, not a coroutine of their own.
+    template <class R> QCoro::Task<R> runJob(std::function<R(SqlConnection &)> job)
+    {
+        // A named awaiter: GCC 12 mishandles temporaries in a co_await expression.
+        Call<R> call{this, std::move(job)};
+        co_return co_await call;
+    }
 
     template <class R> struct Call
     {

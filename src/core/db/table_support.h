@@ -272,10 +272,12 @@ QString companionToString(const Companion &c)
 }
 
 // Runs the integrity check and throws InvalidDataException with the full message on failure.
+// The companion's own columnsInto (compiled once, with its table) does the per-column work, so a
+// typed write costs its caller no more than these few calls.
 template <class Companion>
 void checkedColumnsInto(const Companion &c, bool inserting, ColumnMap &columns)
 {
-    companionColumnsInto(c, columns);
+    c.columnsInto(columns);
     const auto failures = checkIntegrity(Companion::Table::info(), columns, inserting);
     if (!failures.empty())
         throw InvalidDataException(integrityMessage(c.toString(), failures));

@@ -200,6 +200,8 @@ public:
 
 private:
     void announce(const std::vector<QueuedChange> &written);
+    // transaction's coroutine, one for each result type rather than one for each caller's job.
+    template <class R> QCoro::Task<R> transactionJob(std::function<R(SqlConnection &, Writer &)> fn);
 
     AppDatabase &m_db;
     std::function<DateTime()> m_clock;
@@ -222,6 +224,11 @@ template <class F>
 auto SyncQueueDao::transaction(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlConnection &, Writer &>>
 {
     using R = std::invoke_result_t<F, SqlConnection &, Writer &>;
+    return transactionJob<R>(std::function<R(SqlConnection &, Writer &)>(std::move(fn)));
+}
+
+template <class R> QCoro::Task<R> SyncQueueDao::transactionJob(std::function<R(SqlConnection &, Writer &)> fn)
+{
     auto written = std::make_shared<std::vector<QueuedChange>>();
     const QString tenant = currentTenant();
     // Rows land in written as they are inserted; a failed transaction throws out of the await
@@ -255,11 +262,5 @@ template <class F> QCoro::Task<std::invoke_result_t<F, SqlConnection &>> SyncQue
             return result;
         }
     };
-    if constexpr (std::is_void_v<R>) {
-        auto committed = m_db.transaction(std::move(job));
-        co_await committed;
-    } else {
-        auto committedWithResult = m_db.transaction(std::move(job));
-        co_return co_await committedWithResult;
-    }
+    return m_db.transaction(std::move(job));
 }
