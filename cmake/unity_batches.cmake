@@ -9,11 +9,20 @@
 # Files that each keep a name to themselves keep it in a namespace of their own (or in an unnamed
 # one, under a name no other file uses), so any files of a target can share a batch. A file that
 # cannot is named after EXCLUDE, and compiled alone.
-set(VELTANO_UNITY_BATCH_SIZE 8 CACHE STRING "Files compiled together in one unit (1: each alone)")
+#
+# A test program's batches stay small, so a change to one test file recompiles little before it
+# runs. A library's are larger (LIBRARY): what its files share is compiled fewer times, and a
+# library is rebuilt far less often than it is linked.
+set(VELTANO_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unit (1: each alone)")
+set(VELTANO_LIBRARY_BATCH_SIZE 16 CACHE STRING "Library files compiled together in one unit (1: each alone)")
 
 function(veltano_unity_batches target)
-  cmake_parse_arguments(U "" "" "EXCLUDE" ${ARGN})
-  if(VELTANO_UNITY_BATCH_SIZE LESS 2)
+  cmake_parse_arguments(U "LIBRARY" "" "EXCLUDE" ${ARGN})
+  set(size ${VELTANO_UNITY_BATCH_SIZE})
+  if(U_LIBRARY)
+    set(size ${VELTANO_LIBRARY_BATCH_SIZE})
+  endif()
+  if(size LESS 2)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
@@ -48,7 +57,7 @@ function(veltano_unity_batches target)
     string(APPEND text "#include \"${relative}\"\n")
     set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
     math(EXPR index "${index} + 1")
-    math(EXPR full "${index} % ${VELTANO_UNITY_BATCH_SIZE}")
+    math(EXPR full "${index} % ${size}")
     if(full EQUAL 0 OR index EQUAL count)
       set(file ${dir}/batch_${batch}.cpp)
       set(text "// The files of one batch of ${target} (cmake/unity_batches.cmake).\n${text}")

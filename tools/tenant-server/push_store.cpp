@@ -14,6 +14,7 @@
 namespace {
 
 using json = nlohmann::ordered_json;
+using ServerApi::member;
 using ServerApi::message;
 
 // Members that name a record of another resource by its server id. A device that has not
@@ -178,13 +179,6 @@ double number(const json &object, const char *member, double otherwise = 0)
         return ok ? value : otherwise;
     }
     return otherwise;
-}
-
-const json &member(const json &object, const char *name)
-{
-    static const json none;
-    const auto it = object.find(name);
-    return it == object.end() ? none : *it;
 }
 
 // The object entries of a list member; nothing when it is no list.

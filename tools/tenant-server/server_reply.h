@@ -56,6 +56,16 @@ inline QString stringMember(const nlohmann::ordered_json &object, const char *ke
     return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
+// The member key of a JSON object; null when the body is no object or the member is missing.
+inline const nlohmann::ordered_json &member(const nlohmann::ordered_json &object, const char *key)
+{
+    static const nlohmann::ordered_json none;
+    if (!object.is_object())
+        return none;
+    const auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
 // A sequence or record id as a path or body gives it: 1 to 18 decimal digits, so it fits a qint64.
 inline bool isDecimalId(const QString &text)
 {

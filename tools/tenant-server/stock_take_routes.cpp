@@ -8,6 +8,7 @@
 namespace {
 
 using json = nlohmann::ordered_json;
+using ServerApi::member;
 using ServerApi::message;
 
 const QString kResource = QStringLiteral("stock-take");
@@ -26,15 +27,6 @@ std::optional<qint64> idOf(const json &value)
             return text.toLongLong();
     }
     return std::nullopt;
-}
-
-const json &member(const json &object, const char *name)
-{
-    static const json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(name);
-    return it == object.end() ? none : *it;
 }
 
 std::optional<double> quantityOf(const json &object, const char *name)

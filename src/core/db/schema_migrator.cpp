@@ -105,11 +105,6 @@ bool isAlreadyThere(const QString &message)
            message.contains(QLatin1String("already exists"));
 }
 
-QString q(const QString &name)
-{
-    return quoteIdentifier(name);
-}
-
 } // namespace
 
 const QStringList &SchemaMigrator::safeDeleteTables()
@@ -151,7 +146,7 @@ bool SchemaMigrator::exec(const QString &sql, Guard guard)
 
 bool SchemaMigrator::addColumn(const QString &table, const QString &definition, Guard guard)
 {
-    return exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(q(table), definition), guard);
+    return exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdentifier(table), definition), guard);
 }
 
 void SchemaMigrator::createDeclared(const TableInfo &table)
@@ -321,19 +316,21 @@ void SchemaMigrator::step(int version)
         for (const auto &[name, form] : rebuilds) {
             const QString table = QString::fromLatin1(name);
             const QString tmp = table + QStringLiteral("_tmp");
-            exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2").arg(q(tmp), q(table)));
-            exec(QStringLiteral("DROP TABLE %1").arg(q(table)));
+            exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2")
+                     .arg(quoteIdentifier(tmp), quoteIdentifier(table)));
+            exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(table)));
             exec(QString::fromLatin1(form));
             QSet<QString> old;
-            for (const SqlRow &r : m_conn.select(QStringLiteral("PRAGMA table_info(%1)").arg(q(tmp))))
+            for (const SqlRow &r : m_conn.select(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(tmp))))
                 old.insert(r.text(u"name"));
             QStringList common;
-            for (const SqlRow &r : m_conn.select(QStringLiteral("PRAGMA table_info(%1)").arg(q(table))))
+            for (const SqlRow &r : m_conn.select(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table))))
                 if (old.contains(r.text(u"name")))
-                    common << q(r.text(u"name"));
+                    common << quoteIdentifier(r.text(u"name"));
             const QString cols = common.join(u", ");
-            exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(q(table), cols, q(tmp)));
-            exec(QStringLiteral("DROP TABLE %1").arg(q(tmp)));
+            exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                     .arg(quoteIdentifier(table), cols, quoteIdentifier(tmp)));
+            exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(tmp)));
         }
         break;
     }
@@ -510,7 +507,7 @@ void SchemaMigrator::step(int version)
         for (const QString &table : kIdempotencyKeyTables)
             m_conn.execute(QStringLiteral("UPDATE %1 SET idempotency_key = lower(hex(randomblob(16))) "
                                           "WHERE synced = 0 AND idempotency_key IS NULL")
-                               .arg(q(table)));
+                               .arg(quoteIdentifier(table)));
         break;
     case 41:
         ensureNumberPoolTables();
@@ -585,7 +582,8 @@ void SchemaMigrator::ensureIdempotencyKeyColumns()
     for (const QString &table : kIdempotencyKeyTables) {
         addColumn(table, QStringLiteral("idempotency_key TEXT"));
         guarded(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(idempotency_key) WHERE idempotency_key IS NOT NULL")
-                    .arg(q(QStringLiteral("ix_") + table + QStringLiteral("_idempotency_key")), q(table)));
+                    .arg(quoteIdentifier(QStringLiteral("ix_") + table + QStringLiteral("_idempotency_key")),
+                         quoteIdentifier(table)));
     }
 }
 
@@ -595,7 +593,8 @@ void SchemaMigrator::ensureRejectionColumns()
         addColumn(table, QStringLiteral("rejected_at INTEGER"));
         addColumn(table, QStringLiteral("rejection_reason TEXT"));
         guarded(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(rejected_at) WHERE rejected_at IS NOT NULL")
-                    .arg(q(QStringLiteral("ix_") + table + QStringLiteral("_rejected")), q(table)));
+                    .arg(quoteIdentifier(QStringLiteral("ix_") + table + QStringLiteral("_rejected")),
+                         quoteIdentifier(table)));
     }
 }
 
@@ -633,7 +632,8 @@ void SchemaMigrator::dedupeAndIndex(const QString &table, const QString &order)
 void SchemaMigrator::ensureServerIdIndex(const QString &table)
 {
     guarded(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(server_id) WHERE server_id IS NOT NULL")
-                .arg(q(QStringLiteral("uq_") + table + QStringLiteral("_server_id")), q(table)));
+                .arg(quoteIdentifier(QStringLiteral("uq_") + table + QStringLiteral("_server_id")),
+                     quoteIdentifier(table)));
 }
 
 DuplicateMerge::LineSet SchemaMigrator::voucherLineCopies()

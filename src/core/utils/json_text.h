@@ -32,3 +32,9 @@ inline nlohmann::ordered_json textOrNull(const std::optional<QString> &value)
 {
     return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json(nullptr);
 }
+
+// A text member of a payload that always has one.
+inline nlohmann::ordered_json jsonString(const QString &value)
+{
+    return nlohmann::ordered_json(value.toStdString());
+}

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int titleGap = 14;
+constexpr int emptyTitleGap = 14;
 constexpr int messageGap = 8;
 constexpr int buttonGap = 16;
 constexpr int cardPaddingX = 24;
@@ -62,7 +62,7 @@ VEmptyState::VEmptyState(const QString &title, QWidget *parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_column->addWidget(m_tile, 0, Qt::AlignHCenter);
-    m_column->addSpacing(titleGap);
+    m_column->addSpacing(emptyTitleGap);
 
     m_title->setObjectName(QStringLiteral("emptyStateTitle"));
     m_messageLabel->setObjectName(QStringLiteral("emptyStateMessage"));

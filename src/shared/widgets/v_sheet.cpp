@@ -21,7 +21,7 @@ constexpr int handleHeight = 4;
 constexpr int handleTop = 10;
 constexpr int contentTop = 22;
 // The barrier's darkness once the sheet is in.
-constexpr qreal barrierOpacity = 0.4;
+constexpr qreal sheetBarrierOpacity = 0.4;
 // On a wide window the panel keeps a readable width, centred, instead of spanning it all.
 constexpr int maxPanelWidth = 640;
 
@@ -145,7 +145,7 @@ void VSheet::close()
 void VSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), AppColors::withOpacity(AppColors::black, barrierOpacity * entranceProgress()));
+    p.fillRect(rect(), AppColors::withOpacity(AppColors::black, sheetBarrierOpacity * entranceProgress()));
 }
 
 void VSheet::mousePressEvent(QMouseEvent *event)

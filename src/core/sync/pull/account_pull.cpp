@@ -21,7 +21,6 @@
 namespace {
 
 using json = nlohmann::ordered_json;
-using namespace PullReaders;
 
 // The fallback list's page size: a list that fills it may leave accounts out.
 constexpr int kFallbackLimit = 500;
@@ -29,28 +28,29 @@ constexpr int kFallbackLimit = 500;
 // The id a parent link names, as the map keys it.
 std::optional<QString> linkText(const json &record, const char *key)
 {
-    if (const std::optional<QString> id = idText(record, key))
+    if (const std::optional<QString> id = PullReaders::idText(record, key))
         return id;
-    return str(record, key);
+    return PullReaders::str(record, key);
 }
 
 bool upsertAccount(SqlConnection &c, const json &node, bool hasChildren, StagedIdMap &accounts)
 {
-    const std::optional<QString> serverId = idText(node);
+    const std::optional<QString> serverId = PullReaders::idText(node);
     if (!serverId) {
         qWarning().noquote() << "syncAccounts: skipped an account without an id";
         return false;
     }
     const QString &s = *serverId;
-    std::optional<QString> code = str(node, "code");
+    std::optional<QString> code = PullReaders::str(node, "code");
     if (!code)
-        code = str(node, "account_code");
+        code = PullReaders::str(node, "account_code");
     const QString codeText = code.value_or(QString());
 
     std::optional<QString> local = accounts.value(s);
     bool claimed = false;
     if (!local) {
-        if ((local = OrphanReclaim::reclaimOrphanByIdempotencyKey(c, u"accounts"_qs, str(node, "idempotency_key")))) {
+        if ((local = OrphanReclaim::reclaimOrphanByIdempotencyKey(c, u"accounts"_qs,
+                                                                  PullReaders::str(node, "idempotency_key")))) {
             qInfo().noquote() << u"syncAccounts: reclaimed orphan by idempotency_key → server_id="_qs + s;
         } else if (!codeText.isEmpty()) {
             if (const std::optional<SqlRow> row = c.selectFirst(
@@ -64,22 +64,22 @@ bool upsertAccount(SqlConnection &c, const json &node, bool hasChildren, StagedI
         claimed = local.has_value();
     }
 
-    const auto names = localizedNames(node, "name");
-    const std::optional<QString> localized = str(node, "localized_name");
-    const QString name =
-        nonEmpty(names.first)
-            .value_or(nonEmpty(names.second)
-                          .value_or(nonEmpty(localized).value_or(str(node, "account_name").value_or(codeText))));
-    std::optional<QString> nameAr = nonEmpty(names.second);
+    const auto names = PullReaders::localizedNames(node, "name");
+    const std::optional<QString> localized = PullReaders::str(node, "localized_name");
+    const QString name = PullReaders::nonEmpty(names.first)
+                             .value_or(PullReaders::nonEmpty(names.second)
+                                           .value_or(PullReaders::nonEmpty(localized).value_or(
+                                               PullReaders::str(node, "account_name").value_or(codeText))));
+    std::optional<QString> nameAr = PullReaders::nonEmpty(names.second);
     if (!nameAr)
-        nameAr = localized ? localized : str(node, "name_ar");
-    std::optional<QString> type = str(node, "type");
+        nameAr = localized ? localized : PullReaders::str(node, "name_ar");
+    std::optional<QString> type = PullReaders::str(node, "type");
     if (!type)
-        type = str(node, "account_type");
+        type = PullReaders::str(node, "account_type");
     const QString typeText = type.value_or(u"asset"_qs);
     const QString lowerType = typeText.toLower();
-    const QString nature =
-        str(node, "nature").value_or(lowerType == u"asset" || lowerType == u"expense" ? u"debit"_qs : u"credit"_qs);
+    const QString nature = PullReaders::str(node, "nature")
+                               .value_or(lowerType == u"asset" || lowerType == u"expense" ? u"debit"_qs : u"credit"_qs);
     const std::optional<QString> parentServerId = linkText(node, "parent_id");
     const std::optional<QString> parent = parentServerId ? accounts.value(*parentServerId) : std::nullopt;
     const auto status = node.find("status");
@@ -92,16 +92,16 @@ bool upsertAccount(SqlConnection &c, const json &node, bool hasChildren, StagedI
     row.type = typeText;
     row.nature = nature;
     row.parentId = parent;
-    row.isParent = flag(node, "is_parent") || hasChildren;
-    row.isSystem = flag(node, "is_system");
-    row.defaultFor = str(node, "default_for");
-    row.subType = str(node, "sub_type");
-    row.reconcile = flag(node, "reconcile");
-    row.deprecated = flag(node, "deprecated");
-    row.openingBalance = real(node, "opening_balance").value_or(0.0);
+    row.isParent = PullReaders::flag(node, "is_parent") || hasChildren;
+    row.isSystem = PullReaders::flag(node, "is_system");
+    row.defaultFor = PullReaders::str(node, "default_for");
+    row.subType = PullReaders::str(node, "sub_type");
+    row.reconcile = PullReaders::flag(node, "reconcile");
+    row.deprecated = PullReaders::flag(node, "deprecated");
+    row.openingBalance = PullReaders::real(node, "opening_balance").value_or(0.0);
     row.active = !inactive;
     row.synced = true;
-    const double balance = real(node, "current_balance").value_or(0.0);
+    const double balance = PullReaders::real(node, "current_balance").value_or(0.0);
 
     if (local) {
         const std::optional<SqlRow> current =
@@ -188,7 +188,7 @@ QCoro::Task<void> AccountPull::run(PullContext &ctx)
     std::vector<json> page;
     page.reserve(flat.size());
     for (Node &node : flat) {
-        listed.insert(idText(node.record).value_or(u"null"_qs));
+        listed.insert(PullReaders::idText(node.record).value_or(u"null"_qs));
         // The children themselves were taken out (a copy of each subtree in every ancestor would
         // grow with the square of the depth); a list of one stands for "it had some".
         if (node.hasChildren)

@@ -14,11 +14,10 @@
 namespace {
 
 using json = nlohmann::ordered_json;
-using namespace PullReaders;
 
 bool isType(const json &record, const char *type)
 {
-    const std::optional<QString> given = str(record, "type");
+    const std::optional<QString> given = PullReaders::str(record, "type");
     return given && *given == QLatin1String(type);
 }
 
@@ -38,24 +37,26 @@ std::optional<QString> orphanFor(const UnconfirmedRows &orphans, const std::opti
 
 bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts, UnconfirmedRows &orphans)
 {
-    const std::optional<QString> serverId = idText(record);
+    const std::optional<QString> serverId = PullReaders::idText(record);
     if (!serverId) {
         qWarning().noquote() << "syncContacts: skipped a record without an id";
         return false;
     }
     const QString &s = *serverId;
-    const auto names = localizedNames(record, "name");
-    const QString name = nonEmpty(names.second)
-                             .value_or(nonEmpty(names.first).value_or(str(record, "contact_name").value_or(QString())));
-    std::optional<QString> phone = str(record, "phone");
+    const auto names = PullReaders::localizedNames(record, "name");
+    const QString name = PullReaders::nonEmpty(names.second)
+                             .value_or(PullReaders::nonEmpty(names.first)
+                                           .value_or(PullReaders::str(record, "contact_name").value_or(QString())));
+    std::optional<QString> phone = PullReaders::str(record, "phone");
     if (!phone)
-        phone = str(record, "mobile");
-    const std::optional<QString> email = str(record, "email");
+        phone = PullReaders::str(record, "mobile");
+    const std::optional<QString> email = PullReaders::str(record, "email");
 
     std::optional<QString> local = contacts.value(s);
     bool claimed = false;
     if (!local) {
-        if ((local = OrphanReclaim::reclaimOrphanByIdempotencyKey(c, u"contacts"_qs, str(record, "idempotency_key")))) {
+        if ((local = OrphanReclaim::reclaimOrphanByIdempotencyKey(c, u"contacts"_qs,
+                                                                  PullReaders::str(record, "idempotency_key")))) {
             qInfo().noquote() << u"syncContacts: reclaimed orphan by idempotency_key → server_id="_qs + s;
         } else if ((local = orphanFor(orphans, phone, email, name))) {
             qInfo().noquote() << u"syncContacts: reclaimed orphan phone="_qs + phone.value_or(QString()) +
@@ -71,19 +72,19 @@ bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts, 
     row.name = name;
     row.phone = phone;
     row.email = email;
-    row.address = str(record, "address");
-    row.isCustomer = isType(record, "customer") || flag(record, "is_customer");
-    row.isSupplier = isType(record, "supplier") || flag(record, "is_supplier");
-    row.isEmployee = isType(record, "employee") || flag(record, "is_employee");
-    row.isSystem = flag(record, "is_system");
+    row.address = PullReaders::str(record, "address");
+    row.isCustomer = isType(record, "customer") || PullReaders::flag(record, "is_customer");
+    row.isSupplier = isType(record, "supplier") || PullReaders::flag(record, "is_supplier");
+    row.isEmployee = isType(record, "employee") || PullReaders::flag(record, "is_employee");
+    row.isSystem = PullReaders::flag(record, "is_system");
     // No balance, or one that is not a number, leaves the device's balance as it is.
-    if (const std::optional<double> balance = real(record, "balance"))
+    if (const std::optional<double> balance = PullReaders::real(record, "balance"))
         row.balance = *balance;
-    std::optional<QString> taxNumber = str(record, "tax_number");
+    std::optional<QString> taxNumber = PullReaders::str(record, "tax_number");
     if (!taxNumber)
-        taxNumber = str(record, "vat_number");
+        taxNumber = PullReaders::str(record, "vat_number");
     row.taxNumber = taxNumber;
-    row.version = integer(record, "version").value_or(1);
+    row.version = PullReaders::integer(record, "version").value_or(1);
     row.synced = true;
     row.updatedAt = now;
 

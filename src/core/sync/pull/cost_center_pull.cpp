@@ -35,7 +35,7 @@ void setNames(const json &record, Row &row)
     row.set("name_ar", SqlValue());
 }
 
-DocumentPull::Declaration declaration()
+DocumentPull::Declaration costCentreDeclaration()
 {
     DocumentPull::Declaration d;
     d.entity = u"cost_centers"_qs;
@@ -71,7 +71,7 @@ QCoro::Task<void> CostCenterPull::run(PullContext &ctx, PullCursor::Clock clock)
 {
     std::optional<QString> failed;
     try {
-        const DocumentPull::Declaration centres = declaration();
+        const DocumentPull::Declaration centres = costCentreDeclaration();
         QCoro::Task<EntityPull::Outcome> pulling = DocumentPull::run(ctx, centres, std::move(clock));
         co_await pulling;
     } catch (const HttpError &error) {

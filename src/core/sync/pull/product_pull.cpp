@@ -21,7 +21,6 @@
 namespace {
 
 using json = nlohmann::ordered_json;
-using namespace PullReaders;
 
 // What every record's write reads besides the record: fixed before the first page.
 struct ProductRefs
@@ -68,7 +67,7 @@ bool usableCategory(const json &element)
 std::optional<QString> categoryOf(const json &record, const QHash<QString, QString> &categories)
 {
     if (const auto it = record.find("category"); it != record.end() && it->is_object() && usableCategory(*it))
-        return lookup(categories, idText(*it));
+        return lookup(categories, PullReaders::idText(*it));
     const auto ids = record.find("category_ids");
     if (ids == record.end() || !ids->is_string() || ids->get<std::string>().empty())
         return std::nullopt;
@@ -87,9 +86,10 @@ std::optional<QString> categoryOf(const json &record, const QHash<QString, QStri
             second = &element;
     }
     const json &chosen = first ? *first : second ? *second : list->front();
-    std::optional<QString> category = chosen.is_object() ? lookup(categories, idText(chosen)) : std::nullopt;
+    std::optional<QString> category =
+        chosen.is_object() ? lookup(categories, PullReaders::idText(chosen)) : std::nullopt;
     if (!category && first && second)
-        category = lookup(categories, idText(*second));
+        category = lookup(categories, PullReaders::idText(*second));
     return category;
 }
 
@@ -116,24 +116,25 @@ ProductValues read(const json &record, const QString &serverId, const ProductRef
 {
     ProductValues v;
     v.serverId = serverId;
-    const auto title = localizedNames(record, "title");
-    const auto plain = localizedNames(record, "name");
-    v.name = nonEmpty(title.first)
-                 .value_or(
-                     nonEmpty(plain.first).value_or(nonEmpty(title.second).value_or(plain.second.value_or(QString()))));
-    v.nameAr = nonEmpty(title.second) ? title.second : plain.second;
-    v.code = str(record, "product_code");
+    const auto title = PullReaders::localizedNames(record, "title");
+    const auto plain = PullReaders::localizedNames(record, "name");
+    v.name =
+        PullReaders::nonEmpty(title.first)
+            .value_or(PullReaders::nonEmpty(plain.first)
+                          .value_or(PullReaders::nonEmpty(title.second).value_or(plain.second.value_or(QString()))));
+    v.nameAr = PullReaders::nonEmpty(title.second) ? title.second : plain.second;
+    v.code = PullReaders::str(record, "product_code");
     if (!v.code)
-        v.code = str(record, "code");
-    v.sellingPrice = real(record, "selling_price").value_or(0);
-    v.purchasePrice = real(record, "purchase_price").value_or(0);
-    v.quantity = real(record, "quantity").value_or(0);
-    v.tax = real(record, "tax").value_or(0);
-    v.discount = real(record, "discount").value_or(0);
-    v.discountType = str(record, "discount_type").value_or(QStringLiteral("flat"));
-    v.image = str(record, "image_fullpath");
+        v.code = PullReaders::str(record, "code");
+    v.sellingPrice = PullReaders::real(record, "selling_price").value_or(0);
+    v.purchasePrice = PullReaders::real(record, "purchase_price").value_or(0);
+    v.quantity = PullReaders::real(record, "quantity").value_or(0);
+    v.tax = PullReaders::real(record, "tax").value_or(0);
+    v.discount = PullReaders::real(record, "discount").value_or(0);
+    v.discountType = PullReaders::str(record, "discount_type").value_or(QStringLiteral("flat"));
+    v.image = PullReaders::str(record, "image_fullpath");
     if (!v.image)
-        v.image = str(record, "image");
+        v.image = PullReaders::str(record, "image");
     v.categoryId = categoryOf(record, refs.categories);
     v.brandId = lookup(refs.brands, PullFields::referenceId(record, "brand"));
     const auto supplier = record.find("supplier");
@@ -144,13 +145,13 @@ ProductValues read(const json &record, const QString &serverId, const ProductRef
     v.productType = itemType != record.end() && itemType->is_string()
                         ? QString::fromStdString(itemType->get<std::string>())
                         : QStringLiteral("product");
-    v.reorderLevel = integer(record, "reorder_level").value_or(0);
+    v.reorderLevel = PullReaders::integer(record, "reorder_level").value_or(0);
     if (const auto expiry = record.find("expiry_date"); expiry != record.end())
-        v.expiryDate = parseDate(*expiry);
-    v.expiryAlertDays = integer(record, "expiry_alert_days");
-    v.hasVariants = flag(record, "has_variants");
-    v.multiUnitEnabled = flag(record, "multi_unit_enabled");
-    v.version = integer(record, "version").value_or(1);
+        v.expiryDate = PullReaders::parseDate(*expiry);
+    v.expiryAlertDays = PullReaders::integer(record, "expiry_alert_days");
+    v.hasVariants = PullReaders::flag(record, "has_variants");
+    v.multiUnitEnabled = PullReaders::flag(record, "multi_unit_enabled");
+    v.version = PullReaders::integer(record, "version").value_or(1);
     v.now = DateTime::now();
     return v;
 }
@@ -211,7 +212,7 @@ bool updateRow(SqlConnection &c, const QString &id, const ProductValues &v, Colu
 bool upsertProduct(SqlConnection &c, const json &record, StagedIdMap &products, const ProductRefs &refs,
                    UnconfirmedRows &orphans)
 {
-    const std::optional<QString> serverId = idText(record);
+    const std::optional<QString> serverId = PullReaders::idText(record);
     if (!serverId)
         throw std::runtime_error("the record has no id");
     const ProductValues v = read(record, *serverId, refs);

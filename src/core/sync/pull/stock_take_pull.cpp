@@ -30,7 +30,7 @@ QString lineName(const json &line)
     return out;
 }
 
-bool adjustLine(const json &line, Row &row)
+bool adjustStockTakeLine(const json &line, Row &row)
 {
     // A product not here yet is kept by its server id, so the next pull finds the same line.
     if (!row.find("product_id") || isNull(*row.find("product_id")))
@@ -77,7 +77,7 @@ std::optional<QString> claimByReference(SqlConnection &c, const json &, const Ro
     return sqlValueText(rows.front().at(0));
 }
 
-DocumentPull::Declaration declaration()
+DocumentPull::Declaration stockTakeDeclaration()
 {
     const qint64 now = DateTime::now().toUnixSeconds();
     DocumentPull::Declaration d;
@@ -125,7 +125,7 @@ DocumentPull::Declaration declaration()
                     real("counted_quantity", {"physical_quantity"}),
                     optionalReal("variance", {"variance"}),
                     fixed("synced", qint64(1))};
-    lines.adjust = adjustLine;
+    lines.adjust = adjustStockTakeLine;
     lines.match = storedLine;
     d.lines = {lines};
     return d;
@@ -135,7 +135,7 @@ DocumentPull::Declaration declaration()
 
 QCoro::Task<void> StockTakePull::run(PullContext &ctx, PullCursor::Clock clock)
 {
-    const DocumentPull::Declaration d = declaration();
+    const DocumentPull::Declaration d = stockTakeDeclaration();
     QCoro::Task<EntityPull::Outcome> pulling = DocumentPull::run(ctx, d, std::move(clock));
     co_await pulling;
 }

@@ -18,7 +18,7 @@ Field account(const char *column)
     return link(column, {column}, &PullIdMaps::accounts);
 }
 
-DocumentPull::Declaration declaration()
+DocumentPull::Declaration taxDeclaration()
 {
     DocumentPull::Declaration d;
     d.entity = u"tax_configurations"_qs;
@@ -57,7 +57,7 @@ QCoro::Task<void> TaxConfigurationPull::run(PullContext &ctx, PullCursor::Clock 
 {
     std::optional<QString> failed;
     try {
-        const DocumentPull::Declaration taxes = declaration();
+        const DocumentPull::Declaration taxes = taxDeclaration();
         QCoro::Task<EntityPull::Outcome> pulling = DocumentPull::run(ctx, taxes, std::move(clock));
         co_await pulling;
     } catch (const HttpError &error) {

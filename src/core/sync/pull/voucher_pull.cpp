@@ -36,7 +36,7 @@ void linkReversal(SqlConnection &c, const json &record, Row &row, const char *ke
     row.set(key, known ? known->text(u"id") : *serverId);
 }
 
-bool adjustLine(const json &line, Row &row)
+bool adjustVoucherLine(const json &line, Row &row)
 {
     QString name;
     const auto account = line.find("account");
@@ -146,7 +146,7 @@ DocumentPull::Declaration VoucherPull::declaration()
     lines.fields = {account, real("debit", {"debit"}), real("credit", {"credit"}),
                     text("description", {"description"})};
     lines.mode = DocumentPull::LineMode::replace;
-    lines.adjust = adjustLine;
+    lines.adjust = adjustVoucherLine;
     d.lines = {lines};
 
     d.adjust = [state](SqlConnection &c, const json &record, Row &row) {

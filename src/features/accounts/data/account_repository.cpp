@@ -17,19 +17,9 @@
 namespace {
 using json = nlohmann::ordered_json;
 
-const QString entityType = QStringLiteral("account");
+const QString kAccountEntity = QStringLiteral("account");
 const QString byId = QStringLiteral("id = ?");
-const QString listOrder = QStringLiteral("code, name");
-
-json text(const QString &value)
-{
-    return value.toStdString();
-}
-
-json optionalText(const std::optional<QString> &value)
-{
-    return value ? text(*value) : json();
-}
+const QString kAccountOrder = QStringLiteral("code, name");
 
 // A NaN or an infinity would be stored, moved into the current balance and sent as null.
 void requireFiniteOpeningBalance(double value)
@@ -51,7 +41,7 @@ QCoro::Task<std::optional<Account>> earliestActive(AppScope &scope, QString colu
     co_return co_await row;
 }
 
-int activeChildren(SqlConnection &c, const QString &id)
+int activeSubaccounts(SqlConnection &c, const QString &id)
 {
     const std::optional<SqlRow> row =
         c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM accounts WHERE active = 1 AND parent_id = ?"), {id});
@@ -61,12 +51,12 @@ int activeChildren(SqlConnection &c, const QString &id)
 // What both payloads end with, after the names: the account's place in the chart and its balance.
 void appendClassAndBalance(json &payload, const AccountFields &f)
 {
-    payload["type"] = text(f.type);
-    payload["nature"] = text(f.nature);
-    payload["parent_id"] = optionalText(f.parentId);
+    payload["type"] = jsonString(f.type);
+    payload["nature"] = jsonString(f.nature);
+    payload["parent_id"] = textOrNull(f.parentId);
     payload["is_parent"] = f.isParent;
-    payload["default_for"] = optionalText(f.defaultFor);
-    payload["sub_type"] = optionalText(f.subType);
+    payload["default_for"] = textOrNull(f.defaultFor);
+    payload["sub_type"] = textOrNull(f.subType);
     payload["reconcile"] = f.reconcile;
     payload["deprecated"] = f.deprecated;
     payload["opening_balance"] = f.openingBalance;
@@ -78,10 +68,10 @@ QString creationPayload(const QString &id, const AccountFields &f)
 {
     const bool hasArabic = f.nameAr && !f.nameAr->isEmpty();
     json payload;
-    payload["local_id"] = text(id);
-    payload["code"] = text(f.code);
-    payload["name_ar"] = text(hasArabic ? *f.nameAr : f.name);
-    payload["name_en"] = text(f.name);
+    payload["local_id"] = jsonString(id);
+    payload["code"] = jsonString(f.code);
+    payload["name_ar"] = jsonString(hasArabic ? *f.nameAr : f.name);
+    payload["name_en"] = jsonString(f.name);
     appendClassAndBalance(payload, f);
     return compactJson(payload);
 }
@@ -89,10 +79,10 @@ QString creationPayload(const QString &id, const AccountFields &f)
 QString updatePayload(const QString &serverId, const AccountFields &f)
 {
     json payload;
-    payload["server_id"] = text(serverId);
-    payload["code"] = text(f.code);
-    payload["name"] = text(f.name);
-    payload["name_ar"] = optionalText(f.nameAr);
+    payload["server_id"] = jsonString(serverId);
+    payload["code"] = jsonString(f.code);
+    payload["name"] = jsonString(f.name);
+    payload["name_ar"] = textOrNull(f.nameAr);
     appendClassAndBalance(payload, f);
     return compactJson(payload);
 }
@@ -167,7 +157,7 @@ QCoro::Task<std::optional<Account>> AccountRepository::getByCode(QString code)
 
 QCoro::Task<int> AccountRepository::countChildren(QString id)
 {
-    auto count = m_scope.appDatabase().run([id](SqlConnection &c) { return activeChildren(c, id); });
+    auto count = m_scope.appDatabase().run([id](SqlConnection &c) { return activeSubaccounts(c, id); });
     co_return co_await count;
 }
 
@@ -179,14 +169,14 @@ std::unique_ptr<QueryWatch> AccountRepository::watchRoots(Rows onRows, Failure o
 
 std::unique_ptr<QueryWatch> AccountRepository::watchRootsByType(QString type, Rows onRows, Failure onError)
 {
-    return watchWhere(m_scope, QStringLiteral("active = 1 AND parent_id IS NULL AND type = ?"), {type}, listOrder,
+    return watchWhere(m_scope, QStringLiteral("active = 1 AND parent_id IS NULL AND type = ?"), {type}, kAccountOrder,
                       std::move(onRows), std::move(onError));
 }
 
 std::unique_ptr<QueryWatch> AccountRepository::watchChildren(QString parentId, Rows onRows, Failure onError)
 {
-    return watchWhere(m_scope, QStringLiteral("active = 1 AND parent_id = ?"), {parentId}, listOrder, std::move(onRows),
-                      std::move(onError));
+    return watchWhere(m_scope, QStringLiteral("active = 1 AND parent_id = ?"), {parentId}, kAccountOrder,
+                      std::move(onRows), std::move(onError));
 }
 
 std::unique_ptr<QueryWatch> AccountRepository::watchByType(QString type, std::optional<QString> search, Rows onRows,
@@ -195,7 +185,7 @@ std::unique_ptr<QueryWatch> AccountRepository::watchByType(QString type, std::op
     QString where = QStringLiteral("active = 1 AND type = ?");
     SqlArgs args{type};
     addSearch(where, args, search);
-    return watchWhere(m_scope, where, args, listOrder, std::move(onRows), std::move(onError));
+    return watchWhere(m_scope, where, args, kAccountOrder, std::move(onRows), std::move(onError));
 }
 
 std::unique_ptr<QueryWatch> AccountRepository::watchAll(std::optional<QString> search, Rows onRows, Failure onError)
@@ -203,7 +193,7 @@ std::unique_ptr<QueryWatch> AccountRepository::watchAll(std::optional<QString> s
     QString where = QStringLiteral("active = 1");
     SqlArgs args;
     addSearch(where, args, search);
-    return watchWhere(m_scope, where, args, listOrder, std::move(onRows), std::move(onError));
+    return watchWhere(m_scope, where, args, kAccountOrder, std::move(onRows), std::move(onError));
 }
 
 QCoro::Task<QString> AccountRepository::create(AccountFields fields)
@@ -214,8 +204,8 @@ QCoro::Task<QString> AccountRepository::create(AccountFields fields)
     fillFrom(row, fields);
     row.currentBalance = fields.openingBalance;
     row.createdAt = DateTime::now();
-    QueuedChange change(QStringLiteral("/accounts"), id, entityType, QStringLiteral("POST"), QStringLiteral("create"),
-                        creationPayload(id, fields));
+    QueuedChange change(QStringLiteral("/accounts"), id, kAccountEntity, QStringLiteral("POST"),
+                        QStringLiteral("create"), creationPayload(id, fields));
     auto written =
         m_scope.syncQueueDao().transaction([row, change](SqlConnection &c, SyncQueueDao::Writer &queue) mutable {
             c.insert(row);
@@ -234,11 +224,11 @@ QCoro::Task<void> AccountRepository::update(QString id, AccountFields fields)
             return;
         // Before the server knows the account, the edit travels in its queued creation; while
         // that creation is on its way, what the server answers decides what the edit must be.
-        if (!stored->serverId && SyncQueueDao::inFlightIn(c, entityType, id))
+        if (!stored->serverId && SyncQueueDao::inFlightIn(c, kAccountEntity, id))
             throw AccountBeingSentException();
         std::optional<QueuedChange> change;
         if (stored->serverId)
-            change.emplace(u"/accounts/"_qs + Endpoints::serverPathId(*stored->serverId), id, entityType,
+            change.emplace(u"/accounts/"_qs + Endpoints::serverPathId(*stored->serverId), id, kAccountEntity,
                            QStringLiteral("PUT"), QStringLiteral("update"), updatePayload(*stored->serverId, fields));
         AccountsCompanion changes;
         fillFrom(changes, fields);
@@ -251,7 +241,7 @@ QCoro::Task<void> AccountRepository::update(QString id, AccountFields fields)
         if (change)
             queue.enqueue(std::move(*change));
         else
-            SyncQueueDao::replaceUnsentPayloadIn(c, entityType, id, QStringLiteral("create"),
+            SyncQueueDao::replaceUnsentPayloadIn(c, kAccountEntity, id, QStringLiteral("create"),
                                                  creationPayload(id, fields));
     });
     co_await written;
@@ -267,15 +257,15 @@ QCoro::Task<void> AccountRepository::remove(QString id)
             throw AccountIsSystemException();
         // Counted in the deleting transaction, so a child added meanwhile is not left under a
         // deleted parent.
-        if (activeChildren(c, id) > 0)
+        if (activeSubaccounts(c, id) > 0)
             throw AccountHasChildrenException();
-        if (!stored->serverId && SyncQueueDao::inFlightIn(c, entityType, id))
+        if (!stored->serverId && SyncQueueDao::inFlightIn(c, kAccountEntity, id))
             throw AccountBeingSentException();
         std::optional<QueuedChange> change;
         if (stored->serverId)
-            change.emplace(u"/accounts/"_qs + Endpoints::serverPathId(*stored->serverId), id, entityType,
+            change.emplace(u"/accounts/"_qs + Endpoints::serverPathId(*stored->serverId), id, kAccountEntity,
                            QStringLiteral("DELETE"), QStringLiteral("delete"),
-                           compactJson(json{{"server_id", text(*stored->serverId)}}));
+                           compactJson(json{{"server_id", jsonString(*stored->serverId)}}));
         AccountsCompanion changes;
         changes.active = false;
         changes.synced = false;
@@ -285,7 +275,7 @@ QCoro::Task<void> AccountRepository::remove(QString id)
         else
             // The server has not got the account yet: its creation, and anything folded into it,
             // must not bring it back after the deletion.
-            SyncQueueDao::removeUnsentIn(c, entityType, id);
+            SyncQueueDao::removeUnsentIn(c, kAccountEntity, id);
     });
     co_await written;
 }

@@ -13,17 +13,7 @@
 namespace {
 using json = nlohmann::ordered_json;
 
-const QString entityType = QStringLiteral("brand");
-
-json text(const QString &value)
-{
-    return value.toStdString();
-}
-
-json optionalText(const std::optional<QString> &value)
-{
-    return value ? text(*value) : json();
-}
+const QString kBrandEntity = QStringLiteral("brand");
 
 // Nothing is written for an id without a row: a change queued for it would reach the server
 // as a record nobody has.
@@ -41,11 +31,11 @@ QCoro::Task<QString> BrandRepository::create(QString name, std::optional<QString
     row.nameAr = nameAr;
     row.createdAt = DateTime::now();
     const QString payload =
-        compactJson(json{{"local_id", text(id)}, {"name", text(name)}, {"name_ar", optionalText(nameAr)}});
+        compactJson(json{{"local_id", jsonString(id)}, {"name", jsonString(name)}, {"name_ar", textOrNull(nameAr)}});
     auto written =
         m_scope.syncQueueDao().transaction([row, id, payload](SqlConnection &c, SyncQueueDao::Writer &queue) {
             c.insert(row);
-            queue.enqueue({QStringLiteral("/brand/store"), id, entityType, QStringLiteral("POST"),
+            queue.enqueue({QStringLiteral("/brand/store"), id, kBrandEntity, QStringLiteral("POST"),
                            QStringLiteral("create"), payload});
         });
     co_await written;
@@ -61,12 +51,12 @@ QCoro::Task<void> BrandRepository::update(QString id, QString name, std::optiona
         changes.nameAr = nameAr;
     changes.synced = false;
     const QString payload =
-        compactJson(json{{"id", text(id)}, {"name", text(name)}, {"name_ar", optionalText(nameAr)}});
+        compactJson(json{{"id", jsonString(id)}, {"name", jsonString(name)}, {"name_ar", textOrNull(nameAr)}});
     auto written =
         m_scope.syncQueueDao().transaction([id, changes, payload](SqlConnection &c, SyncQueueDao::Writer &queue) {
             requireRow(c, id);
             c.update(changes, QStringLiteral("id = ?"), {id});
-            queue.enqueue({QStringLiteral("/brand/update"), id, entityType, QStringLiteral("POST"),
+            queue.enqueue({QStringLiteral("/brand/update"), id, kBrandEntity, QStringLiteral("POST"),
                            QStringLiteral("update"), payload});
         });
     co_await written;
@@ -77,12 +67,12 @@ QCoro::Task<void> BrandRepository::remove(QString id)
     BrandsCompanion changes;
     changes.active = false;
     changes.synced = false;
-    const QString payload = compactJson(json{{"id", text(id)}});
+    const QString payload = compactJson(json{{"id", jsonString(id)}});
     auto written =
         m_scope.syncQueueDao().transaction([id, changes, payload](SqlConnection &c, SyncQueueDao::Writer &queue) {
             requireRow(c, id);
             c.update(changes, QStringLiteral("id = ?"), {id});
-            queue.enqueue({QStringLiteral("/brand/delete"), id, entityType, QStringLiteral("DELETE"),
+            queue.enqueue({QStringLiteral("/brand/delete"), id, kBrandEntity, QStringLiteral("DELETE"),
                            QStringLiteral("delete"), payload});
         });
     co_await written;

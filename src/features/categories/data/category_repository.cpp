@@ -29,7 +29,7 @@ bool exists(SqlConnection &c, const QString &id)
     return c.selectFirst(QStringLiteral("SELECT 1 FROM categories WHERE id = ?"), {id}).has_value();
 }
 
-int activeChildren(SqlConnection &c, const QString &id)
+int activeSubcategories(SqlConnection &c, const QString &id)
 {
     const auto row =
         c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM categories WHERE active = 1 AND parent_id = ?"), {id});
@@ -51,7 +51,7 @@ QSet<QString> descendantsOf(SqlConnection &c, const QString &id)
     return ids;
 }
 
-const QString listOrder = QStringLiteral("sort_order, name");
+const QString kCategoryOrder = QStringLiteral("sort_order, name");
 } // namespace
 
 QCoro::Task<QString> CategoryRepository::create(QString name, std::optional<QString> nameAr,
@@ -139,7 +139,7 @@ QCoro::Task<void> CategoryRepository::remove(QString id)
         m_scope.syncQueueDao().transaction([id, row, change](SqlConnection &c, SyncQueueDao::Writer &queue) mutable {
             if (!exists(c, id))
                 throw RecordNotFound(kind, id);
-            if (activeChildren(c, id) > 0)
+            if (activeSubcategories(c, id) > 0)
                 throw CategoryHasChildrenException();
             c.update(row, QStringLiteral("id = ?"), {id});
             queue.enqueue(std::move(change));
@@ -149,7 +149,7 @@ QCoro::Task<void> CategoryRepository::remove(QString id)
 
 QCoro::Task<int> CategoryRepository::countChildren(QString id)
 {
-    auto counted = m_scope.appDatabase().run([id](SqlConnection &c) { return activeChildren(c, id); });
+    auto counted = m_scope.appDatabase().run([id](SqlConnection &c) { return activeSubcategories(c, id); });
     co_return co_await counted;
 }
 
@@ -172,7 +172,7 @@ std::unique_ptr<QueryWatch> watchWhere(AppScope &scope, QString where, SqlArgs a
 {
     return scope.appDatabase().watch<std::vector<Category>>(
         {CategoriesTable::sqlName()},
-        [where, args](SqlConnection &c) { return c.select<CategoriesTable>(where, args, listOrder); },
+        [where, args](SqlConnection &c) { return c.select<CategoriesTable>(where, args, kCategoryOrder); },
         std::move(onRows), std::move(onError));
 }
 } // namespace

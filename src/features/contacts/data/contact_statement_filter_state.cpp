@@ -1,5 +1,6 @@
 #include "features/contacts/data/contact_statement_filter_state.h"
 
+#include "shared/filters/filter_change.h"
 #include "shared/filters/filter_json.h"
 
 #include <nlohmann/json.hpp>
@@ -8,7 +9,8 @@
 
 using nlohmann::ordered_json;
 
-namespace {
+// The keys of the statement's saved filter.
+namespace StatementFilterKeys {
 constexpr const char *kDateFrom = "date_from";
 constexpr const char *kDateTo = "date_to";
 constexpr const char *kAmountMin = "amount_min";
@@ -16,13 +18,7 @@ constexpr const char *kAmountMax = "amount_max";
 constexpr const char *kTxnKind = "txn_kind";
 constexpr const char *kPaymentStatus = "payment_status";
 constexpr const char *kSort = "sort";
-
-template <class T> void take(T &field, const std::optional<T> &change)
-{
-    if (change)
-        field = *change;
-}
-} // namespace
+} // namespace StatementFilterKeys
 
 const ContactStatementFilterState &ContactStatementFilterState::empty()
 {
@@ -33,11 +29,11 @@ const ContactStatementFilterState &ContactStatementFilterState::empty()
 ContactStatementFilterState ContactStatementFilterState::copyWith(const Changes &changes) const
 {
     ContactStatementFilterState next = *this;
-    take(next.m_dateRange, changes.dateRange);
-    take(next.m_amountRange, changes.amountRange);
-    take(next.m_txnKind, changes.txnKind);
-    take(next.m_paymentStatus, changes.paymentStatus);
-    take(next.m_sort, changes.sort);
+    FilterChange::take(next.m_dateRange, changes.dateRange);
+    FilterChange::take(next.m_amountRange, changes.amountRange);
+    FilterChange::take(next.m_txnKind, changes.txnKind);
+    FilterChange::take(next.m_paymentStatus, changes.paymentStatus);
+    FilterChange::take(next.m_sort, changes.sort);
     return next;
 }
 
@@ -104,11 +100,11 @@ VoucherTxnKind ContactStatementFilterState::classifyType(const QString &voucherT
 ordered_json ContactStatementFilterState::toMap() const
 {
     ordered_json map = ordered_json::object();
-    m_dateRange.writeTo(map, kDateFrom, kDateTo);
-    m_amountRange.writeTo(map, kAmountMin, kAmountMax);
-    map[kTxnKind] = FilterEnum::name(m_txnKind);
-    map[kPaymentStatus] = FilterEnum::name(m_paymentStatus);
-    map[kSort] = FilterEnum::name(m_sort);
+    m_dateRange.writeTo(map, StatementFilterKeys::kDateFrom, StatementFilterKeys::kDateTo);
+    m_amountRange.writeTo(map, StatementFilterKeys::kAmountMin, StatementFilterKeys::kAmountMax);
+    map[StatementFilterKeys::kTxnKind] = FilterEnum::name(m_txnKind);
+    map[StatementFilterKeys::kPaymentStatus] = FilterEnum::name(m_paymentStatus);
+    map[StatementFilterKeys::kSort] = FilterEnum::name(m_sort);
     return map;
 }
 
@@ -128,10 +124,11 @@ ContactStatementFilterState ContactStatementFilterState::fromJson(const QString 
 ContactStatementFilterState ContactStatementFilterState::fromMap(const ordered_json &map)
 {
     ContactStatementFilterState s;
-    s.m_dateRange = DateRange::readFrom(map, kDateFrom, kDateTo);
-    s.m_amountRange = AmountRange::readFrom(map, kAmountMin, kAmountMax);
-    s.m_txnKind = FilterEnum::fromJson<VoucherTxnKind>(FilterJson::field(map, kTxnKind));
-    s.m_paymentStatus = FilterEnum::fromJson<PaymentStatus>(FilterJson::field(map, kPaymentStatus));
-    s.m_sort = FilterEnum::fromJson<AmountSort>(FilterJson::field(map, kSort));
+    s.m_dateRange = DateRange::readFrom(map, StatementFilterKeys::kDateFrom, StatementFilterKeys::kDateTo);
+    s.m_amountRange = AmountRange::readFrom(map, StatementFilterKeys::kAmountMin, StatementFilterKeys::kAmountMax);
+    s.m_txnKind = FilterEnum::fromJson<VoucherTxnKind>(FilterJson::field(map, StatementFilterKeys::kTxnKind));
+    s.m_paymentStatus =
+        FilterEnum::fromJson<PaymentStatus>(FilterJson::field(map, StatementFilterKeys::kPaymentStatus));
+    s.m_sort = FilterEnum::fromJson<AmountSort>(FilterJson::field(map, StatementFilterKeys::kSort));
     return s;
 }

@@ -7,6 +7,7 @@
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/current_error.h"
 #include "core/utils/iso_time.h"
+#include "core/utils/json_text.h"
 #include "orders_table.h"
 
 #include <QDateTime>
@@ -27,16 +28,6 @@ const QString placeOrderPath = QStringLiteral("/pos/place/order");
 QString newUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
-
-json optionalText(const std::optional<QString> &value)
-{
-    return value ? json(text(*value)) : json(nullptr);
 }
 
 // The form the sale itself sends its creation time in.
@@ -101,7 +92,7 @@ json minimalRetryPayload(SqlConnection &c, const Order &order, const QString &lo
         const std::optional<QString> product =
             textColumn(c, u"SELECT server_id FROM products WHERE id = ?"_qs, item.productId, u"server_id");
         entry["product_id"] =
-            product && !product->isEmpty() ? PayloadResolver::serverIdJson(*product) : json(text(item.productId));
+            product && !product->isEmpty() ? PayloadResolver::serverIdJson(*product) : jsonString(item.productId);
         if (item.variantId) {
             const std::optional<QString> variant =
                 textColumn(c, u"SELECT server_id FROM product_variants WHERE id = ?"_qs, *item.variantId, u"server_id");
@@ -115,19 +106,19 @@ json minimalRetryPayload(SqlConnection &c, const Order &order, const QString &lo
         cart.push_back(std::move(entry));
     }
     json body = json::object();
-    body["user_id"] = optionalText(order.customerId);
+    body["user_id"] = textOrNull(order.customerId);
     body["type"] = "general";
     body["paid_amount"] = order.paidAmount;
     body["collected_cash"] = order.paidAmount;
-    body["payment_method"] = text(order.paymentMethod);
-    body["coupon_code"] = optionalText(order.couponCode);
+    body["payment_method"] = jsonString(order.paymentMethod);
+    body["coupon_code"] = textOrNull(order.couponCode);
     body["coupon_discount"] = order.couponDiscount;
-    body["source"] = text(order.source);
+    body["source"] = jsonString(order.source);
     body["cart"] = std::move(cart);
-    body["created_at"] = text(isoUtc(order.createdAt));
-    body["local_id"] = text(localId);
+    body["created_at"] = jsonString(isoUtc(order.createdAt));
+    body["local_id"] = jsonString(localId);
     if (idempotencyKey)
-        body["idempotency_key"] = text(*idempotencyKey);
+        body["idempotency_key"] = jsonString(*idempotencyKey);
     return body;
 }
 

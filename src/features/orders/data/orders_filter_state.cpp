@@ -1,5 +1,6 @@
 #include "features/orders/data/orders_filter_state.h"
 
+#include "shared/filters/filter_change.h"
 #include "shared/filters/filter_json.h"
 
 #include <nlohmann/json.hpp>
@@ -27,12 +28,6 @@ constexpr const char *kCouponFlag = "coupon_flag";
 constexpr const char *kAmountMin = "amount_min";
 constexpr const char *kAmountMax = "amount_max";
 constexpr const char *kSort = "sort";
-
-template <class T> void take(T &field, const std::optional<T> &change)
-{
-    if (change)
-        field = *change;
-}
 } // namespace
 
 const OrdersFilterState &OrdersFilterState::empty()
@@ -44,25 +39,25 @@ const OrdersFilterState &OrdersFilterState::empty()
 OrdersFilterState OrdersFilterState::copyWith(const Changes &changes) const
 {
     OrdersFilterState next = *this;
-    take(next.m_orderNumber, changes.orderNumber);
+    FilterChange::take(next.m_orderNumber, changes.orderNumber);
     if (changes.status)
         next.m_status = changes.status;
-    take(next.m_dateRange, changes.dateRange);
-    take(next.m_customerIds, changes.customerIds);
-    take(next.m_customerName, changes.customerName);
-    take(next.m_productIds, changes.productIds);
-    take(next.m_productName, changes.productName);
-    take(next.m_categoryIds, changes.categoryIds);
-    take(next.m_brandIds, changes.brandIds);
-    take(next.m_unitIds, changes.unitIds);
-    take(next.m_paymentMethods, changes.paymentMethods);
-    take(next.m_sources, changes.sources);
+    FilterChange::take(next.m_dateRange, changes.dateRange);
+    FilterChange::take(next.m_customerIds, changes.customerIds);
+    FilterChange::take(next.m_customerName, changes.customerName);
+    FilterChange::take(next.m_productIds, changes.productIds);
+    FilterChange::take(next.m_productName, changes.productName);
+    FilterChange::take(next.m_categoryIds, changes.categoryIds);
+    FilterChange::take(next.m_brandIds, changes.brandIds);
+    FilterChange::take(next.m_unitIds, changes.unitIds);
+    FilterChange::take(next.m_paymentMethods, changes.paymentMethods);
+    FilterChange::take(next.m_sources, changes.sources);
     if (changes.returnStatus)
         next.m_returnStatus = changes.returnStatus;
-    take(next.m_syncFlag, changes.syncFlag);
-    take(next.m_couponFlag, changes.couponFlag);
-    take(next.m_amountRange, changes.amountRange);
-    take(next.m_sort, changes.sort);
+    FilterChange::take(next.m_syncFlag, changes.syncFlag);
+    FilterChange::take(next.m_couponFlag, changes.couponFlag);
+    FilterChange::take(next.m_amountRange, changes.amountRange);
+    FilterChange::take(next.m_sort, changes.sort);
     if (changes.clearStatus)
         next.m_status.reset();
     if (changes.clearReturnStatus)

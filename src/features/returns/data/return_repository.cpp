@@ -32,7 +32,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const QString kComponent = QStringLiteral("ReturnRepo: ");
+const QString kReturnLog = QStringLiteral("ReturnRepo: ");
 
 // Quantities are reals: what is left after a subtraction may be a rounding hair above 0, which
 // is nothing to return, and a returned total a hair below what was sold is all of it.
@@ -754,20 +754,20 @@ QCoro::Task<QString> ReturnRepository::createReturn(ReturnDraft draft)
 
     DirectPost::Store store;
     if (!answer.accepted) {
-        qWarning().noquote() << kComponent + u"API error %1: %2"_qs.arg(answer.status).arg(answer.error);
+        qWarning().noquote() << kReturnLog + u"API error %1: %2"_qs.arg(answer.status).arg(answer.error);
     } else if (!answer.body.is_object()) {
-        qWarning().noquote() << kComponent + text(info.logName) + u" accepted with an unreadable reply, left queued"_qs;
+        qWarning().noquote() << kReturnLog + text(info.logName) + u" accepted with an unreadable reply, left queued"_qs;
     } else {
         // Without an id the return is still the server's: the pull claims its copy by the key.
         const QString entityType = text(info.entityType);
         const std::optional<QString> serverId = ServerIdWriteBack::returnServerId(entityType, answer.body);
-        qInfo().noquote() << kComponent + text(info.logName) + u" created, serverId="_qs + serverId.value_or(QString());
+        qInfo().noquote() << kReturnLog + text(info.logName) + u" created, serverId="_qs + serverId.value_or(QString());
         store = [&info, entityType, id, serverId, body = answer.body](SqlConnection &c) {
             const QString record = serverId ? ServerIdWriteBack::storeServerId(c, entityType, id, *serverId, body) : id;
             markSynced(info, record)(c);
         };
     }
-    auto settling = DirectPost::settle(m_scope.syncQueueDao(), written.postRow, std::move(store), kComponent);
+    auto settling = DirectPost::settle(m_scope.syncQueueDao(), written.postRow, std::move(store), kReturnLog);
     co_await settling;
     co_return id;
 }
@@ -846,10 +846,10 @@ QCoro::Task<void> ReturnRepository::act(ReturnKind kind, QString id, bool approv
     auto posting = DirectPost::send(m_scope.tenantHttpClient(), std::move(request));
     const DirectPostAnswer answer = co_await posting;
     if (!answer.accepted && approving)
-        qWarning().noquote() << kComponent + u"approve error: "_qs +
+        qWarning().noquote() << kReturnLog + u"approve error: "_qs +
                                     (answer.status > 0 ? QString::number(answer.status) : QString());
     auto settling = DirectPost::settle(m_scope.syncQueueDao(), written.postRow,
-                                       answer.accepted ? markSynced(info, id) : DirectPost::Store(), kComponent);
+                                       answer.accepted ? markSynced(info, id) : DirectPost::Store(), kReturnLog);
     co_await settling;
 }
 

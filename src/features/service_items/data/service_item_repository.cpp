@@ -13,29 +13,19 @@
 namespace {
 using json = nlohmann::ordered_json;
 
-const QString entityType = QStringLiteral("product");
+const QString kServiceItemEntity = QStringLiteral("product");
 const QString serviceType = QStringLiteral("service");
 const QString percent = QStringLiteral("percent");
 // Active or not, and only of this kind: the other products are no service items.
 const QString serviceRow = QStringLiteral("id = ? AND product_type = 'service'");
 
-json text(const QString &value)
-{
-    return value.toStdString();
-}
-
-json optionalText(const std::optional<QString> &value)
-{
-    return value ? text(*value) : json();
-}
-
 // The payload's members after its "id" (update) or from the start (create), in the server's order.
 json payloadOf(const ServiceItemFields &f, bool creating)
 {
     json payload = json::object();
-    payload["name"] = text(f.name);
-    payload["name_ar"] = optionalText(f.nameAr);
-    payload["product_code"] = text(f.code);
+    payload["name"] = jsonString(f.name);
+    payload["name_ar"] = textOrNull(f.nameAr);
+    payload["product_code"] = jsonString(f.code);
     payload["selling_price"] = f.sellingPrice;
     // Whole zeros: a service keeps no stock and costs nothing to buy.
     payload["purchase_price"] = 0;
@@ -48,7 +38,7 @@ json payloadOf(const ServiceItemFields &f, bool creating)
     if (creating)
         payload["unit_type"] = "service";
     payload["category_id"] = nullptr;
-    payload["description"] = optionalText(f.description);
+    payload["description"] = textOrNull(f.description);
     return payload;
 }
 
@@ -66,7 +56,7 @@ Product requireItem(SqlConnection &c, const QString &id)
 // the item's creation has brought its server id.
 json idOf(const Product &row)
 {
-    return text(row.serverId.value_or(row.id));
+    return jsonString(row.serverId.value_or(row.id));
 }
 } // namespace
 
@@ -92,7 +82,7 @@ QCoro::Task<QString> ServiceItemRepository::create(ServiceItemFields fields)
     auto written =
         m_scope.syncQueueDao().transaction([row, id, payload](SqlConnection &c, SyncQueueDao::Writer &queue) {
             c.insert(row);
-            queue.enqueue({QStringLiteral("/product/store"), id, entityType, QStringLiteral("POST"),
+            queue.enqueue({QStringLiteral("/product/store"), id, kServiceItemEntity, QStringLiteral("POST"),
                            QStringLiteral("create"), payload});
         });
     co_await written;
@@ -119,7 +109,7 @@ QCoro::Task<void> ServiceItemRepository::update(QString id, ServiceItemFields fi
             c.update(changes, QStringLiteral("id = ?"), {id});
             json payload = {{"id", idOf(row)}};
             payload.update(body);
-            queue.enqueue({QStringLiteral("/product/update"), id, entityType, QStringLiteral("PUT"),
+            queue.enqueue({QStringLiteral("/product/update"), id, kServiceItemEntity, QStringLiteral("PUT"),
                            QStringLiteral("update"), compactJson(payload)});
         });
     co_await written;
@@ -135,7 +125,7 @@ QCoro::Task<void> ServiceItemRepository::remove(QString id)
         c.update(changes, QStringLiteral("id = ?"), {id});
         // Queued also while the item's creation still waits to be sent: without it the creation
         // would make the item on the server and the next pull would bring it back.
-        queue.enqueue({QStringLiteral("/product/delete"), id, entityType, QStringLiteral("DELETE"),
+        queue.enqueue({QStringLiteral("/product/delete"), id, kServiceItemEntity, QStringLiteral("DELETE"),
                        QStringLiteral("delete"), compactJson(json{{"id", idOf(row)}}), 2});
     });
     co_await written;

@@ -18,7 +18,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const QString kComponent = QStringLiteral("StockRepository: ");
+const QString kStockLog = QStringLiteral("StockRepository: ");
 
 QString orderOf(StockSort sort)
 {
@@ -145,7 +145,7 @@ QCoro::Task<double> StockRepository::adjustStock(StockAdjustment adjustment)
                     notes = QString::fromLatin1(reversalMarker) + notes;
             } catch (const std::exception &) {
                 // Only a hint for whoever reads the server's history: the adjustment goes on.
-                qWarning().noquote() << kComponent + u"recent increase not looked up: "_qs + currentError();
+                qWarning().noquote() << kStockLog + u"recent increase not looked up: "_qs + currentError();
             }
         }
 

@@ -4,6 +4,7 @@
 #include "core/db/app_database.h"
 #include "core/db/record_not_found.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/json_text.h"
 
 #include <QUuid>
 
@@ -14,11 +15,6 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const QString kUnitEntity = QStringLiteral("unit");
-
-json textOrNull(const std::optional<QString> &text)
-{
-    return text ? json(text->toStdString()) : json(nullptr);
-}
 
 QString unitPayload(const char *idKey, const QString &id, const QString &name, const std::optional<QString> &nameAr,
                     const std::optional<QString> &shortName)

@@ -7,7 +7,7 @@
 #include <array>
 
 namespace {
-constexpr int chipGap = 8;
+constexpr int ternaryChipGap = 8;
 }
 
 FilterTernaryToggle::FilterTernaryToggle(TernaryFlag value, std::function<void(TernaryFlag)> onChanged,
@@ -16,7 +16,7 @@ FilterTernaryToggle::FilterTernaryToggle(TernaryFlag value, std::function<void(T
 {
     setObjectName(QStringLiteral("filterTernaryToggle"));
     // The chips wrap when their labels are long for the width.
-    auto *row = new VWrapLayout(this, chipGap, chipGap);
+    auto *row = new VWrapLayout(this, ternaryChipGap, ternaryChipGap);
     const std::array<std::pair<TernaryFlag, QString>, 3> entries = {{
         {TernaryFlag::any, ResponsiveContext::localized(this, QStringLiteral("Any"), QStringLiteral("الكل"))},
         {TernaryFlag::yes, yesLabel},

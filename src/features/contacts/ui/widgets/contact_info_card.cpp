@@ -17,7 +17,7 @@
 #include <cmath>
 
 namespace {
-constexpr int avatarEdge = 44;
+constexpr int infoAvatarEdge = 44;
 
 // The round avatar in the primary container colour with the name's letter.
 class Avatar : public QWidget
@@ -25,7 +25,7 @@ class Avatar : public QWidget
 public:
     Avatar(QString letter, QWidget *parent) : QWidget(parent), m_letter(std::move(letter))
     {
-        setFixedSize(avatarEdge, avatarEdge);
+        setFixedSize(infoAvatarEdge, infoAvatarEdge);
     }
     QString letter() const { return m_letter; }
 

@@ -12,7 +12,7 @@
 namespace {
 constexpr int pad = 12;
 constexpr int markSize = 18;
-constexpr int gap = 8;
+constexpr int compactGap = 8;
 } // namespace
 
 OrderCompactDelegate::OrderCompactDelegate(const OrderListModel &model, QObject *parent)
@@ -60,8 +60,8 @@ void OrderCompactDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         VIcons::paint(*painter, VIcons::sync,
                       QRectF(place(x, markSize), r.top() + (r.height() - markSize) / 2.0, markSize, markSize),
                       unsyncedColor);
-    x += markSize + gap;
-    const qreal room = r.right() - pad - x - 2 * gap;
+    x += markSize + compactGap;
+    const qreal room = r.right() - pad - x - 2 * compactGap;
     const qreal unit = std::max<qreal>(0, room / 7.0);
     const QStringList shown = texts(*order);
     const QFont bold = AppTextStyle::fromMetrics(AppTypeScale::titleSmall, {}).withWeight(700).font();
@@ -83,7 +83,7 @@ void OrderCompactDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->setPen(parts[i].color);
         painter->drawText(box, Qt::AlignVCenter | parts[i].align,
                           QFontMetrics(parts[i].font).elidedText(shown[i], Qt::ElideRight, int(w)));
-        x += w + gap;
+        x += w + compactGap;
     }
     painter->restore();
 }

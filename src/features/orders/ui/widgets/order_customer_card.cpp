@@ -19,7 +19,7 @@
 #include <cmath>
 
 namespace {
-constexpr double tolerance = 0.01;
+constexpr double owedTolerance = 0.01;
 constexpr int avatarEdge = 44;
 
 // The customer's initial on a round tile.
@@ -187,10 +187,10 @@ void OrderCustomerCard::rebuild()
     const double owed = m_balance.outstanding();
     QString standingLabel;
     QColor standingColor;
-    if (owed > tolerance) {
+    if (owed > owedTolerance) {
         standingLabel = tr(u"Owes"_qs, u"مستحق عليه"_qs);
         standingColor = OrderDetailLooks::red;
-    } else if (owed < -tolerance) {
+    } else if (owed < -owedTolerance) {
         standingLabel = tr(u"Owed to"_qs, u"مستحق له"_qs);
         standingColor = OrderDetailLooks::blue;
     } else {
@@ -231,7 +231,7 @@ void OrderCustomerCard::rebuild()
         open->setObjectName(QStringLiteral("orderCustomerOpen"));
         wrap->addWidget(open);
     }
-    if (owed > tolerance) {
+    if (owed > owedTolerance) {
         auto *dues = new OrderInfoChip(VIcons::alert, tr(u"Has dues"_qs, u"عليه مستحقات"_qs), OrderDetailLooks::red);
         dues->setObjectName(QStringLiteral("orderCustomerDues"));
         wrap->addWidget(dues);

@@ -11,8 +11,8 @@
 #include <algorithm>
 
 namespace {
-constexpr qreal paddingX = 12;
-constexpr qreal paddingY = 6;
+constexpr qreal chipPaddingX = 12;
+constexpr qreal chipPaddingY = 6;
 constexpr qreal choiceChipGlyph = 14;
 constexpr qreal dotSize = 8;
 constexpr qreal markGap = 6;
@@ -79,7 +79,7 @@ QSize OrdersChoiceChip::sizeHint() const
     } else if (m_look.dot) {
         width += dotSize + markGap;
     }
-    return VPill::sizeFor(QSizeF(width, height), paddingX, paddingY, border);
+    return VPill::sizeFor(QSizeF(width, height), chipPaddingX, chipPaddingY, border);
 }
 
 void OrdersChoiceChip::paintEvent(QPaintEvent *)
@@ -96,7 +96,7 @@ void OrdersChoiceChip::paintEvent(QPaintEvent *)
         painter.restore();
     }
 
-    const QRectF content = VPill::contentBox(box, paddingX, paddingY, border);
+    const QRectF content = VPill::contentBox(box, chipPaddingX, chipPaddingY, border);
     const bool rtl = isRightToLeft();
     QRectF text = content;
     auto markBox = [&](qreal size) {

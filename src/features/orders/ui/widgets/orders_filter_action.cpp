@@ -10,7 +10,7 @@
 
 namespace {
 constexpr int pad = 8;
-constexpr int iconEdge = 20;
+constexpr int filterIconEdge = 20;
 constexpr int filterActionGap = 6;
 constexpr int badgeSize = 18;
 constexpr int barHeight = 40;
@@ -47,7 +47,8 @@ QFont OrdersFilterAction::labelFont() const
 QSize OrdersFilterAction::sizeHint() const
 {
     const int text = QFontMetrics(labelFont()).horizontalAdvance(label());
-    return {pad + iconEdge + filterActionGap + text + (m_count > 0 ? filterActionGap + badgeSize : 0) + pad, barHeight};
+    return {pad + filterIconEdge + filterActionGap + text + (m_count > 0 ? filterActionGap + badgeSize : 0) + pad,
+            barHeight};
 }
 
 void OrdersFilterAction::paintEvent(QPaintEvent *)
@@ -68,9 +69,10 @@ void OrdersFilterAction::paintEvent(QPaintEvent *)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     auto mirrored = [&](qreal x, qreal w) { return rtl ? width() - x - w : x; };
     qreal x = pad;
-    VIcons::paint(p, VIcons::filter, QRectF(mirrored(x, iconEdge), (height() - iconEdge) / 2.0, iconEdge, iconEdge),
-                  ink);
-    x += iconEdge + filterActionGap;
+    VIcons::paint(
+        p, VIcons::filter,
+        QRectF(mirrored(x, filterIconEdge), (height() - filterIconEdge) / 2.0, filterIconEdge, filterIconEdge), ink);
+    x += filterIconEdge + filterActionGap;
     const QFont font = labelFont();
     const int text = QFontMetrics(font).horizontalAdvance(label());
     p.setFont(font);

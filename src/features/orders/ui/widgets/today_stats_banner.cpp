@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int iconSize = 20;
+constexpr int statIconSize = 20;
 constexpr int ruleInset = 16;
 } // namespace
 
@@ -116,10 +116,11 @@ void TodayStatsBanner::paintEvent(QPaintEvent *)
         const int slot = rtl ? 2 - i : i;
         const QRectF cell(card.left() + slot * third, card.top(), third, card.height());
         const qreal top = cell.top() + 12;
-        VIcons::paint(p, icons[i], QRectF(cell.center().x() - iconSize / 2.0, top, iconSize, iconSize), tints[i]);
+        VIcons::paint(p, icons[i], QRectF(cell.center().x() - statIconSize / 2.0, top, statIconSize, statIconSize),
+                      tints[i]);
         p.setFont(valueFont);
         p.setPen(theme.mode.text);
-        const QRectF valueBox(cell.left() + 4, top + iconSize + 2, cell.width() - 8, valueMetrics.height());
+        const QRectF valueBox(cell.left() + 4, top + statIconSize + 2, cell.width() - 8, valueMetrics.height());
         p.drawText(valueBox, Qt::AlignCenter, valueMetrics.elidedText(shown[i], Qt::ElideRight, int(valueBox.width())));
         p.setFont(captionFont);
         p.setPen(theme.mode.text2);

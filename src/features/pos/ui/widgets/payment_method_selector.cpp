@@ -24,7 +24,7 @@ namespace {
 constexpr std::chrono::milliseconds selectionDuration{200};
 constexpr int cardHeight = 84;
 constexpr int cardGap = 8;
-constexpr int iconSize = 22;
+constexpr int methodIconSize = 22;
 constexpr int paddingX = 8;
 
 constexpr std::array methods{PaymentMethod::cash, PaymentMethod::card, PaymentMethod::bankTransfer};
@@ -119,12 +119,13 @@ protected:
         const QFontMetrics labelMetrics(labelFont);
         const QFontMetrics lineMetrics(lineFont);
         const int gap = 6;
-        const int block = iconSize + gap + labelMetrics.height() + (m_secondLine.isEmpty() ? 0 : lineMetrics.height());
+        const int block =
+            methodIconSize + gap + labelMetrics.height() + (m_secondLine.isEmpty() ? 0 : lineMetrics.height());
         int top = (height() - block) / 2;
-        painter.drawPixmap(QRect((width() - iconSize) / 2, top, iconSize, iconSize),
-                           VIcon::toPixmap(m_icon, iconSize, blend(theme.mode.text2, primary, m_shown),
+        painter.drawPixmap(QRect((width() - methodIconSize) / 2, top, methodIconSize, methodIconSize),
+                           VIcon::toPixmap(m_icon, methodIconSize, blend(theme.mode.text2, primary, m_shown),
                                            painter.device()->devicePixelRatioF()));
-        top += iconSize + gap;
+        top += methodIconSize + gap;
         const int textWidth = std::max(0, width() - 2 * paddingX);
         painter.setFont(labelFont);
         painter.setPen(ink);

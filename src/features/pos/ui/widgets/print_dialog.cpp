@@ -38,7 +38,7 @@ constexpr int tileGap = 10;
 constexpr int errorGap = 12;
 constexpr int skipGap = 8;
 
-constexpr int tileHeight = 64;
+constexpr int printTileHeight = 64;
 constexpr int tileIconEdge = 40;
 constexpr int tileGlyph = 20;
 constexpr int tileMarkEdge = 18;
@@ -200,9 +200,9 @@ public:
                 AppColors::pick(b, AppColors::paper2, AppColors::darkLine),
                 AppColors::pick(b, AppColors::ink, AppColors::paper2), AppColors::pick(b, AppColors::line, AppColors::darkLine)};
     }
-    VButtonDims dims() const override { return {14, 12, AppRadius::largeTile, 14, tileGlyph, 12, tileHeight}; }
-    QSize sizeHint() const override { return {280, tileHeight}; }
-    QSize minimumSizeHint() const override { return {160, tileHeight}; }
+    VButtonDims dims() const override { return {14, 12, AppRadius::largeTile, 14, tileGlyph, 12, printTileHeight}; }
+    QSize sizeHint() const override { return {280, printTileHeight}; }
+    QSize minimumSizeHint() const override { return {160, printTileHeight}; }
 
 protected:
     bool hasAction() const override { return bool(m_onTap); }

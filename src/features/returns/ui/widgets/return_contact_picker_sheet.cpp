@@ -10,7 +10,7 @@
 #include <QStyledItemDelegate>
 
 namespace {
-constexpr VSheet::DragRange sheetHeights{0.25, 0.5, 0.85};
+constexpr VSheet::DragRange returnPickerHeights{0.25, 0.5, 0.85};
 
 QString initialOf(const QString &name)
 {
@@ -87,7 +87,7 @@ QCoro::Task<std::optional<Contact>> ReturnContactPickerSheet::pick(QWidget *cont
     if (!context)
         co_return std::nullopt;
     auto *sheet = new ReturnContactPickerSheet(std::move(contacts), title, emptyText, context->window());
-    VSheet::openDraggable(context, sheet, sheetHeights);
+    VSheet::openDraggable(context, sheet, returnPickerHeights);
     auto closed = untilSheetClosed<ReturnContactPickerSheet, std::optional<Contact>>(
         sheet, [](const ReturnContactPickerSheet &open) { return open.chosen(); });
     co_return co_await closed;

@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int rowHeight = 60;
+constexpr int pickerRowHeight = 60;
 constexpr int avatarSize = 36;
 
 QString initialOf(const QString &name)
@@ -42,7 +42,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        return {option.rect.width(), rowHeight};
+        return {option.rect.width(), pickerRowHeight};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override

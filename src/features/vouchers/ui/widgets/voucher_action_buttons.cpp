@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor green = QColor::fromRgb(0x22, 0xC5, 0x5E);
-const QColor amber = QColor::fromRgb(0xF5, 0x9E, 0x0B);
+const QColor approveGreen = QColor::fromRgb(0x22, 0xC5, 0x5E);
+const QColor reverseAmber = QColor::fromRgb(0xF5, 0x9E, 0x0B);
 
 // The spinner that stands in for a running action's icon: an open ring, 20 points, stroke 2.
 QIcon spinnerIcon(const QColor &color)
@@ -70,14 +70,14 @@ void VoucherActionButtons::rebuild()
     if (!hidden && v.status == u"draft") {
         m_approve = make(u"Approve"_qs, u"اعتماد"_qs, VButtonVariant::primary, VIcons::check, "voucherApproveButton",
                          v.onApprove, AppColors::white);
-        m_approve->setColor(green);
+        m_approve->setColor(approveGreen);
         m_delete = make(u"Delete"_qs, u"حذف"_qs, VButtonVariant::outlined, VIcons::trash, "voucherDeleteButton",
                         v.onDelete, std::nullopt);
         m_delete->setColor(AppTheme::of(this).colorScheme.error);
     } else if (!hidden && v.status == u"approved") {
         m_reverse = make(u"Reverse"_qs, u"عكس"_qs, VButtonVariant::outlined, VIcons::sync, "voucherReverseButton",
-                         v.onReverse, amber);
-        m_reverse->setColor(amber);
+                         v.onReverse, reverseAmber);
+        m_reverse->setColor(reverseAmber);
     }
     setVisible(m_approve || m_reverse);
 }
