@@ -5,6 +5,7 @@
 // on the schema as it is, then with an index on voucher_items(account_id) made here.
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/utils/local_days.h"
 #include "features/accounts/data/account_statement_repository.h"
 #include "offline_bench_scope.h"
 
@@ -136,11 +137,11 @@ Figures run(Bench &b, const Bounds &bounds)
     SqlArgs args{kAccount};
     std::optional<qint64> startSecond, endSecond;
     if (from) {
-        startSecond = AccountStatementRepository::localMidnight(AccountStatementRepository::calendarDay(*from));
+        startSecond = LocalDays::startOfDay(*from).toUnixSeconds();
         args.push_back(*startSecond);
     }
     if (to) {
-        endSecond = AccountStatementRepository::localMidnight(AccountStatementRepository::calendarDay(*to).addDays(1));
+        endSecond = LocalDays::nextMidnight(LocalDays::calendarDay(*to)).toUnixSeconds();
         args.push_back(*endSecond);
     }
     const QString sql = AccountStatementRepository::localStatementSql(bool(from), bool(to));

@@ -1,6 +1,7 @@
 #include "core/auth/current_user_profile.h"
 
 #include "core/utils/bounded_json.h"
+#include "core/utils/json_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -55,11 +56,6 @@ void requireObject(const ordered_json &value, const char *what)
 ordered_json integerOrNull(const std::optional<qint64> &value)
 {
     return value ? ordered_json(*value) : ordered_json(nullptr);
-}
-
-ordered_json textOrNull(const std::optional<QString> &text)
-{
-    return text ? ordered_json(text->toStdString()) : ordered_json(nullptr);
 }
 
 // The role's "modules": a list of keys, or text holding one. Any other value grants nothing.

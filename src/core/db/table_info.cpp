@@ -1,10 +1,25 @@
 #include "core/db/table_info.h"
 
+#include "core/db/database_error.h"
+
 QString quoteIdentifier(const QString &name)
 {
     QString out = name;
     out.replace(u'"', QStringLiteral("\"\""));
     return u'"' + out + u'"';
+}
+
+QString checkedIdentifier(const QString &name)
+{
+    const auto plain = [](QChar c, bool first) {
+        return c == u'_' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (!first && c >= u'0' && c <= u'9');
+    };
+    bool ok = !name.isEmpty();
+    for (qsizetype i = 0; ok && i < name.size(); ++i)
+        ok = plain(name[i], i == 0);
+    if (!ok)
+        throw DatabaseException(u"unsafe identifier: "_qs + name);
+    return quoteIdentifier(name);
 }
 
 QString ColumnInfo::sqlType() const

@@ -76,3 +76,7 @@ inline QString quoteIdentifier(const char *name)
 {
     return quoteIdentifier(QString::fromLatin1(name));
 }
+// For a table or column name that no table declaration gives (one read from a file, a reply or
+// a caller): quoted as quoteIdentifier does when it is a plain name (a letter or "_", then
+// letters, digits and "_"); anything else throws DatabaseException "unsafe identifier: " + name.
+QString checkedIdentifier(const QString &name);

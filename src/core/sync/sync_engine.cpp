@@ -117,14 +117,16 @@ SyncEngine::~SyncEngine() = default;
 
 void SyncEngine::pause()
 {
-    m_paused = true;
-    qInfo().noquote() << "SyncEngine: PAUSED (checkout active)";
+    if (m_pauseHolders++ == 0)
+        qInfo().noquote() << "SyncEngine: PAUSED (checkout active)";
 }
 
 void SyncEngine::resume()
 {
-    m_paused = false;
-    qInfo().noquote() << "SyncEngine: RESUMED (checkout done)";
+    if (m_pauseHolders == 0)
+        return;
+    if (--m_pauseHolders == 0)
+        qInfo().noquote() << "SyncEngine: RESUMED (checkout done)";
 }
 
 void SyncEngine::notifyRateLimited()
@@ -153,10 +155,10 @@ void SyncEngine::onEnqueued()
     [](QPointer<SyncEngine> self, ConnectivityMonitor &monitor) -> QCoro::Task<void> {
         auto asked = monitor.isOnline();
         const bool online = co_await asked;
-        if (!self || !online || self->m_pushing || self->m_paused || self->isRateLimited())
+        if (!self || !online || self->m_pushing || self->isPaused() || self->isRateLimited())
             co_return;
         QTimer::singleShot(self->m_timing.afterEnqueue, self.data(), [self] {
-            if (self->m_pushing || self->m_paused || self->isRateLimited())
+            if (self->m_pushing || self->isPaused() || self->isRateLimited())
                 return;
             [](QPointer<SyncEngine> engine) -> QCoro::Task<void> {
                 try {
@@ -246,7 +248,7 @@ QCoro::Task<void> SyncEngine::fullSync()
         refuse(u"already_running"_qs);
         co_return;
     }
-    if (m_paused) {
+    if (isPaused()) {
         qInfo().noquote() << "SyncEngine: fullSync skipped — paused (checkout active)";
         refuse(u"paused"_qs);
         co_return;
@@ -401,7 +403,7 @@ QCoro::Task<void> SyncEngine::pullEntity(QString entity, QString errorPrefix)
 
 QCoro::Task<void> SyncEngine::syncEntityByName(QString entity)
 {
-    if (m_paused || isRateLimited())
+    if (isPaused() || isRateLimited())
         co_return;
     auto one = pullEntity(entity, u"SyncEngine: WebSocket entity sync error for "_qs);
     co_await one;
@@ -446,7 +448,7 @@ void SyncEngine::backOffPoll()
 QCoro::Task<void> SyncEngine::pollStep()
 {
     const quint64 generation = m_pollGeneration;
-    if (m_paused) {
+    if (isPaused()) {
         if (m_pollActive)
             scheduleNextPoll();
         co_return;
@@ -573,7 +575,7 @@ qint64 SyncEngine::ageSeconds(const SyncQueueData &row) const
 
 QCoro::Task<void> SyncEngine::pushPending()
 {
-    if (m_pushing || m_paused)
+    if (m_pushing || isPaused())
         co_return;
     m_pushing = true;
     const auto done = qScopeGuard([this] {

@@ -84,8 +84,11 @@ public:
 
     // Pushing, pulling, or a full or targeted cycle running.
     bool isBusy() const { return m_pushing || m_pulling || m_cycleRunning; }
+    // Counted: sync stays paused until every pause has been resumed (SyncPauseGuard holds one).
+    // A resume with no pause left does nothing.
     void pause();
     void resume();
+    bool isPaused() const { return m_pauseHolders > 0; }
     // The server asked us to slow down: no push or cycle starts for 10 × 2^n seconds (10..60).
     void notifyRateLimited();
     bool isRateLimited() const;
@@ -151,7 +154,7 @@ private:
     Timing m_timing;
     std::function<DateTime()> m_clock;
     bool m_pushing = false;
-    bool m_paused = false;
+    int m_pauseHolders = 0;
     bool m_batchPush = true;
     bool m_pulling = false;
     bool m_cycleRunning = false;

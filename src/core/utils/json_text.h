@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -37,4 +38,13 @@ inline nlohmann::ordered_json textOrNull(const std::optional<QString> &value)
 inline nlohmann::ordered_json jsonString(const QString &value)
 {
     return nlohmann::ordered_json(value.toStdString());
+}
+
+// Texts as one compact JSON array, as json_each reads a bound list.
+inline QString jsonTextArray(const QStringList &values)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const QString &value : values)
+        list.push_back(value.toStdString());
+    return QString::fromStdString(list.dump());
 }

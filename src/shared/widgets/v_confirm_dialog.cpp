@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/v_button.h"
+#include "shared/widgets/v_dialog_card.h"
 #include "shared/widgets/v_text.h"
 
 #include <QApplication>
@@ -27,23 +28,6 @@ constexpr int tileGap = 14;
 constexpr int titleGap = 6;
 constexpr int buttonsGap = 20;
 constexpr int betweenButtons = 10;
-
-// The dialog's card: white, or the dark card colour, with the dialog's corner radius.
-class Panel : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), AppRadius::dialog, AppRadius::dialog);
-        painter.fillPath(path, AppColors::pick(AppTheme::brightnessOf(this), AppColors::white, AppColors::darkCard));
-    }
-};
 
 // The tinted band above the title holding the dialog's icon.
 class IconTile : public QWidget
@@ -136,7 +120,7 @@ QString VConfirmDialog::defaultCancelLabel()
 
 void VConfirmDialog::build()
 {
-    auto *card = new Panel(this);
+    auto *card = new VDialogCard(this);
     setPanel(card);
     card->setObjectName(QStringLiteral("confirmDialogPanel"));
     auto *column = new QVBoxLayout(card);

@@ -2,6 +2,8 @@
 // insert forms, the integrity check and its message, the column map, the row mapper, the JSON
 // and text forms, equality and hash, and the DDL of a declared table.
 
+#include "core/db/database_error.h"
+#include "core/db/table_info.h"
 #include "declared_tables.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +209,42 @@ struct CheckCase
 template <class C> std::function<std::pair<std::optional<QString>, QString>()> check(C c, bool inserting)
 {
     return [c, inserting] { return std::pair{refusal(c, inserting), c.toString()}; };
+}
+
+TEST(CheckedIdentifier, quotesAPlainNameAndRefusesAnyOtherNamingIt)
+{
+    struct Case
+    {
+        const char *name;
+        const char *quoted; // null: refused
+    };
+    const Case cases[] = {
+        {"orders", R"("orders")"},
+        {"_staging", R"("_staging")"},
+        {"Order_Items2", R"("Order_Items2")"},
+        {"", nullptr},
+        {"2nd", nullptr},
+        {"orders; DROP TABLE orders", nullptr},
+        {R"(a"b)", nullptr},
+        {"a b", nullptr},
+        {"a-b", nullptr},
+        {"na\xc3\xafve", nullptr},
+        {"orders\n", nullptr},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(c.name);
+        if (c.quoted) {
+            EXPECT_EQ(checkedIdentifier(name), QString::fromUtf8(c.quoted));
+            continue;
+        }
+        try {
+            checkedIdentifier(name);
+            ADD_FAILURE() << "accepted";
+        } catch (const DatabaseException &e) {
+            EXPECT_EQ(e.message(), u"unsafe identifier: "_qs + name);
+        }
+    }
 }
 
 TEST(IntegrityCheck, refusesMissingRequiredOnInsertAndPresentNullAlwaysInColumnOrder)

@@ -4,6 +4,7 @@
 #include "core/auth/log_capture.h"
 #include "core/storage/preferences.h"
 #include "core/sync/debug/sync_trace.h"
+#include "core/sync/sync_pause_guard.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/sync/sync_state.h"
 #include "loopback_server.h"
@@ -168,6 +169,31 @@ TEST(SyncEngineCycle, aCycleIsRefusedWhileOneRunsWhilePausedOrRateLimitedAndWith
     c.fullSync();
     EXPECT_EQ(c.calls->log.count(u"all"_qs), 2);
     EXPECT_FALSE(c.engine->rateLimitedUntil().has_value());
+}
+
+TEST(SyncEngineCycle, aPauseLastsUntilItsLastHolderIsGoneAndAResumeWithoutOneDoesNothing)
+{
+    Cycle c;
+    LogCapture log;
+    c.engine->resume(); // nothing held: this must not count against the pauses below
+    auto checkout = std::make_unique<SyncPauseGuard>(*c.engine);
+    std::make_unique<SyncPauseGuard>(*c.engine).reset(); // a second holder, come and gone
+    EXPECT_TRUE(c.engine->isPaused());
+
+    c.addContact(u"Kept back"_qs);
+    await(c.engine->pushPending());
+    c.fullSync();
+    QTest::qWait(60); // past the push that follows an enqueue
+    EXPECT_TRUE(c.calls->log.isEmpty()) << "no push and no cycle while the first holder lives";
+    EXPECT_EQ(c.skippedReasons(), QStringList{u"paused"_qs});
+
+    checkout.reset();
+    EXPECT_FALSE(c.engine->isPaused());
+    c.fullSync();
+    EXPECT_TRUE(c.calls->log.contains(u"all"_qs));
+    const QStringList lines = log.lines();
+    EXPECT_EQ(lines.filter(u"SyncEngine: PAUSED"_qs).size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(u"SyncEngine: RESUMED"_qs).size(), 1) << lines.join(u'\n').toStdString();
 }
 
 TEST(SyncEngineCycle, aSignedOutCycleHoldsBackOnlySignedOutCyclesNotTheFirstOfANewSignIn)

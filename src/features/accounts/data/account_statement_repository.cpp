@@ -5,6 +5,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/pull/pull_readers.h"
+#include "core/utils/local_days.h"
 
 #include <QDateTime>
 #include <QUrlQuery>
@@ -155,18 +156,6 @@ QString AccountStatementRepository::openingBalanceSql()
     return u"SELECT total(i.debit) - total(i.credit)"_qs + bookedLines + u" AND v.voucher_date < ?"_qs;
 }
 
-QDate AccountStatementRepository::calendarDay(const DateTime &time)
-{
-    return QDateTime::fromMSecsSinceEpoch(time.toMSecs(), time.isUtc() ? Qt::UTC : Qt::LocalTime).date();
-}
-
-qint64 AccountStatementRepository::localMidnight(const QDate &day)
-{
-    // A zone whose clocks jump at midnight has no 00:00 that day; the day then opens at its
-    // first valid moment.
-    return day.startOfDay(Qt::LocalTime).toSecsSinceEpoch();
-}
-
 QCoro::Task<AccountStatementResult> AccountStatementRepository::getStatementLocal(QString accountId,
                                                                                   std::optional<DateTime> from,
                                                                                   std::optional<DateTime> to)
@@ -174,9 +163,9 @@ QCoro::Task<AccountStatementResult> AccountStatementRepository::getStatementLoca
     std::optional<qint64> firstSecond;
     std::optional<qint64> endSecond;
     if (from)
-        firstSecond = localMidnight(calendarDay(*from));
+        firstSecond = LocalDays::startOfDay(*from).toUnixSeconds();
     if (to)
-        endSecond = localMidnight(calendarDay(*to).addDays(1));
+        endSecond = LocalDays::nextMidnight(LocalDays::calendarDay(*to)).toUnixSeconds();
 
     auto read = m_scope.appDatabase().run([accountId, firstSecond, endSecond](SqlConnection &c) {
         AccountStatementResult result;
@@ -237,9 +226,9 @@ QCoro::Task<AccountStatementResult> AccountStatementRepository::getStatementFrom
     QString path = Endpoints::accountStatement(id);
     QUrlQuery query;
     if (from)
-        query.addQueryItem(u"from"_qs, calendarDay(*from).toString(u"yyyy-MM-dd"_qs));
+        query.addQueryItem(u"from"_qs, LocalDays::calendarDay(*from).toString(u"yyyy-MM-dd"_qs));
     if (to)
-        query.addQueryItem(u"to"_qs, calendarDay(*to).toString(u"yyyy-MM-dd"_qs));
+        query.addQueryItem(u"to"_qs, LocalDays::calendarDay(*to).toString(u"yyyy-MM-dd"_qs));
     if (!query.isEmpty())
         path += u'?' + query.toString(QUrl::FullyEncoded);
     std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();

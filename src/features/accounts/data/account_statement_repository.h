@@ -46,12 +46,6 @@ public:
     // What the account's booked lines before the start (the second value) add up to.
     static QString openingBalanceSql();
 
-    // The calendar day a bound names: its own year, month and day (local ones for a local time).
-    static QDate calendarDay(const DateTime &time);
-    // Unix seconds of local midnight opening the day. By the calendar, not 24 hours after the
-    // previous one: around a change of clocks a day lasts 23 or 25 hours.
-    static qint64 localMidnight(const QDate &day);
-
 private:
     // The account's server id, else the given id as it is.
     QCoro::Task<QString> resolveAccountServerId(QString accountId);

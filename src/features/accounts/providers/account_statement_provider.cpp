@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/utils/current_error.h"
+#include "core/utils/local_days.h"
 #include "features/accounts/data/account_statement_repository.h"
 #include "features/accounts/providers/account_statement_date_range.h"
 
@@ -14,7 +15,7 @@ std::optional<DateTime> startOf(const std::optional<QDate> &day)
 {
     if (!day || !day->isValid())
         return std::nullopt;
-    return DateTime::fromUnixSeconds(AccountStatementRepository::localMidnight(*day));
+    return LocalDays::midnight(*day);
 }
 
 } // namespace

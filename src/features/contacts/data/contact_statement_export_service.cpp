@@ -39,11 +39,6 @@ QString twoDecimals(double value)
     return StatementPdfDocument::amountText(value);
 }
 
-QString entryDate(const DateTime &date)
-{
-    return StatementPdfDocument::dateText(QDateTime::fromMSecsSinceEpoch(date.toMSecs()).date());
-}
-
 // Owns the workbook until it is closed, so a failure half-way frees it.
 struct Workbook
 {
@@ -213,7 +208,7 @@ QByteArray ContactStatementExportService::buildXlsx(const ContactBalanceSummary 
 
     lxw_row_t row = 8;
     for (const StatementEntry &entry : entries) {
-        text(row, 0, entryDate(entry.date));
+        text(row, 0, StatementPdfDocument::dateText(entry.date));
         text(row, 1, entry.voucherNumber);
         text(row, 2, entry.description);
         worksheet_write_number(sheet, row, 3, entry.debit, nullptr);

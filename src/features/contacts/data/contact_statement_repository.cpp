@@ -7,6 +7,7 @@
 #include "core/db/lookup_indexes.h"
 #include "core/sync/pull/pull_readers.h"
 #include "core/sync/sync_timestamps.h"
+#include "core/utils/local_days.h"
 #include "features/accounts/data/account_statement_repository.h"
 #include "features/contacts/data/statement_description_i18n.h"
 
@@ -216,10 +217,9 @@ QCoro::Task<std::vector<StatementEntry>> ContactStatementRepository::getStatemen
     std::optional<qint64> firstSecond;
     std::optional<qint64> endSecond;
     if (dateFrom)
-        firstSecond = AccountStatementRepository::localMidnight(AccountStatementRepository::calendarDay(*dateFrom));
+        firstSecond = LocalDays::startOfDay(*dateFrom).toUnixSeconds();
     if (dateTo)
-        endSecond =
-            AccountStatementRepository::localMidnight(AccountStatementRepository::calendarDay(*dateTo).addDays(1));
+        endSecond = LocalDays::nextMidnight(LocalDays::calendarDay(*dateTo)).toUnixSeconds();
 
     auto indexing = m_indexes.ensure(m_scope.appDatabase());
     co_await indexing;
@@ -318,9 +318,9 @@ ContactStatementRepository::getStatementFromApi(QString contactId, std::optional
     QString path = Endpoints::contactStatement(id);
     QUrlQuery query;
     if (dateFrom)
-        query.addQueryItem(u"from"_qs, AccountStatementRepository::calendarDay(*dateFrom).toString(u"yyyy-MM-dd"_qs));
+        query.addQueryItem(u"from"_qs, LocalDays::calendarDay(*dateFrom).toString(u"yyyy-MM-dd"_qs));
     if (dateTo)
-        query.addQueryItem(u"to"_qs, AccountStatementRepository::calendarDay(*dateTo).toString(u"yyyy-MM-dd"_qs));
+        query.addQueryItem(u"to"_qs, LocalDays::calendarDay(*dateTo).toString(u"yyyy-MM-dd"_qs));
     if (!query.isEmpty())
         path += u'?' + query.toString(QUrl::FullyEncoded);
     HttpRequest request = HttpRequest::get(path);

@@ -174,11 +174,6 @@ QColor tinted(const QColor &color)
     return QColor::fromRgbF(float(tint(color.redF())), float(tint(color.greenF())), float(tint(color.blueF())));
 }
 
-QString entryDate(const DateTime &date)
-{
-    return StatementPdfDocument::dateText(QDateTime::fromMSecsSinceEpoch(date.toMSecs()).date());
-}
-
 QString periodText(const std::optional<StatementPeriod> &period, const Labels &labels)
 {
     if (!period)
@@ -496,7 +491,7 @@ Block entryRow(const Composer &c, const StatementEntry &entry, size_t index, con
     const QString voucher = singleLine(entry.voucherNumber);
     const QString description = keptLines(entry.description);
     const std::array<Piece, 6> cells{
-        c.text(entryDate(entry.date), style, cellWidth(0), columnAlignment(0), Qt::LeftToRight),
+        c.text(StatementPdfDocument::dateText(entry.date), style, cellWidth(0), columnAlignment(0), Qt::LeftToRight),
         c.text(voucher, style, cellWidth(1), columnAlignment(1), directionOf(voucher)),
         c.text(description, style, cellWidth(2), columnAlignment(2), directionOf(description)),
         c.text(amount(entry.debit), style, cellWidth(3), columnAlignment(3), Qt::LeftToRight),
@@ -616,6 +611,11 @@ struct StatementPdfDocument::Laid
 QString StatementPdfDocument::dateText(const QDate &date)
 {
     return date.toString(u"yyyy-MM-dd"_qs);
+}
+
+QString StatementPdfDocument::dateText(const DateTime &date)
+{
+    return dateText(QDateTime::fromMSecsSinceEpoch(date.toMSecs()).date());
 }
 
 QString StatementPdfDocument::amountText(double value)

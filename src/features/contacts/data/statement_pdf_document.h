@@ -60,6 +60,8 @@ public:
 
     // The texts the document writes, in Arabic or English.
     static QString dateText(const QDate &date);
+    // An entry's date: the local day it falls on.
+    static QString dateText(const DateTime &date);
     static QString amountText(double value);
     static QString contactTypeLabel(const Contact &contact, bool rtl);
 

@@ -4,6 +4,8 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/local_days.h"
+#include "features/orders/data/order_counting.h"
 #include "features/orders/data/order_sync_actions.h"
 
 #include <QDateTime>
@@ -19,27 +21,6 @@ const QString byOrder = QStringLiteral("order_id = ?");
 // Storage order: the lines in the order they were written.
 const QString storageOrder = QStringLiteral("rowid");
 
-// 00:00 local time of the day, as stored (unix seconds).
-qint64 localMidnight(const QDate &day)
-{
-    return QDateTime(day, QTime(0, 0)).toSecsSinceEpoch();
-}
-
-QDate localDay(const DateTime &instant)
-{
-    return QDateTime::fromMSecsSinceEpoch(instant.toMSecs()).date();
-}
-
-// A replaced order and its copy are one sale: the figures count the copy only. rejection_reason
-// is one of the columns only raw SQL reads.
-const QString notSuperseded =
-    QStringLiteral("(rejection_reason IS NULL OR substr(rejection_reason, 1, ?) <> ?)");
-
-SqlArgs notSupersededArgs()
-{
-    return {qint64(OrderSyncActions::supersededPrefix.size()), OrderSyncActions::supersededPrefix};
-}
-
 std::optional<TodayOrderStats> statsSince(SqlConnection &c, qint64 from, std::optional<qint64> until)
 {
     QString sql = QStringLiteral("SELECT COUNT(*) AS n, TOTAL(order_amount) AS revenue FROM orders WHERE "
@@ -49,8 +30,10 @@ std::optional<TodayOrderStats> statsSince(SqlConnection &c, qint64 from, std::op
         sql += QStringLiteral(" AND created_at < ?");
         args.push_back(*until);
     }
-    sql += QStringLiteral(" AND ") + notSuperseded;
-    for (SqlValue &v : notSupersededArgs())
+    // A replaced order and its copy are one sale: the figures count the copy only.
+    OrderCounting::Condition counted = OrderCounting::notSuperseded();
+    sql += QStringLiteral(" AND ") + counted.sql;
+    for (SqlValue &v : counted.args)
         args.push_back(std::move(v));
     const std::optional<SqlRow> row = c.selectFirst(sql, args);
     const int count = row ? int(row->integer(u"n")) : 0;
@@ -80,12 +63,12 @@ std::unique_ptr<QueryWatch> OrderRepository::watchAll(WatchArgs args, Rows onRow
     }
     if (args.startDay) {
         conditions << QStringLiteral("created_at >= ?");
-        values.push_back(localMidnight(*args.startDay));
+        values.push_back(LocalDays::midnight(*args.startDay).toUnixSeconds());
     }
     if (args.endDay) {
         // The end day counts whole: before the next day's midnight.
         conditions << QStringLiteral("created_at < ?");
-        values.push_back(localMidnight(args.endDay->addDays(1)));
+        values.push_back(LocalDays::nextMidnight(*args.endDay).toUnixSeconds());
     }
     const QString where = conditions.join(QStringLiteral(" AND "));
     QStringList tables{OrdersTable::sqlName()};
@@ -160,11 +143,11 @@ QCoro::Task<double> OrderRepository::getOrderProfit(QString orderId)
 
 QCoro::Task<TodayOrderStats> OrderRepository::getTodayStats(DateTime now)
 {
-    const QDate today = localDay(now);
-    const qint64 dayStart = localMidnight(today);
+    const QDate today = LocalDays::calendarDay(now);
+    const qint64 dayStart = LocalDays::midnight(today).toUnixSeconds();
     // The window is 86,400 seconds long, whatever a change of clocks does to the calendar day.
     const qint64 dayEnd = dayStart + 86400;
-    const qint64 monthStart = localMidnight(QDate(today.year(), today.month(), 1));
+    const qint64 monthStart = LocalDays::midnight(QDate(today.year(), today.month(), 1)).toUnixSeconds();
     auto read = m_scope.appDatabase().run([dayStart, dayEnd, monthStart](SqlConnection &c) {
         if (auto day = statsSince(c, dayStart, dayEnd))
             return *day;

@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 #include "core/db/sql_connection.h"
+#include "core/utils/json_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,14 +14,6 @@ const QString contacts = QStringLiteral("contacts");
 const QString products = QStringLiteral("products");
 
 // One bound value holding a whole list: SQLite's cap on bound values never limits a scope.
-QString jsonArray(const QStringList &values)
-{
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const QString &value : values)
-        list.push_back(value.toStdString());
-    return QString::fromStdString(list.dump());
-}
-
 const QString inList = QStringLiteral(" IN (SELECT value FROM json_each(?))");
 
 // A select's conditions, joined by AND, with their bound values in order.
@@ -35,7 +28,7 @@ struct Conditions
         terms << term;
         args.push_back(std::move(value));
     }
-    void addIn(const QString &column, const QStringList &values) { add(column + inList, jsonArray(values)); }
+    void addIn(const QString &column, const QStringList &values) { add(column + inList, jsonTextArray(values)); }
     // lower(column) LIKE (or NOT LIKE) the condition's pattern; nothing while it is not set.
     void addText(const QString &column, const TextFilter &filter)
     {
@@ -157,7 +150,7 @@ OrdersFilterQuery::Select OrdersFilterQuery::build(SqlConnection &c, const Order
         }
         // An order matches when any of its lines sells one of the products.
         where.add(QStringLiteral("id IN (SELECT order_id FROM order_items WHERE product_id") + inList + u')',
-                  jsonArray(picked));
+                  jsonTextArray(picked));
     }
 
     if (state.status())

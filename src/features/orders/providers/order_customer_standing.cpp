@@ -2,13 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
-#include "features/orders/data/order_sync_actions.h"
-
-namespace {
-// Leaves out the originals replaced by a copy; the copy carries the sale.
-const QString notSuperseded =
-    u"(rejection_reason IS NULL OR substr(rejection_reason, 1, length(?)) <> ?)"_qs;
-} // namespace
+#include "features/orders/data/order_counting.h"
 
 QCoro::Task<std::optional<Contact>> OrderCustomerStanding::contact(QString customerId)
 {
@@ -30,13 +24,15 @@ QCoro::Task<OrderCustomerStanding::Balance> OrderCustomerStanding::balance(QStri
 {
     if (customerId.isEmpty())
         co_return Balance{};
-    const QString prefix = OrderSyncActions::supersededPrefix;
-    auto reading = m_scope.appDatabase().run([customerId, prefix](SqlConnection &c) {
+    const OrderCounting::Condition counted = OrderCounting::notSuperseded();
+    auto reading = m_scope.appDatabase().run([customerId, counted](SqlConnection &c) {
+        SqlArgs args{customerId};
+        args.insert(args.end(), counted.args.begin(), counted.args.end());
         const std::optional<SqlRow> row = c.selectFirst(
             u"SELECT COUNT(*) AS n, TOTAL(order_amount) AS invoiced, TOTAL(paid_amount) AS paid FROM orders "
             u"WHERE customer_id = ? AND order_status <> 'cancelled' AND "_qs +
-                notSuperseded,
-            {customerId, prefix, prefix});
+                counted.sql,
+            args);
         Balance out;
         if (row) {
             out.orderCount = int(row->integer(u"n"));
@@ -52,13 +48,14 @@ QCoro::Task<int> OrderCustomerStanding::openOrders(QString customerId)
 {
     if (customerId.isEmpty())
         co_return 0;
-    const QString prefix = OrderSyncActions::supersededPrefix;
-    auto reading = m_scope.appDatabase().run([customerId, prefix](SqlConnection &c) {
-        const std::optional<SqlRow> row =
-            c.selectFirst(u"SELECT COUNT(id) AS n FROM orders WHERE customer_id = ? AND "
-                          u"order_status IN ('pending', 'confirmed') AND "_qs +
-                              notSuperseded,
-                          {customerId, prefix, prefix});
+    const OrderCounting::Condition counted = OrderCounting::notSuperseded();
+    auto reading = m_scope.appDatabase().run([customerId, counted](SqlConnection &c) {
+        SqlArgs args{customerId};
+        args.insert(args.end(), counted.args.begin(), counted.args.end());
+        const std::optional<SqlRow> row = c.selectFirst(u"SELECT COUNT(id) AS n FROM orders WHERE customer_id = ? AND "
+                                                        u"order_status IN ('pending', 'confirmed') AND "_qs +
+                                                            counted.sql,
+                                                        args);
         return row ? int(row->integer(u"n")) : 0;
     });
     co_return co_await reading;

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/utils/json_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,16 +16,6 @@ std::unique_ptr<QueryWatch> watchProductsWhere(AppScope &scope, QString where, S
         {ProductsTable::sqlName()},
         [where, args](SqlConnection &c) { return c.select<ProductsTable>(where, args, byName); }, std::move(onRows),
         std::move(onError));
-}
-
-// One bound JSON array instead of one placeholder per id: a category tree as large as the
-// server cares to send never runs into the statement's limit on bound values.
-QString jsonArray(const QStringList &ids)
-{
-    nlohmann::json array = nlohmann::json::array();
-    for (const QString &id : ids)
-        array.push_back(id.toStdString());
-    return QString::fromStdString(array.dump());
 }
 } // namespace
 
@@ -52,8 +43,10 @@ std::unique_ptr<QueryWatch> PosRepository::watchProductsByCategories(QStringList
 {
     if (categoryIds.isEmpty())
         return watchProducts(std::move(onRows), std::move(onError));
+    // One bound JSON array instead of one placeholder per id: a category tree as large as the
+    // server cares to send never runs into the statement's limit on bound values.
     return watchProductsWhere(m_scope, QStringLiteral("active = 1 AND category_id IN (SELECT value FROM json_each(?))"),
-                              {jsonArray(categoryIds)}, std::move(onRows), std::move(onError));
+                              {jsonTextArray(categoryIds)}, std::move(onRows), std::move(onError));
 }
 
 QString PosRepository::searchCondition()

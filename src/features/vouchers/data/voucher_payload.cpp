@@ -2,6 +2,7 @@
 
 #include "core/db/sql_connection.h"
 #include "core/sync/payload_resolver.h"
+#include "core/utils/json_text.h"
 
 using json = nlohmann::ordered_json;
 
@@ -10,11 +11,6 @@ namespace {
 std::string text(const QString &value)
 {
     return value.toStdString();
-}
-
-json textOrNull(const std::optional<QString> &value)
-{
-    return value ? json(text(*value)) : json(nullptr);
 }
 
 // The stored server id of one row; sqlTable is one of this file's own names.

@@ -4,12 +4,11 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "features/accounts/data/account_statement_rows.h"
+#include "local_zone.h"
 #include "loopback_server.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
-
-#include <ctime>
 
 using StatementRows::account;
 using StatementRows::Line;
@@ -44,29 +43,6 @@ QStringList numbersOf(const AccountStatementResult &result)
         out << e.voucherNumber;
     return out;
 }
-
-// The process's zone for one test, put back afterwards.
-class LocalZone
-{
-public:
-    explicit LocalZone(const char *zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 TEST(AccountStatementLocal, CountsOnlyBookedLinesOfThisAccountWithRunningBalances)
 {

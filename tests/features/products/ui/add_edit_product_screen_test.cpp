@@ -5,6 +5,7 @@
 #include "catalogue_writes.h"
 #include "core/router/router.h"
 #include "core/theme/app_motion.h"
+#include "core/utils/local_days.h"
 #include "features/products/ui/widgets/product_form_choice.h"
 #include "features/products/ui/widgets/product_form_values.h"
 #include "shared/widgets/v_button.h"
@@ -276,7 +277,7 @@ TEST_F(AddEditProductScreenTest, addsAProductFromEveryFieldAndClosesWithTrue)
     EXPECT_EQ(p.brandId, u"brand-a"_qs);
     EXPECT_EQ(p.unitId, u"unit-box"_qs);
     ASSERT_TRUE(p.expiryDate);
-    EXPECT_EQ(ProductFormValues::calendarDay(*p.expiryDate), day);
+    EXPECT_EQ(LocalDays::calendarDay(*p.expiryDate), day);
 }
 
 TEST_F(AddEditProductScreenTest, aNameAloneGivesAProductOfDefaults)

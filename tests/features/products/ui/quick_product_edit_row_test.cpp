@@ -1,5 +1,6 @@
 #include "features/products/ui/grid/product_edit_model.h"
 
+#include "core/utils/local_days.h"
 #include "features/products/ui/widgets/product_form_values.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ Product stored(double sellingPrice = 12.5, double quantity = 5)
     p.tax = 15;
     p.discount = 0;
     p.categoryId = u"cat-1"_qs;
-    p.expiryDate = ProductFormValues::startOfDay(QDate(2027, 3, 7));
+    p.expiryDate = LocalDays::midnight(QDate(2027, 3, 7));
     return p;
 }
 

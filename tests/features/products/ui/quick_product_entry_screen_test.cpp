@@ -5,6 +5,7 @@
 #include "core/storage/preferences.h"
 #include "core/sync/sync_engine.h"
 #include "core/theme/app_motion.h"
+#include "core/utils/local_days.h"
 #include "db_probe.h"
 #include "features/categories/data/category_repository.h"
 #include "features/products/data/product_repository.h"
@@ -269,7 +270,7 @@ TEST_F(QuickEntryTest, saveAllCreatesTheCompleteRowsAndKeepsTheRestMarked)
     EXPECT_EQ(tea->unitId, std::optional<QString>(u"unit-1"_qs));
     EXPECT_FALSE(tea->brandId.has_value());
     ASSERT_TRUE(tea->expiryDate.has_value());
-    EXPECT_EQ(ProductFormValues::calendarDay(*tea->expiryDate), expiry);
+    EXPECT_EQ(LocalDays::calendarDay(*tea->expiryDate), expiry);
     const Product *sample = named(saved, u"Free sample"_qs);
     ASSERT_TRUE(sample);
     EXPECT_DOUBLE_EQ(sample->sellingPrice, 0);

@@ -4,6 +4,7 @@
 #include "features/orders/providers/order_status_flow.h"
 #include "features/orders/ui/widgets/order_detail_looks.h"
 #include "shared/widgets/order_status_badge.h"
+#include "shared/widgets/v_dialog_card.h"
 #include "shared/widgets/v_text.h"
 
 #include <QAbstractButton>
@@ -23,22 +24,6 @@
 
 namespace {
 constexpr int padding = 20;
-
-class Panel : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), AppRadius::dialog, AppRadius::dialog);
-        painter.fillPath(path, AppColors::pick(AppTheme::brightnessOf(this), AppColors::white, AppColors::darkCard));
-    }
-};
 
 // One status to pick: its small pill, a gap of 12 and its name, across the dialog's width.
 class StatusOption : public QAbstractButton
@@ -120,7 +105,7 @@ OrderStatusDialog::~OrderStatusDialog()
 
 void OrderStatusDialog::build()
 {
-    auto *card = new Panel(this);
+    auto *card = new VDialogCard(this);
     setPanel(card);
     card->setObjectName(QStringLiteral("orderStatusDialogPanel"));
     auto *column = new QVBoxLayout(card);

@@ -1,5 +1,7 @@
 #include "features/orders/ui/widgets/orders_date_presets.h"
 
+#include "core/utils/local_days.h"
+
 #include <QDateTime>
 
 namespace {
@@ -7,56 +9,41 @@ constexpr qint64 daySeconds = 86'400;
 constexpr qint64 weekSeconds = 604'800;
 constexpr qint64 thirtyDaySeconds = 2'592'000;
 
-QDate localDate(const DateTime &instant)
-{
-    return QDateTime::fromMSecsSinceEpoch(instant.toMSecs()).date();
-}
-
-DateTime localMidnight(const QDate &day)
-{
-    return DateTime::fromMSecs(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch());
-}
-
 DateTime endOfDay(const DateTime &midnight)
 {
     return midnight.addSecs(daySeconds - 1);
 }
 } // namespace
 
-DateTime OrdersDatePresets::startOfDay(const DateTime &instant)
-{
-    return localMidnight(localDate(instant));
-}
-
 bool OrdersDatePresets::sameDay(const DateTime &a, const DateTime &b)
 {
-    return localDate(a) == localDate(b);
+    return LocalDays::calendarDay(a) == LocalDays::calendarDay(b);
 }
 
 DateRange OrdersDatePresets::today(const DateTime &now)
 {
-    const DateTime midnight = startOfDay(now);
+    const DateTime midnight = LocalDays::startOfDay(now);
     return DateRange(midnight, endOfDay(midnight));
 }
 
 DateRange OrdersDatePresets::week(const DateTime &now)
 {
     // dayOfWeek runs from 1 (Monday) to 7 (Sunday): Saturday is 0 days back, Friday 6.
-    const int daysBack = (localDate(now).dayOfWeek() + 1) % 7;
-    const DateTime start = startOfDay(now).addSecs(-daysBack * daySeconds);
+    const int daysBack = (LocalDays::calendarDay(now).dayOfWeek() + 1) % 7;
+    const DateTime start = LocalDays::startOfDay(now).addSecs(-daysBack * daySeconds);
     return DateRange(start, start.addSecs(weekSeconds - 1));
 }
 
 DateRange OrdersDatePresets::month(const DateTime &now)
 {
-    const QDate day = localDate(now);
+    const QDate day = LocalDays::calendarDay(now);
     const QDate first(day.year(), day.month(), 1);
-    return DateRange(localMidnight(first), localMidnight(first.addMonths(1)).addSecs(-1));
+    return DateRange(LocalDays::midnight(first), LocalDays::midnight(first.addMonths(1)).addSecs(-1));
 }
 
 DateRange OrdersDatePresets::last30(const DateTime &now)
 {
-    const DateTime midnight = startOfDay(now);
+    const DateTime midnight = LocalDays::startOfDay(now);
     return DateRange(midnight.addSecs(-thirtyDaySeconds), endOfDay(midnight));
 }
 

@@ -37,6 +37,4 @@ public:
     static QString matchingKey(const DateRange &range, const DateTime &now);
 
     static bool sameDay(const DateTime &a, const DateTime &b);
-    // Local midnight at the start of the instant's day.
-    static DateTime startOfDay(const DateTime &instant);
 };

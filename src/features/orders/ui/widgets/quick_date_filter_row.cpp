@@ -1,6 +1,7 @@
 #include "features/orders/ui/widgets/quick_date_filter_row.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/local_days.h"
 #include "features/orders/ui/widgets/orders_date_presets.h"
 #include "features/orders/ui/widgets/quick_date_chip.h"
 #include "shared/extensions/context_helpers.h"
@@ -76,7 +77,7 @@ std::vector<QuickDateFilterRow::Preset> QuickDateFilterRow::presets(const DateTi
 {
     // Today and Month are the filter sheet's; this row's week starts on Monday, the sheet's on
     // Saturday.
-    const DateTime midnight = OrdersDatePresets::startOfDay(now);
+    const DateTime midnight = LocalDays::startOfDay(now);
     const DateTime weekStart = midnight.addSecs(-daySecs * (local(now).date().dayOfWeek() - 1));
     auto pick = [rightToLeft](const char16_t *en, const char16_t *ar) {
         return rightToLeft ? QString::fromUtf16(ar) : QString::fromUtf16(en);

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_engine.h"
+#include "core/sync/sync_pause_guard.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/current_error.h"
 #include "core/utils/formatters.h"
@@ -68,22 +69,17 @@ public:
 class PlacementGuard
 {
 public:
-    PlacementGuard(CheckoutSelections &selections, SyncEngine &engine) : m_selections(selections), m_engine(engine)
+    PlacementGuard(CheckoutSelections &selections, SyncEngine &engine) : m_selections(selections), m_pause(engine)
     {
         m_selections.setPlacingOrder(true);
-        m_engine.pause();
     }
-    ~PlacementGuard()
-    {
-        m_selections.setPlacingOrder(false);
-        m_engine.resume();
-    }
+    ~PlacementGuard() { m_selections.setPlacingOrder(false); }
     PlacementGuard(const PlacementGuard &) = delete;
     PlacementGuard &operator=(const PlacementGuard &) = delete;
 
 private:
     CheckoutSelections &m_selections;
-    SyncEngine &m_engine;
+    SyncPauseGuard m_pause;
 };
 
 // What the shelf holds for one line, in base units; no product when its row has gone.

@@ -10,6 +10,7 @@
 #include "features/pos/ui/widgets/print_messages.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
+#include "shared/widgets/v_dialog_card.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icon_tile.h"
@@ -75,23 +76,6 @@ void paintBluetooth(QPainter &painter, const QRectF &box, const QColor &color)
     painter.drawPath(rune);
     painter.restore();
 }
-
-// The dialog's card: white, or the dark card colour, with the dialog's corner radius.
-class Panel : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), AppRadius::dialog, AppRadius::dialog);
-        painter.fillPath(path, AppColors::pick(AppTheme::brightnessOf(this), AppColors::white, AppColors::darkCard));
-    }
-};
 
 // The error box: the error icon and the message on the soft error tint.
 class ErrorBox : public QWidget
@@ -299,7 +283,7 @@ QString PrintDialog::tr(const QString &english, const QString &arabic) const
 
 void PrintDialog::build()
 {
-    auto *card = new Panel(this);
+    auto *card = new VDialogCard(this);
     setPanel(card);
     card->setObjectName(QStringLiteral("printDialogPanel"));
     auto *column = new QVBoxLayout(card);

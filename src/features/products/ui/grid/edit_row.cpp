@@ -1,5 +1,6 @@
 #include "features/products/ui/grid/edit_row.h"
 
+#include "core/utils/local_days.h"
 #include "core/utils/number_text.h"
 #include "features/products/ui/widgets/product_form_values.h"
 
@@ -16,7 +17,7 @@ std::optional<QDate> storedDay(const Product &product)
 {
     if (!product.expiryDate)
         return std::nullopt;
-    return ProductFormValues::calendarDay(*product.expiryDate);
+    return LocalDays::calendarDay(*product.expiryDate);
 }
 
 } // namespace
@@ -81,7 +82,7 @@ ProductChanges EditRow::changes() const
     c.unitId = v.unitId;
     if (v.expiryDate) {
         // The same day keeps the stored time of day; only a new day is stored at its midnight.
-        c.expiryDate = v.expiryDate == storedDay(p) ? *p.expiryDate : ProductFormValues::startOfDay(*v.expiryDate);
+        c.expiryDate = v.expiryDate == storedDay(p) ? *p.expiryDate : LocalDays::midnight(*v.expiryDate);
     } else {
         c.clearExpiryDate = p.expiryDate.has_value();
     }

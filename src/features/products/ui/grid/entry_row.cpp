@@ -1,5 +1,6 @@
 #include "features/products/ui/grid/entry_row.h"
 
+#include "core/utils/local_days.h"
 #include "core/utils/number_text.h"
 #include "features/products/ui/widgets/product_form_values.h"
 
@@ -69,6 +70,6 @@ NewProduct EntryRow::toNewProduct() const
     product.brandId = values.brandId;
     product.unitId = values.unitId;
     if (values.expiryDate)
-        product.expiryDate = ProductFormValues::startOfDay(*values.expiryDate);
+        product.expiryDate = LocalDays::midnight(*values.expiryDate);
     return product;
 }

@@ -4,6 +4,7 @@
 #include "core/db/app_database.h"
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/local_days.h"
 #include "features/brands/data/brand_repository.h"
 #include "features/categories/data/category_repository.h"
 #include "features/products/data/product_repository.h"
@@ -438,7 +439,7 @@ ProductFormValues AddEditProductScreen::values() const
 void AddEditProductScreen::setExpiryDate(const std::optional<DateTime> &date)
 {
     m_expiryDate = date;
-    m_expiryTextCtrl->setText(date ? dayText(ProductFormValues::calendarDay(*date)) : QString());
+    m_expiryTextCtrl->setText(date ? dayText(LocalDays::calendarDay(*date)) : QString());
     m_expiryClear->setVisible(date.has_value());
 }
 
@@ -456,7 +457,7 @@ QCoro::Task<void> AddEditProductScreen::pickExpiryDate()
     m_pickerOpen = true;
     std::optional<QDate> current;
     if (m_expiryDate)
-        current = ProductFormValues::calendarDay(*m_expiryDate);
+        current = LocalDays::calendarDay(*m_expiryDate);
     const PickerRange range = pickerRange(current, QDate::currentDate());
     auto picking = VDatePicker::pick(this, range.initial, range.first, range.last);
     const std::optional<QDate> picked = co_await picking;
@@ -465,7 +466,7 @@ QCoro::Task<void> AddEditProductScreen::pickExpiryDate()
     m_pickerOpen = false;
     // A day left as it was keeps the stored date-time; only a new day replaces it.
     if (picked && picked != current)
-        setExpiryDate(ProductFormValues::startOfDay(*picked));
+        setExpiryDate(LocalDays::midnight(*picked));
 }
 
 bool AddEditProductScreen::eventFilter(QObject *watched, QEvent *event)

@@ -142,13 +142,3 @@ ProductChanges ProductFormValues::toChanges(const Product &loaded) const
     changes.multiUnitEnabled = values.multiUnitEnabled;
     return changes;
 }
-
-QDate ProductFormValues::calendarDay(const DateTime &dateTime)
-{
-    return QDateTime::fromMSecsSinceEpoch(dateTime.toMSecs(), dateTime.isUtc() ? Qt::UTC : Qt::LocalTime).date();
-}
-
-DateTime ProductFormValues::startOfDay(const QDate &day)
-{
-    return DateTime::fromMSecs(day.startOfDay().toMSecsSinceEpoch());
-}

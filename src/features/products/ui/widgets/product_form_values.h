@@ -53,9 +53,4 @@ struct ProductFormValues
     // An emptied Arabic name, code or alert days, and a choice left at none, keep what `loaded`
     // stores; a removed expiry date clears the stored one.
     ProductChanges toChanges(const Product &loaded) const;
-
-    // The calendar day a stored expiry date falls on here, and the date-time a picked day is
-    // stored as (its local midnight), so a day survives a save unshifted.
-    static QDate calendarDay(const DateTime &dateTime);
-    static DateTime startOfDay(const QDate &day);
 };
