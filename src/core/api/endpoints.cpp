@@ -1,9 +1,11 @@
 #include "core/api/endpoints.h"
 
 #include "core/api/host_names.h"
+#include "core/utils/local_days.h"
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <stdexcept>
 
@@ -64,4 +66,16 @@ QString Endpoints::salesReturnApprove(const QString &id)
 QString Endpoints::salesReturnReverse(const QString &id)
 {
     return u"/sales-returns/"_qs + pathId(id) + u"/reverse"_qs;
+}
+
+QString Endpoints::withDays(QString path, const std::optional<DateTime> &from, const std::optional<DateTime> &to)
+{
+    QUrlQuery query;
+    if (from)
+        query.addQueryItem(u"from"_qs, LocalDays::calendarDay(*from).toString(u"yyyy-MM-dd"_qs));
+    if (to)
+        query.addQueryItem(u"to"_qs, LocalDays::calendarDay(*to).toString(u"yyyy-MM-dd"_qs));
+    if (!query.isEmpty())
+        path += u'?' + query.toString(QUrl::FullyEncoded);
+    return path;
 }

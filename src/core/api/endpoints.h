@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/db/date_time.h"
+
 #include <QString>
+
+#include <optional>
 
 // Base URLs and the tenant paths that take a parameter. Every other path is written where it
 // is called.
@@ -27,4 +31,8 @@ public:
     // it may never take the placeholder's form (a server could otherwise steer what the push
     // engine fills in).
     static QString serverPathId(const QString &id);
+
+    // The path with the days of a period asked for: "from" and "to" as "yyyy-MM-dd", the calendar
+    // day each bound falls on, each only when it is set.
+    static QString withDays(QString path, const std::optional<DateTime> &from, const std::optional<DateTime> &to);
 };

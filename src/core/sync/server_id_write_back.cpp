@@ -6,6 +6,7 @@
 #include "core/db/schema_migrator.h"
 #include "core/sync/server_id_extraction_exception.h"
 #include "core/utils/current_error.h"
+#include "core/utils/strict_members.h"
 
 #include <QDebug>
 
@@ -19,22 +20,13 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// A member that is there and not null.
-const json *present(const json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
 // The id of the body's member of that name, when that member is an object.
 const json *nestedId(const json &body, const char *key)
 {
     const auto it = body.find(key);
     if (it == body.end() || !it->is_object())
         return nullptr;
-    return present(*it, "id");
+    return StrictMembers::present(*it, "id");
 }
 
 // Each endpoint answers in its own shape; the id is looked for in this order. The goods received
@@ -44,7 +36,7 @@ const json *findServerId(const json &body)
 {
     for (const char *key :
          {"id", "order_id", "purchase_order_id", "purchase_invoice_id", "voucher_id", "stock_take_id"})
-        if (const json *id = present(body, key))
+        if (const json *id = StrictMembers::present(body, key))
             return id;
     for (const char *key : {"stock_take", "conversion", "product", "contact", "account", "invoice", "payment", "grn",
                             "sales_return", "purchase_return", "data"})
@@ -73,9 +65,9 @@ const json *returnReplyId(const json &body, const char *kindObject)
     for (const char *key : {kindObject, "data"}) {
         const auto it = body.find(key);
         if (it != body.end() && it->is_object())
-            return present(*it, "id");
+            return StrictMembers::present(*it, "id");
     }
-    return present(body, "id");
+    return StrictMembers::present(body, "id");
 }
 
 // A text keeps its characters; any other value is stored in its JSON form (42 becomes "42").
@@ -170,9 +162,9 @@ void addDocumentColumns(const TableInfo &table, const DocumentShape &shape, cons
         const json *found = nullptr;
         for (const char *key : c.nestedKeys)
             if (!found && key)
-                found = present(nested, key);
+                found = StrictMembers::present(nested, key);
         if (!found)
-            found = present(body, c.topKey);
+            found = StrictMembers::present(body, c.topKey);
         if (found)
             columns.push_back(columnValue(table, c.column, valueText(*found)));
     }

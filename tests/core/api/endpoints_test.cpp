@@ -1,6 +1,9 @@
 #include "core/api/endpoints.h"
+#include "local_zone.h"
 
 #include <gtest/gtest.h>
+
+#include <QDateTime>
 
 #include <stdexcept>
 
@@ -29,4 +32,27 @@ TEST(Endpoints, onlyAPlainIdIsJoinedIntoAPath)
     }
     EXPECT_EQ(Endpoints::accountStatement(u"7"_qs), u"/accounts/7/statement"_qs);
     EXPECT_THROW(Endpoints::accountStatement(u"7\n"_qs), std::invalid_argument);
+}
+
+TEST(Endpoints, aPeriodAsksForTheCalendarDaysOfTheBoundsThatAreSet)
+{
+    const LocalZone zone("Europe/Berlin");
+    const auto at = [](const char *iso) {
+        return DateTime::fromMSecs(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch());
+    };
+    struct Case
+    {
+        std::optional<DateTime> from;
+        std::optional<DateTime> to;
+        const char *path;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, "/statement"},
+        {at("2026-05-09T22:00:00Z"), std::nullopt, "/statement?from=2026-05-10"}, // local midnight
+        {std::nullopt, at("2026-05-10T21:59:59Z"), "/statement?to=2026-05-10"},   // its last second
+        {at("2026-05-01T10:00:00Z"), at("2026-05-31T10:00:00Z"), "/statement?from=2026-05-01&to=2026-05-31"},
+        {at("2026-05-10T23:30:00Z").toUtc(), std::nullopt, "/statement?from=2026-05-10"}, // a UTC bound's own day
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Endpoints::withDays(u"/statement"_qs, c.from, c.to), QString::fromLatin1(c.path));
 }

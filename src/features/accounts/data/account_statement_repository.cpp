@@ -6,9 +6,9 @@
 #include "core/db/app_database.h"
 #include "core/sync/pull/pull_readers.h"
 #include "core/utils/local_days.h"
+#include "core/utils/strict_members.h"
 
 #include <QDateTime>
-#include <QUrlQuery>
 
 #include <nlohmann/json.hpp>
 
@@ -46,43 +46,11 @@ QString textOf(const SqlValue &value)
     throw StatementReplyException("account statement reply: " + what);
 }
 
-// Missing or null is the member's default; any other value must be of the member's type.
-const json *present(const json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-QString textMember(const json &object, const char *key)
-{
-    const json *value = present(object, key);
-    if (!value)
-        return {};
-    if (!value->is_string())
-        malformed(std::string(key) + " is not a text");
-    return QString::fromStdString(value->get_ref<const std::string &>());
-}
-
-double numberMember(const json &object, const char *key)
-{
-    const json *value = present(object, key);
-    if (!value)
-        return 0;
-    if (!value->is_number())
-        malformed(std::string(key) + " is not a number");
-    const double number = value->get<double>();
-    if (!std::isfinite(number))
-        malformed(std::string(key) + " is not a finite number");
-    return number;
-}
-
 StatementEntry readEntry(const json &element)
 {
     if (!element.is_object())
         malformed("an entry is not an object");
-    const json *date = present(element, "date");
+    const json *date = StrictMembers::present(element, "date");
     if (!date)
         malformed("an entry has no date");
     if (!date->is_string())
@@ -92,12 +60,12 @@ StatementEntry readEntry(const json &element)
         malformed("an entry's date is not a date");
     StatementEntry entry;
     entry.date = *when;
-    entry.voucherNumber = textMember(element, "voucher_number");
-    entry.description = textMember(element, "description");
-    entry.debit = numberMember(element, "debit");
-    entry.credit = numberMember(element, "credit");
-    entry.balance = numberMember(element, "balance");
-    entry.voucherType = textMember(element, "voucher_type");
+    entry.voucherNumber = StrictMembers::text(element, "voucher_number", malformed);
+    entry.description = StrictMembers::text(element, "description", malformed);
+    entry.debit = StrictMembers::number(element, "debit", malformed);
+    entry.credit = StrictMembers::number(element, "credit", malformed);
+    entry.balance = StrictMembers::number(element, "balance", malformed);
+    entry.voucherType = StrictMembers::text(element, "voucher_type", malformed);
     return entry;
 }
 
@@ -111,25 +79,25 @@ AccountStatementResult readServerStatement(const json &reply)
     if (data == reply.end() || !data->is_object())
         malformed("no data object");
     AccountStatementResult result;
-    if (const json *account = present(*data, "account")) {
+    if (const json *account = StrictMembers::present(*data, "account")) {
         if (!account->is_object())
             malformed("account is not an object");
-        result.accountName = textMember(*account, "name");
-        result.accountCode = textMember(*account, "code");
-        result.accountType = textMember(*account, "type");
-        result.accountNature = textMember(*account, "nature");
+        result.accountName = StrictMembers::text(*account, "name", malformed);
+        result.accountCode = StrictMembers::text(*account, "code", malformed);
+        result.accountType = StrictMembers::text(*account, "type", malformed);
+        result.accountNature = StrictMembers::text(*account, "nature", malformed);
     }
-    if (const json *entries = present(*data, "entries")) {
+    if (const json *entries = StrictMembers::present(*data, "entries")) {
         if (!entries->is_array())
             malformed("entries is not a list");
         result.entries.reserve(entries->size());
         for (const json &element : *entries)
             result.entries.push_back(readEntry(element));
     }
-    result.openingBalance = numberMember(*data, "opening_balance");
-    result.closingBalance = numberMember(*data, "closing_balance");
-    result.totalDebit = numberMember(*data, "total_debit");
-    result.totalCredit = numberMember(*data, "total_credit");
+    result.openingBalance = StrictMembers::number(*data, "opening_balance", malformed);
+    result.closingBalance = StrictMembers::number(*data, "closing_balance", malformed);
+    result.totalDebit = StrictMembers::number(*data, "total_debit", malformed);
+    result.totalCredit = StrictMembers::number(*data, "total_credit", malformed);
     return result;
 }
 
@@ -223,14 +191,7 @@ QCoro::Task<AccountStatementResult> AccountStatementRepository::getStatementFrom
     auto resolving = resolveAccountServerId(accountId);
     const QString id = co_await resolving;
     // Checked and encoded: a stored server id is outside input too.
-    QString path = Endpoints::accountStatement(id);
-    QUrlQuery query;
-    if (from)
-        query.addQueryItem(u"from"_qs, LocalDays::calendarDay(*from).toString(u"yyyy-MM-dd"_qs));
-    if (to)
-        query.addQueryItem(u"to"_qs, LocalDays::calendarDay(*to).toString(u"yyyy-MM-dd"_qs));
-    if (!query.isEmpty())
-        path += u'?' + query.toString(QUrl::FullyEncoded);
+    const QString path = Endpoints::withDays(Endpoints::accountStatement(id), from, to);
     std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();
     auto asked = client->send(HttpRequest::get(path));
     const HttpResponse response = co_await asked;

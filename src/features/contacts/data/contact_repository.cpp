@@ -5,6 +5,7 @@
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/json_text.h"
+#include "core/utils/new_uuid.h"
 #include "sync_queue_table.h"
 
 #include <QUuid>
@@ -17,11 +18,6 @@ using json = nlohmann::ordered_json;
 
 const QString kEntityType = QString::fromLatin1(ContactRepository::entityType);
 const QString kCollection = QStringLiteral("/contacts");
-
-QString newUuid()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 // The path of a contact the server knows. A server id that may not stand in a path throws, so
 // the write it belongs to is undone rather than queued against another resource.

@@ -8,11 +8,11 @@
 #include "core/sync/pull/pull_readers.h"
 #include "core/sync/sync_timestamps.h"
 #include "core/utils/local_days.h"
+#include "core/utils/strict_members.h"
 #include "features/accounts/data/account_statement_repository.h"
 #include "features/contacts/data/statement_description_i18n.h"
 
 #include <QHash>
-#include <QUrlQuery>
 
 #include <nlohmann/json.hpp>
 
@@ -46,49 +46,18 @@ std::optional<QString> optionalText(const SqlValue &value)
     throw StatementReplyException("contact statement reply: " + what);
 }
 
-// Missing or null is the member's default; any other value must be of the member's type.
-const json *present(const json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-QString textMember(const json &object, const char *key)
-{
-    const json *value = present(object, key);
-    if (!value)
-        return {};
-    if (!value->is_string())
-        malformed(std::string(key) + " is not a text");
-    return QString::fromStdString(value->get_ref<const std::string &>());
-}
-
-double numberMember(const json &object, const char *key)
-{
-    const json *value = present(object, key);
-    if (!value)
-        return 0;
-    if (!value->is_number())
-        malformed(std::string(key) + " is not a number");
-    const double number = value->get<double>();
-    if (!std::isfinite(number))
-        malformed(std::string(key) + " is not a finite number");
-    return number;
-}
-
 // The first of two keys the reply holds; the server names its totals either way.
 double eitherNumber(const json &object, const char *key, const char *fallback)
 {
-    return present(object, key) ? numberMember(object, key) : numberMember(object, fallback);
+    return StrictMembers::present(object, key) ? StrictMembers::number(object, key, malformed)
+                                               : StrictMembers::number(object, fallback, malformed);
 }
 
 StatementEntry readServerEntry(const json &element)
 {
     if (!element.is_object())
         malformed("an entry is not an object");
-    const json *date = present(element, "date");
+    const json *date = StrictMembers::present(element, "date");
     if (!date || !date->is_string())
         malformed("an entry's date is not a text");
     const std::optional<DateTime> when = PullReaders::parseDate(QString::fromStdString(date->get<std::string>()));
@@ -96,15 +65,15 @@ StatementEntry readServerEntry(const json &element)
         malformed("an entry's date is not a date");
     StatementEntry entry;
     entry.date = *when;
-    entry.voucherNumber = textMember(element, "voucher_number");
-    entry.description = StatementDescriptionI18n::localize(textMember(element, "description"));
-    const QString effect = textMember(element, "effect");
-    const double effectAmount = numberMember(element, "effect_amount");
+    entry.voucherNumber = StrictMembers::text(element, "voucher_number", malformed);
+    entry.description = StatementDescriptionI18n::localize(StrictMembers::text(element, "description", malformed));
+    const QString effect = StrictMembers::text(element, "effect", malformed);
+    const double effectAmount = StrictMembers::number(element, "effect_amount", malformed);
     // A refund books neither side: only its effect amount tells it.
     entry.debit = effect == u"invoice" ? effectAmount : 0;
     entry.credit = effect == u"payment" ? effectAmount : 0;
-    entry.balance = numberMember(element, "balance");
-    entry.voucherType = textMember(element, "voucher_type");
+    entry.balance = StrictMembers::number(element, "balance", malformed);
+    entry.voucherType = StrictMembers::text(element, "voucher_type", malformed);
     entry.effect = effect;
     entry.effectAmount = effectAmount;
     return entry;
@@ -118,14 +87,14 @@ ContactStatementResult readServerStatement(const json &reply)
     if (data == reply.end() || !data->is_object())
         malformed("no data object");
     ContactStatementResult result;
-    if (const json *entries = present(*data, "entries")) {
+    if (const json *entries = StrictMembers::present(*data, "entries")) {
         if (!entries->is_array())
             malformed("entries is not a list");
         result.entries.reserve(entries->size());
         for (const json &element : *entries)
             result.entries.push_back(readServerEntry(element));
     }
-    result.closingBalance = numberMember(*data, "closing_balance");
+    result.closingBalance = StrictMembers::number(*data, "closing_balance", malformed);
     result.totalOwed = eitherNumber(*data, "total_owed", "total_debit");
     result.totalPaid = eitherNumber(*data, "total_paid", "total_credit");
     return result;
@@ -315,14 +284,7 @@ ContactStatementRepository::getStatementFromApi(QString contactId, std::optional
     auto resolving = resolveContactServerId(contactId);
     const QString id = co_await resolving;
     // Checked and encoded: a stored server id is outside input too.
-    QString path = Endpoints::contactStatement(id);
-    QUrlQuery query;
-    if (dateFrom)
-        query.addQueryItem(u"from"_qs, LocalDays::calendarDay(*dateFrom).toString(u"yyyy-MM-dd"_qs));
-    if (dateTo)
-        query.addQueryItem(u"to"_qs, LocalDays::calendarDay(*dateTo).toString(u"yyyy-MM-dd"_qs));
-    if (!query.isEmpty())
-        path += u'?' + query.toString(QUrl::FullyEncoded);
+    const QString path = Endpoints::withDays(Endpoints::contactStatement(id), dateFrom, dateTo);
     HttpRequest request = HttpRequest::get(path);
     request.deadline = timeLimit;
     std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();

@@ -8,6 +8,7 @@
 #include "core/utils/current_error.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/json_text.h"
+#include "core/utils/new_uuid.h"
 #include "orders_table.h"
 
 #include <QDateTime>
@@ -24,11 +25,6 @@ using json = nlohmann::ordered_json;
 const QString refundPrefix = QStringLiteral("refund:");
 const QString orderType = QStringLiteral("order");
 const QString placeOrderPath = QStringLiteral("/pos/place/order");
-
-QString newUuid()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 // The form the sale itself sends its creation time in.
 std::optional<QString> textColumn(SqlConnection &c, const QString &sql, const QString &id, QStringView column)

@@ -13,6 +13,7 @@
 #include "core/utils/current_error.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/json_text.h"
+#include "core/utils/new_uuid.h"
 #include "core/utils/number_text.h"
 #include "features/accounts/data/account_repository.h"
 #include "features/pos/data/variant_lookup.h"
@@ -36,11 +37,6 @@ namespace {
 using json = nlohmann::ordered_json;
 
 const QString placeOrderPath = QStringLiteral("/pos/place/order");
-
-QString newUuid()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 QString joined(const QStringList &names)
 {

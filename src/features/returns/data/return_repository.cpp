@@ -11,6 +11,7 @@
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/connectivity_monitor.h"
 #include "core/utils/current_error.h"
+#include "core/utils/new_uuid.h"
 #include "features/orders/data/order_text.h"
 #include "orders_table.h"
 #include "products_table.h"
@@ -37,11 +38,6 @@ const QString kReturnLog = QStringLiteral("ReturnRepo: ");
 // Quantities are reals: what is left after a subtraction may be a rounding hair above 0, which
 // is nothing to return, and a returned total a hair below what was sold is all of it.
 constexpr double kQuantityTolerance = 1e-9;
-
-QString newUuid()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 QString text(const char *latin1)
 {

@@ -6,6 +6,7 @@
 #include "core/sync/payload_resolver.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/json_text.h"
+#include "core/utils/new_uuid.h"
 #include "products_table.h"
 #include "sync_queue_table.h"
 
@@ -30,11 +31,6 @@ const QString kCompleteEndpoint = QStringLiteral("/stock-take/complete");
 const QString kInProgress = QStringLiteral("in_progress");
 const QString kCompleted = QStringLiteral("completed");
 const QString kCancelled = QStringLiteral("cancelled");
-
-QString newUuid()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 // The stock-take date as the server takes it: local time without a zone, with milliseconds.
 QString isoLocal(const DateTime &at)

@@ -17,7 +17,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const QString kEntity = QStringLiteral("unit_conversion");
+const QString kConversionEntity = QStringLiteral("unit_conversion");
 const QString kTable = QStringLiteral("unit_conversions");
 
 QString createEntityId(const QString &fromUnitId, const QString &toUnitId)
@@ -46,7 +46,7 @@ std::optional<SyncQueueData> unsentCreation(SqlConnection &c, const QString &fro
 {
     const std::vector<SyncQueueData> creations = c.select<SyncQueueTable>(
         QStringLiteral("entity_type = ? AND operation = ? AND entity_id = ? AND status != ?"),
-        {kEntity, QStringLiteral("create"), createEntityId(fromUnitId, toUnitId), SyncQueueDao::completed},
+        {kConversionEntity, QStringLiteral("create"), createEntityId(fromUnitId, toUnitId), SyncQueueDao::completed},
         QStringLiteral("id"));
     std::optional<SyncQueueData> best;
     int bestRank = 0;
@@ -77,7 +77,7 @@ QCoro::Task<void> UnitConversionRepository::create(QString fromUnitId, QString t
     auto written =
         m_scope.syncQueueDao().transaction([row, entityId, payload](SqlConnection &c, SyncQueueDao::Writer &queue) {
             c.insert(row);
-            queue.enqueue(QueuedChange(QStringLiteral("/unit/conversions/store"), entityId, kEntity,
+            queue.enqueue(QueuedChange(QStringLiteral("/unit/conversions/store"), entityId, kConversionEntity,
                                        QStringLiteral("POST"), QStringLiteral("create"), payload));
         });
     co_await written;
@@ -119,7 +119,7 @@ QCoro::Task<void> UnitConversionRepository::remove(qint64 id)
         c.markTablesChanged({kTable});
         json body = json::object();
         body["id"] = serverId.toStdString();
-        queue.enqueue(QueuedChange(endpoint, QString::number(id), kEntity, QStringLiteral("DELETE"),
+        queue.enqueue(QueuedChange(endpoint, QString::number(id), kConversionEntity, QStringLiteral("DELETE"),
                                    QStringLiteral("delete"), QString::fromStdString(body.dump())));
     });
     co_await written;

@@ -6,6 +6,7 @@
 #include "core/sync/server_id_write_back.h"
 #include "core/utils/connectivity_monitor.h"
 #include "core/utils/current_error.h"
+#include "core/utils/new_uuid.h"
 #include "features/vouchers/data/voucher_exceptions.h"
 #include "features/vouchers/data/voucher_payload.h"
 #include "features/vouchers/data/voucher_posting.h"
@@ -22,11 +23,6 @@ namespace {
 QString placeholderNumber(const QString &type)
 {
     return type + u"-DRAFT-"_qs + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
-}
-
-QString newUuid()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 // The checks every voucher passes before anything is numbered or written; gives the debit total.

@@ -24,7 +24,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const QString kEntity = QStringLiteral("voucher");
+const QString kVoucherEntity = QStringLiteral("voucher");
 
 QString newId()
 {
@@ -91,7 +91,7 @@ QString actionPath(const Voucher &v, const QString &action)
 // wrong state; the new change waits behind it instead.
 bool waitsInQueue(SqlConnection &c, const QString &id)
 {
-    return SyncQueueDao::waitingIn(c, kEntity, id);
+    return SyncQueueDao::waitingIn(c, kVoucherEntity, id);
 }
 
 bool isRefusal(int status)
@@ -176,7 +176,7 @@ QString storeReversalAnswer(SqlConnection &c, const QString &id, const QString &
     // pull brings the server's copy.
     if (!serverId)
         return reversalId;
-    const QString record = ServerIdWriteBack::storeServerId(c, kEntity, reversalId, *serverId, data);
+    const QString record = ServerIdWriteBack::storeServerId(c, kVoucherEntity, reversalId, *serverId, data);
     VouchersCompanion synced;
     synced.synced = true;
     c.update(synced, QStringLiteral("id = ?"), {record});
@@ -226,7 +226,7 @@ QCoro::Task<void> VoucherWorkflow::approve(QString id)
 
         ApprovalWritten written;
         written.direct = online && !waitsInQueue(c, id);
-        QueuedChange change(endpoint, id, kEntity, u"POST"_qs, u"update"_qs,
+        QueuedChange change(endpoint, id, kVoucherEntity, u"POST"_qs, u"update"_qs,
                             QString::fromStdString(json{{"status", "approved"}}.dump()), 1, key);
         change.status = written.direct ? SyncQueueDao::inProgress : SyncQueueDao::pending;
         written.row = writer.enqueue(std::move(change));
@@ -323,8 +323,8 @@ QCoro::Task<QString> VoucherWorkflow::reverse(QString id)
         written.direct = online && !waitsInQueue(c, id);
         // Keyed by the reversal itself, as the direct post is: a reversal that timed out and
         // goes again through the queue is the same reversal to the server.
-        QueuedChange change(endpoint, id, kEntity, u"POST"_qs, u"update"_qs, QString::fromStdString(payload.dump()), 1,
-                            reversalId);
+        QueuedChange change(endpoint, id, kVoucherEntity, u"POST"_qs, u"update"_qs,
+                            QString::fromStdString(payload.dump()), 1, reversalId);
         change.status = written.direct ? SyncQueueDao::inProgress : SyncQueueDao::pending;
         written.row = writer.enqueue(std::move(change));
         return written;
@@ -368,7 +368,7 @@ QCoro::Task<void> VoucherWorkflow::remove(QString id)
             throw VoucherValidationException(u"Only draft vouchers can be deleted"_qs);
         // Deleting under a creation on its way would leave the server's copy with nothing here
         // to name it by.
-        if (SyncQueueDao::inFlightIn(c, kEntity, id))
+        if (SyncQueueDao::inFlightIn(c, kVoucherEntity, id))
             throw VoucherValidationException(u"Voucher is being sent to the server; try again shortly"_qs);
         const std::optional<QString> serverId = serverIdOf(*voucher);
         const std::optional<QString> path =
@@ -377,9 +377,9 @@ QCoro::Task<void> VoucherWorkflow::remove(QString id)
         c.deleteWhere<VoucherItemsTable>(QStringLiteral("voucher_id = ?"), {id});
         c.deleteWhere<VouchersTable>(QStringLiteral("id = ?"), {id});
         // A creation still waiting would bring the draft back on the server.
-        SyncQueueDao::removeUnsentIn(c, kEntity, id);
+        SyncQueueDao::removeUnsentIn(c, kVoucherEntity, id);
         if (path)
-            writer.enqueue(QueuedChange(*path, id, kEntity, u"DELETE"_qs, u"delete"_qs,
+            writer.enqueue(QueuedChange(*path, id, kVoucherEntity, u"DELETE"_qs, u"delete"_qs,
                                         QString::fromStdString(json{{"server_id", serverId->toStdString()}}.dump())));
     });
     co_await deleting;
