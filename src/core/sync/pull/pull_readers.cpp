@@ -2,6 +2,7 @@
 
 #include "core/utils/bounded_json.h"
 #include "core/utils/json_text.h"
+#include "core/utils/strict_members.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,16 +15,6 @@
 namespace PullReaders {
 
 namespace {
-
-const json *member(const json &record, const char *key)
-{
-    if (!record.is_object())
-        return nullptr;
-    const auto it = record.find(key);
-    if (it == record.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
 
 QString text(const json &value)
 {
@@ -53,11 +44,11 @@ std::optional<std::vector<json>> extractList(const json &reply, const char *key)
 {
     if (!reply.is_object())
         return std::nullopt;
-    if (const json *direct = member(reply, key); direct && direct->is_array())
+    if (const json *direct = StrictMembers::present(reply, key); direct && direct->is_array())
         return objectsOf(*direct);
-    if (const json *data = member(reply, "data")) {
+    if (const json *data = StrictMembers::present(reply, "data")) {
         if (data->is_object()) {
-            if (const json *inner = member(*data, key); inner && inner->is_array())
+            if (const json *inner = StrictMembers::present(*data, key); inner && inner->is_array())
                 return objectsOf(*inner);
         } else if (data->is_array()) {
             return objectsOf(*data);
@@ -68,12 +59,12 @@ std::optional<std::vector<json>> extractList(const json &reply, const char *key)
 
 std::optional<QString> str(const json &record, const char *key)
 {
-    const json *value = member(record, key);
+    const json *value = StrictMembers::present(record, key);
     if (!value)
         return std::nullopt;
     if (value->is_object()) {
         for (const char *language : {"en", "ar"})
-            if (const json *named = member(*value, language))
+            if (const json *named = StrictMembers::present(*value, language))
                 return jsonText(*named);
         if (value->empty())
             return std::nullopt;
@@ -85,7 +76,7 @@ std::optional<QString> str(const json &record, const char *key)
 
 std::optional<double> real(const json &record, const char *key)
 {
-    const json *value = member(record, key);
+    const json *value = StrictMembers::present(record, key);
     if (!value)
         return std::nullopt;
     if (value->is_number_float() || value->is_number_integer())
@@ -101,7 +92,7 @@ std::optional<double> real(const json &record, const char *key)
 
 std::optional<qint64> integer(const json &record, const char *key)
 {
-    const json *value = member(record, key);
+    const json *value = StrictMembers::present(record, key);
     if (!value)
         return std::nullopt;
     if (value->is_number_unsigned()) {
@@ -117,7 +108,7 @@ std::optional<qint64> integer(const json &record, const char *key)
 
 std::optional<qint64> total(const json &reply, const char *key)
 {
-    const json *value = member(reply, key);
+    const json *value = StrictMembers::present(reply, key);
     if (!value)
         return std::nullopt;
     if (value->is_number_float()) {
@@ -131,7 +122,7 @@ std::optional<qint64> total(const json &reply, const char *key)
 
 bool flag(const json &record, const char *key)
 {
-    const json *value = member(record, key);
+    const json *value = StrictMembers::present(record, key);
     if (!value)
         return false;
     if (value->is_boolean())
@@ -189,7 +180,7 @@ std::optional<DateTime> parseDate(const json &value)
 std::pair<std::optional<QString>, std::optional<QString>> localizedNames(const json &record, const char *key)
 {
     using Names = std::pair<std::optional<QString>, std::optional<QString>>;
-    const json *value = member(record, key);
+    const json *value = StrictMembers::present(record, key);
     if (!value)
         return Names{};
     const auto languages = [](const json &object) {
@@ -217,7 +208,7 @@ std::optional<json> tryParseJsonMap(const QString &value)
 
 std::optional<QString> idText(const json &record, const char *key)
 {
-    const json *value = member(record, key);
+    const json *value = StrictMembers::present(record, key);
     if (!value)
         return std::nullopt;
     if (value->is_string()) {
