@@ -9,9 +9,9 @@
 #include "features/returns/ui/screens/create_return_screen.h"
 #include "features/returns/ui/widgets/return_order_picker_sheet.h"
 #include "features/returns/ui/widgets/return_quantity_dialog.h"
-#include "features/returns/ui/widgets/return_refund_method_segments.h"
 #include "products_table.h"
 #include "purchase_invoices_table.h"
+#include "shared/widgets/v_segmented_control.h"
 #include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_text_field.h"
 
@@ -120,7 +120,7 @@ void fillReason(QWidget &window)
     if (!form)
         return;
     form->reasonField()->controller()->setText(QStringLiteral("Damaged packaging"));
-    if (ReturnRefundMethodSegments *refund = form->refundSegments(); refund)
+    if (VSegmentedControl *refund = form->refundSegments(); refund)
         form->setRefundMethod(QStringLiteral("bank"));
     settleUntil([] { return true; }, 300);
 }

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 // The order detail as a shop assistant reads it, from orders written to a real database.
 
 namespace {
@@ -48,10 +50,13 @@ struct OrderDetailScreenTest : ::testing::Test
     {
         return screen() ? screen()->findChild<T *>(QString::fromLatin1(name)) : nullptr;
     }
+    // The text of a VText or, as an error page writes its failure, a QLabel.
     QString textOf(const char *name)
     {
-        auto *t = find<VText>(name);
-        return t ? t->text() : u"(none)"_qs;
+        if (auto *t = find<VText>(name))
+            return t->text();
+        auto *label = find<QLabel>(name);
+        return label ? label->text() : u"(none)"_qs;
     }
     QStringList chipLabels(const QList<OrderInfoChip *> &chips)
     {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <semaphore>
 
 // The detail of one return: what it shows for each status, and the approve and reverse actions
@@ -50,10 +52,13 @@ struct ReturnDetailShop : OrderScreenShop
                 return row->value();
         return {};
     }
+    // The text of a VText or, as an error page writes its failure, a QLabel.
     QString textOf(const QString &objectName) const
     {
-        const auto *text = screen()->findChild<VText *>(objectName);
-        return text ? text->text() : QString();
+        if (const auto *text = screen()->findChild<VText *>(objectName))
+            return text->text();
+        const auto *label = screen()->findChild<QLabel *>(objectName);
+        return label ? label->text() : QString();
     }
 
     // Answers the open question and waits for the action to settle.

@@ -89,14 +89,16 @@ QCoro::Task<std::optional<Product>> ContactProductPickerSheet::pick(QWidget *con
 }
 
 ContactProductPickerSheet::ContactProductPickerSheet(AppScope &scope, QWidget *parent)
-    : ReturnPickerFrame(QString(), true, ResponsiveContext::localized(parent, u"No matches"_qs, u"لا توجد نتائج"_qs),
-                        parent),
+    : VPickerFrame({.namePrefix = u"returnPicker"_qs,
+                    .searchable = true,
+                    .searchHint = ResponsiveContext::localized(parent, u"Search…"_qs, u"بحث…"_qs),
+                    .emptyText = ResponsiveContext::localized(parent, u"No matches"_qs, u"لا توجد نتائج"_qs)},
+                   parent),
       m_scope(scope)
 {
     setObjectName(QStringLiteral("contactProductPicker"));
-    searchField()->setPlaceholderText(ResponsiveContext::localized(parent, u"Search…"_qs, u"بحث…"_qs));
     setRowDelegate(new ProductRowDelegate(*this, list()));
-    connect(this, &ReturnPickerFrame::searchChanged, this, [this](const QString &text) { search(text.trimmed()); });
+    connect(this, &VPickerFrame::searchChanged, this, [this](const QString &text) { search(text.trimmed()); });
     search(QString());
 }
 

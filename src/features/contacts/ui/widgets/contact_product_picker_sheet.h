@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/returns/ui/widgets/return_picker_frame.h"
 #include "products_table.h"
+#include "shared/widgets/v_picker_frame.h"
 
 #include <QCoroTask>
 
@@ -12,7 +12,7 @@ class AppScope;
 
 // The product a contact's orders and purchases are narrowed to: every product by name, or
 // those whose name or code holds the search text, at most the first 200; a tap chooses one.
-class ContactProductPickerSheet : public ReturnPickerFrame
+class ContactProductPickerSheet : public VPickerFrame
 {
     Q_OBJECT
 

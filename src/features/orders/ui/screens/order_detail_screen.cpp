@@ -25,11 +25,9 @@
 #include "features/settings/providers/receipt_settings.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
-#include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_form_scaffold.h"
-#include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_loading_shimmer.h"
+#include "shared/widgets/v_record_page.h"
 #include "shared/widgets/v_snack_bar.h"
 #include "shared/widgets/v_text.h"
 
@@ -37,10 +35,10 @@
 #include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedLayout>
 
 OrderDetailScreen::OrderDetailScreen(AppScope &scope, QString orderId, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_id(std::move(orderId)), m_stack(new QStackedLayout)
+    : QWidget(parent), m_scope(scope), m_id(std::move(orderId)),
+      m_page(new VRecordPage(u"orderDetail"_qs, {VShimmerType::list, 6, true}, this))
 {
     setObjectName(QStringLiteral("orderDetailScreen"));
     auto *column = new QVBoxLayout(this);
@@ -50,86 +48,39 @@ OrderDetailScreen::OrderDetailScreen(AppScope &scope, QString orderId, QWidget *
         this, OrderDetailLooks::pick(this, u"Order #"_qs, u"طلب #"_qs) + OrderText::referenceNumber(m_id),
         u"orderDetailBack"_qs, u"orderDetailTitle"_qs);
     column->addLayout(bar.row);
-    column->addLayout(m_stack, 1);
+    column->addWidget(m_page, 1);
+    m_page->setOnReload([this] { reload(); });
     reload();
 }
 
 OrderDetailScreen::~OrderDetailScreen() = default;
 
+OrderDetailScreen::View OrderDetailScreen::view() const
+{
+    switch (m_page->state()) {
+    case VRecordPage::State::loading:
+        return View::loading;
+    case VRecordPage::State::error:
+        return View::error;
+    case VRecordPage::State::missing:
+        return View::missing;
+    case VRecordPage::State::shown:
+        break;
+    }
+    return View::order;
+}
+
 void OrderDetailScreen::reload()
 {
-    load();
+    m_page->read(
+        m_shown, [this] { return m_scope.service<OrderRepository>().getOrderWithItems(m_id); },
+        [this] { showOrder(); });
 }
 
-void OrderDetailScreen::showPage(QWidget *page)
+OrderDetailActionBar *OrderDetailScreen::actions() const
 {
-    m_stack->addWidget(page);
-    m_stack->setCurrentWidget(page);
-    if (m_page)
-        m_page->deleteLater();
-    m_page = page;
-}
-
-QCoro::Task<void> OrderDetailScreen::load()
-{
-    QPointer<OrderDetailScreen> self(this);
-    const quint64 read = ++m_reads;
-    // A reload keeps the order on screen until the new reading arrives.
-    if (!m_shown) {
-        m_view = View::loading;
-        m_actions = nullptr;
-        m_infoRow = nullptr;
-        auto *loading = new QWidget;
-        auto *column = new QVBoxLayout(loading);
-        const int side = int(ResponsiveContext::contentPadding(this));
-        column->setContentsMargins(side, 0, side, 0);
-        column->addStretch(1);
-        auto *shimmer = new VLoadingShimmer(VShimmerType::list, 6, std::nullopt, loading);
-        shimmer->setObjectName(QStringLiteral("orderDetailLoading"));
-        column->addWidget(shimmer);
-        column->addStretch(1);
-        showPage(loading);
-    }
-    std::optional<OrderWithItems> order;
-    try {
-        auto reading = m_scope.service<OrderRepository>().getOrderWithItems(m_id);
-        order = co_await reading;
-    } catch (...) {
-        const QString error = currentError();
-        if (!self || read != m_reads)
-            co_return;
-        m_error = error;
-        m_shown.reset();
-        m_view = View::error;
-        m_actions = nullptr;
-        m_infoRow = nullptr;
-        auto tr = [this](const QString &en, const QString &ar) { return OrderDetailLooks::pick(this, en, ar); };
-        auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("orderDetailError"));
-        auto *column = new QVBoxLayout(page);
-        column->setSpacing(8);
-        column->addStretch(1);
-        column->addWidget(new VIcon(VIcons::alert, 48, AppTheme::of(this).colorScheme.error, page), 0,
-                          Qt::AlignHCenter);
-        column->addWidget(OrderDetailLooks::text(tr(u"Error"_qs, u"خطأ"_qs), AppTypeScale::titleMedium, page), 0,
-                          Qt::AlignHCenter);
-        VText *message = OrderDetailLooks::muted(m_error, AppTypeScale::bodySmall, page);
-        message->setObjectName(QStringLiteral("orderDetailErrorText"));
-        message->setAlignment(Qt::AlignCenter);
-        column->addWidget(message);
-        auto *retry =
-            new VButton(tr(u"Retry"_qs, u"إعادة المحاولة"_qs), VButtonVariant::outlined, VButtonSize::md, page);
-        retry->setObjectName(QStringLiteral("orderDetailRetry"));
-        retry->setOnPressed([this] { reload(); });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        showPage(page);
-        co_return;
-    }
-    if (!self || read != m_reads)
-        co_return;
-    m_shown = std::move(order);
-    showOrder();
+    // The bar belongs to the order's page, which any other page replaces.
+    return view() == View::order ? m_actions : nullptr;
 }
 
 void OrderDetailScreen::showOrder()
@@ -137,17 +88,11 @@ void OrderDetailScreen::showOrder()
     m_actions = nullptr;
     m_infoRow = nullptr;
     if (!m_shown) {
-        m_view = View::missing;
-        auto *empty =
-            new VEmptyState(OrderDetailLooks::pick(this, u"No orders found"_qs, u"لا توجد طلبات"_qs));
-        empty->setObjectName(QStringLiteral("orderDetailEmpty"));
-        empty->setDsIcon(VIcons::invoice);
-        empty->setTone(VEmptyTone::neutral);
-        showPage(empty);
+        m_page->showMissing(u"orderDetailEmpty"_qs,
+                            OrderDetailLooks::pick(this, u"No orders found"_qs, u"لا توجد طلبات"_qs), VIcons::invoice);
         return;
     }
-    m_view = View::order;
-    showPage(buildOrder(*m_shown));
+    m_page->showRecord(buildOrder(*m_shown));
 }
 
 QWidget *OrderDetailScreen::buildOrder(const OrderWithItems &shown)
@@ -226,7 +171,7 @@ void OrderDetailScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     // The texts follow the interface language, which arrives as a change of direction.
-    if (event->type() == QEvent::LayoutDirectionChange && m_view == View::order)
+    if (event->type() == QEvent::LayoutDirectionChange && view() == View::order)
         showOrder();
 }
 

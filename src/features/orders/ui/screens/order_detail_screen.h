@@ -3,7 +3,9 @@
 #include "features/orders/data/order_with_items.h"
 #include "features/pos/data/receipt_builder.h"
 
+#include <QBoxLayout>
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -11,8 +13,7 @@
 
 class AppScope;
 class OrderDetailActionBar;
-class QBoxLayout;
-class QStackedLayout;
+class VRecordPage;
 
 // One stored sale in full: its status and origin, how far it is paid, its customer's standing,
 // its facts, its lines with their tax and profit, the bill, and the actions (reprint, status
@@ -29,9 +30,9 @@ public:
     ~OrderDetailScreen() override;
 
     const QString &orderId() const { return m_id; }
-    View view() const { return m_view; }
+    View view() const;
     const std::optional<OrderWithItems> &shown() const { return m_shown; }
-    OrderDetailActionBar *actions() const { return m_actions; }
+    OrderDetailActionBar *actions() const;
     // The receipt last handed to the print dialog.
     const std::optional<ReceiptData> &lastReceipt() const { return m_lastReceipt; }
 
@@ -42,8 +43,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<void> load();
-    void showPage(QWidget *page);
     void showOrder();
     QWidget *buildOrder(const OrderWithItems &shown);
     void arrangeInfoCards();
@@ -54,13 +53,11 @@ private:
 
     AppScope &m_scope;
     QString m_id;
-    View m_view = View::loading;
-    quint64 m_reads = 0;
     std::optional<OrderWithItems> m_shown;
     std::optional<ReceiptData> m_lastReceipt;
-    QString m_error;
-    QStackedLayout *m_stack;
-    QWidget *m_page = nullptr;
-    QBoxLayout *m_infoRow = nullptr;
+    VRecordPage *m_page;
+    // Both belong to the order's page: the row goes with it, and the bar is only handed out
+    // while that page is shown.
+    QPointer<QBoxLayout> m_infoRow;
     OrderDetailActionBar *m_actions = nullptr;
 };

@@ -16,11 +16,9 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
-#include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_form_scaffold.h"
-#include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_loading_shimmer.h"
+#include "shared/widgets/v_record_page.h"
 #include "shared/widgets/v_snack_bar.h"
 #include "shared/widgets/v_text.h"
 #include "shared/widgets/v_text_controller.h"
@@ -30,7 +28,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSet>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,8 +48,8 @@ constexpr ReasonText reasons[] = {
 } // namespace
 
 RefundScreen::RefundScreen(AppScope &scope, QString orderId, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_orderId(std::move(orderId)), m_stack(new QStackedLayout),
-      m_note(new VTextController(this))
+    : QWidget(parent), m_scope(scope), m_orderId(std::move(orderId)),
+      m_page(new VRecordPage(u"refund"_qs, {VShimmerType::list, 6, true}, this)), m_note(new VTextController(this))
 {
     setObjectName(QStringLiteral("refundScreen"));
     auto *column = new QVBoxLayout(this);
@@ -61,92 +58,59 @@ RefundScreen::RefundScreen(AppScope &scope, QString orderId, QWidget *parent)
     VScreenBar bar = buildScreenBar(this, OrderDetailLooks::pick(this, u"Refund Order"_qs, u"استرجاع طلب"_qs),
                                     u"refundBack"_qs, u"refundTitle"_qs);
     column->addLayout(bar.row);
-    column->addLayout(m_stack, 1);
+    column->addWidget(m_page, 1);
+    m_page->setOnReload([this] { load(); });
     connect(&m_scope.service<RefundFormState>(), &RefundFormState::changed, this, &RefundScreen::refresh);
     load();
 }
 
 RefundScreen::~RefundScreen() = default;
 
-void RefundScreen::showPage(QWidget *page)
+RefundScreen::View RefundScreen::view() const
 {
-    m_stack->addWidget(page);
-    m_stack->setCurrentWidget(page);
-    if (m_page)
-        m_page->deleteLater();
-    m_page = page;
+    switch (m_page->state()) {
+    case VRecordPage::State::loading:
+        return View::loading;
+    case VRecordPage::State::error:
+        return View::error;
+    case VRecordPage::State::missing:
+        return View::missing;
+    case VRecordPage::State::shown:
+        break;
+    }
+    return m_shownView;
 }
 
 QCoro::Task<void> RefundScreen::load()
 {
-    QPointer<RefundScreen> self(this);
-    auto *loading = new QWidget;
-    auto *loadingColumn = new QVBoxLayout(loading);
-    const int side = int(ResponsiveContext::contentPadding(this));
-    loadingColumn->setContentsMargins(side, 0, side, 0);
-    loadingColumn->addStretch(1);
-    auto *shimmer = new VLoadingShimmer(VShimmerType::list, 6, std::nullopt, loading);
-    shimmer->setObjectName(QStringLiteral("refundLoading"));
-    loadingColumn->addWidget(shimmer);
-    loadingColumn->addStretch(1);
-    showPage(loading);
+    return m_page->read(
+        m_order, [this] { return m_scope.service<OrderRepository>().getOrderWithItems(m_orderId); },
+        [this] { showOrder(); });
+}
 
-    std::optional<OrderWithItems> order;
-    std::optional<QString> failure;
-    try {
-        auto reading = m_scope.service<OrderRepository>().getOrderWithItems(m_orderId);
-        order = co_await reading;
-    } catch (...) {
-        failure = currentError();
-    }
-    if (!self)
-        co_return;
+void RefundScreen::showOrder()
+{
     auto tr = [this](const QString &en, const QString &ar) { return OrderDetailLooks::pick(this, en, ar); };
-    if (failure) {
-        m_view = View::error;
-        m_error = *failure;
-        auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("refundError"));
-        auto *column = new QVBoxLayout(page);
-        column->setSpacing(8);
-        column->addStretch(1);
-        column->addWidget(new VIcon(VIcons::alert, 48, AppTheme::of(this).colorScheme.error, page), 0,
-                          Qt::AlignHCenter);
-        column->addWidget(OrderDetailLooks::text(tr(u"Error"_qs, u"خطأ"_qs), AppTypeScale::titleMedium, page), 0,
-                          Qt::AlignHCenter);
-        VText *message = OrderDetailLooks::muted(m_error, AppTypeScale::bodySmall, page);
-        message->setObjectName(QStringLiteral("refundErrorText"));
-        message->setAlignment(Qt::AlignCenter);
-        column->addWidget(message);
-        column->addStretch(1);
-        showPage(page);
-        co_return;
+    if (!m_order) {
+        m_page->showMissing(u"refundEmpty"_qs, tr(u"No orders found"_qs, u"لا توجد طلبات"_qs), VIcons::invoice);
+        return;
     }
-    const auto empty = [&](View view, const QString &title, VIconData icon) {
-        m_view = view;
-        auto *state = new VEmptyState(title);
-        state->setObjectName(QStringLiteral("refundEmpty"));
-        state->setDsIcon(icon);
-        state->setTone(VEmptyTone::neutral);
-        showPage(state);
+    const auto notice = [&](View view, const QString &title, const VIconData &icon) {
+        m_shownView = view;
+        m_page->showRecord(VRecordPage::notice(u"refundEmpty"_qs, title, icon));
     };
-    if (!order) {
-        empty(View::missing, tr(u"No orders found"_qs, u"لا توجد طلبات"_qs), VIcons::invoice);
-        co_return;
-    }
-    m_order = std::move(order);
     if (m_order->order.orderStatus == u"cancelled") {
-        empty(View::cancelled, tr(u"Cannot refund a cancelled order"_qs, u"لا يمكن استرجاع طلب ملغي"_qs),
-              VIcons::block);
-        co_return;
+        notice(View::cancelled, tr(u"Cannot refund a cancelled order"_qs, u"لا يمكن استرجاع طلب ملغي"_qs),
+               VIcons::block);
+        return;
     }
     if (m_order->order.orderStatus == u"refunded") {
-        empty(View::refunded,
-              tr(u"This order has already been fully refunded"_qs, u"تم استرجاع هذا الطلب بالكامل"_qs), VIcons::check);
-        co_return;
+        notice(View::refunded, tr(u"This order has already been fully refunded"_qs, u"تم استرجاع هذا الطلب بالكامل"_qs),
+               VIcons::check);
+        return;
     }
-    m_view = View::form;
-    showPage(buildForm());
+    m_shownView = View::form;
+    m_page->showRecord(buildForm());
     refresh();
     loadRefunded();
 }
@@ -278,7 +242,7 @@ std::vector<RefundItem> RefundScreen::selectedItems() const
 
 void RefundScreen::refresh()
 {
-    if (m_view != View::form || !m_order || !m_submit)
+    if (view() != View::form || !m_order || !m_submit)
         return;
     const std::vector<RefundSelection::Line> lines = RefundSelection::lines(m_order->items, m_refundedByProduct);
     for (int i = 0; i < m_lines.size() && i < int(lines.size()); ++i) {

@@ -13,10 +13,10 @@
 
 class AppScope;
 class QComboBox;
-class QStackedLayout;
 class RefundLineCard;
 class RefundSummaryCard;
 class VButton;
+class VRecordPage;
 class VTextController;
 class VTextField;
 
@@ -34,7 +34,7 @@ public:
     RefundScreen(AppScope &scope, QString orderId, QWidget *parent = nullptr);
     ~RefundScreen() override;
 
-    View view() const { return m_view; }
+    View view() const;
     // The refunded quantities have been read (the form counts them from then on).
     bool refundedLoaded() const { return m_refundedLoaded; }
     // The refund the ticked lines make up now.
@@ -48,8 +48,8 @@ public:
 
 private:
     QCoro::Task<void> load();
+    void showOrder();
     QCoro::Task<void> loadRefunded();
-    void showPage(QWidget *page);
     QWidget *buildForm();
     void refresh();
     void toggle(int line, bool on);
@@ -58,17 +58,16 @@ private:
 
     AppScope &m_scope;
     QString m_orderId;
-    View m_view = View::loading;
+    // What the page of a read order is: a form, or why there is none.
+    View m_shownView = View::form;
     std::optional<OrderWithItems> m_order;
-    QString m_error;
     QHash<QString, bool> m_ticked;
     QHash<QString, int> m_chosen;
     QHash<QString, double> m_refundedByProduct;
     bool m_refundedLoading = false;
     bool m_refundedLoaded = false;
 
-    QStackedLayout *m_stack;
-    QWidget *m_page = nullptr;
+    VRecordPage *m_page;
     QList<RefundLineCard *> m_lines;
     QComboBox *m_reason = nullptr;
     VTextController *m_note;

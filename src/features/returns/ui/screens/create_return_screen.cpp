@@ -14,7 +14,6 @@
 #include "features/returns/ui/widgets/return_order_picker_sheet.h"
 #include "features/returns/ui/widgets/return_product_picker_sheet.h"
 #include "features/returns/ui/widgets/return_quantity_dialog.h"
-#include "features/returns/ui/widgets/return_refund_method_segments.h"
 #include "features/returns/ui/widgets/return_source_banner.h"
 #include "orders_table.h"
 #include "products_table.h"
@@ -25,6 +24,7 @@
 #include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
+#include "shared/widgets/v_segmented_control.h"
 #include "shared/widgets/v_snack_bar.h"
 #include "shared/widgets/v_text.h"
 #include "shared/widgets/v_text_controller.h"
@@ -47,6 +47,17 @@ const QString fullyReturnedOnSave = u"تم ارتجاع هذه الفاتورة 
 std::optional<QString> unlessEmpty(const QString &text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+// How a sales return is refunded: "cash", "bank" or "receivable", in this order.
+std::vector<VSegmentedControl::Segment> refundMethodSegments(const QWidget *context)
+{
+    auto tr = [context](const QString &english, const QString &arabic) {
+        return ResponsiveContext::localized(context, english, arabic);
+    };
+    return {{u"cash"_qs, tr(u"Cash"_qs, u"نقدي"_qs)},
+            {u"bank"_qs, tr(u"Bank"_qs, u"بنكي"_qs)},
+            {u"receivable"_qs, tr(u"Receivable"_qs, u"ذمة"_qs)}};
 }
 
 VText *sectionLabel(const QString &text, QWidget *parent)
@@ -133,8 +144,10 @@ CreateReturnScreen::CreateReturnScreen(AppScope &scope, ReturnKind kind, std::op
         fields->addWidget(m_loadButton);
         fields->addSpacing(4);
         fields->addWidget(sectionLabel(tr(u"Refund Method"_qs, u"طريقة الاسترداد"_qs), form));
-        m_refund = new ReturnRefundMethodSegments([this](const QString &method) { setRefundMethod(method); }, form);
-        m_refund->setMethod(m_refundMethod);
+        m_refund = new VSegmentedControl(
+            refundMethodSegments(form), [this](const QString &method) { setRefundMethod(method); }, form);
+        m_refund->setObjectName(QStringLiteral("returnRefundMethod"));
+        m_refund->setValue(m_refundMethod);
         fields->addWidget(m_refund);
     }
 
@@ -414,7 +427,7 @@ void CreateReturnScreen::setRefundMethod(const QString &method)
         return;
     m_refundMethod = method;
     if (m_refund)
-        m_refund->setMethod(method);
+        m_refund->setValue(method);
     edited();
 }
 

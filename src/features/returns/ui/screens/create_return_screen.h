@@ -14,7 +14,7 @@
 class AppScope;
 class QVBoxLayout;
 class ReturnLineCard;
-class ReturnRefundMethodSegments;
+class VSegmentedControl;
 class ReturnSourceBanner;
 class VButton;
 class VCard;
@@ -70,7 +70,7 @@ public:
     VCard *dateField() const { return m_dateField; }
     VText *dateText() const { return m_dateText; }
     VButton *loadButton() const { return m_loadButton; }
-    ReturnRefundMethodSegments *refundSegments() const { return m_refund; }
+    VSegmentedControl *refundSegments() const { return m_refund; }
     VTextField *reasonField() const { return m_reasonField; }
     VTextField *notesField() const { return m_notesField; }
     VButton *addItemButton() const { return m_addButton; }
@@ -118,7 +118,7 @@ private:
     VCard *m_dateField = nullptr;
     VText *m_dateText = nullptr;
     VButton *m_loadButton = nullptr;
-    ReturnRefundMethodSegments *m_refund = nullptr;
+    VSegmentedControl *m_refund = nullptr;
     VTextField *m_reasonField = nullptr;
     VTextField *m_notesField = nullptr;
     VButton *m_addButton = nullptr;

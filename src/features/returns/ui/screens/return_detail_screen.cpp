@@ -15,11 +15,10 @@
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_card.h"
 #include "shared/widgets/v_confirm_dialog.h"
-#include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_loading_shimmer.h"
 #include "shared/widgets/v_mono_text.h"
+#include "shared/widgets/v_record_page.h"
 #include "shared/widgets/v_snack_bar.h"
 #include "shared/widgets/v_text.h"
 
@@ -27,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,7 +34,8 @@ constexpr int maxColumnWidth = 760;
 } // namespace
 
 ReturnDetailScreen::ReturnDetailScreen(AppScope &scope, ReturnKind kind, QString returnId, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_kind(kind), m_id(std::move(returnId)), m_stack(new QStackedLayout)
+    : QWidget(parent), m_scope(scope), m_kind(kind), m_id(std::move(returnId)),
+      m_page(new VRecordPage(QStringLiteral("returnDetail"), {VShimmerType::card, 3, false}, this))
 {
     setObjectName(kind == ReturnKind::sales ? QStringLiteral("salesReturnDetailScreen")
                                             : QStringLiteral("purchaseReturnDetailScreen"));
@@ -46,7 +45,8 @@ ReturnDetailScreen::ReturnDetailScreen(AppScope &scope, ReturnKind kind, QString
     VScreenBar bar = buildScreenBar(this, ReturnListScreen::titleFor(kind, this), QStringLiteral("returnDetailBack"),
                                     QStringLiteral("returnDetailTitle"));
     column->addLayout(bar.row);
-    column->addLayout(m_stack, 1);
+    column->addWidget(m_page, 1);
+    m_page->setOnReload([this] { reload(); });
     reload();
 }
 
@@ -62,70 +62,32 @@ void ReturnDetailScreen::reload()
     load();
 }
 
-void ReturnDetailScreen::showPage(QWidget *page)
+ReturnDetailScreen::View ReturnDetailScreen::view() const
 {
-    m_stack->addWidget(page);
-    m_stack->setCurrentWidget(page);
-    if (m_page)
-        m_page->deleteLater();
-    m_page = page;
+    return m_page->state();
 }
 
-QWidget *ReturnDetailScreen::centredText(const QString &text, const QString &objectName)
+const QString &ReturnDetailScreen::error() const
 {
-    auto *page = new QWidget;
-    page->setObjectName(objectName);
-    auto *column = new QVBoxLayout(page);
-    const int side = int(ResponsiveContext::contentPadding(this));
-    column->setContentsMargins(side, 0, side, 0);
-    column->addStretch(1);
-    auto *label = new VText(text, AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}), page);
-    label->setObjectName(objectName + QStringLiteral("Text"));
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
-    column->addStretch(1);
-    return page;
+    return m_page->error();
+}
+
+ReturnStatusBadge *ReturnDetailScreen::statusBadge() const
+{
+    // Both belong to the return's page, which any other page replaces.
+    return view() == View::shown ? m_badge : nullptr;
+}
+
+VButton *ReturnDetailScreen::actionButton() const
+{
+    return view() == View::shown ? m_action : nullptr;
 }
 
 QCoro::Task<void> ReturnDetailScreen::load()
 {
-    QPointer<ReturnDetailScreen> self(this);
-    const quint64 read = ++m_reads;
-    // A reload after an action keeps the return on screen until the new reading arrives.
-    if (!m_shown) {
-        m_view = View::loading;
-        m_badge = nullptr;
-        m_action = nullptr;
-        auto *loading = new QWidget;
-        loading->setObjectName(QStringLiteral("returnDetailLoading"));
-        auto *column = new QVBoxLayout(loading);
-        const int side = int(ResponsiveContext::contentPadding(this));
-        column->setContentsMargins(side, 8, side, 0);
-        column->addWidget(new VLoadingShimmer(VShimmerType::card, 3, std::nullopt, loading));
-        column->addStretch(1);
-        showPage(loading);
-    }
-    std::optional<ReturnWithItems> found;
-    std::optional<QString> failure;
-    try {
-        auto reading = m_scope.service<ReturnRepository>().getReturnWithItems(m_kind, m_id);
-        found = co_await reading;
-    } catch (...) {
-        failure = currentError();
-    }
-    if (!self || read != m_reads)
-        co_return;
-    if (failure) {
-        m_error = *failure;
-        m_shown.reset();
-        m_view = View::error;
-        m_badge = nullptr;
-        m_action = nullptr;
-        showPage(centredText(m_error, QStringLiteral("returnDetailError")));
-        co_return;
-    }
-    m_shown = std::move(found);
-    showReturn();
+    return m_page->read(
+        m_shown, [this] { return m_scope.service<ReturnRepository>().getReturnWithItems(m_kind, m_id); },
+        [this] { showReturn(); });
 }
 
 void ReturnDetailScreen::showReturn()
@@ -133,16 +95,12 @@ void ReturnDetailScreen::showReturn()
     m_badge = nullptr;
     m_action = nullptr;
     if (!m_shown) {
-        m_view = View::missing;
-        auto *empty = new VEmptyState(tr(QStringLiteral("No data available"), QStringLiteral("لا توجد بيانات")));
-        empty->setObjectName(QStringLiteral("returnDetailMissing"));
-        empty->setDsIcon(VIcons::exchange);
-        empty->setTone(VEmptyTone::neutral);
-        showPage(empty);
+        m_page->showMissing(QStringLiteral("returnDetailMissing"),
+                            tr(QStringLiteral("No data available"), QStringLiteral("لا توجد بيانات")),
+                            VIcons::exchange);
         return;
     }
-    m_view = View::shown;
-    showPage(buildReturn(*m_shown));
+    m_page->showRecord(buildReturn(*m_shown));
 }
 
 QWidget *ReturnDetailScreen::buildReturn(const ReturnWithItems &shown)
@@ -267,8 +225,8 @@ QCoro::Task<void> ReturnDetailScreen::reverse()
 void ReturnDetailScreen::setActing(bool acting)
 {
     m_acting = acting;
-    if (m_action)
-        m_action->setLoading(acting);
+    if (VButton *action = actionButton())
+        action->setLoading(acting);
 }
 
 QCoro::Task<void> ReturnDetailScreen::act(Action action)
@@ -334,6 +292,6 @@ void ReturnDetailScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     // The texts follow the interface language, which arrives as a change of direction.
-    if (event->type() == QEvent::LayoutDirectionChange && m_view == View::shown)
+    if (event->type() == QEvent::LayoutDirectionChange && view() == View::shown)
         showReturn();
 }

@@ -2,6 +2,7 @@
 
 #include "features/returns/data/return_kind.h"
 #include "features/returns/data/return_record.h"
+#include "shared/widgets/v_record_page.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -10,7 +11,6 @@
 #include <optional>
 
 class AppScope;
-class QStackedLayout;
 class ReturnStatusBadge;
 class VButton;
 
@@ -22,7 +22,7 @@ class ReturnDetailScreen : public QWidget
     Q_OBJECT
 
 public:
-    enum class View { loading, error, missing, shown };
+    using View = VRecordPage::State;
 
     ReturnDetailScreen(AppScope &scope, ReturnKind kind, QString returnId, QWidget *parent = nullptr);
     ~ReturnDetailScreen() override;
@@ -30,14 +30,14 @@ public:
     ReturnKind kind() const { return m_kind; }
     const QString &returnId() const { return m_id; }
 
-    View view() const { return m_view; }
+    View view() const;
     const std::optional<ReturnWithItems> &shown() const { return m_shown; }
     // The failure's text while the view is error.
-    const QString &error() const { return m_error; }
+    const QString &error() const;
     // Null unless a return is shown.
-    ReturnStatusBadge *statusBadge() const { return m_badge; }
+    ReturnStatusBadge *statusBadge() const;
     // The approve or reverse button; null for any other status.
-    VButton *actionButton() const { return m_action; }
+    VButton *actionButton() const;
     bool isActing() const { return m_acting; }
 
     void reload();
@@ -53,23 +53,17 @@ private:
 
     QCoro::Task<void> load();
     QCoro::Task<void> act(Action action);
-    void showPage(QWidget *page);
     void showReturn();
     QWidget *buildReturn(const ReturnWithItems &shown);
     QWidget *buildLine(const ReturnRecordItem &item, QWidget *parent);
-    QWidget *centredText(const QString &text, const QString &objectName);
     void setActing(bool acting);
     QString tr(const QString &english, const QString &arabic) const;
 
     AppScope &m_scope;
     ReturnKind m_kind;
     QString m_id;
-    View m_view = View::loading;
-    quint64 m_reads = 0;
     std::optional<ReturnWithItems> m_shown;
-    QString m_error;
-    QStackedLayout *m_stack;
-    QWidget *m_page = nullptr;
+    VRecordPage *m_page;
     ReturnStatusBadge *m_badge = nullptr;
     VButton *m_action = nullptr;
     bool m_acting = false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "contacts_table.h"
-#include "features/returns/ui/widgets/return_picker_frame.h"
+#include "shared/widgets/v_picker_frame.h"
 
 #include <QCoroTask>
 
@@ -11,14 +11,11 @@
 // The customers or suppliers a return can be made out to, as the form read them (by name), each
 // with its phone under it when it has one. No search: the list is short enough to scan, and an
 // empty one shows only the text the form gives.
-class ReturnContactPickerSheet : public ReturnPickerFrame
+class ReturnContactPickerSheet : public VPickerFrame
 {
     Q_OBJECT
 
 public:
-    static constexpr int rowHeight = 60;
-    static constexpr int avatarEdge = 36;
-
     static QCoro::Task<std::optional<Contact>> pick(QWidget *context, std::vector<Contact> contacts,
                                                     const QString &title, const QString &emptyText);
 

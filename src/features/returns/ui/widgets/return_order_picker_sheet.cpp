@@ -138,14 +138,17 @@ QCoro::Task<std::optional<Order>> ReturnOrderPickerSheet::pick(QWidget *context,
 }
 
 ReturnOrderPickerSheet::ReturnOrderPickerSheet(std::vector<Order> orders, QWidget *parent)
-    : ReturnPickerFrame(ResponsiveContext::localized(parent, u"Load from Order"_qs, u"تحميل من طلب"_qs), true,
-                        ResponsiveContext::localized(parent, u"No data available"_qs, u"لا توجد بيانات"_qs), parent),
+    : VPickerFrame({.namePrefix = u"returnPicker"_qs,
+                    .title = ResponsiveContext::localized(parent, u"Load from Order"_qs, u"تحميل من طلب"_qs),
+                    .searchable = true,
+                    .emptyText = ResponsiveContext::localized(parent, u"No data available"_qs, u"لا توجد بيانات"_qs)},
+                   parent),
       m_orders(std::move(orders))
 {
     setObjectName(QStringLiteral("returnOrderPicker"));
     setRowDelegate(new OrderRowDelegate(*this, list()));
     list()->setUniformItemSizes(true);
-    connect(this, &ReturnPickerFrame::searchChanged, this, &ReturnOrderPickerSheet::filter);
+    connect(this, &VPickerFrame::searchChanged, this, &ReturnOrderPickerSheet::filter);
     filter(QString());
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/theme/app_colors.h"
-#include "features/returns/ui/widgets/return_picker_frame.h"
 #include "orders_table.h"
+#include "shared/widgets/v_picker_frame.h"
 
 #include <QCoroTask>
 
@@ -13,7 +13,7 @@
 // the user types. An order returned in full is listed struck through, faded and marked, and
 // cannot be chosen; one returned in part carries an amber mark. The marks are Arabic in both
 // languages.
-class ReturnOrderPickerSheet : public ReturnPickerFrame
+class ReturnOrderPickerSheet : public VPickerFrame
 {
     Q_OBJECT
 

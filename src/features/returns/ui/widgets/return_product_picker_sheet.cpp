@@ -95,13 +95,15 @@ QCoro::Task<std::optional<Product>> ReturnProductPickerSheet::pick(QWidget *cont
 }
 
 ReturnProductPickerSheet::ReturnProductPickerSheet(std::vector<Product> products, ReturnKind kind, QWidget *parent)
-    : ReturnPickerFrame(QString(), true,
-                        ResponsiveContext::localized(parent, u"No products found"_qs, u"لا توجد منتجات"_qs), parent),
+    : VPickerFrame({.namePrefix = u"returnPicker"_qs,
+                    .searchable = true,
+                    .emptyText = ResponsiveContext::localized(parent, u"No products found"_qs, u"لا توجد منتجات"_qs)},
+                   parent),
       m_products(std::move(products)), m_kind(kind)
 {
     setObjectName(QStringLiteral("returnProductPicker"));
     setRowDelegate(new ProductRowDelegate(*this, list()));
-    connect(this, &ReturnPickerFrame::searchChanged, this, &ReturnProductPickerSheet::filter);
+    connect(this, &VPickerFrame::searchChanged, this, &ReturnProductPickerSheet::filter);
     filter(QString());
 }
 

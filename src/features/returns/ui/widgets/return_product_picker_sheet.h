@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/returns/data/return_kind.h"
-#include "features/returns/ui/widgets/return_picker_frame.h"
 #include "products_table.h"
+#include "shared/widgets/v_picker_frame.h"
 
 #include <QCoroTask>
 
@@ -12,7 +12,7 @@
 // The products a return line can be made of, searched by name or code as the user types. The
 // sales copy prices them at their selling price and shows the stock on hand (in red when none is
 // left, though such a product can still be chosen); the purchase copy prices them at cost.
-class ReturnProductPickerSheet : public ReturnPickerFrame
+class ReturnProductPickerSheet : public VPickerFrame
 {
     Q_OBJECT
 

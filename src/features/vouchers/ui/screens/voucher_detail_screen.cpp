@@ -14,12 +14,10 @@
 #include "features/vouchers/ui/widgets/voucher_reversal_link_banner.h"
 #include "features/vouchers/utils/voucher_description_l10n.h"
 #include "shared/extensions/context_helpers.h"
-#include "shared/widgets/v_button.h"
 #include "shared/widgets/v_card.h"
-#include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_loading_shimmer.h"
+#include "shared/widgets/v_record_page.h"
 #include "shared/widgets/v_text.h"
 #include "shared/widgets/v_toast.h"
 
@@ -27,7 +25,6 @@
 #include <QGridLayout>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -101,7 +98,8 @@ QWidget *amountCell(double value, const QColor &color, QWidget *parent, const QS
 } // namespace
 
 VoucherDetailScreen::VoucherDetailScreen(AppScope &scope, QString id, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_id(std::move(id)), m_stack(new QStackedLayout)
+    : QWidget(parent), m_scope(scope), m_id(std::move(id)),
+      m_page(new VRecordPage(u"voucherDetail"_qs, {VShimmerType::list, 6, true}, this))
 {
     setObjectName(QStringLiteral("voucherDetailScreen"));
     auto *column = new QVBoxLayout(this);
@@ -115,7 +113,8 @@ VoucherDetailScreen::VoucherDetailScreen(AppScope &scope, QString id, QWidget *p
     bar->setContentsMargins(side, 12, side, 8);
     bar->addWidget(title, 1);
     column->addLayout(bar);
-    column->addLayout(m_stack, 1);
+    column->addWidget(m_page, 1);
+    m_page->setOnReload([this] { reload(); });
     reload();
 }
 
@@ -123,94 +122,41 @@ VoucherDetailScreen::~VoucherDetailScreen() = default;
 
 void VoucherDetailScreen::reload()
 {
-    load();
+    m_page->read(
+        m_shown, [this] { return m_scope.service<VoucherRepository>().getVoucherWithItems(m_id); },
+        [this] { showVoucher(); });
 }
 
-QCoro::Task<void> VoucherDetailScreen::load()
+VoucherDetailScreen::View VoucherDetailScreen::view() const
 {
-    QPointer<VoucherDetailScreen> self(this);
-    const quint64 read = ++m_reads;
-    if (!m_shown) {
-        m_view = View::loading;
-        auto *loading = new QWidget;
-        auto *column = new QVBoxLayout(loading);
-        const int side = int(ResponsiveContext::contentPadding(this));
-        column->setContentsMargins(side, 0, side, 0);
-        column->addStretch(1);
-        auto *shimmer = new VLoadingShimmer(VShimmerType::list, 6, std::nullopt, loading);
-        shimmer->setObjectName(QStringLiteral("voucherDetailLoading"));
-        column->addWidget(shimmer);
-        column->addStretch(1);
-        m_stack->addWidget(loading);
-        m_stack->setCurrentWidget(loading);
-        if (m_page)
-            m_page->deleteLater();
-        m_page = loading;
-        m_actions = nullptr;
+    switch (m_page->state()) {
+    case VRecordPage::State::loading:
+        return View::loading;
+    case VRecordPage::State::error:
+        return View::error;
+    case VRecordPage::State::missing:
+        return m_deleted ? View::deleted : View::missing;
+    case VRecordPage::State::shown:
+        break;
     }
-    std::optional<VoucherWithItems> voucher;
-    try {
-        QCoro::Task<std::optional<VoucherWithItems>> reading =
-            m_scope.service<VoucherRepository>().getVoucherWithItems(m_id);
-        voucher = co_await reading;
-    } catch (const std::exception &e) {
-        if (!self || read != m_reads)
-            co_return;
-        m_error = QString::fromUtf8(e.what());
-        m_shown.reset();
-        m_view = View::error;
-        auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("voucherDetailError"));
-        auto *column = new QVBoxLayout(page);
-        column->addStretch(1);
-        column->addWidget(new VIcon(VIcons::alert, 48, AppTheme::of(this).colorScheme.error, page), 0,
-                          Qt::AlignHCenter);
-        column->addWidget(text(VoucherLooks::pick(this, u"Error"_qs, u"خطأ"_qs), AppTypeScale::titleMedium, page), 0,
-                          Qt::AlignHCenter);
-        auto *message = text(m_error, AppTypeScale::bodySmall, page);
-        message->setObjectName(QStringLiteral("voucherDetailErrorText"));
-        message->setAlignment(Qt::AlignCenter);
-        column->addWidget(message);
-        auto *retry = new VButton(VoucherLooks::pick(this, u"Retry"_qs, u"إعادة المحاولة"_qs), VButtonVariant::outlined,
-                                  VButtonSize::md, page);
-        retry->setObjectName(QStringLiteral("voucherDetailRetry"));
-        retry->setOnPressed([this] { reload(); });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        m_stack->addWidget(page);
-        m_stack->setCurrentWidget(page);
-        if (m_page)
-            m_page->deleteLater();
-        m_page = page;
-        m_actions = nullptr;
-        co_return;
-    }
-    if (!self || read != m_reads)
-        co_return;
-    m_shown = std::move(voucher);
-    showVoucher();
+    return View::voucher;
+}
+
+VoucherActionButtons *VoucherDetailScreen::actions() const
+{
+    // The buttons belong to the voucher's page, which any other page replaces.
+    return view() == View::voucher ? m_actions : nullptr;
 }
 
 void VoucherDetailScreen::showVoucher()
 {
-    QWidget *page = nullptr;
     m_actions = nullptr;
     if (!m_shown) {
-        m_view = View::missing;
-        auto *empty = new VEmptyState(VoucherLooks::pick(this, u"No vouchers found"_qs, u"لا توجد قيود"_qs));
-        empty->setObjectName(QStringLiteral("voucherDetailEmpty"));
-        empty->setDsIcon(VIcons::invoice);
-        empty->setTone(VEmptyTone::neutral);
-        page = empty;
-    } else {
-        m_view = View::voucher;
-        page = buildVoucher(*m_shown);
+        m_page->showMissing(u"voucherDetailEmpty"_qs,
+                            VoucherLooks::pick(this, u"No vouchers found"_qs, u"لا توجد قيود"_qs), VIcons::invoice);
+        return;
     }
-    m_stack->addWidget(page);
-    m_stack->setCurrentWidget(page);
-    if (m_page)
-        m_page->deleteLater();
-    m_page = page;
+    m_page->showRecord(buildVoucher(*m_shown));
 }
 
 QWidget *VoucherDetailScreen::buildVoucher(const VoucherWithItems &shown)
@@ -367,11 +313,11 @@ QWidget *VoucherDetailScreen::buildVoucher(const VoucherWithItems &shown)
 void VoucherDetailScreen::setBusy(bool busy)
 {
     m_busy = busy;
-    if (m_actions && m_shown) {
+    if (VoucherActionButtons *buttons = actions(); buttons && m_shown) {
         const Voucher &v = m_shown->voucher;
-        m_actions->setValues({v.status, m_busy, VoucherLooks::isReversed(v), VoucherLooks::isReversalEntry(v),
-                              [this] { run(Action::approve); }, [this] { run(Action::reverse); },
-                              [this] { run(Action::remove); }});
+        buttons->setValues({v.status, m_busy, VoucherLooks::isReversed(v), VoucherLooks::isReversalEntry(v),
+                            [this] { run(Action::approve); }, [this] { run(Action::reverse); },
+                            [this] { run(Action::remove); }});
     }
 }
 
@@ -461,8 +407,8 @@ QCoro::Task<void> VoucherDetailScreen::run(Action action)
     // The voucher is gone: nothing on this screen may act on it any more.
     m_busy = false;
     m_shown.reset();
+    m_deleted = true;
     showVoucher();
-    m_view = View::deleted;
     Router *router = Router::of(this);
     if (!router)
         co_return;

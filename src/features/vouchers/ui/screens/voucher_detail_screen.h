@@ -9,7 +9,7 @@
 
 class AppScope;
 class QScrollArea;
-class QStackedLayout;
+class VRecordPage;
 class VoucherActionButtons;
 
 // "Voucher Detail": one voucher with its lines and totals, and the actions it allows (approve or
@@ -26,15 +26,14 @@ public:
     ~VoucherDetailScreen() override;
 
     const QString &voucherId() const { return m_id; }
-    View view() const { return m_view; }
+    View view() const;
     bool isBusy() const { return m_busy; }
     const std::optional<VoucherWithItems> &shown() const { return m_shown; }
-    VoucherActionButtons *actions() const { return m_actions; }
+    VoucherActionButtons *actions() const;
 
     void reload();
 
 private:
-    QCoro::Task<void> load();
     void showVoucher();
     void setBusy(bool busy);
     QWidget *buildVoucher(const VoucherWithItems &voucher);
@@ -44,12 +43,10 @@ private:
 
     AppScope &m_scope;
     QString m_id;
-    View m_view = View::loading;
     bool m_busy = false;
-    quint64 m_reads = 0;
+    // The voucher was deleted from here: its notice says it is missing, and the screen leaves.
+    bool m_deleted = false;
     std::optional<VoucherWithItems> m_shown;
-    QString m_error;
-    QStackedLayout *m_stack;
-    QWidget *m_page = nullptr;
+    VRecordPage *m_page;
     VoucherActionButtons *m_actions = nullptr;
 };

@@ -2,14 +2,14 @@
 
 #include "features/vouchers/ui/widgets/account_search_field.h"
 
+#include "shared/widgets/v_picker_frame.h"
+
 #include <QAbstractListModel>
-#include <QWidget>
 
 #include <memory>
 #include <vector>
 
 class AppScope;
-class QAbstractItemView;
 class QLineEdit;
 class QueryWatch;
 class VEmptyState;
@@ -50,7 +50,7 @@ private:
 // (`picked` fires once) or without one; either way `closed` fires. Every change of the search
 // asks the database anew; the list keeps the previous answer until the newest one arrives, and
 // an answer to an older search is dropped.
-class AccountSearchSheet : public QWidget
+class AccountSearchSheet : public VPickerFrame
 {
     Q_OBJECT
 
@@ -60,25 +60,25 @@ public:
     explicit AccountSearchSheet(AppScope &scope, QWidget *parent = nullptr);
     ~AccountSearchSheet() override;
 
-    // The accounts listed now.
-    int rowCount() const;
-    // Picks the account listed at `row`, as a tap on it does, and closes the sheet.
-    void pickRow(int row);
-    QAbstractItemView *list() const;
-    AccountSearchModel *model() const;
-    QLineEdit *searchInput() const;
-    // Before the first answer the list area shows a progress indicator.
-    bool isLoading() const;
+    AccountSearchModel *model() const { return m_model; }
+    QLineEdit *searchInput() const { return searchField(); }
     // "No accounts found", shown while no leaf account is listed.
-    VEmptyState *emptyState() const;
+    VEmptyState *emptyState() const { return m_empty; }
 
 signals:
     void picked(const AccountSelection &selection);
     void closed();
 
+protected:
+    void choose(int row) override;
+
 private:
     void search(const QString &text);
 
-    struct State;
-    std::unique_ptr<State> m_state;
+    AppScope &m_scope;
+    bool m_rtl;
+    AccountSearchModel *m_model;
+    VEmptyState *m_empty = nullptr;
+    std::unique_ptr<QueryWatch> m_watch;
+    quint64 m_generation = 0;
 };

@@ -1,26 +1,23 @@
 #pragma once
 
 #include "contacts_table.h"
+#include "shared/widgets/v_picker_frame.h"
 
 #include <QCoroTask>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ContactRepository;
-class QLabel;
-class QLineEdit;
-class QListView;
 class QueryWatch;
-class QStackedWidget;
 
 // Which contacts a quick voucher's picker lists, and its own texts.
 enum class ContactPickerKind { customers, suppliers };
 
 // The searchable list of the customers or the suppliers, in a draggable sheet. It closes with a
 // pick (`picked` fires once) or without one; either way `closed` fires.
-class ContactPickerSheet : public QWidget
+class ContactPickerSheet : public VPickerFrame
 {
     Q_OBJECT
 
@@ -35,26 +32,16 @@ public:
 
     ContactPickerKind kind() const { return m_kind; }
     QString searchText() const { return m_search; }
-    QLineEdit *searchField() const { return m_searchField; }
-    QListView *list() const { return m_list; }
-    // The text shown in place of an empty list.
-    QLabel *emptyLabel() const { return m_empty; }
-    // True until the first list for the current search has arrived.
-    bool isLoading() const { return m_loading; }
-    int rowCount() const;
-    const Contact &contactAt(int row) const;
-    // Picks the contact listed at `row`, as a tap on it does, and closes the sheet.
-    void pickRow(int row);
+    const Contact &contactAt(int row) const { return m_rows.at(std::size_t(row)); }
 
 signals:
     void picked(const Contact &contact);
     void closed();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void choose(int row) override;
 
 private:
-    class Model;
     void watch();
     void showRows(const std::vector<Contact> &rows);
     void showFailure(const QString &error);
@@ -62,14 +49,7 @@ private:
     ContactRepository &m_contacts;
     ContactPickerKind m_kind;
     QString m_search;
-    bool m_loading = true;
-    bool m_picked = false;
-    QLineEdit *m_searchField;
-    QStackedWidget *m_pages;
-    QWidget *m_spinner;
-    QListView *m_list;
-    QLabel *m_empty;
     QString m_emptyText;
-    Model *m_model;
+    std::vector<Contact> m_rows;
     std::unique_ptr<QueryWatch> m_watch;
 };

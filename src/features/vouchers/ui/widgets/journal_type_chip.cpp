@@ -7,8 +7,8 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int padX = 14;
-constexpr int chipHeight = 36;
+constexpr int journalChipPadX = 14;
+constexpr int journalChipHeight = 36;
 constexpr int checkWidth = 18;
 } // namespace
 
@@ -40,7 +40,7 @@ QFont JournalTypeChip::labelFont() const
 QSize JournalTypeChip::sizeHint() const
 {
     const int text = QFontMetrics(labelFont()).horizontalAdvance(m_label);
-    return {padX * 2 + text + (m_selected ? checkWidth + 4 : 0), chipHeight};
+    return {journalChipPadX * 2 + text + (m_selected ? checkWidth + 4 : 0), journalChipHeight};
 }
 
 void JournalTypeChip::paintEvent(QPaintEvent *)
@@ -60,7 +60,7 @@ void JournalTypeChip::paintEvent(QPaintEvent *)
     p.drawRoundedRect(box, 10, 10);
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QRectF content = QRectF(rect()).adjusted(padX, 0, -padX, 0);
+    QRectF content = QRectF(rect()).adjusted(journalChipPadX, 0, -journalChipPadX, 0);
     const QColor ink = m_selected ? m_color : theme.mode.text;
     if (m_selected) {
         const qreal cx = rtl ? content.right() - checkWidth / 2.0 : content.left() + checkWidth / 2.0;

@@ -1,0 +1,89 @@
+#include "shared/widgets/v_record_page.h"
+
+#include "core/utils/current_error.h"
+#include "shared/extensions/context_helpers.h"
+#include "shared/widgets/v_empty_state.h"
+#include "shared/widgets/v_error_state.h"
+#include "shared/widgets/v_icons.h"
+
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+VRecordPage::VRecordPage(const QString &namePrefix, Skeleton skeleton, QWidget *parent)
+    : QWidget(parent), m_prefix(namePrefix), m_skeleton(skeleton), m_stack(new QStackedLayout(this))
+{
+    // The pages fill the screen's body edge to edge, as they would without this widget between.
+    m_stack->setContentsMargins(0, 0, 0, 0);
+}
+
+VRecordPage::~VRecordPage() = default;
+
+QString VRecordPage::failureText()
+{
+    return currentError();
+}
+
+quint64 VRecordPage::beginRead()
+{
+    if (m_state != State::shown)
+        showPage(State::loading, buildSkeleton());
+    return ++m_reads;
+}
+
+QWidget *VRecordPage::buildSkeleton() const
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    const int side = int(ResponsiveContext::contentPadding(this));
+    column->setContentsMargins(side, m_skeleton.centred ? 0 : 8, side, 0);
+    if (m_skeleton.centred)
+        column->addStretch(1);
+    auto *shimmer = new VLoadingShimmer(m_skeleton.type, m_skeleton.count, std::nullopt, page);
+    shimmer->setObjectName(m_prefix + QStringLiteral("Loading"));
+    column->addWidget(shimmer);
+    column->addStretch(1);
+    return page;
+}
+
+void VRecordPage::showRecord(QWidget *page)
+{
+    showPage(State::shown, page);
+}
+
+VEmptyState *VRecordPage::notice(const QString &objectName, const QString &text, const VIconData &icon)
+{
+    auto *empty = new VEmptyState(text);
+    empty->setObjectName(objectName);
+    empty->setDsIcon(icon);
+    empty->setTone(VEmptyTone::neutral);
+    return empty;
+}
+
+void VRecordPage::showMissing(const QString &objectName, const QString &text, const VIconData &icon)
+{
+    showPage(State::missing, notice(objectName, text, icon));
+}
+
+void VRecordPage::showError(const QString &error)
+{
+    m_error = error;
+    auto *page = new VErrorState(m_prefix, ResponsiveContext::localized(this, u"Error"_qs, u"خطأ"_qs),
+                                 ResponsiveContext::localized(this, u"Retry"_qs, u"إعادة المحاولة"_qs), this);
+    page->setObjectName(m_prefix + QStringLiteral("Error"));
+    page->setText(error);
+    page->setOnRetry([this] {
+        if (m_reload)
+            m_reload();
+    });
+    showPage(State::error, page);
+}
+
+void VRecordPage::showPage(State state, QWidget *page)
+{
+    m_state = state;
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    if (m_page)
+        m_page->deleteLater();
+    m_page = page;
+}
