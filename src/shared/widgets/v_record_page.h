@@ -40,6 +40,22 @@ public:
     ~VRecordPage() override;
 
     State state() const { return m_state; }
+    // The state in a screen's own terms: its view enum names loading, error and missing as this
+    // one does, and `shown` is what it calls the page of a record it shows now.
+    template <class View> View viewAs(View shown) const
+    {
+        switch (m_state) {
+        case State::loading:
+            return View::loading;
+        case State::error:
+            return View::error;
+        case State::missing:
+            return View::missing;
+        case State::shown:
+            break;
+        }
+        return shown;
+    }
     // The failure's text while the state is error.
     const QString &error() const { return m_error; }
     // The page shown now.

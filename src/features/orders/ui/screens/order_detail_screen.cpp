@@ -57,17 +57,7 @@ OrderDetailScreen::~OrderDetailScreen() = default;
 
 OrderDetailScreen::View OrderDetailScreen::view() const
 {
-    switch (m_page->state()) {
-    case VRecordPage::State::loading:
-        return View::loading;
-    case VRecordPage::State::error:
-        return View::error;
-    case VRecordPage::State::missing:
-        return View::missing;
-    case VRecordPage::State::shown:
-        break;
-    }
-    return View::order;
+    return m_page->viewAs(View::order);
 }
 
 void OrderDetailScreen::reload()

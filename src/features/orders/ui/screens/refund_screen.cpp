@@ -68,17 +68,7 @@ RefundScreen::~RefundScreen() = default;
 
 RefundScreen::View RefundScreen::view() const
 {
-    switch (m_page->state()) {
-    case VRecordPage::State::loading:
-        return View::loading;
-    case VRecordPage::State::error:
-        return View::error;
-    case VRecordPage::State::missing:
-        return View::missing;
-    case VRecordPage::State::shown:
-        break;
-    }
-    return m_shownView;
+    return m_page->viewAs(m_shownView);
 }
 
 QCoro::Task<void> RefundScreen::load()

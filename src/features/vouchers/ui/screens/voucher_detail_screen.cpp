@@ -129,17 +129,9 @@ void VoucherDetailScreen::reload()
 
 VoucherDetailScreen::View VoucherDetailScreen::view() const
 {
-    switch (m_page->state()) {
-    case VRecordPage::State::loading:
-        return View::loading;
-    case VRecordPage::State::error:
-        return View::error;
-    case VRecordPage::State::missing:
-        return m_deleted ? View::deleted : View::missing;
-    case VRecordPage::State::shown:
-        break;
-    }
-    return View::voucher;
+    if (m_deleted && m_page->state() == VRecordPage::State::missing)
+        return View::deleted;
+    return m_page->viewAs(View::voucher);
 }
 
 VoucherActionButtons *VoucherDetailScreen::actions() const
