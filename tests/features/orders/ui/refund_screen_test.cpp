@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -104,6 +105,24 @@ TEST_F(RefundScreenTest, aCancelledOrRefundedSaleCannotBeRefundedWhileOthersShow
             EXPECT_NE(screen()->submitButton(), nullptr);
         }
     }
+}
+
+TEST_F(RefundScreenTest, aFailedReadShowsWhyAndRetryBringsTheForm)
+{
+    const QString id = shop->addSale({}, {{.name = u"Tea"_qs}});
+    await(shop->scope.database().rawExecute(u"ALTER TABLE order_items RENAME TO order_items_away"_qs));
+    open(id);
+    ASSERT_EQ(screen()->view(), RefundScreen::View::error);
+    auto *text = screen()->findChild<QLabel *>(u"refundErrorText"_qs);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().contains(u"order_items"_qs)) << text->text().toStdString();
+    EXPECT_EQ(screen()->submitButton(), nullptr);
+
+    await(shop->scope.database().rawExecute(u"ALTER TABLE order_items_away RENAME TO order_items"_qs));
+    OrderScreenShop::tap(screen()->findChild<VButton *>(u"refundRetry"_qs));
+    ASSERT_TRUE(waitUntil([&] { return screen()->view() == RefundScreen::View::form; }));
+    ASSERT_TRUE(waitUntil([&] { return screen()->refundedLoaded(); }));
+    EXPECT_EQ(screen()->lineCards().size(), 1);
 }
 
 TEST_F(RefundScreenTest, aLinePartlyRefundedOffersWhatIsLeftAndStartsAtOne)
