@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace {
-QColor hex(quint32 rgb)
+QColor voucherHex(quint32 rgb)
 {
     return QColor::fromRgb(QRgb(0xFF000000u | rgb));
 }
@@ -23,7 +23,8 @@ const AppLocalizations &messages(bool english)
 
 VoucherPillLook grey(const QString &label, Brightness b)
 {
-    return {label, AppColors::pick(b, hex(0xF1F5F9), hex(0x1E293B)), AppColors::pick(b, hex(0x475569), hex(0x94A3B8))};
+    return {label, AppColors::pick(b, voucherHex(0xF1F5F9), voucherHex(0x1E293B)),
+            AppColors::pick(b, voucherHex(0x475569), voucherHex(0x94A3B8))};
 }
 } // namespace
 
@@ -45,31 +46,31 @@ VoucherPillLook type(const QString &code, bool english, Brightness b)
 {
     const AppLocalizations &m = messages(english);
     if (code == u"RV")
-        return {m.receiptVoucher(), AppColors::pick(b, hex(0xDCFCE7), hex(0x14532D)),
-                AppColors::pick(b, hex(0x166534), hex(0x86EFAC))};
+        return {m.receiptVoucher(), AppColors::pick(b, voucherHex(0xDCFCE7), voucherHex(0x14532D)),
+                AppColors::pick(b, voucherHex(0x166534), voucherHex(0x86EFAC))};
     if (code == u"PV")
-        return {m.paymentVoucher(), AppColors::pick(b, hex(0xFEE2E2), hex(0x7F1D1D)),
-                AppColors::pick(b, hex(0x991B1B), hex(0xFCA5A5))};
+        return {m.paymentVoucher(), AppColors::pick(b, voucherHex(0xFEE2E2), voucherHex(0x7F1D1D)),
+                AppColors::pick(b, voucherHex(0x991B1B), voucherHex(0xFCA5A5))};
     if (code == u"JV")
-        return {m.journalVoucher(), AppColors::pick(b, hex(0xDBEAFE), hex(0x1E3A5F)),
-                AppColors::pick(b, hex(0x1E40AF), hex(0x93C5FD))};
+        return {m.journalVoucher(), AppColors::pick(b, voucherHex(0xDBEAFE), voucherHex(0x1E3A5F)),
+                AppColors::pick(b, voucherHex(0x1E40AF), voucherHex(0x93C5FD))};
     if (code == u"CV")
-        return {m.contraVoucher(), AppColors::pick(b, hex(0xF3E8FF), hex(0x3B0764)),
-                AppColors::pick(b, hex(0x6B21A8), hex(0xD8B4FE))};
+        return {m.contraVoucher(), AppColors::pick(b, voucherHex(0xF3E8FF), voucherHex(0x3B0764)),
+                AppColors::pick(b, voucherHex(0x6B21A8), voucherHex(0xD8B4FE))};
     return grey(code, b);
 }
 
 QColor typeAccent(const QString &code)
 {
     if (code == u"RV")
-        return hex(0x22C55E);
+        return voucherHex(0x22C55E);
     if (code == u"PV")
-        return hex(0xEF4444);
+        return voucherHex(0xEF4444);
     if (code == u"JV")
-        return hex(0x3B82F6);
+        return voucherHex(0x3B82F6);
     if (code == u"CV")
-        return hex(0x8B5CF6);
-    return hex(0x64748B);
+        return voucherHex(0x8B5CF6);
+    return voucherHex(0x64748B);
 }
 
 VIconData typeIcon(const QString &code)
@@ -91,14 +92,14 @@ VoucherPillLook status(const QString &status, bool isReversed, bool english, Bri
     if (status == u"cancelled" && isReversed)
         return grey(m.reversed(), b);
     if (status == u"draft")
-        return {m.draft(), AppColors::pick(b, hex(0xFEF3C7), hex(0x78350F)),
-                AppColors::pick(b, hex(0x92400E), hex(0xFDE68A))};
+        return {m.draft(), AppColors::pick(b, voucherHex(0xFEF3C7), voucherHex(0x78350F)),
+                AppColors::pick(b, voucherHex(0x92400E), voucherHex(0xFDE68A))};
     if (status == u"approved")
-        return {m.approved(), AppColors::pick(b, hex(0xDCFCE7), hex(0x14532D)),
-                AppColors::pick(b, hex(0x166534), hex(0x86EFAC))};
+        return {m.approved(), AppColors::pick(b, voucherHex(0xDCFCE7), voucherHex(0x14532D)),
+                AppColors::pick(b, voucherHex(0x166534), voucherHex(0x86EFAC))};
     if (status == u"cancelled")
-        return {m.cancelled(), AppColors::pick(b, hex(0xFEE2E2), hex(0x7F1D1D)),
-                AppColors::pick(b, hex(0x991B1B), hex(0xFCA5A5))};
+        return {m.cancelled(), AppColors::pick(b, voucherHex(0xFEE2E2), voucherHex(0x7F1D1D)),
+                AppColors::pick(b, voucherHex(0x991B1B), voucherHex(0xFCA5A5))};
     if (status == u"reversed")
         return grey(m.reversed(), b);
     return grey(status, b);
@@ -107,7 +108,8 @@ VoucherPillLook status(const QString &status, bool isReversed, bool english, Bri
 VoucherPillLook reversalEntry(bool english, Brightness b)
 {
     return {english ? QStringLiteral("Reversal Entry") : QStringLiteral("قيد عكس"),
-            AppColors::pick(b, hex(0xFFEDD5), hex(0x7C2D12)), AppColors::pick(b, hex(0x9A3412), hex(0xFDBA74))};
+            AppColors::pick(b, voucherHex(0xFFEDD5), voucherHex(0x7C2D12)),
+            AppColors::pick(b, voucherHex(0x9A3412), voucherHex(0xFDBA74))};
 }
 
 VoucherPillMetrics smallMetrics()
