@@ -6,22 +6,13 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/ui/filter_accordion_row.h"
 #include "shared/filters/ui/filter_choice_chip.h"
-#include "shared/filters/ui/filter_grouped_card.h"
 #include "shared/filters/ui/filter_range_body.h"
-#include "shared/filters/ui/filter_sheet_footer.h"
-#include "shared/filters/ui/filter_sheet_header.h"
 #include "shared/widgets/v_date_range_picker.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_sheet.h"
-#include "shared/widgets/v_sheet_result.h"
-#include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_wrap_layout.h"
 
 #include <QDateTime>
-#include <QFrame>
-#include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {

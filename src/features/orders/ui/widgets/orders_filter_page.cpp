@@ -2,26 +2,15 @@
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
-#include "core/theme/app_theme.h"
 #include "features/orders/data/order_text.h"
 #include "features/orders/data/orders_filter_query.h"
 #include "features/orders/ui/widgets/orders_filter_labels.h"
 #include "features/orders/ui/widgets/orders_filter_section.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/ui/filter_accordion_row.h"
-#include "shared/filters/ui/filter_grouped_card.h"
-#include "shared/filters/ui/filter_sheet_footer.h"
-#include "shared/filters/ui/filter_sheet_header.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_sheet.h"
-#include "shared/widgets/v_sheet_result.h"
-#include "shared/widgets/v_text_controller.h"
 
 #include <QDebug>
-#include <QFrame>
-#include <QPainter>
-#include <QScrollArea>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace {
