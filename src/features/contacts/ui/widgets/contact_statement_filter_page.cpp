@@ -6,6 +6,7 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/ui/filter_accordion_row.h"
 #include "shared/filters/ui/filter_choice_chip.h"
+#include "shared/filters/ui/filter_labels.h"
 #include "shared/filters/ui/filter_range_body.h"
 #include "shared/widgets/v_date_range_picker.h"
 #include "shared/widgets/v_icons.h"
@@ -239,12 +240,12 @@ void ContactStatementFilterPage::refreshed()
         if (FilterChoiceChip *c = chip(name))
             c->setSelected(selected);
     };
-    for (const QString &key : {u"all"_qs, u"today"_qs, u"month"_qs, u"last30"_qs})
-        select(u"dateChip_"_qs + key, key == preset);
+    for (const Labels::Preset &offered : Labels::presets(false, now))
+        select(u"dateChip_"_qs + offered.key, offered.key == preset);
     select(u"dateChip_custom"_qs, custom);
+    const bool rtl = ResponsiveContext::isRtl(this);
     if (FilterChoiceChip *c = chip(u"dateChip_custom"_qs))
-        c->setLabel(custom ? Labels::dateChip(range, ResponsiveContext::isRtl(this))
-                           : ResponsiveContext::localized(this, u"Custom"_qs, u"مخصّص"_qs));
+        c->setLabel(custom ? FilterLabels::dateChip(range, rtl) : FilterLabels::custom(rtl));
     for (const QString &name : namesOf<VoucherTxnKind>())
         select(u"kindChip_"_qs + name, name == QLatin1String(FilterEnum::name(pending().txnKind())));
     for (const QString &name : namesOf<PaymentStatus>())

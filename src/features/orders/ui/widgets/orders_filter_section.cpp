@@ -8,6 +8,7 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/amount_sort.h"
 #include "shared/filters/ui/filter_choice_chip.h"
+#include "shared/filters/ui/filter_labels.h"
 #include "shared/filters/ui/filter_lookup_multi_select.h"
 #include "shared/filters/ui/filter_multi_pick_list.h"
 #include "shared/filters/ui/filter_range_body.h"
@@ -280,9 +281,8 @@ protected:
         for (auto &[key, chip] : m_presets)
             chip->setSelected(key == matching);
         m_custom->setSelected(custom);
-        m_custom->setLabel(custom ? OrdersFilterLabels::monthDay(*range.start()) + QStringLiteral(" → ") +
-                                        OrdersFilterLabels::monthDay(*range.end())
-                                  : pick(ResponsiveContext::isRtl(this), "Custom", "مخصّص"));
+        const bool rtl = ResponsiveContext::isRtl(this);
+        m_custom->setLabel(custom ? FilterLabels::dateChip(range, rtl) : FilterLabels::custom(rtl));
     }
 
 private:
