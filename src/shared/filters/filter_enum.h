@@ -33,6 +33,12 @@ public:
         return index < 0 ? E{} : E(index);
     }
 
+    // Whether the stored value is exactly one of the names.
+    template <class E> static bool isName(const nlohmann::ordered_json &value)
+    {
+        return indexOfName(value, FilterEnumNames<E>::names) >= 0;
+    }
+
 private:
     static int indexOfName(const nlohmann::ordered_json &value, std::span<const char *const> names);
 };

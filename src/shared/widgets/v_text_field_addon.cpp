@@ -13,8 +13,8 @@ namespace {
 constexpr qreal fontSize = 11;
 constexpr qreal lineHeight = 1.5;
 constexpr qreal radius = 6;
-constexpr qreal paddingX = 8;
-constexpr qreal paddingY = 3;
+constexpr qreal addonPaddingX = 8;
+constexpr qreal addonPaddingY = 3;
 // Room left free on both sides of the tag, so it never touches the text or the outline.
 constexpr qreal marginX = 6;
 } // namespace
@@ -43,8 +43,8 @@ QSize VTextFieldAddon::sizeHint() const
 {
     const QFontMetricsF metrics(textFont());
     const qreal line = std::max(metrics.height(), fontSize * lineHeight);
-    return {int(std::ceil(metrics.horizontalAdvance(m_text) + 2 * paddingX + 2 * marginX)),
-            int(std::ceil(line + 2 * paddingY))};
+    return {int(std::ceil(metrics.horizontalAdvance(m_text) + 2 * addonPaddingX + 2 * marginX)),
+            int(std::ceil(line + 2 * addonPaddingY))};
 }
 
 void VTextFieldAddon::paintEvent(QPaintEvent *)

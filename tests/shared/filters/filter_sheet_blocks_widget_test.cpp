@@ -159,8 +159,17 @@ TEST(FilterSheetBlocks, multiPickListPutsPicksFirstAndCapsTheRest)
 
     list->setQuery(TextFilter(TextMatchMode::equals, QStringLiteral("   ")));
     settle();
-    EXPECT_EQ(visibleRowIds(list, QStringLiteral("pickRow_")).size(), FilterMultiPickList::maxRows)
+    EXPECT_EQ(visibleRowIds(list, QStringLiteral("pickRow_")).size(), FilterMultiPickList::defaultMaxRows)
         << "a blank query lets everything through";
+
+    // A sheet with less room shows fewer rows; the picks still come first and the rest is counted.
+    list->setSelectedIds({QStringLiteral("z1")});
+    list->setMaxRows(3);
+    settle();
+    EXPECT_EQ(visibleRowIds(list, QStringLiteral("pickRow_")),
+              (QStringList{QStringLiteral("z1"), QStringLiteral("z0"), QStringLiteral("apple0")}));
+    EXPECT_EQ(list->findChild<QLabel *>(QStringLiteral("pickListMore"))->text(),
+              QStringLiteral("19 more — refine search"));
 }
 
 TEST(FilterSheetBlocks, lookupShowsTenUntilAskedAndTogglesIds)

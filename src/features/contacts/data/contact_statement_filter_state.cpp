@@ -1,24 +1,27 @@
 #include "features/contacts/data/contact_statement_filter_state.h"
 
 #include "shared/filters/filter_change.h"
-#include "shared/filters/filter_json.h"
-
-#include <nlohmann/json.hpp>
+#include "shared/filters/filter_codec.h"
 
 #include <algorithm>
 
 using nlohmann::ordered_json;
 
-// The keys of the statement's saved filter.
-namespace StatementFilterKeys {
-constexpr const char *kDateFrom = "date_from";
-constexpr const char *kDateTo = "date_to";
-constexpr const char *kAmountMin = "amount_min";
-constexpr const char *kAmountMax = "amount_max";
-constexpr const char *kTxnKind = "txn_kind";
-constexpr const char *kPaymentStatus = "payment_status";
-constexpr const char *kSort = "sort";
-} // namespace StatementFilterKeys
+const FilterCodec<ContactStatementFilterState> &ContactStatementFilterState::codec()
+{
+    using Codec = FilterCodec<ContactStatementFilterState>;
+    using S = ContactStatementFilterState;
+    // The keys of the statement's saved filter, in the order they are written; each field is a
+    // group of its own.
+    static const Codec table({
+        Codec::date("date_from", "date_to", &S::m_dateRange, 0),
+        Codec::amount("amount_min", "amount_max", &S::m_amountRange, 1),
+        Codec::enumeration("txn_kind", &S::m_txnKind, 2),
+        Codec::enumeration("payment_status", &S::m_paymentStatus, 3),
+        Codec::enumeration("sort", &S::m_sort, 4),
+    });
+    return table;
+}
 
 const ContactStatementFilterState &ContactStatementFilterState::empty()
 {
@@ -39,8 +42,7 @@ ContactStatementFilterState ContactStatementFilterState::copyWith(const Changes 
 
 int ContactStatementFilterState::activeCount() const
 {
-    return int(m_dateRange.isActive()) + int(m_amountRange.isActive()) + int(isActive(m_sort)) +
-           int(m_paymentStatus != PaymentStatus::any) + int(m_txnKind != VoucherTxnKind::any);
+    return codec().activeCount(*this);
 }
 
 bool ContactStatementFilterState::matches(const StatementEntry &row) const
@@ -99,36 +101,20 @@ VoucherTxnKind ContactStatementFilterState::classifyType(const QString &voucherT
 
 ordered_json ContactStatementFilterState::toMap() const
 {
-    ordered_json map = ordered_json::object();
-    m_dateRange.writeTo(map, StatementFilterKeys::kDateFrom, StatementFilterKeys::kDateTo);
-    m_amountRange.writeTo(map, StatementFilterKeys::kAmountMin, StatementFilterKeys::kAmountMax);
-    map[StatementFilterKeys::kTxnKind] = FilterEnum::name(m_txnKind);
-    map[StatementFilterKeys::kPaymentStatus] = FilterEnum::name(m_paymentStatus);
-    map[StatementFilterKeys::kSort] = FilterEnum::name(m_sort);
-    return map;
+    return codec().toMap(*this);
 }
 
 QString ContactStatementFilterState::toJson() const
 {
-    return FilterJson::dump(toMap());
+    return codec().toJson(*this);
 }
 
 ContactStatementFilterState ContactStatementFilterState::fromJson(const QString &text)
 {
-    ContactStatementFilterState state;
-    if (!FilterJson::read(text, [&state](const ordered_json &map) { state = fromMap(map); }))
-        return empty();
-    return state;
+    return codec().fromJson(text);
 }
 
 ContactStatementFilterState ContactStatementFilterState::fromMap(const ordered_json &map)
 {
-    ContactStatementFilterState s;
-    s.m_dateRange = DateRange::readFrom(map, StatementFilterKeys::kDateFrom, StatementFilterKeys::kDateTo);
-    s.m_amountRange = AmountRange::readFrom(map, StatementFilterKeys::kAmountMin, StatementFilterKeys::kAmountMax);
-    s.m_txnKind = FilterEnum::fromJson<VoucherTxnKind>(FilterJson::field(map, StatementFilterKeys::kTxnKind));
-    s.m_paymentStatus =
-        FilterEnum::fromJson<PaymentStatus>(FilterJson::field(map, StatementFilterKeys::kPaymentStatus));
-    s.m_sort = FilterEnum::fromJson<AmountSort>(FilterJson::field(map, StatementFilterKeys::kSort));
-    return s;
+    return codec().fromMap(map);
 }

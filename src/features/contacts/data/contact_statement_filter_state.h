@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+template <class State> class FilterCodec;
+
 // The kind of document a statement row stands for. Stored by name.
 enum class VoucherTxnKind { any, invoice, payment, refund, journal };
 
@@ -80,6 +82,8 @@ public:
     bool operator==(const ContactStatementFilterState &) const = default;
 
 private:
+    static const FilterCodec<ContactStatementFilterState> &codec();
+
     DateRange m_dateRange;
     AmountRange m_amountRange;
     VoucherTxnKind m_txnKind = VoucherTxnKind::any;

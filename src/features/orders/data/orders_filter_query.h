@@ -3,6 +3,7 @@
 #include "core/db/sql_value.h"
 #include "features/orders/data/orders_filter_state.h"
 #include "orders_table.h"
+#include "shared/filters/scoped_query.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,25 +17,13 @@ class AppDatabase;
 class QueryWatch;
 class SqlConnection;
 
-// The select of orders that an OrdersFilterState and a search text describe, built on the
-// database worker: conditions on the order row go into SQL as they are; conditions through other
-// tables (customers by name, products by name, category, brand or unit) are resolved there into a
-// set of order ids, bound as one JSON array (id IN (SELECT value FROM json_each(?))), so no list is
-// bounded by SQLite's limit on bound values. Each run resolves the scopes anew, so a watch never
-// keeps a stale scope.
+// The select of orders that an OrdersFilterState and a search text describe: the orders' own
+// ScopedQuery, with the customers and the products (by name, category, brand or unit) as its
+// scopes, resolved anew on each run.
 class OrdersFilterQuery
 {
 public:
-    // One resolved select: `where` (without "WHERE", "1" when nothing narrows) with its bound
-    // values, and the ORDER BY terms. `nothing` is true when a scope came out empty: nothing can
-    // match, and callers need not run the select.
-    struct Select
-    {
-        QString where;
-        SqlArgs args;
-        QString orderBy;
-        bool nothing = false;
-    };
+    using Select = ScopedQuery::Select;
 
     // The tables a watch of this state must follow: orders and order_items, with contacts while a
     // customer condition is set and products while a product condition is.

@@ -1,34 +1,55 @@
 #include "features/orders/data/orders_filter_state.h"
 
 #include "shared/filters/filter_change.h"
-#include "shared/filters/filter_json.h"
-
-#include <nlohmann/json.hpp>
+#include "shared/filters/filter_codec.h"
 
 using nlohmann::ordered_json;
 
-namespace {
-// The keys of the saved-filter JSON, in the order they are written.
-constexpr const char *kOrderNumber = "order_number";
-constexpr const char *kStatus = "status";
-constexpr const char *kDateFrom = "date_from";
-constexpr const char *kDateTo = "date_to";
-constexpr const char *kCustomerIds = "customer_ids";
-constexpr const char *kCustomerName = "customer_name";
-constexpr const char *kProductIds = "product_ids";
-constexpr const char *kProductName = "product_name";
-constexpr const char *kCategoryIds = "category_ids";
-constexpr const char *kBrandIds = "brand_ids";
-constexpr const char *kUnitIds = "unit_ids";
-constexpr const char *kPaymentMethods = "payment_methods";
-constexpr const char *kSources = "sources";
-constexpr const char *kReturnStatus = "return_status";
-constexpr const char *kSyncFlag = "sync_flag";
-constexpr const char *kCouponFlag = "coupon_flag";
-constexpr const char *kAmountMin = "amount_min";
-constexpr const char *kAmountMax = "amount_max";
-constexpr const char *kSort = "sort";
-} // namespace
+// The groups activeCount counts, each once however many of its fields are set.
+namespace OrdersFilterGroups {
+enum : int {
+    orderNumberGroup,
+    statusGroup,
+    dateGroup,
+    customerGroup,
+    productGroup,
+    paymentMethodsGroup,
+    sourcesGroup,
+    returnStatusGroup,
+    syncGroup,
+    couponGroup,
+    amountGroup,
+    sortGroup,
+};
+} // namespace OrdersFilterGroups
+
+const FilterCodec<OrdersFilterState> &OrdersFilterState::codec()
+{
+    using Codec = FilterCodec<OrdersFilterState>;
+    using S = OrdersFilterState;
+    using namespace OrdersFilterGroups;
+    // The keys of the saved-filter JSON, in the order they are written.
+    static const Codec table({
+        Codec::text("order_number", &S::m_orderNumber, orderNumberGroup),
+        Codec::nullableText("status", &S::m_status, statusGroup),
+        Codec::date("date_from", "date_to", &S::m_dateRange, dateGroup),
+        Codec::ids("customer_ids", &S::m_customerIds, customerGroup),
+        Codec::text("customer_name", &S::m_customerName, customerGroup),
+        Codec::ids("product_ids", &S::m_productIds, productGroup),
+        Codec::text("product_name", &S::m_productName, productGroup),
+        Codec::ids("category_ids", &S::m_categoryIds, productGroup),
+        Codec::ids("brand_ids", &S::m_brandIds, productGroup),
+        Codec::ids("unit_ids", &S::m_unitIds, productGroup),
+        Codec::ids("payment_methods", &S::m_paymentMethods, paymentMethodsGroup),
+        Codec::ids("sources", &S::m_sources, sourcesGroup),
+        Codec::nullableText("return_status", &S::m_returnStatus, returnStatusGroup),
+        Codec::enumeration("sync_flag", &S::m_syncFlag, syncGroup),
+        Codec::enumeration("coupon_flag", &S::m_couponFlag, couponGroup),
+        Codec::amount("amount_min", "amount_max", &S::m_amountRange, amountGroup),
+        Codec::enumeration("sort", &S::m_sort, sortGroup),
+    });
+    return table;
+}
 
 const OrdersFilterState &OrdersFilterState::empty()
 {
@@ -67,94 +88,35 @@ OrdersFilterState OrdersFilterState::copyWith(const Changes &changes) const
 
 bool OrdersFilterState::productIsEmpty() const
 {
-    return m_productIds.isEmpty() && !m_productName.isActive() && m_categoryIds.isEmpty() && m_brandIds.isEmpty() &&
-           m_unitIds.isEmpty();
+    return !codec().groupIsSet(*this, OrdersFilterGroups::productGroup);
 }
 
 bool OrdersFilterState::customerIsEmpty() const
 {
-    return m_customerIds.isEmpty() && !m_customerName.isActive();
+    return !codec().groupIsSet(*this, OrdersFilterGroups::customerGroup);
 }
 
 int OrdersFilterState::activeCount() const
 {
-    const bool groups[] = {
-        m_orderNumber.isActive(),
-        m_status.has_value(),
-        m_dateRange.isActive(),
-        !customerIsEmpty(),
-        !productIsEmpty(),
-        !m_paymentMethods.isEmpty(),
-        !m_sources.isEmpty(),
-        m_returnStatus.has_value(),
-        isActive(m_syncFlag),
-        isActive(m_couponFlag),
-        m_amountRange.isActive(),
-        isActive(m_sort),
-    };
-    int count = 0;
-    for (bool set : groups)
-        count += set ? 1 : 0;
-    return count;
+    return codec().activeCount(*this);
 }
 
 ordered_json OrdersFilterState::toMap() const
 {
-    ordered_json map = ordered_json::object();
-    map[kOrderNumber] = m_orderNumber.toMap();
-    map[kStatus] = FilterJson::optionalTextToJson(m_status);
-    m_dateRange.writeTo(map, kDateFrom, kDateTo);
-    map[kCustomerIds] = FilterJson::idsToJson(m_customerIds);
-    map[kCustomerName] = m_customerName.toMap();
-    map[kProductIds] = FilterJson::idsToJson(m_productIds);
-    map[kProductName] = m_productName.toMap();
-    map[kCategoryIds] = FilterJson::idsToJson(m_categoryIds);
-    map[kBrandIds] = FilterJson::idsToJson(m_brandIds);
-    map[kUnitIds] = FilterJson::idsToJson(m_unitIds);
-    map[kPaymentMethods] = FilterJson::idsToJson(m_paymentMethods);
-    map[kSources] = FilterJson::idsToJson(m_sources);
-    map[kReturnStatus] = FilterJson::optionalTextToJson(m_returnStatus);
-    map[kSyncFlag] = FilterEnum::name(m_syncFlag);
-    map[kCouponFlag] = FilterEnum::name(m_couponFlag);
-    m_amountRange.writeTo(map, kAmountMin, kAmountMax);
-    map[kSort] = FilterEnum::name(m_sort);
-    return map;
+    return codec().toMap(*this);
 }
 
 QString OrdersFilterState::toJson() const
 {
-    return FilterJson::dump(toMap());
+    return codec().toJson(*this);
 }
 
 OrdersFilterState OrdersFilterState::fromJson(const QString &text)
 {
-    OrdersFilterState state;
-    // A stored filter that cannot be read in full is no filter at all: the defaults stay.
-    if (!FilterJson::read(text, [&state](const ordered_json &map) { state = fromMap(map); }))
-        return empty();
-    return state;
+    return codec().fromJson(text);
 }
 
 OrdersFilterState OrdersFilterState::fromMap(const ordered_json &map)
 {
-    const auto field = [&map](const char *key) -> const ordered_json & { return FilterJson::field(map, key); };
-    OrdersFilterState s;
-    s.m_orderNumber = TextFilter::fromMap(field(kOrderNumber));
-    s.m_status = FilterJson::optionalTextFromJson(field(kStatus));
-    s.m_dateRange = DateRange::readFrom(map, kDateFrom, kDateTo);
-    s.m_customerIds = FilterJson::idsFromJson(field(kCustomerIds));
-    s.m_customerName = TextFilter::fromMap(field(kCustomerName));
-    s.m_productIds = FilterJson::idsFromJson(field(kProductIds));
-    s.m_productName = TextFilter::fromMap(field(kProductName));
-    s.m_categoryIds = FilterJson::idsFromJson(field(kCategoryIds));
-    s.m_brandIds = FilterJson::idsFromJson(field(kBrandIds));
-    s.m_unitIds = FilterJson::idsFromJson(field(kUnitIds));
-    s.m_paymentMethods = FilterJson::idsFromJson(field(kPaymentMethods));
-    s.m_sources = FilterJson::idsFromJson(field(kSources));
-    s.m_returnStatus = FilterJson::optionalTextFromJson(field(kReturnStatus));
-    s.m_syncFlag = FilterEnum::fromJson<TernaryFlag>(field(kSyncFlag));
-    s.m_couponFlag = FilterEnum::fromJson<TernaryFlag>(field(kCouponFlag));
-    s.m_amountRange = AmountRange::readFrom(map, kAmountMin, kAmountMax);
-    s.m_sort = FilterEnum::fromJson<AmountSort>(field(kSort));
-    return s;
+    return codec().fromMap(map);
 }

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+template <class State> class FilterCodec;
+
 // Which orders the order list shows and in which order; immutable, changed through copyWith.
 // Its JSON text (toJson) is the saved-filter JSON of the screen key "orders": nineteen keys in a
 // fixed order, so the same state always gives the same text and fromJson(toJson()) gives it back.
@@ -87,6 +89,8 @@ public:
     static OrdersFilterState fromMap(const nlohmann::ordered_json &map);
 
 private:
+    static const FilterCodec<OrdersFilterState> &codec();
+
     TextFilter m_orderNumber;
     std::optional<QString> m_status;
     DateRange m_dateRange;

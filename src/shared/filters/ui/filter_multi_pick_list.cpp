@@ -110,8 +110,15 @@ void FilterMultiPickList::setSelectedIds(const QStringList &ids)
     rebuild();
 }
 
+void FilterMultiPickList::setMaxRows(int rows)
+{
+    m_maxRows = std::max(0, rows);
+    rebuild();
+}
+
 FilterMultiPickList::Shown FilterMultiPickList::arrange(const std::vector<FilterPickItem> &items,
-                                                        const TextFilter &query, const QStringList &selectedIds)
+                                                        const TextFilter &query, const QStringList &selectedIds,
+                                                        int maxRows)
 {
     std::vector<FilterPickItem> combined;
     for (const FilterPickItem &item : items) {
@@ -123,8 +130,9 @@ FilterMultiPickList::Shown FilterMultiPickList::arrange(const std::vector<Filter
             combined.push_back(item);
     }
     Shown shown;
+    maxRows = std::max(0, maxRows);
     shown.hidden = std::max(0, int(combined.size()) - maxRows);
-    combined.resize(std::min<size_t>(combined.size(), maxRows));
+    combined.resize(std::min<size_t>(combined.size(), size_t(maxRows)));
     shown.rows = std::move(combined);
     return shown;
 }
@@ -132,7 +140,7 @@ FilterMultiPickList::Shown FilterMultiPickList::arrange(const std::vector<Filter
 void FilterMultiPickList::rebuild()
 {
     clearLayoutLater(m_layout);
-    const Shown shown = arrange(m_items, m_query, m_selected);
+    const Shown shown = arrange(m_items, m_query, m_selected, m_maxRows);
     auto mutedLabel = [this](const QString &text, const QString &name) {
         auto *label = new QLabel(text, this);
         label->setObjectName(name);

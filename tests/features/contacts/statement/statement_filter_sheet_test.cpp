@@ -2,8 +2,8 @@
 #include "features/contacts/ui/widgets/contact_statement_filter_labels.h"
 #include "features/contacts/ui/widgets/contact_statement_filter_page.h"
 
-#include "features/orders/ui/widgets/orders_choice_chip.h"
 #include "shared/filters/ui/filter_accordion_row.h"
+#include "shared/filters/ui/filter_choice_chip.h"
 #include "shared/filters/ui/filter_range_body.h"
 #include "shared/filters/ui/filter_sheet_footer.h"
 #include "shared/filters/ui/filter_sheet_header.h"

@@ -3,6 +3,7 @@
 
 #include "core/db/app_database.h"
 #include "shared/filters/ui/filter_accordion_row.h"
+#include "shared/filters/ui/filter_choice_chip.h"
 #include "shared/filters/ui/filter_multi_pick_list.h"
 #include "shared/filters/ui/filter_sheet_footer.h"
 #include "shared/filters/ui/filter_sheet_header.h"
@@ -13,7 +14,6 @@
 #include "shared/widgets/v_sheet.h"
 #include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_text_field.h"
-#include "features/orders/ui/widgets/orders_choice_chip.h"
 #include "std_text.h"
 #include "test_scope.h"
 #include "wait_until.h"
@@ -112,7 +112,7 @@ protected:
     }
     bool selected(Section section, const QString &name) const
     {
-        auto *chip = control<OrdersChoiceChip>(section, name);
+        auto *chip = control<FilterChoiceChip>(section, name);
         return chip && chip->isSelected();
     }
 
@@ -351,7 +351,7 @@ TEST_F(OrdersFilterPageTest, datePresetsSelectByDaysAndACustomRangeCoversWholeDa
     EXPECT_EQ(summary(Section::date), "Today");
     EXPECT_TRUE(selected(Section::date, u"dateChip_today"_qs));
     EXPECT_FALSE(selected(Section::date, u"dateChip_custom"_qs));
-    EXPECT_EQ(s(control<OrdersChoiceChip>(Section::date, u"dateChip_custom"_qs)->label()), "Custom");
+    EXPECT_EQ(s(control<FilterChoiceChip>(Section::date, u"dateChip_custom"_qs)->label()), "Custom");
 
     tap(Section::date, u"dateChip_week"_qs);
     EXPECT_EQ(summary(Section::date), "03/07 — 03/13") << "the week starts on the Saturday before";
@@ -364,7 +364,7 @@ TEST_F(OrdersFilterPageTest, datePresetsSelectByDaysAndACustomRangeCoversWholeDa
     QTest::mouseClick(picker->okButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return selected(Section::date, u"dateChip_custom"_qs); }));
     EXPECT_EQ(page->pending().dateRange(), DateRange(filterPageAt(2026, 3, 3), filterPageAt(2026, 3, 9, 23, 59, 59)));
-    EXPECT_EQ(s(control<OrdersChoiceChip>(Section::date, u"dateChip_custom"_qs)->label()), "03/03 → 03/09");
+    EXPECT_EQ(s(control<FilterChoiceChip>(Section::date, u"dateChip_custom"_qs)->label()), "03/03 → 03/09");
     EXPECT_FALSE(selected(Section::date, u"dateChip_week"_qs));
 
     waitUntil([&] { return !window.findChild<VDateRangePicker *>(); });

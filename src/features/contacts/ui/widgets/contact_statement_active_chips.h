@@ -1,18 +1,14 @@
 #pragma once
 
 #include "features/contacts/data/contact_statement_filter_state.h"
-
-#include <QWidget>
+#include "shared/filters/ui/filter_active_chips.h"
 
 #include <functional>
 
-class QHBoxLayout;
-class QScrollArea;
-
-// The row of removable chips over the statement: one for each part of the filter that is set,
-// in a fixed order, then "Clear all". It never changes the filter itself: removing a chip hands
-// the filter without that part to the change action. With nothing set it takes no height.
-class ContactStatementActiveChips : public QWidget
+// The row of removable chips over the statement: "activeChip_date", "activeChip_amount",
+// "activeChip_kind", "activeChip_status", "activeChip_sort" for the parts set, then
+// "activeChip_clearAll". Removing a chip hands the filter without that part to the change action.
+class ContactStatementActiveChips : public FilterActiveChips
 {
     Q_OBJECT
 
@@ -24,21 +20,13 @@ public:
     void setFilter(const ContactStatementFilterState &filter);
     const ContactStatementFilterState &filter() const { return m_filter; }
 
-    // The chips shown, in order ("activeChip_date", "activeChip_amount", "activeChip_kind",
-    // "activeChip_status", "activeChip_sort", then "activeChip_clearAll"); each remove button is
-    // "activeChipRemove_" and the chip's key.
-    QList<QWidget *> chips() const;
-    // The label a chip shows in full (its text may be cut short on screen).
-    static QString chipText(const QWidget *chip);
-
 protected:
-    void changeEvent(QEvent *event) override;
+    std::vector<Chip> currentChips() override;
+    void clearAll() override;
 
 private:
-    void rebuild();
+    void change(const ContactStatementFilterState &next);
 
     Change m_onChange;
     ContactStatementFilterState m_filter;
-    QScrollArea *m_scroll;
-    QHBoxLayout *m_row;
 };

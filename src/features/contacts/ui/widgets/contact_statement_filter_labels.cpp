@@ -1,36 +1,12 @@
 #include "features/contacts/ui/widgets/contact_statement_filter_labels.h"
 
-#include "features/orders/ui/widgets/orders_date_presets.h"
-#include "features/orders/ui/widgets/orders_filter_labels.h"
-
-#include <cmath>
+#include "shared/filters/ui/filter_labels.h"
 
 namespace {
 
 QString pick(bool rtl, const char16_t *en, const char16_t *ar)
 {
     return QString::fromUtf16(rtl ? ar : en);
-}
-
-// A whole number: 99.6 is 100, and nothing rounds to -0.
-QString whole(double value)
-{
-    const double rounded = std::round(value);
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 0);
-}
-
-QString days(const DateRange &range)
-{
-    return OrdersFilterLabels::monthDay(*range.start()) + u" → "_qs + OrdersFilterLabels::monthDay(*range.end());
-}
-
-QString amount(const AmountRange &range, const QString &dash)
-{
-    if (range.min() && range.max())
-        return whole(*range.min()) + dash + whole(*range.max());
-    if (range.min())
-        return u"≥ "_qs + whole(*range.min());
-    return u"≤ "_qs + whole(range.max().value_or(0));
 }
 
 } // namespace
@@ -115,49 +91,50 @@ std::optional<QColor> ContactStatementFilterLabels::statusColor(PaymentStatus st
 
 QString ContactStatementFilterLabels::dateSummary(const DateRange &range, bool rtl)
 {
-    if (!range.isActive())
-        return pick(rtl, u"All", u"الكل");
-    return dateChip(range, rtl);
+    return range.isActive() ? FilterLabels::dateChip(range, rtl) : FilterLabels::all(rtl);
 }
 
 QString ContactStatementFilterLabels::dateChip(const DateRange &range, bool rtl)
 {
-    if (range.start() && range.end())
-        return days(range);
-    return pick(rtl, u"Custom", u"مخصّص");
+    return FilterLabels::dateChip(range, rtl);
 }
 
 QString ContactStatementFilterLabels::amountSummary(const AmountRange &range, bool rtl)
 {
-    if (!range.isActive())
-        return pick(rtl, u"All", u"الكل");
-    return amount(range, u" — "_qs);
+    return FilterLabels::amountSummary(range, rtl);
 }
 
 QString ContactStatementFilterLabels::amountChip(const AmountRange &range)
 {
-    return amount(range, u" – "_qs);
+    return FilterLabels::amountChip(range);
+}
+
+const FilterDatePresets &ContactStatementFilterLabels::datePresets()
+{
+    using Period = FilterDatePresets::Period;
+    // The statement offers no week; the start day is the shop's, as the orders' sheet has it.
+    static const FilterDatePresets presets(
+        {
+            {u"all"_qs, Period::all, u"All time"_qs, u"الكل"_qs},
+            {u"today"_qs, Period::today, u"Today"_qs, u"اليوم"_qs},
+            {u"month"_qs, Period::month, u"Month"_qs, u"الشهر"_qs},
+            {u"last30"_qs, Period::last30, u"Last 30"_qs, u"30 يوم"_qs},
+        },
+        Qt::Saturday);
+    return presets;
 }
 
 std::vector<ContactStatementFilterLabels::Preset> ContactStatementFilterLabels::presets(bool rtl, const DateTime &now)
 {
-    return {
-        {u"all"_qs, pick(rtl, u"All time", u"الكل"), DateRange()},
-        {u"today"_qs, pick(rtl, u"Today", u"اليوم"), OrdersDatePresets::today(now)},
-        {u"month"_qs, pick(rtl, u"Month", u"الشهر"), OrdersDatePresets::month(now)},
-        {u"last30"_qs, pick(rtl, u"Last 30", u"30 يوم"), OrdersDatePresets::last30(now)},
-    };
+    return datePresets().presets(rtl, now);
 }
 
 QString ContactStatementFilterLabels::presetKey(const DateRange &range, const DateTime &now)
 {
-    for (const Preset &preset : presets(false, now))
-        if (OrdersDatePresets::matches(range, preset.range))
-            return preset.key;
-    return {};
+    return datePresets().matchingKey(range, now);
 }
 
 bool ContactStatementFilterLabels::isCustom(const DateRange &range, const DateTime &now)
 {
-    return range.start() && range.end() && presetKey(range, now).isEmpty();
+    return datePresets().isCustomActive(range, now);
 }

@@ -2,6 +2,7 @@
 
 #include "core/db/date_time.h"
 #include "features/contacts/data/contact_statement_filter_state.h"
+#include "shared/filters/ui/filter_date_presets.h"
 
 #include <QColor>
 #include <QString>
@@ -42,13 +43,9 @@ public:
     // The same with an en dash, for the chip; the range has a bound.
     static QString amountChip(const AmountRange &range);
 
-    // The ready-made periods of the date section.
-    struct Preset
-    {
-        QString key; // "all", "today", "month", "last30"
-        QString label;
-        DateRange range;
-    };
+    // The ready-made periods of the date section: "all", "today", "month", "last30".
+    using Preset = FilterDatePresets::Preset;
+    static const FilterDatePresets &datePresets();
     // All time, Today, Month, Last 30, worked out from one clock reading.
     static std::vector<Preset> presets(bool rtl, const DateTime &now);
     // Both ends set and no preset covers the same days.

@@ -2,27 +2,20 @@
 
 #include "core/db/date_time.h"
 #include "features/contacts/data/contact_statement_filter_state.h"
+#include "shared/filters/ui/filter_sheet_page.h"
 
 #include <QCoroTask>
-#include <QWidget>
 
-#include <array>
 #include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
-class FilterAccordionRow;
-class FilterSheetFooter;
-class FilterSheetHeader;
-class OrdersChoiceChip;
-class VTextController;
+class FilterChoiceChip;
 
-// The statement filter's editor, on a sheet the user drags between half and nearly all of the
-// window. It edits a working copy section by section and answers with the copy on Apply, or
-// with nothing when it is closed any other way: the contact's own filter is never touched here.
-// The apply button carries the number of rows loaded when the sheet was opened.
-class ContactStatementFilterPage : public QWidget
+// The statement filter's editor: a filter sheet of five sections of option chips and an amount
+// range. The apply button carries the number of rows loaded when the sheet was opened.
+class ContactStatementFilterPage : public FilterSheetPageOf<ContactStatementFilterState>
 {
     Q_OBJECT
 
@@ -42,24 +35,16 @@ public:
     static QCoro::Task<std::optional<ContactStatementFilterState>>
     show(QWidget *context, ContactStatementFilterState initial, int totalRows, Clock clock = &DateTime::now);
 
-    const ContactStatementFilterState &pending() const { return m_pending; }
-    const std::optional<ContactStatementFilterState> &result() const { return m_result; }
-
-    bool isExpanded(Section section) const;
-    void toggle(Section section);
-    // Empties the working copy and both amount fields; the sheet stays open.
-    void reset();
-    void apply();
-    void dismiss();
-
-    FilterSheetHeader *header() const { return m_header; }
-    FilterSheetFooter *footer() const { return m_footer; }
-    FilterAccordionRow *row(Section section) const { return m_rows[std::size_t(section)]; }
-    VTextController *minController() const { return m_minCtrl; }
-    VTextController *maxController() const { return m_maxCtrl; }
+    bool isExpanded(Section section) const { return isOpen(int(section)); }
+    void toggle(Section section) { FilterSheetPage::toggle(int(section)); }
+    FilterAccordionRow *row(Section section) const { return FilterSheetPage::row(int(section)); }
     // The option chips of the sections, named "dateChip_<key>", "kindChip_<name>",
     // "statusChip_<name>" and "sortChip_<name>".
-    OrdersChoiceChip *chip(const QString &objectName) const;
+    FilterChoiceChip *chip(const QString &objectName) const;
+
+protected:
+    QString summary(int section) const override;
+    void refreshed() override;
 
 private:
     QWidget *dateBody();
@@ -67,21 +52,9 @@ private:
     QWidget *amountBody();
     QCoro::Task<void> pickRange();
     void choose(const QString &chipName);
-    void setPending(const ContactStatementFilterState &next);
-    void refresh();
-    void commitAmount();
-    QString summary(Section section) const;
-    void closeSheet();
 
     Clock m_clock;
-    ContactStatementFilterState m_pending;
-    std::optional<ContactStatementFilterState> m_result;
-    VTextController *m_minCtrl;
-    VTextController *m_maxCtrl;
-    FilterSheetHeader *m_header = nullptr;
-    FilterSheetFooter *m_footer = nullptr;
-    std::array<FilterAccordionRow *, sectionCount> m_rows{};
-    std::map<QString, OrdersChoiceChip *> m_chips;
+    std::map<QString, FilterChoiceChip *> m_chips;
     bool m_picking = false;
 };
 

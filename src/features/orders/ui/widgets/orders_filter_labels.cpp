@@ -4,6 +4,7 @@
 #include "features/orders/data/orders_filter_state.h"
 #include "features/orders/ui/widgets/orders_filter_colors.h"
 #include "shared/filters/text_match_mode.h"
+#include "shared/filters/ui/filter_labels.h"
 
 #include <QDateTime>
 
@@ -23,7 +24,7 @@ const QString OrdersFilterLabels::separator = QStringLiteral(" · ");
 
 QString OrdersFilterLabels::all(bool rtl)
 {
-    return filterLabelPick(rtl, "All", "الكل");
+    return FilterLabels::all(rtl);
 }
 
 QString OrdersFilterLabels::condition(const TextFilter &filter, bool rtl)
@@ -33,7 +34,7 @@ QString OrdersFilterLabels::condition(const TextFilter &filter, bool rtl)
 
 QString OrdersFilterLabels::monthDay(const DateTime &instant)
 {
-    return filterLabelLocalDate(instant).toString(QStringLiteral("MM/dd"));
+    return FilterLabels::monthDay(instant);
 }
 
 QString OrdersFilterLabels::text(const TextFilter &filter, bool rtl)
@@ -76,7 +77,7 @@ QString OrdersFilterLabels::date(const DateRange &range, bool rtl, const DateTim
     if (!range.isActive())
         return all(rtl);
     if (!range.start() || !range.end())
-        return filterLabelPick(rtl, "Custom", "مخصّص");
+        return FilterLabels::custom(rtl);
     const QDate today = filterLabelLocalDate(now);
     const QDate start = filterLabelLocalDate(*range.start());
     // Only the start decides Today: a range from today into next week still reads Today.
@@ -180,13 +181,7 @@ QString OrdersFilterLabels::returnStatus(const std::optional<QString> &returnSta
 
 QString OrdersFilterLabels::amount(const AmountRange &range, bool rtl)
 {
-    if (range.min() && range.max())
-        return OrderText::shortAmount(*range.min()) + QStringLiteral(" — ") + OrderText::shortAmount(*range.max());
-    if (range.min())
-        return QStringLiteral("≥ ") + OrderText::shortAmount(*range.min());
-    if (range.max())
-        return QStringLiteral("≤ ") + OrderText::shortAmount(*range.max());
-    return all(rtl);
+    return FilterLabels::amountSummary(range, rtl, &OrderText::shortAmount);
 }
 
 QString OrdersFilterLabels::coupon(TernaryFlag flag, bool rtl)

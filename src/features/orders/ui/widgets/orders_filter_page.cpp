@@ -2,134 +2,56 @@
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
-#include "core/theme/app_theme.h"
 #include "features/orders/data/order_text.h"
 #include "features/orders/data/orders_filter_query.h"
 #include "features/orders/ui/widgets/orders_filter_labels.h"
 #include "features/orders/ui/widgets/orders_filter_section.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/ui/filter_accordion_row.h"
-#include "shared/filters/ui/filter_grouped_card.h"
-#include "shared/filters/ui/filter_sheet_footer.h"
-#include "shared/filters/ui/filter_sheet_header.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_sheet.h"
-#include "shared/widgets/v_sheet_result.h"
-#include "shared/widgets/v_text_controller.h"
 
 #include <QDebug>
-#include <QFrame>
-#include <QPainter>
-#include <QScrollArea>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace {
 // The share of the window the sheet opens at, and the two it may be dragged between.
 constexpr VSheet::DragRange sheetHeights{0.5, 0.85, 0.95};
 
-struct SectionInfo
+FilterSheetPage::Options ordersSheet()
 {
-    const char *key;
-    VIconData icon;
-    const char *en;
-    const char *ar;
-};
-
-// In the order of OrdersFilterPage::Section.
-const SectionInfo sections[OrdersFilterPage::sectionCount] = {
-    {"orderNumber", VIcons::barcode, "Order number", "رقم الطلب"},
-    {"status", VIcons::check, "Status", "الحالة"},
-    {"date", VIcons::calendar, "Date", "التاريخ"},
-    {"customer", VIcons::user, "Customer", "العميل"},
-    {"product", VIcons::inventory, "Product", "المادة"},
-    {"paymentMethod", VIcons::cash, "Payment method", "طريقة الدفع"},
-    {"source", VIcons::phone, "Source", "المصدر"},
-    {"returnStatus", VIcons::exchange, "Return", "المرتجعات"},
-    {"coupon", VIcons::invoice, "Coupon", "القسيمة"},
-    {"sync", VIcons::sync, "Sync", "حالة المزامنة"},
-    {"amount", VIcons::chart, "Amount", "المبلغ"},
-    {"sort", VIcons::filter, "Sort", "الترتيب"},
-};
-
-// The amount as the fields show it when the sheet opens: the shortest text that reads back the
-// same number, always with a fractional part (100 is 100.0); empty without a bound.
-QString amountText(const std::optional<double> &bound)
-{
-    return bound ? OrderText::plainReal(*bound) : QString();
+    return {
+        .objectName = u"ordersFilterPage"_qs,
+        .scrollName = u"ordersFilterScroll"_qs,
+        .titleEn = u"Filter orders"_qs,
+        .titleAr = u"تصفية الطلبات"_qs,
+        // In the order of OrdersFilterPage::Section.
+        .sections =
+            {
+                {u"orderNumber"_qs, VIcons::barcode, u"Order number"_qs, u"رقم الطلب"_qs},
+                {u"status"_qs, VIcons::check, u"Status"_qs, u"الحالة"_qs},
+                {u"date"_qs, VIcons::calendar, u"Date"_qs, u"التاريخ"_qs},
+                {u"customer"_qs, VIcons::user, u"Customer"_qs, u"العميل"_qs},
+                {u"product"_qs, VIcons::inventory, u"Product"_qs, u"المادة"_qs},
+                {u"paymentMethod"_qs, VIcons::cash, u"Payment method"_qs, u"طريقة الدفع"_qs},
+                {u"source"_qs, VIcons::phone, u"Source"_qs, u"المصدر"_qs},
+                {u"returnStatus"_qs, VIcons::exchange, u"Return"_qs, u"المرتجعات"_qs},
+                {u"coupon"_qs, VIcons::invoice, u"Coupon"_qs, u"القسيمة"_qs},
+                {u"sync"_qs, VIcons::sync, u"Sync"_qs, u"حالة المزامنة"_qs},
+                {u"amount"_qs, VIcons::chart, u"Amount"_qs, u"المبلغ"_qs},
+                {u"sort"_qs, VIcons::filter, u"Sort"_qs, u"الترتيب"_qs},
+            },
+        .heights = sheetHeights,
+        .amount = {},
+        // The shortest text that reads back the same number, always with a fractional part.
+        .amountText = &OrderText::plainReal,
+    };
 }
-
-// The thin line between the header and the sections.
-class Divider : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), AppTheme::of(this).colorScheme.outlineVariant);
-    }
-};
 } // namespace
 
 OrdersFilterPage::OrdersFilterPage(AppScope &scope, OrdersFilterState initial, Clock clock, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_clock(clock ? std::move(clock) : Clock(&DateTime::now)),
-      m_pending(std::move(initial)), m_minCtrl(new VTextController(amountText(m_pending.amountRange().min()), this)),
-      m_maxCtrl(new VTextController(amountText(m_pending.amountRange().max()), this))
+    : FilterSheetPageOf(ordersSheet(), std::move(initial), parent), m_scope(scope),
+      m_clock(clock ? std::move(clock) : Clock(&DateTime::now))
 {
-    setObjectName(QStringLiteral("ordersFilterPage"));
-    const bool rtl = ResponsiveContext::isRtl(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_header = new FilterSheetHeader(ResponsiveContext::localized(this, u"Filter orders"_qs, u"تصفية الطلبات"_qs),
-                                     m_pending.activeCount(), [this] { dismiss(); }, this);
-    layout->addWidget(m_header);
-    layout->addWidget(new Divider(this));
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("ordersFilterScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 16);
-    auto *card = new FilterGroupedCard({}, content);
-    for (int i = 0; i < sectionCount; ++i) {
-        const auto section = Section(i);
-        const SectionInfo &info = sections[i];
-        auto *holder = new QWidget;
-        holder->setObjectName(QStringLiteral("sectionHolder_") + QLatin1String(info.key));
-        auto *holding = new QVBoxLayout(holder);
-        holding->setContentsMargins(0, 0, 0, 0);
-        m_holders[std::size_t(i)] = holder;
-
-        FilterAccordionRow::Options options;
-        options.icon = info.icon;
-        options.title = QString::fromUtf8(rtl ? info.ar : info.en);
-        options.summary = summary(section);
-        options.onTap = [this, section] { toggle(section); };
-        options.body = holder;
-        options.isLast = i == sectionCount - 1;
-        if (section == Section::status)
-            options.iconColor = OrdersFilterLabels::statusColor(m_pending.status());
-        auto *row = new FilterAccordionRow(options, card);
-        row->setObjectName(QStringLiteral("sectionRow_") + QLatin1String(info.key));
-        m_rows[std::size_t(i)] = row;
-        card->addRow(row);
-    }
-    column->addWidget(card);
-    column->addStretch(1);
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
-
-    m_footer = new FilterSheetFooter({}, [this] { apply(); }, this);
-    layout->addWidget(m_footer);
     refresh();
 }
 
@@ -142,19 +64,15 @@ OrdersFilterPage *OrdersFilterPage::open(QWidget *context, AppScope &scope, Orde
     // Made inside the window first, so its texts follow the screen's direction; the sheet then
     // takes it into its panel.
     auto *page = new OrdersFilterPage(scope, std::move(initial), std::move(clock), context->window());
-    VSheet::openDraggable(context, page, sheetHeights);
+    page->present(context);
     return page;
 }
 
 QCoro::Task<std::optional<OrdersFilterState>> OrdersFilterPage::show(QWidget *context, AppScope &scope,
                                                                      OrdersFilterState initial, Clock clock)
 {
-    OrdersFilterPage *page = open(context, scope, std::move(initial), std::move(clock));
-    if (!page)
-        co_return std::nullopt;
-    auto closed = untilSheetClosed<OrdersFilterPage, std::optional<OrdersFilterState>>(
-        page, [](const OrdersFilterPage &sheet) { return sheet.result(); });
-    co_return co_await closed;
+    auto answered = answer(open(context, scope, std::move(initial), std::move(clock)));
+    co_return co_await answered;
 }
 
 bool OrdersFilterPage::isExpanded(Section section) const
@@ -162,10 +80,10 @@ bool OrdersFilterPage::isExpanded(Section section) const
     return m_bodies[index(section)] != nullptr;
 }
 
-void OrdersFilterPage::toggle(Section section)
+void OrdersFilterPage::toggle(int section)
 {
-    const std::size_t i = index(section);
-    FilterAccordionRow *row = m_rows[i];
+    const std::size_t i = std::size_t(section);
+    FilterAccordionRow *row = FilterSheetPage::row(section);
     if (OrdersFilterSection *body = m_bodies[i]) {
         // A closed section lets go of its body (its field's text, its watched lists); it waits
         // for the row to finish shrinking so the body does not vanish mid-way.
@@ -181,119 +99,69 @@ void OrdersFilterPage::toggle(Section section)
         return;
     }
     // A body still shrinking away from an earlier close goes now.
-    for (QObject *old : m_holders[i]->children()) {
+    for (QObject *old : holder(section)->children()) {
         if (auto *stale = qobject_cast<OrdersFilterSection *>(old))
             delete stale;
     }
-    OrdersFilterSection *body = makeBody(section, m_holders[i]);
-    m_holders[i]->layout()->addWidget(body);
+    OrdersFilterSection *body = makeBody(Section(section), holder(section));
+    holder(section)->layout()->addWidget(body);
     m_bodies[i] = body;
     row->setExpanded(true);
 }
 
 OrdersFilterSection *OrdersFilterPage::makeBody(Section section, QWidget *holder)
 {
-    auto update = [this](const OrdersFilterState &next) { updateFilter(next); };
+    auto update = [this](const OrdersFilterState &next) { setPending(next); };
     AppDatabase &db = m_scope.appDatabase();
     switch (section) {
     case Section::orderNumber:
-        return OrdersFilterSection::orderNumber(m_pending, update, holder);
+        return OrdersFilterSection::orderNumber(pending(), update, holder);
     case Section::status:
-        return OrdersFilterSection::status(m_pending, update, holder);
+        return OrdersFilterSection::status(pending(), update, holder);
     case Section::date:
-        return OrdersFilterSection::date(m_pending, update, m_clock, holder);
+        return OrdersFilterSection::date(pending(), update, m_clock, holder);
     case Section::customer:
-        return OrdersFilterSection::customer(m_pending, update, db, holder);
+        return OrdersFilterSection::customer(pending(), update, db, holder);
     case Section::product:
-        return OrdersFilterSection::product(m_pending, update, db, holder);
+        return OrdersFilterSection::product(pending(), update, db, holder);
     case Section::paymentMethod:
-        return OrdersFilterSection::paymentMethod(m_pending, update, holder);
+        return OrdersFilterSection::paymentMethod(pending(), update, holder);
     case Section::source:
-        return OrdersFilterSection::source(m_pending, update, holder);
+        return OrdersFilterSection::source(pending(), update, holder);
     case Section::returnStatus:
-        return OrdersFilterSection::returnStatus(m_pending, update, holder);
+        return OrdersFilterSection::returnStatus(pending(), update, holder);
     case Section::coupon:
-        return OrdersFilterSection::coupon(m_pending, update, holder);
+        return OrdersFilterSection::coupon(pending(), update, holder);
     case Section::sync:
-        return OrdersFilterSection::sync(m_pending, update, holder);
+        return OrdersFilterSection::sync(pending(), update, holder);
     case Section::amount:
-        return OrdersFilterSection::amount(m_pending, m_minCtrl, m_maxCtrl, [this] { commitAmount(); }, holder);
+        return OrdersFilterSection::amount(
+            pending(), minController(), maxController(), [this] { commitAmount(); }, holder);
     case Section::sort:
-        return OrdersFilterSection::sort(m_pending, update, holder);
+        return OrdersFilterSection::sort(pending(), update, holder);
     }
     return nullptr;
 }
 
-void OrdersFilterPage::updateFilter(const OrdersFilterState &next)
+void OrdersFilterPage::refreshed()
 {
-    m_pending = next;
-    refresh();
-}
-
-void OrdersFilterPage::refresh()
-{
-    const bool empty = m_pending.isEmpty();
-    m_header->setActiveCount(m_pending.activeCount());
-    if (empty)
-        m_footer->setOnReset({});
-    else
-        m_footer->setOnReset([this] { reset(); });
-    for (int i = 0; i < sectionCount; ++i) {
-        m_rows[std::size_t(i)]->setSummary(summary(Section(i)));
-        if (OrdersFilterSection *body = m_bodies[std::size_t(i)])
-            body->setState(m_pending);
+    for (OrdersFilterSection *body : m_bodies) {
+        if (body)
+            body->setState(pending());
     }
-    m_rows[index(Section::status)]->setIconColor(OrdersFilterLabels::statusColor(m_pending.status()));
-    recount();
+    row(Section::status)->setIconColor(OrdersFilterLabels::statusColor(pending().status()));
+    watchCount([this](std::function<void(int)> onCount) {
+        return OrdersFilterQuery::watchMatchCount(
+            m_scope.appDatabase(), pending(), std::move(onCount),
+            [](const QString &error) { qWarning().noquote() << "OrdersFilterPage: counting failed:" << error; });
+    });
 }
 
-void OrdersFilterPage::recount()
-{
-    // A new count for every working copy; the old watch goes with its answers, so only the
-    // latest copy's count ever reaches the button.
-    m_countWatch = OrdersFilterQuery::watchMatchCount(
-        m_scope.appDatabase(), m_pending, [this](int count) { m_footer->setMatchCount(count); },
-        [](const QString &error) { qWarning().noquote() << "OrdersFilterPage: counting failed:" << error; });
-}
-
-void OrdersFilterPage::commitAmount()
-{
-    OrdersFilterState::Changes c;
-    c.amountRange = AmountRange(AmountRange::parseBound(m_minCtrl->text()), AmountRange::parseBound(m_maxCtrl->text()));
-    updateFilter(m_pending.copyWith(c));
-}
-
-void OrdersFilterPage::reset()
-{
-    // The fields first: their change would commit the amounts of the old copy again.
-    m_pending = OrdersFilterState::empty();
-    m_minCtrl->clear();
-    m_maxCtrl->clear();
-    updateFilter(OrdersFilterState::empty());
-}
-
-void OrdersFilterPage::apply()
-{
-    m_result = m_pending;
-    closeSheet();
-}
-
-void OrdersFilterPage::dismiss()
-{
-    m_result.reset();
-    closeSheet();
-}
-
-void OrdersFilterPage::closeSheet()
-{
-    VSheet::closeHolding(this);
-}
-
-QString OrdersFilterPage::summary(Section section) const
+QString OrdersFilterPage::summary(int section) const
 {
     const bool rtl = ResponsiveContext::isRtl(this);
-    const OrdersFilterState &s = m_pending;
-    switch (section) {
+    const OrdersFilterState &s = pending();
+    switch (Section(section)) {
     case Section::orderNumber:
         return OrdersFilterLabels::text(s.orderNumber(), rtl);
     case Section::status:

@@ -2,12 +2,13 @@
 
 #include "core/db/app_database.h"
 #include "core/theme/app_theme.h"
-#include "features/orders/ui/widgets/orders_choice_chip.h"
 #include "features/orders/ui/widgets/orders_date_presets.h"
 #include "features/orders/ui/widgets/orders_filter_colors.h"
 #include "features/orders/ui/widgets/orders_filter_labels.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/amount_sort.h"
+#include "shared/filters/ui/filter_choice_chip.h"
+#include "shared/filters/ui/filter_labels.h"
 #include "shared/filters/ui/filter_lookup_multi_select.h"
 #include "shared/filters/ui/filter_multi_pick_list.h"
 #include "shared/filters/ui/filter_range_body.h"
@@ -84,7 +85,7 @@ struct Option
 {
     std::optional<QString> value; // none for All
     QString label;
-    OrdersChoiceChip::Look look;
+    FilterChoiceChip::Look look;
 };
 
 QString chipName(const QString &prefix, const std::optional<QString> &value)
@@ -107,7 +108,7 @@ public:
     {
         auto *wrap = new VWrapLayout(this, chipGap, chipGap);
         for (Option &option : options) {
-            auto *chip = new OrdersChoiceChip(option.label, false, option.look, this);
+            auto *chip = new FilterChoiceChip(option.label, false, option.look, this);
             chip->setObjectName(chipName(prefix, option.value));
             connect(chip, &QAbstractButton::clicked, this,
                     [this, value = option.value] { patch(m_apply(this->state(), value)); });
@@ -128,7 +129,7 @@ protected:
 private:
     Current m_current;
     Apply m_apply;
-    std::vector<std::pair<std::optional<QString>, OrdersChoiceChip *>> m_chips;
+    std::vector<std::pair<std::optional<QString>, FilterChoiceChip *>> m_chips;
 };
 
 // Payment methods and sources: a chip is selected while its value is in the list; a tap takes
@@ -147,7 +148,7 @@ public:
     {
         auto *wrap = new VWrapLayout(this, chipGap, chipGap);
         for (Option &option : options) {
-            auto *chip = new OrdersChoiceChip(option.label, false, option.look, this);
+            auto *chip = new FilterChoiceChip(option.label, false, option.look, this);
             const QString value = option.value.value_or(QString());
             chip->setObjectName(prefix + value);
             connect(chip, &QAbstractButton::clicked, this, [this, value] {
@@ -170,7 +171,7 @@ protected:
 private:
     Current m_current;
     Apply m_apply;
-    std::vector<std::pair<QString, OrdersChoiceChip *>> m_chips;
+    std::vector<std::pair<QString, FilterChoiceChip *>> m_chips;
 };
 
 class OrderNumberBody : public OrdersFilterSection
@@ -254,16 +255,16 @@ public:
         auto *wrap = new VWrapLayout(this, chipGap, chipGap);
         const bool rtl = ResponsiveContext::isRtl(this);
         for (const OrdersDatePresets::Preset &preset : OrdersDatePresets::presets(rtl, m_clock())) {
-            auto *chip = new OrdersChoiceChip(preset.label, false, {}, this);
+            auto *chip = new FilterChoiceChip(preset.label, false, {}, this);
             chip->setObjectName(QStringLiteral("dateChip_") + preset.key);
             connect(chip, &QAbstractButton::clicked, this, [this, key = preset.key] { choose(key); });
             wrap->addWidget(chip);
             m_presets.push_back({preset.key, chip});
         }
-        OrdersChoiceChip::Look custom;
+        FilterChoiceChip::Look custom;
         custom.icon = VIcons::calendar;
         custom.iconColor = AppTheme::of(this).colorScheme.primary;
-        m_custom = new OrdersChoiceChip(QString(), false, custom, this);
+        m_custom = new FilterChoiceChip(QString(), false, custom, this);
         m_custom->setObjectName(QStringLiteral("dateChip_custom"));
         connect(m_custom, &QAbstractButton::clicked, this, [this] { pickRange(); });
         wrap->addWidget(m_custom);
@@ -280,9 +281,8 @@ protected:
         for (auto &[key, chip] : m_presets)
             chip->setSelected(key == matching);
         m_custom->setSelected(custom);
-        m_custom->setLabel(custom ? OrdersFilterLabels::monthDay(*range.start()) + QStringLiteral(" → ") +
-                                        OrdersFilterLabels::monthDay(*range.end())
-                                  : pick(ResponsiveContext::isRtl(this), "Custom", "مخصّص"));
+        const bool rtl = ResponsiveContext::isRtl(this);
+        m_custom->setLabel(custom ? FilterLabels::dateChip(range, rtl) : FilterLabels::custom(rtl));
     }
 
 private:
@@ -325,8 +325,8 @@ private:
     }
 
     Clock m_clock;
-    std::vector<std::pair<QString, OrdersChoiceChip *>> m_presets;
-    OrdersChoiceChip *m_custom;
+    std::vector<std::pair<QString, FilterChoiceChip *>> m_presets;
+    FilterChoiceChip *m_custom;
     bool m_picking = false;
 };
 
@@ -471,16 +471,16 @@ AmountSort sortNamed(const QString &name)
     return AmountSort::none;
 }
 
-OrdersChoiceChip::Look dot(const QColor &color)
+FilterChoiceChip::Look dot(const QColor &color)
 {
-    OrdersChoiceChip::Look look;
+    FilterChoiceChip::Look look;
     look.dot = color;
     return look;
 }
 
-OrdersChoiceChip::Look icon(VIconData glyph, std::optional<QColor> color = std::nullopt)
+FilterChoiceChip::Look icon(VIconData glyph, std::optional<QColor> color = std::nullopt)
 {
-    OrdersChoiceChip::Look look;
+    FilterChoiceChip::Look look;
     look.icon = glyph;
     look.iconColor = color;
     return look;
@@ -560,7 +560,7 @@ OrdersFilterSection *OrdersFilterSection::paymentMethod(const OrdersFilterState 
 {
     const bool rtl = ResponsiveContext::isRtl(parent);
     auto method = [](VIconData glyph, const QColor &color) {
-        OrdersChoiceChip::Look look = icon(glyph);
+        FilterChoiceChip::Look look = icon(glyph);
         look.accent = color;
         look.bold = true;
         return look;

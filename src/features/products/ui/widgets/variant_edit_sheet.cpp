@@ -43,7 +43,7 @@ QString priceText(double value)
     return NumberText::read(fixed) == value ? fixed : NumberText::writeShort(value);
 }
 
-std::optional<qint64> wholeOf(const QString &text)
+std::optional<qint64> variantWholeOf(const QString &text)
 {
     const std::optional<double> value = NumberText::read(text);
     if (!value || std::floor(*value) != *value || std::abs(*value) > double(std::numeric_limits<qint32>::max()))
@@ -108,7 +108,7 @@ bool VariantEditSheet::numberAccepted(const QString &text)
 
 bool VariantEditSheet::wholeNumberAccepted(const QString &text)
 {
-    return text.trimmed().isEmpty() || wholeOf(text).has_value();
+    return text.trimmed().isEmpty() || variantWholeOf(text).has_value();
 }
 
 VariantFields VariantEditSheet::fieldsOf(const Texts &texts)
@@ -124,7 +124,7 @@ VariantFields VariantEditSheet::fieldsOf(const Texts &texts)
     fields.quantity = real(texts.quantity);
     fields.tax = real(texts.tax);
     fields.discount = real(texts.discount);
-    fields.reorderLevel = wholeOf(texts.lowStock).value_or(0);
+    fields.reorderLevel = variantWholeOf(texts.lowStock).value_or(0);
     return fields;
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr qreal kPad = 14;
+constexpr qreal kStockCardPad = 14;
 constexpr qreal kTile = 36;
 
 // The rectangle mirrored inside `card` for a right-to-left layout.
@@ -47,7 +47,7 @@ qreal drawBadge(QPainter &p, const QRectF &card, qreal centreY, const QString &t
     QFont font = style.font();
     font.setBold(true);
     const qreal width = QFontMetricsF(font).horizontalAdvance(text) + 20;
-    const QRectF pill = placed(QRectF(card.right() - kPad - width, centreY - 13, width, 26), card, rtl);
+    const QRectF pill = placed(QRectF(card.right() - kStockCardPad - width, centreY - 13, width, 26), card, rtl);
     QPainterPath path;
     path.addRoundedRect(pill, 13, 13);
     p.fillPath(path, AppColors::withOpacity(color, 0.12));
@@ -130,10 +130,10 @@ void StockCardDelegate::paintProduct(QPainter &p, const QRectF &card, const Prod
     const QColor band = StockBandColors::of(StockBands::ofProduct(product.quantity, m_model.threshold()), brightness);
     const qreal badge =
         drawBadge(p, card, card.center().y(), StockQuantityText::plain(product.quantity), band, theme.textTheme.labelLarge, rtl);
-    const qreal textWidth = card.width() - 3 * kPad - badge;
-    drawText(p, placed(QRectF(card.left() + kPad, card.top() + 12, textWidth, 24), card, rtl), nameOf(product, rtl),
-             theme.textTheme.titleSmall, theme.mode.text, Qt::AlignLeft | Qt::AlignVCenter, rtl);
-    drawText(p, placed(QRectF(card.left() + kPad, card.top() + 38, textWidth, 22), card, rtl),
+    const qreal textWidth = card.width() - 3 * kStockCardPad - badge;
+    drawText(p, placed(QRectF(card.left() + kStockCardPad, card.top() + 12, textWidth, 24), card, rtl),
+             nameOf(product, rtl), theme.textTheme.titleSmall, theme.mode.text, Qt::AlignLeft | Qt::AlignVCenter, rtl);
+    drawText(p, placed(QRectF(card.left() + kStockCardPad, card.top() + 38, textWidth, 22), card, rtl),
              detailsOf(product, option.widget), theme.textTheme.bodySmall, theme.mode.text2,
              Qt::AlignLeft | Qt::AlignVCenter, rtl);
 }
@@ -146,19 +146,19 @@ void StockCardDelegate::paintVariantCard(QPainter &p, const QRectF &card, const 
     const bool rtl = option.direction == Qt::RightToLeft;
     const bool expanded = m_model.isExpanded(product.id);
 
-    const QRectF tile = placed(QRectF(card.left() + kPad, card.top() + (variantHeaderHeight - kTile) / 2, kTile, kTile),
-                               card, rtl);
+    const QRectF tile = placed(
+        QRectF(card.left() + kStockCardPad, card.top() + (variantHeaderHeight - kTile) / 2, kTile, kTile), card, rtl);
     QPainterPath tilePath;
     tilePath.addRoundedRect(tile, 8, 8);
     p.fillPath(tilePath, AppColors::withOpacity(theme.colorScheme.primary, 0.12));
     VIcons::paint(p, VIcons::inventory, tile.adjusted(8, 8, -8, -8), theme.colorScheme.primary);
 
-    const QRectF chevron = placed(QRectF(card.right() - kPad - 20, card.top() + variantHeaderHeight / 2 - 10, 20, 20),
-                                  card, rtl);
+    const QRectF chevron =
+        placed(QRectF(card.right() - kStockCardPad - 20, card.top() + variantHeaderHeight / 2 - 10, 20, 20), card, rtl);
     VIcons::paint(p, expanded ? VIcons::chevUp : VIcons::chevDown, chevron, theme.mode.text2);
 
-    const qreal textLeft = card.left() + kPad + kTile + 12;
-    const qreal textWidth = card.right() - kPad - 28 - textLeft;
+    const qreal textLeft = card.left() + kStockCardPad + kTile + 12;
+    const qreal textWidth = card.right() - kStockCardPad - 28 - textLeft;
     drawText(p, placed(QRectF(textLeft, card.top() + 12, textWidth, 24), card, rtl), nameOf(product, rtl),
              theme.textTheme.titleSmall, theme.mode.text, Qt::AlignLeft | Qt::AlignVCenter, rtl);
     drawText(p, placed(QRectF(textLeft, card.top() + 36, textWidth, 20), card, rtl),
@@ -169,14 +169,14 @@ void StockCardDelegate::paintVariantCard(QPainter &p, const QRectF &card, const 
 
     qreal top = card.top() + variantHeaderHeight;
     p.setPen(QPen(theme.mode.border, AppStroke::hairline));
-    p.drawLine(QPointF(card.left() + kPad, top), QPointF(card.right() - kPad, top));
+    p.drawLine(QPointF(card.left() + kStockCardPad, top), QPointF(card.right() - kStockCardPad, top));
     const auto variants = m_model.variantsOf(product.id);
     if (!variants || variants->empty()) {
         const QString text = !variants ? ResponsiveContext::localized(option.widget, u"Loading…"_qs, u"جارٍ التحميل…"_qs)
                                        : ResponsiveContext::localized(option.widget, u"No variants"_qs,
                                                                       u"لا توجد متغيرات"_qs);
-        drawText(p, QRectF(card.left() + kPad, top + 4, card.width() - 2 * kPad, 32), text, theme.textTheme.bodySmall,
-                 theme.mode.text2, Qt::AlignLeft | Qt::AlignVCenter, rtl);
+        drawText(p, QRectF(card.left() + kStockCardPad, top + 4, card.width() - 2 * kStockCardPad, 32), text,
+                 theme.textTheme.bodySmall, theme.mode.text2, Qt::AlignLeft | Qt::AlignVCenter, rtl);
         return;
     }
     for (const ProductVariant &variant : *variants) {
@@ -186,10 +186,12 @@ void StockCardDelegate::paintVariantCard(QPainter &p, const QRectF &card, const 
                                       theme.textTheme.labelMedium, rtl);
         const QString value = StockQuantityText::rounded(variant.purchasePrice * variant.quantity);
         const qreal valueWidth = 72;
-        drawText(p, placed(QRectF(card.right() - 2 * kPad - badge - valueWidth, centre - 10, valueWidth, 20), card, rtl),
+        drawText(p,
+                 placed(QRectF(card.right() - 2 * kStockCardPad - badge - valueWidth, centre - 10, valueWidth, 20),
+                        card, rtl),
                  value, theme.textTheme.bodySmall, theme.mode.text2, Qt::AlignRight | Qt::AlignVCenter, rtl);
-        const qreal left = card.left() + kPad + 12;
-        const qreal width = card.right() - 3 * kPad - badge - valueWidth - left;
+        const qreal left = card.left() + kStockCardPad + 12;
+        const qreal width = card.right() - 3 * kStockCardPad - badge - valueWidth - left;
         const bool coded = variant.code && !variant.code->isEmpty();
         drawText(p, placed(QRectF(left, coded ? centre - 20 : centre - 10, width, 20), card, rtl),
                  u"↳ "_qs + variant.name, theme.textTheme.bodyMedium, theme.mode.text, Qt::AlignLeft | Qt::AlignVCenter,

@@ -9,8 +9,8 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int padX = 12;
-constexpr int chipHeight = 34;
+constexpr int filterChipPadX = 12;
+constexpr int filterChipHeight = 34;
 constexpr int checkSide = 16;
 
 QFont chipFont()
@@ -44,7 +44,7 @@ void VoucherFilterChip::setSelected(bool selected)
 QSize VoucherFilterChip::sizeHint() const
 {
     const qreal advance = QFontMetricsF(chipFont()).horizontalAdvance(text());
-    return {int(std::ceil(advance)) + 2 * padX + (m_selected ? checkSide + 6 : 0), chipHeight};
+    return {int(std::ceil(advance)) + 2 * filterChipPadX + (m_selected ? checkSide + 6 : 0), filterChipHeight};
 }
 
 void VoucherFilterChip::paintEvent(QPaintEvent *)
@@ -63,15 +63,16 @@ void VoucherFilterChip::paintEvent(QPaintEvent *)
         painter.drawPath(path);
         ink = m_accent ? theme.mode.text : theme.colorScheme.onPrimaryContainer;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const qreal x = rtl ? width() - padX - checkSide : padX;
-        VIcons::paint(painter, VIcons::check, QRectF(x, (chipHeight - checkSide) / 2.0, checkSide, checkSide), outline);
+        const qreal x = rtl ? width() - filterChipPadX - checkSide : filterChipPadX;
+        VIcons::paint(painter, VIcons::check, QRectF(x, (filterChipHeight - checkSide) / 2.0, checkSide, checkSide),
+                      outline);
     } else {
         painter.setPen(QPen(AppColors::withOpacity(theme.colorScheme.outlineVariant, 0.5), 1));
         painter.drawPath(path);
     }
     painter.setFont(chipFont());
     painter.setPen(ink);
-    QRectF textBox = QRectF(rect()).adjusted(padX, 0, -padX, 0);
+    QRectF textBox = QRectF(rect()).adjusted(filterChipPadX, 0, -filterChipPadX, 0);
     if (m_selected) {
         if (layoutDirection() == Qt::RightToLeft)
             textBox.setRight(textBox.right() - checkSide - 6);

@@ -18,7 +18,7 @@ namespace {
 constexpr int bannerPadX = 14;
 constexpr int padY = 12;
 constexpr int iconSize = 18;
-constexpr int gap = 10;
+constexpr int bannerGap = 10;
 
 QColor bannerHex(quint32 rgb)
 {
@@ -102,13 +102,13 @@ void VoucherReversalLinkBanner::refreshText()
 QSize VoucherReversalLinkBanner::sizeHint() const
 {
     const QFontMetricsF fm(bannerFont());
-    const int width = int(fm.horizontalAdvance(m_text)) + 2 * bannerPadX + 2 * (iconSize + gap);
+    const int width = int(fm.horizontalAdvance(m_text)) + 2 * bannerPadX + 2 * (iconSize + bannerGap);
     return {width, int(std::max<qreal>(fm.height(), iconSize)) + 2 * padY};
 }
 
 QSize VoucherReversalLinkBanner::minimumSizeHint() const
 {
-    return {2 * bannerPadX + 2 * (iconSize + gap) + 40, sizeHint().height()};
+    return {2 * bannerPadX + 2 * (iconSize + bannerGap) + 40, sizeHint().height()};
 }
 
 void VoucherReversalLinkBanner::paintEvent(QPaintEvent *)
@@ -130,9 +130,9 @@ void VoucherReversalLinkBanner::paintEvent(QPaintEvent *)
     const qreal iconTop = inner.center().y() - iconSize / 2.0;
     VIcons::paint(painter, m_mode == Mode::reversalOf ? VIcons::edit : VIcons::clock,
                   QRectF(at(0, iconSize), iconTop, iconSize, iconSize), colors.text);
-    qreal textWidth = inner.width() - iconSize - gap;
+    qreal textWidth = inner.width() - iconSize - bannerGap;
     if (m_target) {
-        textWidth -= iconSize + gap;
+        textWidth -= iconSize + bannerGap;
         // The chevron points the way the text reads.
         VIcons::paint(painter, rtl ? VIcons::chevLeft : VIcons::chevRight,
                       QRectF(at(inner.width() - iconSize, iconSize), iconTop, iconSize, iconSize), colors.text);
@@ -140,7 +140,7 @@ void VoucherReversalLinkBanner::paintEvent(QPaintEvent *)
     const QFont font = bannerFont();
     painter.setFont(font);
     painter.setPen(colors.text);
-    const QRectF textBox(at(iconSize + gap, textWidth), inner.top(), textWidth, inner.height());
+    const QRectF textBox(at(iconSize + bannerGap, textWidth), inner.top(), textWidth, inner.height());
     const QString shown = QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, textWidth);
     painter.drawText(
         textBox,

@@ -7,11 +7,11 @@
 
 #include <optional>
 
-// A chip of the orders filter sheet's sections: a pill with a leading status dot or a small
+// A chip of a filter sheet's sections: a pill with a leading status dot or a small
 // icon and a one-line label. By default it takes the design system's chip look; with an accent
 // it is drawn in that colour, tinted while unselected and filled once selected. Like every chip
 // here it never toggles itself: the section sets the selection from the filter.
-class OrdersChoiceChip : public QAbstractButton
+class FilterChoiceChip : public QAbstractButton
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ public:
         bool bold = false;
     };
 
-    OrdersChoiceChip(const QString &label, bool selected, Look look, QWidget *parent = nullptr);
+    FilterChoiceChip(const QString &label, bool selected, Look look, QWidget *parent = nullptr);
 
     QString label() const { return m_label; }
     void setLabel(const QString &label);

@@ -1,4 +1,4 @@
-#include "features/contacts/ui/widgets/contact_statement_filter_button.h"
+#include "shared/filters/ui/filter_button.h"
 
 #include "core/theme/app_theme.h"
 #include "shared/extensions/context_helpers.h"
@@ -12,16 +12,18 @@
 #include <cmath>
 
 namespace {
-constexpr qreal badgeHeight = 18;
-constexpr qreal badgePadding = 6;
+constexpr qreal filterBadgeHeight = 18;
+constexpr qreal filterBadgePadding = 6;
+// The app bar's measures: a 20 pixel icon, 8 pixels to each side, as tall as the bar.
+constexpr VButtonDims barDims{8, 0, 20, 14, 20, 6, 40};
+constexpr qreal barWash = 0.08;
 } // namespace
 
-ContactStatementFilterButton::ContactStatementFilterButton(std::function<void()> onPressed, QWidget *parent)
-    : VButtonSurface(parent), m_onPressed(std::move(onPressed))
+FilterButton::FilterButton(Style style, std::function<void()> onPressed, QWidget *parent)
+    : VButtonSurface(parent), m_style(style), m_onPressed(std::move(onPressed))
 {
-    setObjectName(QStringLiteral("contactStatementFilterButton"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(label());
+    setSizePolicy(style == Style::outlined ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    refreshName();
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onPressed)
             m_onPressed();
@@ -29,59 +31,72 @@ ContactStatementFilterButton::ContactStatementFilterButton(std::function<void()>
     refreshCursor();
 }
 
-void ContactStatementFilterButton::setActiveCount(int count)
+void FilterButton::setActiveCount(int count)
 {
     if (count == m_count)
         return;
     m_count = count;
-    setAccessibleName(count > 0 ? label() + u" ("_qs + QString::number(count) + u')' : label());
+    refreshName();
     updateGeometry();
-    update();
+    refreshLook();
 }
 
-QString ContactStatementFilterButton::label() const
+void FilterButton::refreshName()
+{
+    setAccessibleName(m_count > 0 ? label() + u" ("_qs + QString::number(m_count) + u')' : label());
+}
+
+QString FilterButton::label() const
 {
     return ResponsiveContext::localized(this, u"Filter"_qs, u"تصفية"_qs);
 }
 
-VButtonSpec ContactStatementFilterButton::look() const
+VButtonSpec FilterButton::look() const
 {
-    return VButton::resolveSpec(VButtonVariant::outlined, std::nullopt, AppTheme::brightnessOf(this));
+    if (m_style == Style::outlined)
+        return VButton::resolveSpec(VButtonVariant::outlined, std::nullopt, AppTheme::brightnessOf(this));
+    const AppTheme &theme = AppTheme::of(this);
+    const bool active = m_count > 0;
+    const QColor ink = active ? theme.colorScheme.primary : theme.colorScheme.onSurface;
+    return {active ? AppColors::withOpacity(ink, barWash) : AppColors::transparent, ink, ink, AppColors::transparent};
 }
 
-VButtonDims ContactStatementFilterButton::dims() const
+VButtonDims FilterButton::dims() const
 {
-    return VButtonDims::of(VButtonSize::md);
+    return m_style == Style::outlined ? VButtonDims::of(VButtonSize::md) : barDims;
 }
 
-QFont ContactStatementFilterButton::captionFont() const
+QFont FilterButton::captionFont() const
 {
+    if (m_style == Style::bar)
+        return AppTextStyle::fromMetrics(AppTypeScale::labelLarge, {}).withWeight(600).font();
     return AppTextStyle::sans(dims().fontSize, 600).font();
 }
 
-qreal ContactStatementFilterButton::badgeWidth() const
+qreal FilterButton::badgeWidth() const
 {
     if (m_count <= 0)
         return 0;
     QFont digits = AppTextStyle::fromMetrics(AppTypeScale::labelSmall, {}).withWeight(700).font();
-    return std::max(badgeHeight, QFontMetricsF(digits).horizontalAdvance(QString::number(m_count)) + 2 * badgePadding);
+    return std::max(filterBadgeHeight,
+                    QFontMetricsF(digits).horizontalAdvance(QString::number(m_count)) + 2 * filterBadgePadding);
 }
 
-QSize ContactStatementFilterButton::sizeHint() const
+QSize FilterButton::sizeHint() const
 {
     const VButtonDims d = dims();
     qreal content = d.iconSize + d.gap + QFontMetricsF(captionFont()).horizontalAdvance(label());
     if (m_count > 0)
         content += d.gap + badgeWidth();
-    return {int(std::ceil(content + 2 * d.paddingX)), surfaceHeight(std::max(d.fontSize * 1.4, badgeHeight))};
+    return {int(std::ceil(content + 2 * d.paddingX)), surfaceHeight(std::max(d.fontSize * 1.4, filterBadgeHeight))};
 }
 
-QSize ContactStatementFilterButton::minimumSizeHint() const
+QSize FilterButton::minimumSizeHint() const
 {
     return sizeHint();
 }
 
-void ContactStatementFilterButton::paintContent(QPainter &painter, const QRectF &content, const VButtonSpec &look)
+void FilterButton::paintContent(QPainter &painter, const QRectF &content, const VButtonSpec &look)
 {
     const VButtonDims d = dims();
     const QFont font = captionFont();
@@ -105,21 +120,22 @@ void ContactStatementFilterButton::paintContent(QPainter &painter, const QRectF 
     if (badge <= 0)
         return;
     const AppTheme &theme = AppTheme::of(this);
-    const QRectF box(place(d.iconSize + d.gap + text + d.gap, badge), middle - badgeHeight / 2, badge, badgeHeight);
+    const QRectF box(place(d.iconSize + d.gap + text + d.gap, badge), middle - filterBadgeHeight / 2, badge,
+                     filterBadgeHeight);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme.colorScheme.primary);
-    painter.drawRoundedRect(box, 6, 6);
+    painter.drawRoundedRect(box, filterBadgeHeight / 2, filterBadgeHeight / 2);
     painter.setFont(AppTextStyle::fromMetrics(AppTypeScale::labelSmall, {}).withWeight(700).font());
     painter.setPen(theme.colorScheme.onPrimary);
     painter.drawText(box, Qt::AlignCenter, QString::number(m_count));
 }
 
-void ContactStatementFilterButton::changeEvent(QEvent *event)
+void FilterButton::changeEvent(QEvent *event)
 {
     VButtonSurface::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange) {
-        setAccessibleName(label());
+        refreshName();
         updateGeometry();
     }
 }

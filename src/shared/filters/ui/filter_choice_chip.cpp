@@ -1,4 +1,4 @@
-#include "features/orders/ui/widgets/orders_choice_chip.h"
+#include "shared/filters/ui/filter_choice_chip.h"
 
 #include "core/theme/app_theme.h"
 #include "shared/widgets/v_chip.h"
@@ -21,7 +21,7 @@ constexpr qreal accentTint = 0.10;
 constexpr qreal hoverOpacity = 0.06;
 } // namespace
 
-OrdersChoiceChip::OrdersChoiceChip(const QString &label, bool selected, Look look, QWidget *parent)
+FilterChoiceChip::FilterChoiceChip(const QString &label, bool selected, Look look, QWidget *parent)
     : QAbstractButton(parent), m_label(label), m_selected(selected), m_look(std::move(look))
 {
     setAccessibleName(label);
@@ -31,7 +31,7 @@ OrdersChoiceChip::OrdersChoiceChip(const QString &label, bool selected, Look loo
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void OrdersChoiceChip::setLabel(const QString &label)
+void FilterChoiceChip::setLabel(const QString &label)
 {
     if (label == m_label)
         return;
@@ -41,7 +41,7 @@ void OrdersChoiceChip::setLabel(const QString &label)
     update();
 }
 
-void OrdersChoiceChip::setSelected(bool selected)
+void FilterChoiceChip::setSelected(bool selected)
 {
     if (selected == m_selected)
         return;
@@ -50,12 +50,12 @@ void OrdersChoiceChip::setSelected(bool selected)
     update();
 }
 
-QFont OrdersChoiceChip::labelFont() const
+QFont FilterChoiceChip::labelFont() const
 {
     return AppTextStyle::sans(12, m_look.bold ? 700 : 500).withLineHeight(1.2).font();
 }
 
-OrdersChoiceChip::Colors OrdersChoiceChip::colors() const
+FilterChoiceChip::Colors FilterChoiceChip::colors() const
 {
     if (m_look.accent) {
         const QColor accent = *m_look.accent;
@@ -68,7 +68,7 @@ OrdersChoiceChip::Colors OrdersChoiceChip::colors() const
     return {base.fill, base.border, base.foreground, icon};
 }
 
-QSize OrdersChoiceChip::sizeHint() const
+QSize FilterChoiceChip::sizeHint() const
 {
     const QFont font = labelFont();
     qreal width = QFontMetricsF(font).horizontalAdvance(m_label);
@@ -82,7 +82,7 @@ QSize OrdersChoiceChip::sizeHint() const
     return VPill::sizeFor(QSizeF(width, height), chipPaddingX, chipPaddingY, border);
 }
 
-void OrdersChoiceChip::paintEvent(QPaintEvent *)
+void FilterChoiceChip::paintEvent(QPaintEvent *)
 {
     const Colors c = colors();
     QPainter painter(this);
@@ -121,7 +121,7 @@ void OrdersChoiceChip::paintEvent(QPaintEvent *)
     VPill::paintLabel(painter, text, m_label, labelFont(), c.foreground, layoutDirection(), Qt::AlignLeading);
 }
 
-void OrdersChoiceChip::changeEvent(QEvent *event)
+void FilterChoiceChip::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LayoutDirectionChange)
         update();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/db/date_time.h"
+#include "shared/filters/amount_range.h"
+#include "shared/filters/date_range.h"
+
+#include <QString>
+
+#include <functional>
+
+// The words every filter sheet and chip row writes alike for amounts and dates, Arabic in a
+// right-to-left layout and English otherwise.
+class FilterLabels
+{
+public:
+    using NumberText = std::function<QString(double)>;
+
+    // "الكل" / "All": the summary of a section that is not set.
+    static QString all(bool rtl);
+    // "مخصّص" / "Custom": a date range no preset covers.
+    static QString custom(bool rtl);
+
+    // Two-digit month, "/", two-digit day of the local date: 7 March is 03/07.
+    static QString monthDay(const DateTime &instant);
+    // "03/01 → 03/31" with both ends; "Custom" with one.
+    static QString dateChip(const DateRange &range, bool rtl);
+
+    // A whole number: 99.6 is 100, and nothing rounds to -0.
+    static QString whole(double value);
+    // "10<dash>90", "≥ 10" or "≤ 90", each bound written by `number`; empty without a bound.
+    static QString amount(const AmountRange &range, const QString &dash, const NumberText &number = &whole);
+    // "All" without a bound, else the bounds with an em dash.
+    static QString amountSummary(const AmountRange &range, bool rtl, const NumberText &number = &whole);
+    // The bounds with an en dash, as the active chips write them.
+    static QString amountChip(const AmountRange &range);
+};
