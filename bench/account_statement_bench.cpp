@@ -7,6 +7,7 @@
 #include "core/db/app_database.h"
 #include "core/utils/local_days.h"
 #include "features/accounts/data/account_statement_repository.h"
+#include "ledger_bench_data.h"
 #include "offline_bench_scope.h"
 
 #include <QCoreApplication>
@@ -37,26 +38,29 @@ void seed(Bench &b)
         c.execute(u"INSERT INTO accounts (id, code, name, type, nature) VALUES (?, '1110', 'Main cash', 'asset', "
                   "'debit')"_qs,
                   {kAccount});
-        const char *statuses[] = {"approved", "approved", "posted", "draft", "cancelled"};
-        for (int v = 0; v < kVouchers; ++v) {
-            const QString id = u"v-%1"_qs.arg(v);
-            // Dates spread over two years and written out of order, so the sort has work to do.
-            const qint64 date = kFirstDay + (qint64(v) * 7919 % kVouchers) * 1260;
-            const bool onAccount = v % kOnAccountEvery == 0;
-            c.execute(u"INSERT INTO vouchers (id, voucher_number, type, status, description, total_amount, "
-                      "voucher_date, created_at) VALUES (?, ?, 'JV', ?, ?, ?, ?, ?)"_qs,
-                      {id, u"JV-%1"_qs.arg(v, 6, 10, QLatin1Char('0')),
-                       QString::fromLatin1(onAccount ? "approved" : statuses[v % 5]), u"Voucher %1"_qs.arg(v),
-                       double(v % 900) + 0.25, date, date});
+        LedgerBenchSeed::Plan plan;
+        plan.vouchers = kVouchers;
+        plan.statuses = {"approved", "approved", "posted", "draft", "cancelled"};
+        // Over two years and written out of order, so the sort has work to do.
+        plan.spread = {kFirstDay, 1260, 7919};
+        plan.shape = [](int v, LedgerBenchSeed::Voucher &voucher) {
             const double amount = double(v % 900) + 0.25;
+            voucher.number = u"JV-%1"_qs.arg(v, 6, 10, QLatin1Char('0'));
+            voucher.type = u"JV"_qs;
+            voucher.description = u"Voucher %1"_qs.arg(v);
+            voucher.total = amount;
+            const bool onAccount = v % kOnAccountEvery == 0;
+            // The account's own vouchers are all approved.
+            if (onAccount)
+                voucher.status = u"approved"_qs;
             const QString debited = onAccount ? kAccount : u"acc-%1"_qs.arg(v % 20);
-            c.execute(u"INSERT INTO voucher_items (id, voucher_id, account_id, account_name, debit, credit, "
-                      "description) VALUES (?, ?, ?, 'Debited', ?, 0, ?)"_qs,
-                      {id + u"-1"_qs, id, debited, amount, v % 3 ? SqlValue(u"Line %1"_qs.arg(v)) : SqlValue()});
-            c.execute(u"INSERT INTO voucher_items (id, voucher_id, account_id, account_name, debit, credit) "
-                      "VALUES (?, ?, ?, 'Credited', 0, ?)"_qs,
-                      {id + u"-2"_qs, id, u"acc-%1"_qs.arg((v + 7) % 20), amount});
-        }
+            voucher.lines = {
+                {voucher.id + u"-1"_qs, debited, u"Debited"_qs, amount, 0,
+                 v % 3 ? SqlValue(u"Line %1"_qs.arg(v)) : SqlValue()},
+                {voucher.id + u"-2"_qs, u"acc-%1"_qs.arg((v + 7) % 20), u"Credited"_qs, 0, amount, SqlValue()},
+            };
+        };
+        LedgerBenchSeed::seed(c, plan);
     });
     QCoro::waitFor(seeded);
 }

@@ -7,6 +7,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "features/contacts/data/contact_statement_repository.h"
+#include "ledger_bench_data.h"
 #include "offline_bench_scope.h"
 
 #include <QCoreApplication>
@@ -44,32 +45,36 @@ void seed(Bench &b)
 {
     auto seeded = b.db().transaction([](SqlConnection &c) {
         c.execute(u"INSERT INTO contacts (id, name) VALUES (?, 'Al Noor Trading')"_qs, {kContact});
-        for (int v = 0; v < kContactVouchers + kOtherVouchers; ++v) {
+        LedgerBenchSeed::Plan plan;
+        plan.vouchers = kContactVouchers + kOtherVouchers;
+        plan.statuses = {"approved"};
+        // Over two years and written out of order, so the sort has work to do.
+        plan.spread = {kFirstDay, 2520, 7919};
+        plan.shape = [](int v, LedgerBenchSeed::Voucher &voucher) {
             const bool mine = v % 5 == 0;
-            const QString id = u"v-%1"_qs.arg(v);
             const int kind = v % 7;
-            // Dates spread over two years and written out of order, so the sort has work to do.
-            const qint64 date = kFirstDay + (qint64(v) * 7919 % (kContactVouchers + kOtherVouchers)) * 2520;
             QString text = QString::fromLatin1(voucherTexts[kind]);
             if (text.contains(u"%1"))
                 text = text.arg(v);
-            c.execute(u"INSERT INTO vouchers (id, voucher_number, type, status, contact_id, description, "
-                      "total_amount, voucher_date, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs,
-                      {id, u"V-%1"_qs.arg(v, 6, 10, QLatin1Char('0')), QString::fromLatin1(types[kind]),
-                       QString::fromLatin1(v % 11 == 3 && !mine ? "draft" : "approved"),
-                       mine ? kContact : u"c-%1"_qs.arg(v % 300), text.isEmpty() ? SqlValue() : SqlValue(text),
-                       double(v % 900) + 0.25, date, date});
+            voucher.number = u"V-%1"_qs.arg(v, 6, 10, QLatin1Char('0'));
+            voucher.type = QString::fromLatin1(types[kind]);
+            // Some of the other customers' vouchers are drafts; the contact's are all approved.
+            if (v % 11 == 3 && !mine)
+                voucher.status = u"draft"_qs;
+            voucher.contactId = mine ? kContact : u"c-%1"_qs.arg(v % 300);
+            voucher.description = text.isEmpty() ? SqlValue() : SqlValue(text);
             const double amount = double(v % 900) + 0.25;
+            voucher.total = amount;
             const bool receipt = kind == 1 || kind == 4;
-            c.execute(u"INSERT INTO voucher_items (id, voucher_id, account_id, account_name, debit, credit, "
-                      "description) VALUES (?, ?, 'acc-ar', 'Receivables', ?, ?, ?)"_qs,
-                      {id + u"-1"_qs, id, receipt ? 0.0 : amount, receipt ? amount : 0.0,
-                       // Some vouchers book no receivables line: their total stands for them.
-                       kind == 6 ? SqlValue(u"Cash"_qs) : SqlValue(u"Accounts receivable"_qs)});
-            c.execute(u"INSERT INTO voucher_items (id, voucher_id, account_id, account_name, debit, credit, "
-                      "description) VALUES (?, ?, 'acc-rev', 'Revenue', ?, ?, 'Sale revenue')"_qs,
-                      {id + u"-2"_qs, id, receipt ? amount : 0.0, receipt ? 0.0 : amount});
-        }
+            voucher.lines = {
+                {voucher.id + u"-1"_qs, u"acc-ar"_qs, u"Receivables"_qs, receipt ? 0.0 : amount, receipt ? amount : 0.0,
+                 // Some vouchers book no receivables line: their total stands for them.
+                 kind == 6 ? SqlValue(u"Cash"_qs) : SqlValue(u"Accounts receivable"_qs)},
+                {voucher.id + u"-2"_qs, u"acc-rev"_qs, u"Revenue"_qs, receipt ? amount : 0.0, receipt ? 0.0 : amount,
+                 SqlValue(u"Sale revenue"_qs)},
+            };
+        };
+        LedgerBenchSeed::seed(c, plan);
     });
     QCoro::waitFor(seeded);
 }

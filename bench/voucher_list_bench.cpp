@@ -11,6 +11,7 @@
 #include "features/vouchers/providers/voucher_list_model.h"
 #include "features/vouchers/providers/voucher_list_provider.h"
 #include "features/vouchers/ui/screens/voucher_list_screen.h"
+#include "ledger_bench_data.h"
 #include "offline_bench_scope.h"
 
 #include <QApplication>
@@ -34,18 +35,20 @@ constexpr int kScrollSteps = 400;
 void seed(OfflineBenchScope &b)
 {
     auto seeded = b.db().transaction([](SqlConnection &c) {
-        const char *types[] = {"RV", "PV", "JV", "CV"};
-        const char *statuses[] = {"draft", "approved", "cancelled", "approved"};
-        for (int i = 0; i < kVouchers; ++i) {
-            // Dates are stored as seconds since the epoch.
-            const qint64 at = 1'700'000'000 + i;
-            c.execute(u"INSERT INTO vouchers (id, voucher_number, type, status, description, total_amount, "
-                      "voucher_date, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_qs,
-                      {u"v-%1"_qs.arg(i, 6, 10, QLatin1Char('0')),
-                       u"%1-%2"_qs.arg(QString::fromLatin1(types[i % 4])).arg(i, 6, 10, QLatin1Char('0')),
-                       QString::fromLatin1(types[i % 4]), QString::fromLatin1(statuses[i % 4]),
-                       u"Voucher number %1 of the year"_qs.arg(i), 100.0 + i % 97, at, at});
-        }
+        LedgerBenchSeed::Plan plan;
+        plan.vouchers = kVouchers;
+        plan.statuses = {"draft", "approved", "cancelled", "approved"};
+        // One a second, in the order written.
+        plan.spread = {1'700'000'000, 1, 1};
+        plan.shape = [](int i, LedgerBenchSeed::Voucher &voucher) {
+            const char *types[] = {"RV", "PV", "JV", "CV"};
+            voucher.id = u"v-%1"_qs.arg(i, 6, 10, QLatin1Char('0'));
+            voucher.type = QString::fromLatin1(types[i % 4]);
+            voucher.number = u"%1-%2"_qs.arg(voucher.type).arg(i, 6, 10, QLatin1Char('0'));
+            voucher.description = u"Voucher number %1 of the year"_qs.arg(i);
+            voucher.total = 100.0 + i % 97;
+        };
+        LedgerBenchSeed::seed(c, plan);
     });
     QCoro::waitFor(seeded);
 }

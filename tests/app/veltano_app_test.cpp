@@ -10,6 +10,7 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/router/router.h"
 #include "core/utils/device_info.h"
+#include "core/utils/share_service.h"
 #include "features/auth/ui/screens/login_screen.h"
 #include "features/onboarding/ui/screens/language_picker_screen.h"
 #include "features/onboarding/ui/screens/onboarding_screen.h"
@@ -17,6 +18,7 @@
 #include "features/splash/ui/screens/splash_screen.h"
 #include "loopback_server.h"
 #include "shared/layouts/main_shell.h"
+#include "shared/widgets/system_share_host.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -197,6 +199,8 @@ TEST_F(VeltanoAppTest, startUpRunsItsStepsInOrderThenShowsTheRootWindow)
     EXPECT_TRUE(log.lines()[trace].contains(id));
     EXPECT_LT(trace, push);
     EXPECT_LT(push, notifications);
+    EXPECT_TRUE(std::dynamic_pointer_cast<SystemShareHost>(startup.scope()->service<ShareService>().host()))
+        << "files leave through the desktop's own \"Save as\"";
 }
 
 TEST_F(VeltanoAppTest, theTraceLogLearnsEachNewTenantOnce)

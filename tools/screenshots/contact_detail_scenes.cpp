@@ -1,5 +1,6 @@
 #include "scene_registry.h"
 
+#include "contacts_table.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/db/date_time.h"
@@ -10,11 +11,10 @@
 #include "features/contacts/ui/widgets/contact_documents_tab.h"
 #include "features/contacts/ui/widgets/contact_product_filter_bar.h"
 #include "features/contacts/ui/widgets/contact_product_picker_sheet.h"
-#include "contacts_table.h"
 #include "orders_table.h"
 #include "products_table.h"
-#include "purchase_invoices_table.h"
 #include "purchase_orders_table.h"
+#include "purchase_seed.h"
 #include "vouchers_table.h"
 
 #include <QCoreApplication>
@@ -141,16 +141,16 @@ void seedPeople(AppScope &scope, const QString &language)
             {"cd-pi3", "PINV-000331", "approved", 1275, 6, "cdp-dates"},
         };
         for (const auto &[id, number, status, total, day, product] : invoices) {
-            PurchaseInvoicesCompanion row =
-                PurchaseInvoicesCompanion::insert(QString::fromLatin1(id), QString::fromLatin1(number));
-            row.supplierId = u"cd-3307"_qs;
-            row.status = QString::fromLatin1(status);
-            row.total = total;
-            row.invoiceDate = at(day, 14);
-            row.createdAt = at(day, 14);
-            c.insert(row);
-            c.insert(PurchaseInvoiceItemsCompanion::insert(QString::fromLatin1(id) + u"-1"_qs, QString::fromLatin1(id),
-                                                           QString::fromLatin1(product), 40, total / 40, total));
+            PurchaseSeed invoice;
+            invoice.id = QString::fromLatin1(id);
+            invoice.number = QString::fromLatin1(number);
+            invoice.supplierId = u"cd-3307"_qs;
+            invoice.status = QString::fromLatin1(status);
+            invoice.total = total;
+            invoice.invoiceDate = at(day, 14);
+            invoice.createdAt = at(day, 14);
+            invoice.lines = {{invoice.id + u"-1"_qs, QString::fromLatin1(product), 40, total / 40, total}};
+            invoice.write(c);
         }
         auto voucher = [&](const char *id, const char *number, const char *type, int day, const QString &description,
                            const char *contact, double amount, const char *debitAccount, const char *creditAccount) {

@@ -10,7 +10,7 @@
 #include "features/returns/ui/widgets/return_order_picker_sheet.h"
 #include "features/returns/ui/widgets/return_quantity_dialog.h"
 #include "products_table.h"
-#include "purchase_invoices_table.h"
+#include "purchase_seed.h"
 #include "shared/widgets/v_segmented_control.h"
 #include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_text_field.h"
@@ -88,25 +88,20 @@ QString seedPurchaseInvoice(AppScope &scope)
         contact.phone = QStringLiteral("0223456789");
         c.insert(contact);
         const std::vector<Product> products = c.select<ProductsTable>(QStringLiteral("active = 1"), {}, {}, 3);
-        PurchaseInvoicesCompanion row = PurchaseInvoicesCompanion::insert(invoice, QStringLiteral("PI-2026-0042"));
-        row.supplierId = supplier;
-        row.status = QStringLiteral("approved");
-        row.invoiceDate = DateTime::now().addSecs(-3 * 24 * 3600);
-        double total = 0;
-        std::vector<PurchaseInvoiceItemsCompanion> lines;
+        PurchaseSeed seed;
+        seed.id = invoice;
+        seed.number = QStringLiteral("PI-2026-0042");
+        seed.supplierId = supplier;
+        seed.invoiceDate = DateTime::now().addSecs(-3 * 24 * 3600);
         double quantity = 12;
         for (const Product &product : products) {
             const double cost = product.purchasePrice > 0 ? product.purchasePrice : product.sellingPrice * 0.6;
-            lines.push_back(
-                PurchaseInvoiceItemsCompanion::insert(newId(), invoice, product.id, quantity, cost, quantity * cost));
-            total += quantity * cost;
+            seed.lines.push_back({newId(), product.id, quantity, cost, quantity * cost});
+            seed.total += quantity * cost;
             quantity /= 2;
         }
-        row.total = total;
-        row.subtotal = total;
-        c.insert(row);
-        for (const PurchaseInvoiceItemsCompanion &line : lines)
-            c.insert(line);
+        seed.subtotal = seed.total;
+        seed.write(c);
         c.markTablesChanged({QStringLiteral("contacts"), QStringLiteral("purchase_invoices"),
                              QStringLiteral("purchase_invoice_items")});
     });

@@ -4,7 +4,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/db/date_time.h"
-#include "purchase_invoices_table.h"
+#include "purchase_seed.h"
 #include "returns_table.h"
 
 #include <QCoroTask>
@@ -173,33 +173,30 @@ void seedPurchaseInvoices(SqlConnection &c, const DateTime &now, const QHash<QSt
     };
     int n = 300;
     for (const Invoice &invoice : invoices) {
-        const QString id = seededId(n++);
+        PurchaseSeed seed;
+        seed.id = seededId(n++);
+        seed.number = text(invoice.number);
+        seed.supplierId = text(invoice.supplier);
         double subtotal = 0;
         int line = 0;
         for (const Line &l : invoice.lines) {
             const double unit = priced.value(text(l.product)).cost;
-            PurchaseInvoiceItemsCompanion item = PurchaseInvoiceItemsCompanion::insert(
-                seededId(n * 10 + line++), id, text(l.product), l.quantity, unit, money(unit * l.quantity * 1.15));
-            item.taxRate = 15.0;
-            c.insert(item);
+            seed.lines.push_back(
+                {seededId(n * 10 + line++), text(l.product), l.quantity, unit, money(unit * l.quantity * 1.15), 15.0});
             subtotal += unit * l.quantity;
         }
-        PurchaseInvoicesCompanion row = PurchaseInvoicesCompanion::insert(id, text(invoice.number));
-        row.supplierId = text(invoice.supplier);
-        row.status = QStringLiteral("approved");
-        row.invoiceDate = dayOf(now, invoice.daysAgo);
-        row.subtotal = money(subtotal);
-        row.taxAmount = money(subtotal * 0.15);
-        row.total = money(subtotal * 1.15);
-        row.paidAmount = money(subtotal * 1.15);
-        row.returnStatus = text(invoice.returnStatus);
+        seed.invoiceDate = dayOf(now, invoice.daysAgo);
+        seed.createdAt = seed.invoiceDate;
+        seed.subtotal = money(subtotal);
+        seed.taxAmount = money(subtotal * 0.15);
+        seed.total = money(subtotal * 1.15);
+        seed.paidAmount = money(subtotal * 1.15);
+        seed.returnStatus = text(invoice.returnStatus);
         if (qstrcmp(invoice.returnStatus, "none") != 0)
-            row.returnedAt = dayOf(now, invoice.daysAgo - 2);
-        row.synced = true;
-        row.serverId = QString::number(880 + n);
-        row.createdAt = dayOf(now, invoice.daysAgo);
-        c.insert(row);
-        ids.purchaseInvoices << id;
+            seed.returnedAt = dayOf(now, invoice.daysAgo - 2);
+        seed.serverId = QString::number(880 + n);
+        seed.write(c);
+        ids.purchaseInvoices << seed.id;
     }
 }
 

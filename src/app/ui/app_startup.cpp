@@ -9,9 +9,11 @@
 #include "core/storage/secure_store.h"
 #include "core/sync/debug/sync_trace.h"
 #include "core/utils/device_info.h"
+#include "core/utils/share_service.h"
 #include "features/currency/data/currency_repository.h"
 #include "features/pos/data/print_service.h"
 #include "shared/widgets/system_print_host.h"
+#include "shared/widgets/system_share_host.h"
 
 #include <QCoroTask>
 #include <QDebug>
@@ -112,8 +114,9 @@ QWidget *AppStartup::start()
     initializePushMessaging();
     initializeNotifications();
 
-    // Receipts print through the system's print dialog.
+    // Receipts print through the system's print dialog; files leave through its "Save as…".
     m_scope->service<PrintService>().setHost(std::make_shared<SystemPrintHost>());
+    m_scope->service<ShareService>().setHost(std::make_shared<SystemShareHost>());
     m_window = std::make_unique<VeltanoApp>(*m_scope);
     return m_window.get();
 }

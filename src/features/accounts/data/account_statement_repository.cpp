@@ -7,6 +7,7 @@
 #include "core/sync/pull/pull_readers.h"
 #include "core/utils/local_days.h"
 #include "core/utils/strict_members.h"
+#include "features/vouchers/data/counted_vouchers.h"
 
 #include <QDateTime>
 
@@ -101,8 +102,12 @@ AccountStatementResult readServerStatement(const json &reply)
     return result;
 }
 
-const QString bookedLines = QStringLiteral(" FROM voucher_items i INNER JOIN vouchers v ON v.id = i.voucher_id"
-                                           " WHERE i.account_id = ? AND v.status IN ('approved', 'posted')");
+// The account's lines of the vouchers a statement counts.
+QString bookedLines()
+{
+    return u" FROM voucher_items i INNER JOIN vouchers v ON v.id = i.voucher_id WHERE i.account_id = ? AND "_qs +
+           CountedVouchers::statements().where(u"v");
+}
 
 } // namespace
 
@@ -110,7 +115,7 @@ QString AccountStatementRepository::localStatementSql(bool withStart, bool withE
 {
     QString sql =
         u"SELECT v.voucher_date, v.voucher_number, i.description, v.description, i.debit, i.credit, v.type"_qs +
-        bookedLines;
+        bookedLines();
     if (withStart)
         sql += u" AND v.voucher_date >= ?"_qs;
     if (withEnd)
@@ -121,7 +126,7 @@ QString AccountStatementRepository::localStatementSql(bool withStart, bool withE
 
 QString AccountStatementRepository::openingBalanceSql()
 {
-    return u"SELECT total(i.debit) - total(i.credit)"_qs + bookedLines + u" AND v.voucher_date < ?"_qs;
+    return u"SELECT total(i.debit) - total(i.credit)"_qs + bookedLines() + u" AND v.voucher_date < ?"_qs;
 }
 
 QCoro::Task<AccountStatementResult> AccountStatementRepository::getStatementLocal(QString accountId,

@@ -27,10 +27,11 @@ class AccountStatementRepository
 public:
     explicit AccountStatementRepository(AppScope &scope) : m_scope(scope) {}
 
-    // The lines of approved or posted vouchers booked on this very account (not its children),
-    // oldest first, within the calendar days from and to (both optional, both whole days). The
-    // opening balance is what the same lines before the first day add up to, and the running
-    // balances go on from it, so a period's closing balance is the account's balance that day.
+    // The lines of counted vouchers (CountedVouchers::statements) booked on this very account
+    // (not its children), oldest first, within the calendar days from and to (both optional,
+    // both whole days). The opening balance is what the same lines before the first day add up
+    // to, and the running balances go on from it, so a period's closing balance is the account's
+    // balance that day.
     // A database failure reaches the caller.
     QCoro::Task<AccountStatementResult> getStatementLocal(QString accountId, std::optional<DateTime> from,
                                                           std::optional<DateTime> to);

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "features/vouchers/data/counted_vouchers.h"
 
 #include <algorithm>
 
@@ -115,8 +116,8 @@ std::unique_ptr<QueryWatch> ContactDocumentsRepository::watchPurchases(QString c
                                                         purchaseOrderLimit);
             read.invoices = c.select<PurchaseInvoicesTable>(QStringLiteral("supplier_id = ? AND deleted_at IS NULL"),
                                                             {contactId}, newest, purchaseInvoiceLimit);
-            read.vouchers = c.select<VouchersTable>(
-                QStringLiteral("contact_id = ? AND status IN ('approved', 'posted')"), {contactId}, newest, voucherLimit);
+            read.vouchers = c.select<VouchersTable>(u"contact_id = ? AND "_qs + CountedVouchers::statements().where(),
+                                                    {contactId}, newest, voucherLimit);
             return read;
         },
         [onRows = std::move(onRows)](const PurchaseRowsRead &read) {

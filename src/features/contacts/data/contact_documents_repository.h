@@ -72,8 +72,9 @@ public:
 
     using PurchaseRows = std::function<void(const std::vector<ContactPurchaseEntry> &)>;
     using Failure = std::function<void(const QString &)>;
-    // The supplier's purchase time line, again after every committed write to its tables. The
-    // three kinds are read together, so nothing is shown until all three have been read.
+    // The supplier's purchase time line, again after every committed write to its tables; its
+    // vouchers are those a statement counts (CountedVouchers::statements). The three kinds are
+    // read together, so nothing is shown until all three have been read.
     std::unique_ptr<QueryWatch> watchPurchases(QString contactId, PurchaseRows onRows, Failure onError = {});
 
     // The time line from the rows read: purchase orders, invoices, then the purchase vouchers

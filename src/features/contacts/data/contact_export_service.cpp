@@ -5,7 +5,7 @@
 #include "core/db/app_database.h"
 #include "core/utils/csv_text.h"
 #include "core/utils/number_text.h"
-#include "core/utils/share_host.h"
+#include "core/utils/share_service.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -86,10 +86,6 @@ QCoro::Task<QString> ContactExportService::generateTemplate()
 
 QCoro::Task<void> ContactExportService::shareFile(QString path)
 {
-    if (!m_shareHost)
-        throw std::runtime_error("Files cannot be shared here.");
-    // Held for the whole share, so a host replaced meanwhile is not destroyed under it.
-    const std::shared_ptr<ShareHost> host = m_shareHost;
-    auto shared = host->share(path, csvMimeType, QStringLiteral("Contacts Export"));
+    auto shared = m_scope.service<ShareService>().share(path, csvMimeType, QStringLiteral("Contacts Export"));
     co_await shared;
 }

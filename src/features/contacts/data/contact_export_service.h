@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 class AppScope;
-class ShareHost;
 
 // What an export wrote.
 struct ContactExportResult
@@ -44,17 +43,14 @@ public:
     QCoro::Task<ContactExportResult> exportToCsv();
     // Writes the template (the header line alone), replacing the last one; returns its path.
     QCoro::Task<QString> generateTemplate();
-    // Hands the file to the share host under "Contacts Export". Throws when there is none, or
-    // what the host throws.
+    // Hands the file to the scope's ShareService under "Contacts Export". Throws NoShareHost
+    // when it has no host, or what the host throws.
     QCoro::Task<void> shareFile(QString path);
 
-    void setShareHost(std::shared_ptr<ShareHost> host) { m_shareHost = std::move(host); }
-    const std::shared_ptr<ShareHost> &shareHost() const { return m_shareHost; }
     // The export's clock in milliseconds since the epoch; tests set their own.
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
 private:
     AppScope &m_scope;
     std::function<qint64()> m_clock;
-    std::shared_ptr<ShareHost> m_shareHost;
 };

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/utils/share_host.h"
+#include "core/utils/share_service.h"
 #include "features/pos/data/print_service.h"
 
 #include <QDate>
@@ -247,10 +248,8 @@ QCoro::Task<void> ContactStatementExportService::shareXlsx(QByteArray bytes, QSt
 
 QCoro::Task<void> ContactStatementExportService::shareBytes(QByteArray bytes, QString fileName, QString mimeType)
 {
-    // Held for the share, so a host replaced meanwhile lives until it is done.
-    const std::shared_ptr<ShareHost> host = m_shareHost;
-    if (!host)
-        throw std::runtime_error("No way to share files is available");
+    // Asked before the file is written, so a device that cannot share leaves nothing behind.
+    const std::shared_ptr<ShareHost> host = m_scope.service<ShareService>().requireHost();
     const QString path = QDir(tempFolder()).filePath(fileName);
     // Written whole or not at all: a reader never finds half a statement under the name.
     QSaveFile file(path);

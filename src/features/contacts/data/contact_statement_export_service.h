@@ -16,10 +16,9 @@
 #include <vector>
 
 class AppScope;
-class ShareHost;
 
 // A contact's statement leaving the application: as an A4 PDF (pages, or everything on one
-// page), as a one-sheet spreadsheet, shared through the share host or printed through the
+// page), as a one-sheet spreadsheet, shared through the ShareService or printed through the
 // system print dialog. Kept for the process; the faces are read once and kept.
 class ContactStatementExportService
 {
@@ -42,8 +41,6 @@ public:
     // Where shared files are written; the system's temporary folder unless set.
     void setTempFolder(QString folder) { m_tempFolder = std::move(folder); }
     QString tempFolder() const;
-    void setShareHost(std::shared_ptr<ShareHost> host) { m_shareHost = std::move(host); }
-    const std::shared_ptr<ShareHost> &shareHost() const { return m_shareHost; }
 
     // The statement laid out page by page, ready to paint on a PDF writer or a printer. Throws
     // when a face cannot be read (the next call reads it again).
@@ -60,8 +57,8 @@ public:
                          bool rtl) const;
 
     // Write the bytes under the file name in the temporary folder (replacing a file of that name)
-    // and hand the file to the share host. Throw when the file cannot be written, when there is
-    // no share host, or what the host throws.
+    // and hand the file to the scope's ShareService. Throw when the file cannot be written,
+    // NoShareHost (writing nothing) when the service has no host, or what the host throws.
     QCoro::Task<void> sharePdf(QByteArray bytes, QString fileName);
     QCoro::Task<void> shareXlsx(QByteArray bytes, QString fileName);
 
@@ -82,5 +79,4 @@ private:
     A4PrinterService::FontFiles m_files;
     std::optional<QStringList> m_families;
     QString m_tempFolder;
-    std::shared_ptr<ShareHost> m_shareHost;
 };

@@ -11,6 +11,7 @@
 #include "core/utils/strict_members.h"
 #include "features/accounts/data/account_statement_repository.h"
 #include "features/contacts/data/statement_description_i18n.h"
+#include "features/vouchers/data/counted_vouchers.h"
 
 #include <QHash>
 
@@ -169,7 +170,8 @@ QString ContactStatementRepository::localStatementSql(bool withStart, bool withE
     QString sql = u"SELECT v.id, v.voucher_number, v.type, v.description, v.voucher_date,"
                   u" i.debit, i.credit, i.description"
                   u" FROM vouchers v INNER JOIN voucher_items i ON i.voucher_id = v.id"
-                  u" WHERE v.contact_id = ? AND v.status IN ('approved', 'posted')"_qs;
+                  u" WHERE v.contact_id = ? AND "_qs +
+                  CountedVouchers::statements().where(u"v");
     if (withStart)
         sql += u" AND v.voucher_date >= ?"_qs;
     if (withEnd)

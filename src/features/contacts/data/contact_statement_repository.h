@@ -13,8 +13,8 @@
 
 class AppScope;
 
-// One contact's statement: one row per approved or posted voucher that names the contact, from
-// the local vouchers, or the server's statement of the contact. Holds nothing but the scope: the
+// One contact's statement: one row per counted voucher (CountedVouchers::statements) that names
+// the contact, from the local vouchers, or the server's statement of the contact. Holds nothing but the scope: the
 // tenant client is read at the moment of each request, so the sign-in of that moment is asked.
 class ContactStatementRepository
 {

@@ -19,6 +19,9 @@ class AppScope;
 class RefundRepository
 {
 public:
+    // What a refund order's customer id starts with, before the sold order's id.
+    inline static const QString customerPrefix = QStringLiteral("refund:");
+
     explicit RefundRepository(AppScope &scope) : m_scope(scope) {}
 
     // Returns the refund order's id. Throws std::invalid_argument("At least one item is required

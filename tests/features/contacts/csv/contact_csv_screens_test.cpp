@@ -2,7 +2,8 @@
 #include "features/contacts/ui/screens/contact_import_screen.h"
 
 #include "../contact_screen_fixture.h"
-#include "core/utils/share_host.h"
+#include "core/utils/share_service.h"
+#include "fake_share_host.h"
 #include "features/contacts/data/contact_export_service.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_text.h"
@@ -30,35 +31,13 @@ bool waitLong(const std::function<bool()> &condition)
     return true;
 }
 
-struct Shared
-{
-    QString path;
-    QString mimeType;
-    QString subject;
-};
-
-// Takes what is handed over instead of opening a dialog; fails when told to.
-class RecordingShareHost : public ShareHost
-{
-public:
-    QCoro::Task<void> share(QString path, QString mimeType, QString subject) override
-    {
-        if (failWith)
-            throw std::runtime_error(failWith->toStdString());
-        shared.push_back({path, mimeType, subject});
-        co_return;
-    }
-    std::vector<Shared> shared;
-    std::optional<QString> failWith;
-};
-
 class ContactCsvScreensTest : public ContactScreenFixture
 {
 protected:
     void SetUp() override
     {
         ContactScreenFixture::SetUp();
-        scope.appScope().service<ContactExportService>().setShareHost(host);
+        scope.appScope().service<ShareService>().setHost(host);
     }
     ContactExportScreen *exporting() const { return window.findChild<ContactExportScreen *>(); }
     ContactImportScreen *importing() const { return window.findChild<ContactImportScreen *>(); }
@@ -78,7 +57,7 @@ protected:
         settle();
     }
 
-    std::shared_ptr<RecordingShareHost> host = std::make_shared<RecordingShareHost>();
+    std::shared_ptr<FakeShareHost> host = std::make_shared<FakeShareHost>();
 };
 
 const QByteArray header = "Name,Phone,Email,Address,Is Customer (1/0),Is Supplier (1/0),Is Employee (1/0),Tax Number";
@@ -120,7 +99,7 @@ TEST_F(ContactCsvScreensTest, theTemplateIsWrittenAndSharedAndAFailedShareIsShow
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBF", 3) + header);
 
-    host->failWith = u"The disk is full."_qs;
+    host->failure = u"The disk is full."_qs;
     press(importing()->templateButton());
     EXPECT_TRUE(snackSays(u"The disk is full."_qs));
     EXPECT_FALSE(importing()->templateButton()->isLoading());

@@ -1,6 +1,7 @@
 #include "features/contacts/ui/widgets/contact_export_sheet.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/share_service.h"
 #include "fake_print_host.h"
 #include "fake_share_host.h"
 #include "features/contacts/data/contact_statement_export_service.h"
@@ -53,7 +54,7 @@ struct ContactExportSheetTest : ::testing::Test
     ContactExportSheetTest()
     {
         service().setTempFolder(temp.path());
-        service().setShareHost(share);
+        scope.appScope().service<ShareService>().setHost(share);
         scope.appScope().service<PrintService>().setHost(printer);
         window.setPalette(AppTheme::of(Brightness::Light).palette());
         window.resize(400, 760);
@@ -243,6 +244,10 @@ TEST_F(ContactExportSheetTest, aFailureSaysWhyKeepsTheSheetOpenAndTheNextTapRuns
     } cases[] = {
         {"a failing share", ContactExportSheet::Action::xlsx, [&] { share->failure = u"disk full"_qs; },
          [&] { share->failure.clear(); }, u"Export failed: disk full"_qs},
+        {"no way to share", ContactExportSheet::Action::xlsx,
+         [&] { scope.appScope().service<ShareService>().setHost(nullptr); },
+         [&] { scope.appScope().service<ShareService>().setHost(share); },
+         u"Export failed: No way to share files is available"_qs},
         {"a missing face", ContactExportSheet::Action::pdf, [] {}, [&] { QFile::copy(theme, files.arabicRegular); },
          u"Export failed: The font "_qs + files.arabicRegular + u" could not be read"_qs},
         {"a failing print dialog", ContactExportSheet::Action::print,

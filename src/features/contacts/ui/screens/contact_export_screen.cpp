@@ -17,7 +17,7 @@
 
 ContactExportScreen::ContactExportScreen(AppScope &scope, QWidget *parent)
     : FilePage(ResponsiveContext::localized(parent, u"Export Contacts"_qs, u"تصدير جهات الاتصال"_qs), parent),
-      m_service(ContactFileActions::exportService(scope))
+      m_service(scope.service<ContactExportService>())
 {
     setObjectName(QStringLiteral("contactExportScreen"));
     const auto tr = [this](const QString &english, const QString &arabic) {

@@ -12,7 +12,7 @@ class VButton;
 class VText;
 
 // "Export Contacts": the register as a CSV file, and the import template; a file written is
-// handed on through the export service's share host.
+// handed on through the scope's ShareService.
 class ContactExportScreen : public FilePage
 {
     Q_OBJECT

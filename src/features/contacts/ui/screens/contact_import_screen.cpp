@@ -56,7 +56,7 @@ private:
 
 ContactImportScreen::ContactImportScreen(AppScope &scope, QWidget *parent)
     : FilePage(tr2(parent, u"Import Contacts"_qs, u"استيراد جهات الاتصال"_qs), parent),
-      m_service(scope.service<ContactImportService>()), m_export(ContactFileActions::exportService(scope)),
+      m_service(scope.service<ContactImportService>()), m_export(scope.service<ContactExportService>()),
       m_pick([dir = scope.dataDir()](QWidget *from) -> std::optional<QString> {
           const QString path = QFileDialog::getOpenFileName(from, tr2(from, u"Choose CSV File"_qs, u"اختر ملف CSV"_qs),
                                                             dir, QStringLiteral("CSV (*.csv)"));

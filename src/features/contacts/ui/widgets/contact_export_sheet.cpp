@@ -4,7 +4,6 @@
 #include "core/theme/app_theme.h"
 #include "features/contacts/data/contact_statement_export_service.h"
 #include "shared/extensions/context_helpers.h"
-#include "shared/widgets/system_share_host.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_sheet.h"
 #include "shared/widgets/v_snack_bar.h"
@@ -290,10 +289,6 @@ ContactExportSheet *ContactExportSheet::open(QWidget *host, AppScope &scope, Con
                                              Contact contact, std::optional<StatementPeriod> period,
                                              std::vector<StatementEntry> entries)
 {
-    ContactStatementExportService &service = scope.service<ContactStatementExportService>();
-    // The desktop's own sharing unless the application (or a test) gave one.
-    if (!service.shareHost())
-        service.setShareHost(std::make_shared<SystemShareHost>());
     auto *sheet = new ContactExportSheet(scope, std::move(summary), std::move(contact), std::move(period),
                                          std::move(entries), ResponsiveContext::isRtl(host));
     sheet->m_window = host ? host->window() : nullptr;

@@ -4,7 +4,6 @@
 #include "core/utils/current_error.h"
 #include "features/contacts/data/contact_export_service.h"
 #include "shared/extensions/context_helpers.h"
-#include "shared/widgets/system_share_host.h"
 #include "shared/widgets/file_page.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_card.h"
@@ -14,14 +13,6 @@
 
 #include <QPointer>
 #include <QVBoxLayout>
-
-ContactExportService &ContactFileActions::exportService(AppScope &scope)
-{
-    ContactExportService &service = scope.service<ContactExportService>();
-    if (!service.shareHost())
-        service.setShareHost(std::make_shared<SystemShareHost>());
-    return service;
-}
 
 VButton *ContactFileActions::templateButton(const QWidget *view, QWidget *parent, std::function<void()> onPressed)
 {

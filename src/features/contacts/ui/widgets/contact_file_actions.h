@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class AppScope;
 class ContactExportService;
 class QWidget;
 class VButton;
@@ -15,9 +14,6 @@ class VCard;
 class ContactFileActions
 {
 public:
-    // The scope's export service, with the desktop's share host when none was given.
-    static ContactExportService &exportService(AppScope &scope);
-
     // The outlined "Template" button with its download icon.
     static VButton *templateButton(const QWidget *view, QWidget *parent, std::function<void()> onPressed);
     // "Import Template", the line on what it holds, and the button.

@@ -1,0 +1,17 @@
+#include "core/utils/share_service.h"
+
+#include "core/utils/share_host.h"
+
+std::shared_ptr<ShareHost> ShareService::requireHost() const
+{
+    if (!m_host)
+        throw NoShareHost();
+    return m_host;
+}
+
+QCoro::Task<void> ShareService::share(QString path, QString mimeType, QString subject)
+{
+    const std::shared_ptr<ShareHost> host = requireHost();
+    auto shared = host->share(std::move(path), std::move(mimeType), std::move(subject));
+    co_await shared;
+}
