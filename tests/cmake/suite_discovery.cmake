@@ -1,6 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs after a test program is linked: asks it for its cases and writes the CTest file that runs
-# each suite in one process and reports each case from that run.
+# each suite in one process and reports each case from that run. A suite's run passes whatever
+# its cases did, so every case carries its program's label too: `ctest -L <program>` then
+# reports a failing case instead of only the run that held it.
 #
 # In: TEST_EXECUTABLE, CTEST_FILE, LOG_DIR, OWN_PROCESS (cases, or whole suites as "Suite.*",
 # that need a process of their own; separated by commas), SCRIPTS (this folder).
@@ -62,7 +64,7 @@ macro(flush_suite)
       foreach(full IN LISTS shared)
         bracket(name "${full}")
         string(APPEND script "add_test(${name} \"${CMAKE_COMMAND}\" \"-DLOG=${log}\" [==[-DCASE=${full}]==] -P \"${SCRIPTS}/suite_case.cmake\")\n"
-          "set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${run_name} SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT 60)\n")
+          "set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${run_name} SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT 60 LABELS \"${program}\")\n")
       endforeach()
     endif()
   endif()
