@@ -76,8 +76,7 @@ ServerReply statementOf(const PushStore &store, qint64 contactId, const QString 
     std::vector<Row> rows;
     double opening = 0;
     for (const json &voucher : store.records(u"vouchers"_qs)) {
-        const std::string status = text(voucher, "status");
-        if ((status != "approved" && status != "posted") || !namesContact(voucher, contactId))
+        if (!ContactStatementRoutes::countsInStatements(voucher) || !namesContact(voucher, contactId))
             continue;
         const std::string day = text(voucher, "voucher_date").substr(0, 10);
         const std::string effect = effectOf(text(voucher, "type"));
@@ -139,4 +138,17 @@ std::optional<ServerReply> ContactStatementRoutes::answer(const QByteArray &meth
 QString ContactStatementRoutes::scriptPath(const QString &contactId)
 {
     return u"/api/v1/contacts/"_qs + contactId + u"/statement"_qs;
+}
+
+bool ContactStatementRoutes::countsInStatements(const json &voucher)
+{
+    const std::string status = text(voucher, "status");
+    if (status != "approved" && status != "posted")
+        return false;
+    for (const char *link : {"reverse_of_id", "reversed_by_voucher_id", "reversed_at"}) {
+        const auto it = voucher.find(link);
+        if (it != voucher.end() && !it->is_null())
+            return false;
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "pull_routes.h"
 
 #include "change_log.h"
+#include "contact_statement_routes.h"
 #include "tenant_state.h"
 
 #include <QHash>
@@ -427,7 +428,7 @@ QString PullRoutes::entityNameOf(const QString &resource)
     return shorter.value(plural, plural);
 }
 
-// One account's statement: the lines of its approved or posted vouchers dated within "from" and
+// One account's statement: the lines of its counted vouchers (`countsInStatements`) dated within "from" and
 // "to" (yyyy-MM-dd, both optional), oldest first, each with the running balance; the opening
 // balance is what the account's lines before "from" add up to.
 static ServerReply accountStatement(const PushStore &store, qint64 accountId, const QString &query)
@@ -454,8 +455,7 @@ static ServerReply accountStatement(const PushStore &store, qint64 accountId, co
     std::vector<Line> lines;
     double opening = 0;
     for (const json &voucher : store.records(u"vouchers"_qs)) {
-        const std::string status = text(voucher, "status");
-        if (status != "approved" && status != "posted")
+        if (!ContactStatementRoutes::countsInStatements(voucher))
             continue;
         const std::string day = text(voucher, "voucher_date").substr(0, 10);
         if (!to.empty() && day > to)

@@ -132,3 +132,46 @@ TEST_F(LedgerRoutesTest, anAccountsStatementAddsUpItsBookedLinesWithinThePeriod)
     EXPECT_EQ(call("GET", u"/accounts/999999/statement"_qs).status, 404);
     EXPECT_EQ(call("POST", u"/accounts/%1/statement"_qs.arg(cash)).status, 405);
 }
+
+TEST_F(LedgerRoutesTest, aReversedVoucherAndItsMirrorCountInNoStatement)
+{
+    const qint64 cash =
+        store().insert(u"account"_qs, {{"code", "9111"}, {"name", "Till"}, {"type", "asset"}, {"nature", "debit"}});
+    const qint64 payable = store().insert(
+        u"account"_qs, {{"code", "9211"}, {"name", "Payable"}, {"type", "liability"}, {"nature", "credit"}});
+    const qint64 supplier = store().insert(u"contact"_qs, {{"name", "Atlas Trading"}});
+    const auto approved = [&](const char *type, double amount, const char *date, qint64 debit, qint64 credit) {
+        const Answer posted = call("POST", u"/vouchers"_qs,
+                                   {{"type", type},
+                                    {"voucher_date", date},
+                                    {"amount", amount},
+                                    {"contact_id", supplier},
+                                    {"account_id", debit},
+                                    {"contra_account_id", credit}});
+        EXPECT_EQ(posted.status, 201);
+        const qint64 id = posted.body["data"]["id"].get<qint64>();
+        EXPECT_EQ(call("POST", u"/vouchers/%1/approve"_qs.arg(id)).status, 200);
+        return id;
+    };
+    approved("PURCHASE", 1000, "2026-12-01", cash, payable);
+    const qint64 payment = approved("PV", 400, "2026-12-02", payable, cash);
+    ASSERT_EQ(call("POST", u"/vouchers/%1/reverse"_qs.arg(payment), nullptr, "rev-pay").status, 200);
+    // One reversed elsewhere may come back still reading "approved", known by its time alone.
+    store().insert(u"vouchers"_qs,
+                   {{"type", "PV"},
+                    {"status", "approved"},
+                    {"voucher_date", "2026-12-03"},
+                    {"amount", 75.0},
+                    {"contact_id", supplier},
+                    {"reversed_at", "2026-12-04T09:00:00Z"},
+                    {"voucher_items", json::array({{{"account_id", cash}, {"debit", 0.0}, {"credit", 75.0}}})}});
+
+    const json contact = call("GET", u"/contacts/%1/statement"_qs.arg(supplier)).body["data"];
+    ASSERT_EQ(contact["entries"].size(), 1u) << contact.dump();
+    EXPECT_EQ(contact["closing_balance"], 1000.0) << "the invoice alone: the reversed payment owes nothing back";
+
+    const json till = call("GET", u"/accounts/%1/statement"_qs.arg(cash)).body["data"];
+    ASSERT_EQ(till["entries"].size(), 1u) << till.dump();
+    EXPECT_EQ(till["entries"][0]["voucher_type"], "PURCHASE");
+    EXPECT_EQ(till["closing_balance"], till["entries"][0]["balance"]);
+}
