@@ -9,6 +9,7 @@
 #include "core/utils/iso_time.h"
 #include "core/utils/json_text.h"
 #include "core/utils/new_uuid.h"
+#include "features/orders/data/refund_repository.h"
 #include "orders_table.h"
 
 #include <QDateTime>
@@ -22,7 +23,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-const QString refundPrefix = QStringLiteral("refund:");
 const QString orderType = QStringLiteral("order");
 const QString placeOrderPath = QStringLiteral("/pos/place/order");
 
@@ -63,7 +63,7 @@ QCoro::Task<std::optional<StoredOrder>> readOrder(AppDatabase &db, const QString
 
 bool isRefundOrder(const Order &order)
 {
-    return order.customerId && order.customerId->startsWith(refundPrefix);
+    return order.customerId && order.customerId->startsWith(RefundRepository::customerPrefix());
 }
 
 OrderSyncActionResult result(OrderSyncActionOutcome outcome)

@@ -16,7 +16,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-const QString refundPrefix = QStringLiteral("refund:");
 // Quantities are reals summed over lines; a sum this close to what was sold covers it.
 constexpr double quantityTolerance = 1e-9;
 
@@ -27,7 +26,7 @@ QString newId()
 
 QString refundCustomer(const QString &orderId)
 {
-    return refundPrefix + orderId;
+    return RefundRepository::customerPrefix() + orderId;
 }
 
 std::string text(const QString &value)

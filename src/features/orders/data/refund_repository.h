@@ -21,6 +21,9 @@ class RefundRepository
 public:
     explicit RefundRepository(AppScope &scope) : m_scope(scope) {}
 
+    // What starts the customer_id of a refund order, before the sold order's id.
+    static QString customerPrefix() { return QStringLiteral("refund:"); }
+
     // Returns the refund order's id. Throws std::invalid_argument("At least one item is required
     // for a refund") on an empty list; any failure inside writes nothing.
     QCoro::Task<QString> processRefund(QString orderId, std::vector<RefundItem> items, RefundReason reason,
