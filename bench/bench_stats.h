@@ -29,3 +29,23 @@ template <class T> double median(std::vector<T> samples)
     const size_t mid = samples.size() / 2;
     return samples.size() % 2 ? double(samples[mid]) : (double(samples[mid - 1]) + double(samples[mid])) / 2.0;
 }
+
+// Times a and b in turn: `warmUp` unrecorded rounds, then `rounds` recorded ones, each of which
+// changes which of the two goes first, so drift on a shared machine falls on both alike.
+template <class A, class B>
+void alternate(int warmUp, int rounds, A &&timeA, B &&timeB, std::vector<qint64> &a, std::vector<qint64> &b)
+{
+    for (int i = 0; i < warmUp; ++i) {
+        timeA();
+        timeB();
+    }
+    for (int i = 0; i < rounds; ++i) {
+        if (i % 2) {
+            a.push_back(timeA());
+            b.push_back(timeB());
+        } else {
+            b.push_back(timeB());
+            a.push_back(timeA());
+        }
+    }
+}

@@ -8,6 +8,10 @@
 //      moves, the order's return mark and the queued approval in one transaction), against the
 //      same 200 stock updates in one bare SQLite transaction on the same connection,
 //      alternating, one draft per approval. Target: a ratio of at most 1.5.
+//  (c) a write under the first page of the sales return list (ReturnListModel over all of them):
+//      from the write's announcement to the first page re-delivered to the model (the count and
+//      that page in one run of its watch), against the same SELECT of that page run bare on the
+//      worker, alternating. Target: a ratio of at most 2.
 #include "bench_stats.h"
 #include "core/app_scope.h"
 #include "core/auth/auth_notifier.h"
@@ -18,6 +22,7 @@
 #include "core/utils/connectivity_source.h"
 #include "core/utils/device_info.h"
 #include "features/returns/data/return_repository.h"
+#include "features/returns/providers/return_list_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,6 +43,7 @@ constexpr int kCreates = 200;
 constexpr int kWarmUp = 10;
 constexpr int kWideLines = 200;
 constexpr int kApprovals = 40;
+constexpr int kRedeliveries = 60;
 
 QString uuid()
 {
@@ -167,6 +173,30 @@ struct BareStock
     }
 };
 
+// The first page of the list, as its model selects it, stepped through by hand on the worker.
+struct BarePage
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *select = nullptr;
+
+    BarePage(sqlite3 *handle, const QString &sql) : db(handle)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &select, nullptr) != SQLITE_OK)
+            qFatal("prepare failed: %s", sqlite3_errmsg(db));
+    }
+    ~BarePage() { sqlite3_finalize(select); }
+
+    int read()
+    {
+        int rows = 0;
+        while (sqlite3_step(select) == SQLITE_ROW)
+            ++rows;
+        sqlite3_reset(select);
+        return rows;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -199,20 +229,8 @@ int main(int argc, char **argv)
             qFatal("no number");
         return t.nsecsElapsed();
     };
-    for (int i = 0; i < kWarmUp; ++i) {
-        timeCreate();
-        timeNumber();
-    }
     std::vector<qint64> creates, numbers;
-    for (int i = 0; i < kCreates; ++i) {
-        if (i % 2) {
-            creates.push_back(timeCreate());
-            numbers.push_back(timeNumber());
-        } else {
-            numbers.push_back(timeNumber());
-            creates.push_back(timeCreate());
-        }
-    }
+    alternate(kWarmUp, kCreates, timeCreate, timeNumber, creates, numbers);
     const double createMs = ms(median(creates));
     const double numberMs = ms(median(numbers));
     std::printf("(a) ten-line sales return created offline over %d stored: median %.3f ms (worst %.3f ms) over %d "
@@ -255,20 +273,8 @@ int main(int argc, char **argv)
         QCoro::waitFor(b.db().run([bare](SqlConnection &) { bare->write(); }));
         return t.nsecsElapsed();
     };
-    for (int i = 0; i < kWarmUp; ++i) {
-        timeApprove();
-        timeBare();
-    }
     std::vector<qint64> approvals, bareWrites;
-    for (int i = 0; i < kApprovals; ++i) {
-        if (i % 2) {
-            approvals.push_back(timeApprove());
-            bareWrites.push_back(timeBare());
-        } else {
-            bareWrites.push_back(timeBare());
-            approvals.push_back(timeApprove());
-        }
-    }
+    alternate(kWarmUp, kApprovals, timeApprove, timeBare, approvals, bareWrites);
     QCoro::waitFor(b.db().run([bare](SqlConnection &) { delete bare; }));
 
     const auto stock =
@@ -277,6 +283,51 @@ int main(int argc, char **argv)
     if (stock.front().real(u"quantity") != expected)
         qFatal("stock %.1f, expected %.1f", stock.front().real(u"quantity"), expected);
 
+    // (c) the list following a write under its first page.
+    ReturnListModel list(*b.scope, ReturnKind::sales);
+    while (list.status() == ReturnListModel::Status::loading)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (list.status() != ReturnListModel::Status::rows || !list.recordAt(0))
+        qFatal("the return list did not load: %s", qPrintable(list.error()));
+    const QString firstId = list.recordAt(0)->id;
+    bool delivered = false;
+    QObject::connect(&list, &QAbstractItemModel::dataChanged, [&](const QModelIndex &from) {
+        if (from.row() == 0)
+            delivered = true;
+    });
+    const PagedSelect firstPage = ReturnRepository::listSelect(ReturnKind::sales, std::nullopt);
+    const QString pageSql =
+        u"SELECT * FROM \"sales_returns\" ORDER BY "_qs + firstPage.pageClause(0, ReturnListModel::pageSize);
+    BarePage *page =
+        QCoro::waitFor(b.db().run([pageSql](SqlConnection &c) { return new BarePage(c.handle(), pageSql); }));
+    int note = 0;
+    const auto timeRedelivery = [&] {
+        const QString text = u"note %1"_qs.arg(++note);
+        // The write itself is not timed: from its announcement on, as a committed write gives it.
+        QCoro::waitFor(b.db().rawExecute(u"UPDATE sales_returns SET notes = ? WHERE id = ?"_qs, {text, firstId}));
+        delivered = false;
+        QElapsedTimer t;
+        t.start();
+        b.db().markTablesChanged({u"sales_returns"_qs});
+        while (!delivered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const qint64 elapsed = t.nsecsElapsed();
+        if (!list.recordAt(0) || list.recordAt(0)->notes != text)
+            qFatal("the first page came back without the write");
+        return elapsed;
+    };
+    const auto timeBarePage = [&] {
+        QElapsedTimer t;
+        t.start();
+        const int rows = QCoro::waitFor(b.db().run([page](SqlConnection &) { return page->read(); }));
+        if (rows != ReturnListModel::pageSize)
+            qFatal("the bare page held %d rows", rows);
+        return t.nsecsElapsed();
+    };
+    std::vector<qint64> redeliveries, barePages;
+    alternate(kWarmUp, kRedeliveries, timeRedelivery, timeBarePage, redeliveries, barePages);
+    QCoro::waitFor(b.db().run([page](SqlConnection &) { delete page; }));
+
     const double approveMs = ms(median(approvals));
     const double bareMs = ms(median(bareWrites));
     std::printf("(b) 200-line sales return approved:               median %.3f ms over %d approvals\n", approveMs,
@@ -284,5 +335,14 @@ int main(int argc, char **argv)
     std::printf("    the same 200 stock updates, bare transaction: median %.3f ms\n", bareMs);
     std::printf("    ratio approve / bare: %.2f (target: at most 1.5): %s\n", approveMs / bareMs,
                 approveMs / bareMs <= 1.5 ? "met" : "MISSED");
-    return createMs <= 30.0 && approveMs / bareMs <= 1.5 ? 0 : 1;
+
+    const double redeliveryMs = ms(median(redeliveries));
+    const double barePageMs = ms(median(barePages));
+    std::printf("(c) a write under the first page of %d sales returns, that page re-delivered to the list model: "
+                "median %.3f ms over %d writes\n",
+                list.rowCount(), redeliveryMs, kRedeliveries);
+    std::printf("    the same one-page SELECT, bare on the worker:  median %.3f ms\n", barePageMs);
+    std::printf("    ratio re-delivery / bare: %.2f (target: at most 2): %s\n", redeliveryMs / barePageMs,
+                redeliveryMs / barePageMs <= 2.0 ? "met" : "MISSED");
+    return createMs <= 30.0 && approveMs / bareMs <= 1.5 && redeliveryMs / barePageMs <= 2.0 ? 0 : 1;
 }

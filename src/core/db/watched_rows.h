@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/list_status.h"
+
 #include <QObject>
 #include <QString>
 
@@ -15,7 +17,7 @@ class WatchedRowsBase : public QObject
     Q_OBJECT
 
 public:
-    enum class Status { loading, error, rows };
+    using Status = ListStatus;
 
     ~WatchedRowsBase() override;
 

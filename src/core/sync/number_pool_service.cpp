@@ -5,13 +5,13 @@
 #include "core/db/app_database.h"
 #include "core/sync/number_format.h"
 #include "core/utils/json_text.h"
+#include "core/utils/new_uuid.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QDebug>
 #include <QPromise>
 #include <QScopeGuard>
-#include <QUuid>
 
 #include <nlohmann/json.hpp>
 
@@ -30,14 +30,9 @@ void logPoolWarning(const QString &text)
     qWarning().noquote() << u"NumberPoolService: "_qs + text;
 }
 
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
 // A range bound: a fraction is cut toward zero; anything that is no number, or no number a
 // 64-bit integer can hold, counts as missing.
-std::optional<qint64> wholeNumber(const json &object, const char *name)
+std::optional<qint64> rangeBound(const json &object, const char *name)
 {
     const auto it = object.find(name);
     if (it == object.end())
@@ -177,7 +172,7 @@ QCoro::Task<std::optional<QString>> NumberPoolService::issueFromPool(QString ent
                 try {
                     c.execute(QStringLiteral("INSERT INTO number_pool_audit (id, entity, number, formatted, issued_at, "
                                              "used_by) VALUES (?, ?, ?, ?, ?, ?)"),
-                              {newId(), entity, number, text, now, tagValue(tag)});
+                              {newUuid(), entity, number, text, now, tagValue(tag)});
                 } catch (const std::exception &e) {
                     // Thrown out of the transaction, so the range is not advanced either.
                     throw NumberPoolIssueException(entity, QString::fromUtf8(e.what()));
@@ -216,8 +211,8 @@ QCoro::Task<void> NumberPoolService::refill(QString entity)
     const auto range = body->find("reserved_range");
     if (range == body->end() || !range->is_object())
         co_return;
-    const std::optional<qint64> start = wholeNumber(*range, "start");
-    const std::optional<qint64> end = wholeNumber(*range, "end");
+    const std::optional<qint64> start = rangeBound(*range, "start");
+    const std::optional<qint64> end = rangeBound(*range, "end");
     if (!start || !end || *end < *start) {
         logPoolWarning(u"reserve("_qs + entity + u") returned malformed range: "_qs +
                        QString::fromStdString(range->dump()));
@@ -242,7 +237,7 @@ QCoro::Task<void> NumberPoolService::refill(QString entity)
         QCoro::Task<int> stored = db.rawExecute(
             QStringLiteral("INSERT INTO number_pools (id, entity, range_start, range_end, next_unused, format, "
                            "reservation_id, reserved_at, expires_at, exhausted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-            {newId(), entity, *start, *end, *start,
+            {newUuid(), entity, *start, *end, *start,
              // An empty pattern would give every document the same empty number.
              format && !format->isEmpty() ? *format : defaultFormat,
              reservationId ? SqlValue(*reservationId) : SqlValue(), now, expiryOf(*body, now)});

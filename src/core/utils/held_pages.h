@@ -6,8 +6,7 @@
 #include <cstddef>
 
 // The pages a paged list model holds of a long list: a few, the least recently used dropped
-// first. Page is a struct with `rows` (a vector) and `lastUse` (a quint64 stamp from the
-// model's clock).
+// first. Page is a struct with `lastUse` (a quint64 stamp from the model's clock).
 namespace HeldPages {
 
 // The page of a row, or null when it is not held; a page found is marked used.

@@ -8,10 +8,10 @@
 #include "core/sync/pull/pull_readers.h"
 #include "core/sync/pull/staged_id_map.h"
 #include "core/sync/pull/unconfirmed_rows.h"
+#include "core/utils/new_uuid.h"
 #include "declared_tables.h"
 
 #include <QDebug>
-#include <QUuid>
 
 #include <memory>
 #include <stdexcept>
@@ -45,11 +45,6 @@ const json *lineList(const json &record, const std::vector<const char *> &keys)
             return &*it;
     }
     return nullptr;
-}
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 // What every record's write of one run shares, fixed before the first page.
@@ -161,7 +156,7 @@ void writeLines(SqlConnection &c, RunState &run, const DocumentPull::Lines &line
                 PullFields::update(c, table, row, *stored);
                 continue;
             }
-        row.set("id", newId(), true);
+        row.set("id", newUuid(), true);
         PullFields::insert(c, table, row);
     }
 }
@@ -205,7 +200,7 @@ bool upsert(SqlConnection &c, RunState &run, const json &record, StagedIdMap &ow
             own.insert(*serverId, *local);
     }
     if (!local) {
-        local = newId();
+        local = newUuid();
         row.set("id", *local, true);
         PullFields::insert(c, *run.table, row);
         own.insert(*serverId, *local);

@@ -63,7 +63,7 @@ QCoro::Task<std::optional<StoredOrder>> readOrder(AppDatabase &db, const QString
 
 bool isRefundOrder(const Order &order)
 {
-    return order.customerId && order.customerId->startsWith(RefundRepository::customerPrefix);
+    return order.customerId && order.customerId->startsWith(RefundRepository::customerPrefix());
 }
 
 OrderSyncActionResult result(OrderSyncActionOutcome outcome)

@@ -26,7 +26,7 @@ QString newId()
 
 QString refundCustomer(const QString &orderId)
 {
-    return RefundRepository::customerPrefix + orderId;
+    return RefundRepository::customerPrefix() + orderId;
 }
 
 std::string text(const QString &value)

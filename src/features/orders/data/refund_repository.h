@@ -19,10 +19,10 @@ class AppScope;
 class RefundRepository
 {
 public:
-    // What a refund order's customer id starts with, before the sold order's id.
-    inline static const QString customerPrefix = QStringLiteral("refund:");
-
     explicit RefundRepository(AppScope &scope) : m_scope(scope) {}
+
+    // What starts the customer_id of a refund order, before the sold order's id.
+    static QString customerPrefix() { return QStringLiteral("refund:"); }
 
     // Returns the refund order's id. Throws std::invalid_argument("At least one item is required
     // for a refund") on an empty list; any failure inside writes nothing.

@@ -164,18 +164,24 @@ ReturnRecordItem toItem(const PurchaseReturnItem &i)
             i.tax, i.discount,         i.total};
 }
 
-template <class Table> std::vector<ReturnRecord> records(SqlConnection &c, const QString &where, const SqlArgs &args)
+// Newest return date first; returns of one date in the order they were stored.
+const QString kReturnOrder = u"return_date DESC"_qs;
+const QString kReturnKey = u"rowid"_qs;
+
+template <class Table>
+std::vector<ReturnRecord> records(SqlConnection &c, const QString &where, const SqlArgs &args, const QString &orderBy)
 {
     std::vector<ReturnRecord> out;
-    for (const auto &row : c.select<Table>(where, args, QStringLiteral("return_date DESC")))
+    for (const auto &row : c.select<Table>(where, args, orderBy))
         out.push_back(toRecord(row));
     return out;
 }
 
-std::vector<ReturnRecord> selectReturns(SqlConnection &c, ReturnKind kind, const QString &where, const SqlArgs &args)
+std::vector<ReturnRecord> selectReturns(SqlConnection &c, ReturnKind kind, const QString &where, const SqlArgs &args,
+                                        const QString &orderBy = kReturnOrder + u", "_qs + kReturnKey)
 {
-    return kind == ReturnKind::sales ? records<SalesReturnsTable>(c, where, args)
-                                     : records<PurchaseReturnsTable>(c, where, args);
+    return kind == ReturnKind::sales ? records<SalesReturnsTable>(c, where, args, orderBy)
+                                     : records<PurchaseReturnsTable>(c, where, args, orderBy);
 }
 
 template <class Table> std::vector<ReturnRecordItem> items(SqlConnection &c, const char *parent, const QString &id)
@@ -642,6 +648,25 @@ QCoro::Task<std::optional<ReturnWithItems>> ReturnRepository::getReturnWithItems
         return ReturnWithItems{std::move(found.front()), selectItems(c, kind, id)};
     });
     co_return co_await reading;
+}
+
+PagedSelect ReturnRepository::listSelect(ReturnKind kind, const std::optional<QString> &status)
+{
+    PagedSelect select;
+    select.table = text(ReturnKindInfo::of(kind).table);
+    if (status && !status->isEmpty()) {
+        select.where = u"status = ?"_qs;
+        select.args = {*status};
+    }
+    select.orderBy = kReturnOrder;
+    select.key = kReturnKey;
+    return select;
+}
+
+std::vector<ReturnRecord> ReturnRepository::listPage(SqlConnection &c, ReturnKind kind, const PagedSelect &select,
+                                                     int page, int pageSize)
+{
+    return selectReturns(c, kind, select.where, select.args, select.pageClause(page, pageSize));
 }
 
 QStringList ReturnRepository::listTables(ReturnKind kind)

@@ -2,6 +2,7 @@
 
 #include "core/db/date_time.h"
 #include "core/db/lookup_indexes.h"
+#include "core/db/paged_select.h"
 #include "features/returns/data/return_exceptions.h"
 #include "features/returns/data/return_kind.h"
 #include "features/returns/data/return_record.h"
@@ -31,8 +32,8 @@ public:
     explicit ReturnRepository(AppScope &scope);
 
     // ---- reading
-    // Every return of the kind, newest return_date first; only those of `status` when it is
-    // given and not empty.
+    // Every return of the kind, newest return_date first (ties in the order they were stored);
+    // only those of `status` when it is given and not empty.
     QCoro::Task<std::vector<ReturnRecord>> getReturns(ReturnKind kind, std::optional<QString> status = {});
     QCoro::Task<std::optional<ReturnRecord>> getReturnById(ReturnKind kind, QString id);
     // In the order the database returns them.
@@ -41,6 +42,12 @@ public:
     QCoro::Task<std::optional<ReturnWithItems>> getReturnWithItems(ReturnKind kind, QString id);
     // The tables a list of the kind reads, for its watch.
     static QStringList listTables(ReturnKind kind);
+    // The returns of a list of the kind, in getReturns' order (ties on the date in the order
+    // they were stored), narrowed to `status` when it is given and not empty.
+    static PagedSelect listSelect(ReturnKind kind, const std::optional<QString> &status);
+    // One page of such a select, on the worker.
+    static std::vector<ReturnRecord> listPage(SqlConnection &c, ReturnKind kind, const PagedSelect &select, int page,
+                                              int pageSize);
 
     // The next number of the kind: prefix, the year of `now`, "-", the highest counter of any
     // stored number + 1, at least five digits. Inside the caller's transaction.

@@ -2,7 +2,6 @@
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
-#include "core/utils/current_error.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/returns/data/return_repository.h"
 #include "features/returns/providers/return_list_state.h"
@@ -29,20 +28,15 @@ ReturnListModel::ReturnListModel(AppScope &scope, ReturnKind kind, QObject *pare
 }
 
 ReturnListModel::ReturnListModel(AppScope &scope, ReturnKind kind, NameLoader names, QObject *parent)
-    : QAbstractListModel(parent), m_scope(scope), m_kind(kind), m_names(std::move(names))
+    : PagedListModel(scope.appDatabase(), parent), m_scope(scope), m_kind(kind), m_names(std::move(names))
 {
-    for (const QString &table : ReturnRepository::listTables(kind))
-        m_tables.insert(table);
-    connect(&scope.appDatabase(), &AppDatabase::tablesChanged, this, [this](const QSet<QString> &tables) {
-        if (tables.intersects(m_tables))
-            requestRead();
-    });
     connect(&scope.service<ReturnListState>(), &ReturnListState::statusFilterChanged, this,
             [this](ReturnKind changed) {
                 if (changed == m_kind)
                     restart();
             });
-    restart();
+    m_filter = m_scope.service<ReturnListState>().statusFilter(m_kind);
+    requery();
 }
 
 ReturnListModel::~ReturnListModel() = default;
@@ -58,91 +52,17 @@ void ReturnListModel::refresh()
 void ReturnListModel::restart()
 {
     m_filter = m_scope.service<ReturnListState>().statusFilter(m_kind);
-    ++m_generation;
-    beginResetModel();
-    m_rows.clear();
-    endResetModel();
-    m_status = Status::loading;
-    m_error.clear();
-    emit statusChanged();
-    requestRead();
+    reload();
 }
 
-void ReturnListModel::requestRead()
+ReturnListModel::Query ReturnListModel::query() const
 {
-    if (m_reading) {
-        m_again = true;
-        return;
-    }
-    read();
-}
-
-QCoro::Task<void> ReturnListModel::read()
-{
-    QPointer<ReturnListModel> self(this);
-    m_reading = true;
-    do {
-        m_again = false;
-        const quint64 generation = m_generation;
-        std::vector<ReturnRecord> rows;
-        std::optional<QString> failure;
-        try {
-            auto reading = m_scope.service<ReturnRepository>().getReturns(m_kind, m_filter);
-            rows = co_await reading;
-        } catch (...) {
-            failure = currentError();
-        }
-        if (!self)
-            co_return;
-        // A change of filter meanwhile has asked for another read, which answers instead.
-        if (generation != m_generation)
-            continue;
-        if (failure)
-            fail(*failure);
-        else
-            apply(std::move(rows));
-    } while (m_again);
-    m_reading = false;
-}
-
-void ReturnListModel::apply(std::vector<ReturnRecord> rows)
-{
-    const Status was = m_status;
-    if (rows.size() == m_rows.size() && !rows.empty()) {
-        // As many returns as before: the view keeps its place while the cards are redrawn.
-        m_rows = std::move(rows);
-        emit dataChanged(index(0), index(int(m_rows.size()) - 1));
-    } else {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-    }
-    m_status = Status::rows;
-    m_error.clear();
-    if (was != m_status)
-        emit statusChanged();
-}
-
-void ReturnListModel::fail(const QString &error)
-{
-    beginResetModel();
-    m_rows.clear();
-    endResetModel();
-    m_status = Status::error;
-    m_error = error;
-    emit statusChanged();
-}
-
-int ReturnListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-const ReturnRecord *ReturnListModel::recordAt(int row) const
-{
-    if (row < 0 || size_t(row) >= m_rows.size())
-        return nullptr;
-    return &m_rows[size_t(row)];
+    const ReturnKind kind = m_kind;
+    return {ReturnRepository::listTables(kind),
+            [select = ReturnRepository::listSelect(kind, m_filter)](SqlConnection &) { return select; },
+            [kind](SqlConnection &c, const PagedSelect &select, int page) {
+                return ReturnRepository::listPage(c, kind, select, page, pageSize);
+            }};
 }
 
 QVariant ReturnListModel::data(const QModelIndex &index, int role) const
@@ -190,10 +110,10 @@ QCoro::Task<void> ReturnListModel::loadName(QString contactId) const
     m_nameCache.insert(contactId, name);
     if (failed)
         m_nameFailed.insert(contactId);
-    if (!name || m_rows.empty())
+    if (!name || rowCount() == 0)
         co_return;
     // The cards showing this contact are redrawn with the name; the view repaints only those
     // it shows.
     auto *model = const_cast<ReturnListModel *>(this);
-    emit model->dataChanged(index(0), index(int(m_rows.size()) - 1));
+    emit model->dataChanged(index(0), index(rowCount() - 1));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/list_status.h"
 #include "features/stock/data/opening_inventory_repository.h"
 #include "products_table.h"
 
@@ -24,7 +25,7 @@ class OpeningInventoryModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum class Status { loading, error, rows };
+    using Status = ListStatus;
     enum Role { IdRole = Qt::UserRole + 1, PendingRole, FieldTextRole };
     static constexpr int pageSize = 50;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/list_status.h"
 #include "product_variants_table.h"
 #include "products_table.h"
 
@@ -25,7 +26,7 @@ class StockListModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum class Status { loading, error, rows };
+    using Status = ListStatus;
     enum Role { IdRole = Qt::UserRole + 1, HasVariantsRole, ExpandedRole };
     static constexpr int pageSize = 50;
 

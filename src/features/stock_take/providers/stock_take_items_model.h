@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/list_status.h"
 #include "stock_takes_table.h"
 
 #include <QAbstractListModel>
@@ -20,7 +21,7 @@ class StockTakeItemsModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum class Status { loading, error, rows };
+    using Status = ListStatus;
     enum Role { IdRole = Qt::UserRole + 1, CountedRole, VarianceRole };
 
     StockTakeItemsModel(AppScope &scope, QString stockTakeId, QObject *parent = nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/list_status.h"
 #include "stock_takes_table.h"
 
 #include <QAbstractListModel>
@@ -21,7 +22,7 @@ class StockTakeListModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum class Status { loading, error, rows };
+    using Status = ListStatus;
     enum Role { IdRole = Qt::UserRole + 1 };
 
     explicit StockTakeListModel(AppScope &scope, QObject *parent = nullptr);

@@ -8,6 +8,9 @@
 #include <QCoroTimer>
 #include <QHash>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 
@@ -62,6 +65,86 @@ struct CountingNames
         };
     }
 };
+
+// The sales return rows the connection hands out (counts aside), counted while it lives.
+class SalesReturnPageRows
+{
+public:
+    explicit SalesReturnPageRows(AppDatabase &db) : m_db(db)
+    {
+        await(m_db.run([this](SqlConnection &c) { sqlite3_trace_v2(c.handle(), SQLITE_TRACE_ROW, &counted, this); }));
+    }
+    ~SalesReturnPageRows()
+    {
+        await(m_db.run([](SqlConnection &c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); }));
+    }
+    SalesReturnPageRows(const SalesReturnPageRows &) = delete;
+    SalesReturnPageRows &operator=(const SalesReturnPageRows &) = delete;
+
+    int take() { return m_rows.exchange(0); }
+    int count() const { return m_rows.load(); }
+
+private:
+    static int counted(unsigned, void *self, void *statement, void *)
+    {
+        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+        if (sql.startsWith(u"SELECT") && sql.contains(u"sales_returns") && !sql.contains(u"COUNT("))
+            ++static_cast<SalesReturnPageRows *>(self)->m_rows;
+        return 0;
+    }
+
+    AppDatabase &m_db;
+    std::atomic<int> m_rows{0};
+};
+
+TEST(ReturnListModel, aWriteReadsAgainOnlyThePagesHeldAndNoRowShowsTwice)
+{
+    TestScope scope;
+    constexpr int total = 1000;
+    constexpr int sameDay = 7;
+    // Seven returns a day, so many pages start and end inside a day.
+    await(scope.database().transaction([](SqlConnection &c) {
+        for (int i = 0; i < total; ++i)
+            c.execute(u"INSERT INTO sales_returns (id, return_number, return_date, status, created_at) "
+                      u"VALUES (?, ?, ?, 'draft', ?)"_qs,
+                      {u"sr-%1"_qs.arg(i, 4, 10, QChar(u'0')), u"SR-2026-%1"_qs.arg(i, 5, 10, QChar(u'0')),
+                       qint64(1'780'000'000 + 86'400 * (i / sameDay)), qint64(1'780'000'000)});
+    }));
+    // Newest day first; the returns of one day in the order they were stored.
+    QStringList expected;
+    for (int day = (total - 1) / sameDay; day >= 0; --day)
+        for (int i = day * sameDay; i < std::min(total, (day + 1) * sameDay); ++i)
+            expected << u"SR-2026-%1"_qs.arg(i, 5, 10, QChar(u'0'));
+
+    ReturnListModel model(scope.appScope(), ReturnKind::sales);
+    ASSERT_TRUE(waitUntil([&] { return settled(model); }));
+    ASSERT_EQ(model.rowCount(), total);
+    const int pages = total / ReturnListModel::pageSize;
+    // The last pages first, so the six held at the end are the first six.
+    QStringList shown(total);
+    for (int page = pages - 1; page >= 0; --page)
+        for (int row = page * ReturnListModel::pageSize; row < (page + 1) * ReturnListModel::pageSize; ++row) {
+            ASSERT_TRUE(waitUntil([&] { return model.recordAt(row) != nullptr; })) << row;
+            shown[row] = model.recordAt(row)->returnNumber;
+        }
+    EXPECT_EQ(shown, expected);
+    ASSERT_EQ(model.heldPages(), ReturnListModel::keptPages);
+
+    SalesReturnPageRows read(scope.database());
+    const int onPageThree = 3 * ReturnListModel::pageSize + 42;
+    await(scope.database().rawExecute(u"UPDATE sales_returns SET status = 'approved' WHERE return_number = ?"_qs,
+                                      {expected[onPageThree]}, {u"sales_returns"_qs}));
+    const int heldRows = ReturnListModel::keptPages * ReturnListModel::pageSize;
+    ASSERT_TRUE(waitUntil([&] { return read.count() >= heldRows; })) << read.count();
+    ASSERT_TRUE(waitUntil([&] {
+        const ReturnRecord *written = model.recordAt(onPageThree);
+        return written && written->status == u"approved";
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(read.take(), heldRows) << "the held pages, each once, and nothing else";
+    EXPECT_EQ(model.heldPages(), ReturnListModel::keptPages);
+    EXPECT_EQ(model.status(), ReturnListModel::Status::rows);
+}
 
 TEST(ReturnListModel, followsTheStatusFilterOfItsKindNewestFirst)
 {

@@ -31,11 +31,10 @@
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_empty_state.h"
-#include "shared/widgets/v_error_state.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_loading_shimmer.h"
+#include "shared/widgets/v_list_states.h"
 #include "shared/widgets/v_search_bar.h"
 #include "shared/widgets/v_snack_bar.h"
 #include "shared/widgets/v_text.h"
@@ -46,7 +45,6 @@
 #include <QListView>
 #include <QPointer>
 #include <QShortcut>
-#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariantMap>
@@ -178,33 +176,7 @@ QWidget *OrderListScreen::buildAppBar()
 QWidget *OrderListScreen::buildStates()
 {
     const int side = int(ResponsiveContext::contentPadding(this));
-    auto *pages = new QWidget(this);
-    m_stack = new QStackedLayout(pages);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-
-    m_loading = new QWidget(pages);
-    m_loading->setObjectName(QStringLiteral("ordersLoading"));
-    auto *loadingColumn = new QVBoxLayout(m_loading);
-    loadingColumn->setContentsMargins(side, 4, side, 0);
-    loadingColumn->addWidget(new VLoadingShimmer(VShimmerType::list, 6, std::nullopt, m_loading));
-    loadingColumn->addStretch(1);
-
-    auto *error = new VErrorState(QStringLiteral("orders"), tr(QStringLiteral("Error"), QStringLiteral("خطأ")),
-                                  tr(QStringLiteral("Retry"), QStringLiteral("إعادة المحاولة")), pages);
-    error->setObjectName(QStringLiteral("ordersError"));
-    error->setOnRetry([this] {
-        m_model->reload();
-        (void)m_banner->reload();
-    });
-    m_error = error;
-    m_errorText = error->textLabel();
-
-    m_empty = new VEmptyState(QString(), pages);
-    m_empty->setObjectName(QStringLiteral("ordersEmpty"));
-    m_empty->setDsIcon(VIcons::invoice);
-    m_empty->setTone(VEmptyTone::neutral);
-
-    m_layouts = new QStackedWidget(pages);
+    m_layouts = new QStackedWidget(this);
     m_list = new QListView(m_layouts);
     m_list->setObjectName(QStringLiteral("orderCards"));
     m_list->setModel(m_model);
@@ -249,11 +221,15 @@ QWidget *OrderListScreen::buildStates()
     kanbanColumn->addWidget(m_kanban);
     m_layouts->addWidget(kanbanPage);
 
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_layouts);
-    return pages;
+    m_states = new VListStates(QStringLiteral("orders"), m_layouts, this);
+    m_states->setOnRetry([this] {
+        m_model->reload();
+        (void)m_banner->reload();
+    });
+    m_states->emptyState()->setDsIcon(VIcons::invoice);
+    // The rows on screen stay until the new query answers.
+    m_states->setKeepsRowsWhileLoading(true);
+    return m_states;
 }
 
 OrdersViewMode OrderListScreen::viewMode() const
@@ -306,32 +282,16 @@ void OrderListScreen::refresh()
 
 void OrderListScreen::refreshState()
 {
-    switch (m_model->status()) {
-    case OrderListModel::Status::loading:
-        // The rows on screen stay until the new query answers.
-        if (m_view != View::rows || m_model->rowCount() == 0) {
-            m_view = View::loading;
-            m_stack->setCurrentWidget(m_loading);
-        }
+    const View view = m_states->follow(*m_model);
+    if (m_model->status() != OrderListModel::Status::rows)
         return;
-    case OrderListModel::Status::error:
-        m_view = View::error;
-        m_errorText->setText(m_model->error());
-        m_stack->setCurrentWidget(m_error);
-        return;
-    case OrderListModel::Status::rows:
-        break;
-    }
-    if (m_model->rowCount() == 0) {
-        m_view = View::empty;
+    if (view == View::empty) {
         const bool narrowed = !m_filter.isEmpty() || !m_state.search().isEmpty();
-        m_empty->setTitle(narrowed ? tr(QStringLiteral("No matching results"), QStringLiteral("لا نتائج مطابقة"))
-                                   : tr(QStringLiteral("No orders found"), QStringLiteral("لا توجد طلبات")));
-        m_stack->setCurrentWidget(m_empty);
+        m_states->emptyState()->setTitle(
+            narrowed ? tr(QStringLiteral("No matching results"), QStringLiteral("لا نتائج مطابقة"))
+                     : tr(QStringLiteral("No orders found"), QStringLiteral("لا توجد طلبات")));
         return;
     }
-    m_view = View::rows;
-    m_stack->setCurrentWidget(m_layouts);
     relayout();
 }
 
@@ -374,7 +334,7 @@ void OrderListScreen::relayout()
 void OrderListScreen::fitArrivedRows(const QModelIndex &first, const QModelIndex &last)
 {
     const OrdersViewMode mode = viewMode();
-    if (mode == OrdersViewMode::compact || mode == OrdersViewMode::kanban || m_view != View::rows)
+    if (mode == OrdersViewMode::compact || mode == OrdersViewMode::kanban || m_states->view() != View::rows)
         return;
     std::vector<OrderCardDelegate::Card> arrived;
     for (int row = first.row(); row <= last.row(); ++row)

@@ -3,6 +3,7 @@
 #include "core/db/date_time.h"
 #include "features/orders/data/orders_filter_state.h"
 #include "features/orders/providers/orders_view_mode.h"
+#include "shared/widgets/v_list_states.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -24,7 +25,6 @@ class OrdersSwipe;
 class OrdersViewModeAction;
 class QLabel;
 class QListView;
-class QStackedLayout;
 class QStackedWidget;
 class QuickDateFilterRow;
 class SavedFilter;
@@ -50,7 +50,7 @@ class OrderListScreen : public QWidget
 public:
     using Clock = std::function<DateTime()>;
     static constexpr const char *screenKey = "orders";
-    enum class View { loading, error, empty, rows };
+    using View = VListStates::View;
 
     explicit OrderListScreen(AppScope &scope, QWidget *parent = nullptr, Clock clock = &DateTime::now);
     ~OrderListScreen() override;
@@ -71,10 +71,10 @@ public:
     SavedFiltersController &savedFilters() const { return *m_savedFilters; }
     QuickDateFilterRow *quickDateRow() const { return m_quickDates; }
     OrdersActiveChips *activeChips() const { return m_chips; }
-    VEmptyState *emptyState() const { return m_empty; }
-    QLabel *errorText() const { return m_errorText; }
+    VEmptyState *emptyState() const { return m_states->emptyState(); }
+    QLabel *errorText() const { return m_states->errorText(); }
 
-    View view() const { return m_view; }
+    View view() const { return m_states->view(); }
     bool isSearchOpen() const { return m_searchOpen; }
     const OrdersFilterState &filter() const { return m_filter; }
     OrdersViewMode viewMode() const;
@@ -134,16 +134,11 @@ private:
     QuickDateFilterRow *m_quickDates = nullptr;
     OrdersActiveChips *m_chips = nullptr;
     TodayStatsBanner *m_banner = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    QWidget *m_loading = nullptr;
-    QWidget *m_error = nullptr;
-    QLabel *m_errorText = nullptr;
-    VEmptyState *m_empty = nullptr;
+    VListStates *m_states = nullptr;
     QStackedWidget *m_layouts = nullptr;
     QListView *m_list = nullptr;
     OrdersKanbanView *m_kanban = nullptr;
     bool m_searchOpen = false;
-    View m_view = View::loading;
     // The shared height of the card cells and the cell width it was measured at (-1: measure anew).
     int m_cellHeight = 0;
     int m_measuredWidth = -1;

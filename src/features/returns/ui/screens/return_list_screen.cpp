@@ -11,21 +11,18 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_empty_state.h"
-#include "shared/widgets/v_error_state.h"
 #include "shared/widgets/v_floating_add_button.h"
 #include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_loading_shimmer.h"
 #include "shared/widgets/v_text.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
-#include <QEvent>
 #include <QShortcut>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -146,38 +143,7 @@ QWidget *ReturnListScreen::buildChips()
 QWidget *ReturnListScreen::buildStates()
 {
     const int side = int(ResponsiveContext::contentPadding(this));
-    // The pages sit in a holder of their own: the stack raises the page it shows, which must not
-    // lift it over the floating add button.
-    auto *pages = new QWidget(this);
-    m_stack = new QStackedLayout(pages);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-
-    m_loading = new QWidget(pages);
-    m_loading->setObjectName(QStringLiteral("returnListLoading"));
-    auto *loadingColumn = new QVBoxLayout(m_loading);
-    loadingColumn->setContentsMargins(side, 4, side, 0);
-    loadingColumn->addWidget(new VLoadingShimmer(VShimmerType::list, 6, std::nullopt, m_loading));
-    loadingColumn->addStretch(1);
-
-    auto *error = new VErrorState(QStringLiteral("returnList"), tr(QStringLiteral("Error"), QStringLiteral("خطأ")),
-                                  tr(QStringLiteral("Retry"), QStringLiteral("إعادة المحاولة")), pages);
-    error->setObjectName(QStringLiteral("returnListError"));
-    error->layout()->setContentsMargins(side, 0, side, 0);
-    error->setOnRetry([this] { m_model->refresh(); });
-    m_error = error;
-    m_errorText = error->textLabel();
-    m_retry = error->retryButton();
-
-    m_empty = new VEmptyState(m_kind == ReturnKind::sales
-                                  ? tr(QStringLiteral("No sales returns found"), QStringLiteral("لا توجد مرتجعات مبيعات"))
-                                  : tr(QStringLiteral("No purchase returns found"),
-                                       QStringLiteral("لا توجد مرتجعات مشتريات")),
-                              pages);
-    m_empty->setObjectName(QStringLiteral("returnListEmpty"));
-    m_empty->setDsIcon(VIcons::exchange);
-    m_empty->setTone(VEmptyTone::neutral);
-
-    m_listPage = new QWidget(pages);
+    m_listPage = new QWidget(this);
     auto *listRow = new QHBoxLayout(m_listPage);
     listRow->setContentsMargins(side, 0, side, 0);
     m_list = new QListView(m_listPage);
@@ -203,11 +169,16 @@ QWidget *ReturnListScreen::buildStates()
     // The cards are as wide as the viewport, which narrows when the scroll bar comes.
     m_list->viewport()->installEventFilter(this);
 
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_listPage);
-    return pages;
+    // The pages sit in a holder of their own: the stack raises the page it shows, which must not
+    // lift it over the floating add button.
+    m_states = new VListStates(QStringLiteral("returnList"), m_listPage, this);
+    m_states->setOnRetry([this] { m_model->refresh(); });
+    m_states->emptyState()->setTitle(
+        m_kind == ReturnKind::sales
+            ? tr(QStringLiteral("No sales returns found"), QStringLiteral("لا توجد مرتجعات مبيعات"))
+            : tr(QStringLiteral("No purchase returns found"), QStringLiteral("لا توجد مرتجعات مشتريات")));
+    m_states->emptyState()->setDsIcon(VIcons::exchange);
+    return m_states;
 }
 
 VoucherFilterChip *ReturnListScreen::statusChip(const QString &key) const
@@ -230,27 +201,8 @@ void ReturnListScreen::refresh()
 
 void ReturnListScreen::refreshState()
 {
-    switch (m_model->status()) {
-    case ReturnListModel::Status::loading:
-        m_view = View::loading;
-        m_stack->setCurrentWidget(m_loading);
-        return;
-    case ReturnListModel::Status::error:
-        m_view = View::error;
-        m_errorText->setText(m_model->error());
-        m_stack->setCurrentWidget(m_error);
-        return;
-    case ReturnListModel::Status::rows:
-        break;
-    }
-    if (m_model->rowCount() == 0) {
-        m_view = View::empty;
-        m_stack->setCurrentWidget(m_empty);
-        return;
-    }
-    m_view = View::rows;
-    m_stack->setCurrentWidget(m_listPage);
-    relayout();
+    if (m_states->follow(*m_model) == View::rows)
+        relayout();
 }
 
 void ReturnListScreen::relayout()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/returns/data/return_kind.h"
+#include "shared/widgets/v_list_states.h"
 
 #include <QString>
 #include <QWidget>
@@ -10,7 +11,6 @@
 class AppScope;
 class QLabel;
 class QListView;
-class QStackedLayout;
 class ReturnCardDelegate;
 class ReturnListModel;
 class VButton;
@@ -26,7 +26,7 @@ class ReturnListScreen : public QWidget
     Q_OBJECT
 
 public:
-    enum class View { loading, error, empty, rows };
+    using View = VListStates::View;
 
     ReturnListScreen(AppScope &scope, ReturnKind kind, QWidget *parent = nullptr);
     ~ReturnListScreen() override;
@@ -42,11 +42,11 @@ public:
     VText *title() const { return m_title; }
     // "all", "draft", "approved" or "reversed".
     VoucherFilterChip *statusChip(const QString &key) const;
-    VEmptyState *emptyState() const { return m_empty; }
-    QLabel *errorText() const { return m_errorText; }
-    VButton *retryButton() const { return m_retry; }
+    VEmptyState *emptyState() const { return m_states->emptyState(); }
+    QLabel *errorText() const { return m_states->errorText(); }
+    VButton *retryButton() const { return m_states->retryButton(); }
     VIconButton *addButton() const { return m_add; }
-    View view() const { return m_view; }
+    View view() const { return m_states->view(); }
 
     // Pull to refresh: the list is read again with the same filter.
     void refresh();
@@ -72,14 +72,8 @@ private:
     ReturnCardDelegate *m_cards;
     VText *m_title = nullptr;
     std::map<QString, VoucherFilterChip *> m_chips;
-    QStackedLayout *m_stack = nullptr;
-    QWidget *m_loading = nullptr;
-    QWidget *m_error = nullptr;
-    QLabel *m_errorText = nullptr;
-    VButton *m_retry = nullptr;
-    VEmptyState *m_empty = nullptr;
+    VListStates *m_states = nullptr;
     QWidget *m_listPage = nullptr;
     QListView *m_list = nullptr;
     VIconButton *m_add = nullptr;
-    View m_view = View::loading;
 };

@@ -11,12 +11,10 @@
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_card.h"
 #include "shared/widgets/v_empty_state.h"
-#include "shared/widgets/v_error_state.h"
 #include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_loading_shimmer.h"
 #include "shared/widgets/v_snack_bar.h"
 #include "shared/widgets/v_text.h"
 
@@ -26,7 +24,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,29 +122,7 @@ QWidget *OpeningInventoryScreen::buildInfo()
 QWidget *OpeningInventoryScreen::buildStates()
 {
     const int side = int(ResponsiveContext::contentPadding(this));
-    auto *pages = new QWidget(this);
-    m_stack = new QStackedLayout(pages);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-
-    m_loading = new QWidget(pages);
-    auto *loadingColumn = new QVBoxLayout(m_loading);
-    loadingColumn->setContentsMargins(side, 4, side, 0);
-    loadingColumn->addWidget(new VLoadingShimmer(VShimmerType::list, 6, std::nullopt, m_loading));
-    loadingColumn->addStretch(1);
-
-    auto *error = new VErrorState(u"openingInventory"_qs, tr(u"Error"_qs, u"خطأ"_qs),
-                                  tr(u"Retry"_qs, u"إعادة المحاولة"_qs), pages);
-    error->setObjectName(u"openingInventoryError"_qs);
-    error->setOnRetry([this] { m_model->refresh(); });
-    m_error = error;
-    m_errorText = error->textLabel();
-
-    m_empty = new VEmptyState(tr(u"No data available"_qs, u"لا توجد بيانات"_qs), pages);
-    m_empty->setObjectName(u"openingInventoryEmpty"_qs);
-    m_empty->setDsIcon(VIcons::inventory);
-    m_empty->setTone(VEmptyTone::neutral);
-
-    m_listPage = new QWidget(pages);
+    m_listPage = new QWidget(this);
     auto *listRow = new QHBoxLayout(m_listPage);
     listRow->setContentsMargins(side, 0, side, 0);
     m_list = new QListView(m_listPage);
@@ -166,11 +141,11 @@ QWidget *OpeningInventoryScreen::buildStates()
     listRow->addWidget(m_list, 100);
     listRow->addStretch(1);
 
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_listPage);
-    return pages;
+    m_states = new VListStates(u"openingInventory"_qs, m_listPage, this);
+    m_states->setOnRetry([this] { m_model->refresh(); });
+    m_states->emptyState()->setTitle(tr(u"No data available"_qs, u"لا توجد بيانات"_qs));
+    m_states->emptyState()->setDsIcon(VIcons::inventory);
+    return m_states;
 }
 
 QWidget *OpeningInventoryScreen::buildSaveBar()
@@ -202,21 +177,7 @@ void OpeningInventoryScreen::refreshSaveBar()
 
 void OpeningInventoryScreen::refreshState()
 {
-    switch (m_model->status()) {
-    case OpeningInventoryModel::Status::loading:
-        m_view = View::loading;
-        m_stack->setCurrentWidget(m_loading);
-        return;
-    case OpeningInventoryModel::Status::error:
-        m_view = View::error;
-        m_errorText->setText(m_model->error());
-        m_stack->setCurrentWidget(m_error);
-        return;
-    case OpeningInventoryModel::Status::rows:
-        break;
-    }
-    m_view = m_model->rowCount() == 0 ? View::empty : View::rows;
-    m_stack->setCurrentWidget(m_view == View::empty ? static_cast<QWidget *>(m_empty) : m_listPage);
+    m_states->follow(*m_model);
 }
 
 void OpeningInventoryScreen::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/v_list_states.h"
+
 #include <QWidget>
 
 class AppScope;
@@ -8,7 +10,6 @@ class OpeningInventoryModel;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QStackedLayout;
 class VButton;
 class VEmptyState;
 class VIconButton;
@@ -22,7 +23,7 @@ class OpeningInventoryScreen : public QWidget
     Q_OBJECT
 
 public:
-    enum class View { loading, error, empty, rows };
+    using View = VListStates::View;
 
     OpeningInventoryScreen(AppScope &scope, QWidget *parent = nullptr);
     ~OpeningInventoryScreen() override;
@@ -35,9 +36,9 @@ public:
     QWidget *saveBar() const { return m_saveBar; }
     VText *saveCount() const { return m_saveCount; }
     VButton *saveButton() const { return m_save; }
-    VEmptyState *emptyState() const { return m_empty; }
-    QLabel *errorText() const { return m_errorText; }
-    View view() const { return m_view; }
+    VEmptyState *emptyState() const { return m_states->emptyState(); }
+    QLabel *errorText() const { return m_states->errorText(); }
+    View view() const { return m_states->view(); }
     bool isSaving() const { return m_saving; }
 
     void setSearchOpen(bool open);
@@ -63,16 +64,11 @@ private:
     QLineEdit *m_search = nullptr;
     bool m_searchOpen = false;
     VIconButton *m_searchButton = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    QWidget *m_loading = nullptr;
-    QWidget *m_error = nullptr;
-    QLabel *m_errorText = nullptr;
-    VEmptyState *m_empty = nullptr;
+    VListStates *m_states = nullptr;
     QWidget *m_listPage = nullptr;
     QListView *m_list = nullptr;
     QWidget *m_saveBar = nullptr;
     VText *m_saveCount = nullptr;
     VButton *m_save = nullptr;
     bool m_saving = false;
-    View m_view = View::loading;
 };

@@ -15,7 +15,6 @@
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_chip.h"
 #include "shared/widgets/v_empty_state.h"
-#include "shared/widgets/v_error_state.h"
 #include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
@@ -245,31 +244,7 @@ void StockListScreen::refreshTabs()
 QWidget *StockListScreen::buildStates()
 {
     const int side = int(ResponsiveContext::contentPadding(this));
-    auto *pages = new QWidget(this);
-    m_stack = new QStackedLayout(pages);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-
-    m_loading = new QWidget(pages);
-    m_loading->setObjectName(u"stockListLoading"_qs);
-    auto *loadingColumn = new QVBoxLayout(m_loading);
-    loadingColumn->setContentsMargins(side, 4, side, 0);
-    loadingColumn->addWidget(new VLoadingShimmer(VShimmerType::list, 6, std::nullopt, m_loading));
-    loadingColumn->addStretch(1);
-
-    auto *error = new VErrorState(u"stockList"_qs, tr(u"Error"_qs, u"خطأ"_qs), tr(u"Retry"_qs, u"إعادة المحاولة"_qs), pages);
-    error->setObjectName(u"stockListError"_qs);
-    error->layout()->setContentsMargins(side, 0, side, 0);
-    error->setOnRetry([this] { m_model->refresh(); });
-    m_error = error;
-    m_errorText = error->textLabel();
-    m_retry = error->retryButton();
-
-    m_empty = new VEmptyState(tr(u"No data available"_qs, u"لا توجد بيانات"_qs), pages);
-    m_empty->setObjectName(u"stockListEmpty"_qs);
-    m_empty->setDsIcon(VIcons::inventory);
-    m_empty->setTone(VEmptyTone::neutral);
-
-    m_listPage = new QWidget(pages);
+    m_listPage = new QWidget(this);
     auto *listRow = new QHBoxLayout(m_listPage);
     listRow->setContentsMargins(side, 0, side, 0);
     listRow->setSpacing(0);
@@ -291,36 +266,17 @@ QWidget *StockListScreen::buildStates()
     listRow->addWidget(m_list, 100);
     listRow->addStretch(1);
 
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_listPage);
-    return pages;
+    m_states = new VListStates(u"stockList"_qs, m_listPage, this);
+    m_states->setOnRetry([this] { m_model->refresh(); });
+    m_states->emptyState()->setTitle(tr(u"No data available"_qs, u"لا توجد بيانات"_qs));
+    m_states->emptyState()->setDsIcon(VIcons::inventory);
+    return m_states;
 }
 
 void StockListScreen::refreshState()
 {
-    switch (m_model->status()) {
-    case StockListModel::Status::loading:
-        m_view = View::loading;
-        m_stack->setCurrentWidget(m_loading);
-        return;
-    case StockListModel::Status::error:
-        m_view = View::error;
-        m_errorText->setText(m_model->error());
-        m_stack->setCurrentWidget(m_error);
-        return;
-    case StockListModel::Status::rows:
-        break;
-    }
-    if (m_model->rowCount() == 0) {
-        m_view = View::empty;
-        m_stack->setCurrentWidget(m_empty);
-        return;
-    }
-    m_view = View::rows;
-    m_stack->setCurrentWidget(m_listPage);
-    relayout();
+    if (m_states->follow(*m_model) == View::rows)
+        relayout();
 }
 
 void StockListScreen::relayout()

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "shared/widgets/v_list_states.h"
+
 #include <QWidget>
 
 class AppScope;
 class QLineEdit;
 class QListView;
-class QStackedLayout;
 class StockCardDelegate;
 class StockListModel;
 class StockSummaryCard;
@@ -24,7 +25,7 @@ class StockListScreen : public QWidget
     Q_OBJECT
 
 public:
-    enum class View { loading, error, empty, rows };
+    using View = VListStates::View;
 
     StockListScreen(AppScope &scope, QWidget *parent = nullptr);
     ~StockListScreen() override;
@@ -40,10 +41,10 @@ public:
     QWidget *summaryRow() const { return m_summaryRow; }
     VChip *allTab() const { return m_allTab; }
     VChip *lowTab() const { return m_lowTab; }
-    VEmptyState *emptyState() const { return m_empty; }
-    QLabel *errorText() const { return m_errorText; }
-    VButton *retryButton() const { return m_retry; }
-    View view() const { return m_view; }
+    VEmptyState *emptyState() const { return m_states->emptyState(); }
+    QLabel *errorText() const { return m_states->errorText(); }
+    VButton *retryButton() const { return m_states->retryButton(); }
+    View view() const { return m_states->view(); }
 
     // What tapping the row does: opens the product's variants or its adjustment sheet.
     void activate(int row);
@@ -80,13 +81,7 @@ private:
     StockSummaryCard *m_summary[3] = {};
     VChip *m_allTab = nullptr;
     VChip *m_lowTab = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    QWidget *m_loading = nullptr;
-    QWidget *m_error = nullptr;
-    QLabel *m_errorText = nullptr;
-    VButton *m_retry = nullptr;
-    VEmptyState *m_empty = nullptr;
+    VListStates *m_states = nullptr;
     QWidget *m_listPage = nullptr;
     QListView *m_list = nullptr;
-    View m_view = View::loading;
 };

@@ -15,7 +15,6 @@
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_loading_shimmer.h"
 #include "shared/widgets/v_snack_bar.h"
 #include "shared/widgets/v_text.h"
 
@@ -25,7 +24,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -85,31 +83,7 @@ StockTakeCountScreen::StockTakeCountScreen(AppScope &scope, QString id, QWidget 
     bar.row->addWidget(m_more);
     column->addLayout(bar.row);
 
-    auto *pages = new QWidget(this);
-    m_stack = new QStackedLayout(pages);
-    m_loading = new QWidget(pages);
-    auto *loadingColumn = new QVBoxLayout(m_loading);
-    loadingColumn->setContentsMargins(side, 4, side, 0);
-    loadingColumn->addWidget(new VLoadingShimmer(VShimmerType::list, 6, std::nullopt, m_loading));
-    loadingColumn->addStretch(1);
-    m_error = new QWidget(pages);
-    auto *errorColumn = new QVBoxLayout(m_error);
-    errorColumn->setContentsMargins(side, 0, side, 0);
-    m_errorText = new QLabel(m_error);
-    m_errorText->setObjectName(QStringLiteral("stockTakeCountError"));
-    m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setWordWrap(true);
-    m_errorText->setAlignment(Qt::AlignCenter);
-    QPalette errorPalette = m_errorText->palette();
-    errorPalette.setColor(QPalette::WindowText, theme.colorScheme.error);
-    m_errorText->setPalette(errorPalette);
-    errorColumn->addWidget(m_errorText, 1);
-    m_empty = new VEmptyState(tr(QStringLiteral("No data available"), QStringLiteral("لا توجد بيانات")), pages);
-    m_empty->setObjectName(QStringLiteral("stockTakeCountEmpty"));
-    m_empty->setDsIcon(VIcons::search);
-    m_empty->setTone(VEmptyTone::neutral);
-
-    auto *listPage = new QWidget(pages);
+    auto *listPage = new QWidget(this);
     auto *listRow = new QHBoxLayout(listPage);
     listRow->setContentsMargins(side, 0, side, 0);
     m_list = new QListView(listPage);
@@ -126,11 +100,10 @@ StockTakeCountScreen::StockTakeCountScreen(AppScope &scope, QString id, QWidget 
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->setAutoFillBackground(false);
 
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(listPage);
-    column->addWidget(pages, 1);
+    m_states = new VListStates(QStringLiteral("stockTakeCount"), listPage, this);
+    m_states->emptyState()->setTitle(tr(QStringLiteral("No data available"), QStringLiteral("لا توجد بيانات")));
+    m_states->emptyState()->setDsIcon(VIcons::search);
+    column->addWidget(m_states, 1);
     m_bar = buildBottomBar();
     column->addWidget(m_bar);
 
@@ -213,26 +186,7 @@ void StockTakeCountScreen::refreshFigures()
 void StockTakeCountScreen::refreshState()
 {
     m_bar->setVisible(m_model->status() == StockTakeItemsModel::Status::rows);
-    switch (m_model->status()) {
-    case StockTakeItemsModel::Status::loading:
-        m_view = View::loading;
-        m_stack->setCurrentWidget(m_loading);
-        return;
-    case StockTakeItemsModel::Status::error:
-        m_view = View::error;
-        m_errorText->setText(m_model->error());
-        m_stack->setCurrentWidget(m_error);
-        return;
-    case StockTakeItemsModel::Status::rows:
-        break;
-    }
-    if (m_model->rowCount() == 0) {
-        m_view = View::empty;
-        m_stack->setCurrentWidget(m_empty);
-        return;
-    }
-    m_view = View::rows;
-    m_stack->setCurrentWidget(m_list->parentWidget());
+    m_states->follow(*m_model);
 }
 
 void StockTakeCountScreen::relayout()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/v_list_states.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
@@ -9,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
-class QStackedLayout;
 class StockTakeCountDelegate;
 class StockTakeItemsModel;
 class VButton;
@@ -25,7 +26,7 @@ class StockTakeCountScreen : public QWidget
     Q_OBJECT
 
 public:
-    enum class View { loading, error, empty, rows };
+    using View = VListStates::View;
 
     StockTakeCountScreen(AppScope &scope, QString id, QWidget *parent = nullptr);
     ~StockTakeCountScreen() override;
@@ -34,7 +35,7 @@ public:
     StockTakeItemsModel *model() const { return m_model; }
     StockTakeCountDelegate *cards() const { return m_cards; }
     QListView *listView() const { return m_list; }
-    View view() const { return m_view; }
+    View view() const { return m_states->view(); }
     VText *title() const { return m_title; }
     QLineEdit *searchField() const { return m_search; }
     VIconButton *searchToggle() const { return m_searchToggle; }
@@ -45,8 +46,8 @@ public:
     // "total", "matched", "variance".
     VText *statValue(const QString &key) const;
     VButton *completeButton() const { return m_complete; }
-    QLabel *errorText() const { return m_errorText; }
-    VEmptyState *emptyState() const { return m_empty; }
+    QLabel *errorText() const { return m_states->errorText(); }
+    VEmptyState *emptyState() const { return m_states->emptyState(); }
     bool isCompleting() const { return m_completing; }
 
     // The places of a row's parts in the list's viewport.
@@ -82,17 +83,12 @@ private:
     VIconButton *m_scan = nullptr;
     VIconButton *m_more = nullptr;
     QMenu *m_menu = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    QWidget *m_loading = nullptr;
-    QWidget *m_error = nullptr;
-    QLabel *m_errorText = nullptr;
-    VEmptyState *m_empty = nullptr;
+    VListStates *m_states = nullptr;
     QListView *m_list = nullptr;
     QWidget *m_bar = nullptr;
     VText *m_total = nullptr;
     VText *m_matched = nullptr;
     VText *m_variance = nullptr;
     VButton *m_complete = nullptr;
-    View m_view = View::loading;
     bool m_completing = false;
 };

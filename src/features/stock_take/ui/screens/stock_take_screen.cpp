@@ -18,7 +18,6 @@
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_loading_shimmer.h"
 #include "shared/widgets/v_snack_bar.h"
 #include "shared/widgets/v_text.h"
 
@@ -26,7 +25,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,34 +84,6 @@ StockTakeScreen::StockTakeScreen(AppScope &scope, QWidget *parent)
     bar.row->addWidget(m_filter);
     column->addLayout(bar.row);
 
-    auto *pages = new QWidget(this);
-    m_stack = new QStackedLayout(pages);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_loading = new QWidget(pages);
-    m_loading->setObjectName(QStringLiteral("stockTakeLoading"));
-    auto *loadingColumn = new QVBoxLayout(m_loading);
-    loadingColumn->setContentsMargins(side, 4, side, 0);
-    loadingColumn->addWidget(new VLoadingShimmer(VShimmerType::list, 6, std::nullopt, m_loading));
-    loadingColumn->addStretch(1);
-
-    m_error = new QWidget(pages);
-    auto *errorColumn = new QVBoxLayout(m_error);
-    errorColumn->setContentsMargins(side, 0, side, 0);
-    m_errorText = new QLabel(m_error);
-    m_errorText->setObjectName(QStringLiteral("stockTakeError"));
-    m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setWordWrap(true);
-    m_errorText->setAlignment(Qt::AlignCenter);
-    QPalette errorPalette = m_errorText->palette();
-    errorPalette.setColor(QPalette::WindowText, AppTheme::of(this).colorScheme.error);
-    m_errorText->setPalette(errorPalette);
-    errorColumn->addWidget(m_errorText, 1);
-
-    m_empty = new VEmptyState(tr(QStringLiteral("No stock takes found"), QStringLiteral("لا يوجد جرد")), pages);
-    m_empty->setObjectName(QStringLiteral("stockTakeEmpty"));
-    m_empty->setDsIcon(VIcons::inventory);
-    m_empty->setTone(VEmptyTone::neutral);
-
     m_grid = new AdaptiveItemGrid(
         modes, QString::fromLatin1(screenKey),
         [this](int index, QWidget *parent) -> QWidget * {
@@ -128,15 +98,14 @@ StockTakeScreen::StockTakeScreen(AppScope &scope, QWidget *parent)
                 status == u"completed" ? std::function<void()>() : [this, id, reference] { confirmDelete(id, reference); },
                 parent);
         },
-        QMargins(side, 12, side, roomForAddButton), pages);
+        QMargins(side, 12, side, roomForAddButton), this);
     m_grid->setObjectName(QStringLiteral("stockTakeGrid"));
     m_grid->setGridAspectRatio(2.6);
 
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_grid);
-    column->addWidget(pages, 1);
+    m_states = new VListStates(QStringLiteral("stockTake"), m_grid, this);
+    m_states->emptyState()->setTitle(tr(QStringLiteral("No stock takes found"), QStringLiteral("لا يوجد جرد")));
+    m_states->emptyState()->setDsIcon(VIcons::inventory);
+    column->addWidget(m_states, 1);
 
     m_add = new VFloatingAddButton(this);
     m_add->setObjectName(QStringLiteral("stockTakeAdd"));
@@ -161,27 +130,8 @@ QString StockTakeScreen::tr(const QString &english, const QString &arabic) const
 
 void StockTakeScreen::refreshState()
 {
-    switch (m_model->status()) {
-    case StockTakeListModel::Status::loading:
-        m_view = View::loading;
-        m_stack->setCurrentWidget(m_loading);
-        return;
-    case StockTakeListModel::Status::error:
-        m_view = View::error;
-        m_errorText->setText(m_model->error());
-        m_stack->setCurrentWidget(m_error);
-        return;
-    case StockTakeListModel::Status::rows:
-        break;
-    }
-    if (m_model->rowCount() == 0) {
-        m_view = View::empty;
-        m_stack->setCurrentWidget(m_empty);
-        return;
-    }
-    m_view = View::rows;
-    m_grid->setItemCount(m_model->rowCount());
-    m_stack->setCurrentWidget(m_grid);
+    if (m_states->follow(*m_model) == View::rows)
+        m_grid->setItemCount(m_model->rowCount());
 }
 
 void StockTakeScreen::open(int row)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/v_list_states.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -8,7 +10,6 @@ class AppScope;
 class ListViewModeAction;
 class QLabel;
 class QMenu;
-class QStackedLayout;
 class StockTakeListModel;
 class VEmptyState;
 class VIconButton;
@@ -23,7 +24,7 @@ class StockTakeScreen : public QWidget
 
 public:
     static constexpr const char *screenKey = "stock_takes";
-    enum class View { loading, error, empty, rows };
+    using View = VListStates::View;
 
     explicit StockTakeScreen(AppScope &scope, QWidget *parent = nullptr);
     ~StockTakeScreen() override;
@@ -34,10 +35,10 @@ public:
     // Entries "all", "in_progress", "completed", "cancelled".
     QMenu *filterMenu() const { return m_menu; }
     ListViewModeAction *viewModeAction() const { return m_viewMode; }
-    VEmptyState *emptyState() const { return m_empty; }
-    QLabel *errorText() const { return m_errorText; }
+    VEmptyState *emptyState() const { return m_states->emptyState(); }
+    QLabel *errorText() const { return m_states->errorText(); }
     VIconButton *addButton() const { return m_add; }
-    View view() const { return m_view; }
+    View view() const { return m_states->view(); }
 
     // The deletion the card's button starts: asks, then deletes. Tests call it directly.
     QCoro::Task<void> confirmDelete(QString id, QString reference);
@@ -53,12 +54,7 @@ private:
     ListViewModeAction *m_viewMode = nullptr;
     VIconButton *m_filter = nullptr;
     QMenu *m_menu = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    QWidget *m_loading = nullptr;
-    QWidget *m_error = nullptr;
-    QLabel *m_errorText = nullptr;
-    VEmptyState *m_empty = nullptr;
+    VListStates *m_states = nullptr;
     AdaptiveItemGrid *m_grid = nullptr;
     VIconButton *m_add = nullptr;
-    View m_view = View::loading;
 };

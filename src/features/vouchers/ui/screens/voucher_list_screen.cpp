@@ -13,12 +13,10 @@
 #include "shared/widgets/list_view_mode_action.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_empty_state.h"
-#include "shared/widgets/v_error_state.h"
 #include "shared/widgets/v_floating_add_button.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_loading_shimmer.h"
 #include "shared/widgets/v_search_bar.h"
 #include "shared/widgets/v_sheet.h"
 #include "shared/widgets/v_text.h"
@@ -32,7 +30,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,11 +61,7 @@ VoucherListScreen::VoucherListScreen(AppScope &scope, QWidget *parent)
       m_search(new VSearchBar(new VTextController(this), this)),
       m_searchToggle(new VIconButton(VIcons::search, QString(), VButtonVariant::ghost, this)),
       m_viewMode(new ListViewModeAction(m_modes, QString::fromLatin1(screenKey), ListViewModeInfo::offered(), this)),
-      m_stack(new QStackedLayout), m_loading(new QWidget(this)), m_error(new VErrorState(QStringLiteral("voucherList"),
-                                               VoucherLooks::pick(this, u"Error"_qs, u"خطأ"_qs),
-                                               VoucherLooks::pick(this, u"Retry"_qs, u"إعادة المحاولة"_qs), this)),
-      m_errorText(m_error->textLabel()), m_empty(new VEmptyState(QString(), this)), m_list(new QListView(this)),
-      m_add(new VFloatingAddButton(this))
+      m_list(new QListView(this)), m_add(new VFloatingAddButton(this))
 {
     setObjectName(QStringLiteral("voucherListScreen"));
     auto tr = [this](const QString &en, const QString &ar) { return VoucherLooks::pick(this, en, ar); };
@@ -94,22 +87,6 @@ VoucherListScreen::VoucherListScreen(AppScope &scope, QWidget *parent)
     column->addLayout(bar);
     column->addWidget(buildChips());
 
-    // Loading, failed, empty, or the cards.
-    auto *shimmer = new VLoadingShimmer(VShimmerType::list, 6, std::nullopt, m_loading);
-    shimmer->setObjectName(QStringLiteral("voucherListLoading"));
-    auto *loadingColumn = new QVBoxLayout(m_loading);
-    loadingColumn->setContentsMargins(side, 0, side, 0);
-    loadingColumn->addWidget(shimmer);
-    loadingColumn->addStretch(1);
-
-    m_error->setObjectName(QStringLiteral("voucherListError"));
-    m_error->setOnRetry([this] { m_model->reload(); });
-
-    m_empty->setObjectName(QStringLiteral("voucherListEmpty"));
-    m_empty->setTitle(tr(u"No vouchers found"_qs, u"لا توجد قيود"_qs));
-    m_empty->setDsIcon(VIcons::invoice);
-    m_empty->setTone(VEmptyTone::neutral);
-
     m_list->setObjectName(QStringLiteral("voucherCards"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
@@ -130,20 +107,17 @@ VoucherListScreen::VoucherListScreen(AppScope &scope, QWidget *parent)
     connect(m_list, &QListView::clicked, this, &VoucherListScreen::openVoucher);
     connect(m_list, &QListView::activated, this, &VoucherListScreen::openVoucher);
 
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(m_empty);
     auto *listPage = new QWidget(this);
     auto *listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(side - 5, 0, side - 5, 0);
     listColumn->addWidget(m_list);
-    m_stack->addWidget(listPage);
-    // The pages sit in a holder of their own: the stack raises the page it shows, which must not
-    // lift it over the floating add button.
-    auto *pages = new QWidget(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    pages->setLayout(m_stack);
-    column->addWidget(pages, 1);
+    // Loading, failed, empty, or the cards. The pages sit in a holder of their own: the stack
+    // raises the page it shows, which must not lift it over the floating add button.
+    m_states = new VListStates(QStringLiteral("voucherList"), listPage, this);
+    m_states->setOnRetry([this] { m_model->reload(); });
+    m_states->emptyState()->setTitle(tr(u"No vouchers found"_qs, u"لا توجد قيود"_qs));
+    m_states->emptyState()->setDsIcon(VIcons::invoice);
+    column->addWidget(m_states, 1);
 
     m_add->setObjectName(QStringLiteral("voucherAddButton"));
     m_add->setTooltip(AppLocalizations::lookup(VoucherLooks::english(this) ? u"en"_qs : u"ar"_qs).newVoucher());
@@ -261,27 +235,8 @@ void VoucherListScreen::setSearchOpen(bool open)
 
 void VoucherListScreen::refreshState()
 {
-    switch (m_model->status()) {
-    case VoucherListModel::Status::loading:
-        m_view = View::loading;
-        m_stack->setCurrentWidget(m_loading);
-        return;
-    case VoucherListModel::Status::error:
-        m_view = View::error;
-        m_errorText->setText(m_model->error());
-        m_stack->setCurrentWidget(m_error);
-        return;
-    case VoucherListModel::Status::rows:
-        break;
-    }
-    if (m_model->rowCount() == 0) {
-        m_view = View::empty;
-        m_stack->setCurrentWidget(m_empty);
-        return;
-    }
-    m_view = View::rows;
-    m_stack->setCurrentIndex(3);
-    relayout();
+    if (m_states->follow(*m_model) == View::rows)
+        relayout();
 }
 
 QSize VoucherListScreen::cellSize() const

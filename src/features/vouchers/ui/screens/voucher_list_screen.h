@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/widgets/list_view_mode.h"
+#include "shared/widgets/v_list_states.h"
 
 #include <QWidget>
 
@@ -9,10 +10,6 @@
 class AppScope;
 class ListViewModeAction;
 class QListView;
-class QStackedLayout;
-class QLabel;
-class VEmptyState;
-class VErrorState;
 class VIconButton;
 class VoucherCardDelegate;
 class VoucherFilterChip;
@@ -30,7 +27,7 @@ class VoucherListScreen : public QWidget
 
 public:
     static constexpr const char *screenKey = "vouchers";
-    enum class View { loading, error, empty, rows };
+    using View = VListStates::View;
 
     explicit VoucherListScreen(AppScope &scope, QWidget *parent = nullptr);
     ~VoucherListScreen() override;
@@ -42,7 +39,7 @@ public:
     ListViewModeAction *viewModeAction() const { return m_viewMode; }
     VIconButton *addButton() const { return m_add; }
     bool isSearchOpen() const { return m_searchOpen; }
-    View view() const { return m_view; }
+    View view() const { return m_states->view(); }
     // "all" or a type code; "all" or a status.
     VoucherFilterChip *typeChip(const QString &key) const;
     VoucherFilterChip *statusChip(const QString &key) const;
@@ -72,15 +69,10 @@ private:
     VSearchBar *m_search;
     VIconButton *m_searchToggle;
     ListViewModeAction *m_viewMode;
-    QStackedLayout *m_stack;
-    QWidget *m_loading;
-    VErrorState *m_error;
-    QLabel *m_errorText;
-    VEmptyState *m_empty;
     QListView *m_list;
+    VListStates *m_states = nullptr;
     VIconButton *m_add;
     std::map<QString, VoucherFilterChip *> m_typeChips;
     std::map<QString, VoucherFilterChip *> m_statusChips;
     bool m_searchOpen = false;
-    View m_view = View::loading;
 };
