@@ -40,7 +40,7 @@ public:
         bool current() const
         {
             const std::shared_ptr<State> state = m_state.lock();
-            return state && state->run == m_number;
+            return state && !state->gone && state->run == m_number;
         }
 
     private:
@@ -58,6 +58,7 @@ public:
         : m_state(std::make_shared<State>(std::move(loader), std::move(onChanged)))
     {
     }
+    ~CachedValue() { m_state->gone = true; }
     CachedValue(const CachedValue &) = delete;
     CachedValue &operator=(const CachedValue &) = delete;
 
@@ -96,6 +97,7 @@ private:
         }
         Loader loader;
         std::function<void()> onChanged;
+        bool gone = false;
         bool started = false;
         bool loading = false;
         bool failed = false;
@@ -106,25 +108,27 @@ private:
 
     void start(bool dropValue)
     {
-        State &s = *m_state;
-        const quint64 number = ++s.run;
-        s.started = true;
-        s.loading = true;
-        s.failed = false;
-        s.error.clear();
+        // Held in locals: a receiver told of the start may let go of the cache.
+        const std::shared_ptr<State> state = m_state;
+        const quint64 number = ++state->run;
+        state->started = true;
+        state->loading = true;
+        state->failed = false;
+        state->error.clear();
         if (dropValue)
-            s.value.reset();
-        changed(m_state);
+            state->value.reset();
+        changed(state);
+        if (state->gone)
+            return;
         // The loader is handed to the read by value, so a lambda's captures live as long as it runs.
-        (void)runRead(m_state, number, s.loader);
+        (void)runRead(state, number, state->loader);
     }
 
-    static void changed(const std::shared_ptr<State> &state)
+    static void changed(std::shared_ptr<State> state)
     {
         // Held for the call: a receiver may let go of the cache.
-        const std::shared_ptr<State> kept = state;
-        if (kept->onChanged)
-            kept->onChanged();
+        if (state->onChanged)
+            state->onChanged();
     }
 
     static QCoro::Task<void> runRead(std::weak_ptr<State> weak, quint64 number, Loader loader)
@@ -138,7 +142,7 @@ private:
             error = currentError();
         }
         const std::shared_ptr<State> state = weak.lock();
-        if (!state || state->run != number)
+        if (!state || state->gone || state->run != number)
             co_return; // overtaken, or the cache is gone
         state->loading = false;
         state->failed = !value;

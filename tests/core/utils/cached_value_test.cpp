@@ -215,14 +215,23 @@ TEST(CachedValue, aReadEndingAfterItsCacheWentReachesNothing)
 
 TEST(CachedValue, aReceiverMayLetGoOfTheCacheWhenTold)
 {
-    Reads reads;
-    std::unique_ptr<Cache> cache;
-    cache = std::make_unique<Cache>([&](Cache::Run) { return reads.load(); },
-                                    [&] {
-                                        if (cache && !cache->loading())
-                                            cache.reset();
-                                    });
-    cache->read();
-    reads.finish(0, 3);
-    EXPECT_FALSE(cache);
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "told of the start" : "told of the end");
+        Reads reads;
+        std::unique_ptr<Cache> cache;
+        cache = std::make_unique<Cache>([&](Cache::Run) { return reads.load(); },
+                                        [&] {
+                                            if (cache && cache->loading() == atStart)
+                                                cache.reset();
+                                        });
+        cache->read();
+        if (atStart) {
+            EXPECT_FALSE(cache);
+            EXPECT_TRUE(reads.started.empty()) << "the read of a cache let go never starts";
+            continue;
+        }
+        ASSERT_EQ(reads.started.size(), 1u);
+        reads.finish(0, 3);
+        EXPECT_FALSE(cache);
+    }
 }
