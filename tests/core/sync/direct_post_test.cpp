@@ -3,11 +3,13 @@
 #include "db_probe.h"
 #include "loopback_server.h"
 #include "test_scope.h"
+#include "wait_until.h"
 
 #include "core/api/http_request.h"
 #include "core/app_scope.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/within_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,7 @@ struct RoadCase
     std::optional<ScriptedReply> reply;
     bool stores = true;
     bool undoes = true;
+    std::chrono::milliseconds limit = DirectPost::timeLimit;
 };
 
 Road take(const RoadCase &c)
@@ -163,6 +166,7 @@ Road take(const RoadCase &c)
     if (c.reply)
         posting.server.server().script(*c.reply);
     scope.setOnline(c.online);
+    scope.appScope().setDirectPostLimit(c.limit);
 
     DirectPost::Write write = [contact, c](SqlConnection &conn) -> DirectPost::Change {
         conn.execute(u"INSERT INTO contacts (id, name) VALUES (?, 'Before')"_qs, {contact});
@@ -186,6 +190,10 @@ Road take(const RoadCase &c)
     road.name = posting.name(contact);
     road.posts = posting.server.server().requestsTo(kPath);
     road.key = texts(scope.database(), u"SELECT idempotency_key FROM sync_queue ORDER BY id DESC LIMIT 1"_qs).value(0);
+    // A post given up on ends before the server and the scope go; its answer changes nothing.
+    EXPECT_TRUE(waitUntil([] { return WithinLimit::running() == 0; }));
+    EXPECT_EQ(texts(scope.database(), u"SELECT status FROM sync_queue ORDER BY id"_qs), statuses);
+    EXPECT_EQ(posting.name(contact), road.name);
     return road;
 }
 
@@ -196,6 +204,8 @@ TEST(DirectPost, postOrQueueWritesTheRowForTheRoadItTakesAndSettlesItByTheAnswer
     const ScriptedReply created = ScriptedReply::json(kPath, 201, json{{"id", 3}});
     const ScriptedReply refused = ScriptedReply::json(kPath, 422, json{{"message", "Closed"}});
     const ScriptedReply failing = ScriptedReply::json(kPath, 500, json{{"message", "down"}});
+    ScriptedReply late = created;
+    late.delayMs = 400;
     using R = DirectPost::Road;
     const struct
     {
@@ -229,6 +239,11 @@ TEST(DirectPost, postOrQueueWritesTheRowForTheRoadItTakesAndSettlesItByTheAnswer
          u"Before"_qs,
          1},
         {{.name = "a server error", .reply = failing}, R::handedBack, {u"pending"_qs}, u"Before"_qs, 1},
+        {{.name = "an answer later than the limit", .reply = late, .limit = std::chrono::milliseconds(100)},
+         R::handedBack,
+         {u"pending"_qs},
+         u"Before"_qs,
+         1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in.name);
