@@ -31,13 +31,15 @@ struct DirectPostAnswer
     QString error;
 };
 
-// The road of a local write that is posted to the server right after it commits. The write and
-// its queue row commit together, the row "in_progress" (QueuedChange::status =
-// SyncQueueDao::inProgress) so no push sends it meanwhile; then send() posts it under the row's
-// key, and settle() ends the row: completed together with what the answer stores, or handed back
-// so the push sends it again under the same key. A kill between the two leaves the row
-// "in_progress" for the orphan reset. Either way the change is never lost and the server, which
-// honours the key, never holds it twice.
+// The road of a local write that is posted to the server right after it commits (postOrQueue,
+// or post() and settle() for a caller that writes its own row). The write and its queue row
+// commit together, the row "in_progress" (QueuedChange::status = SyncQueueDao::inProgress) so no
+// push sends it meanwhile; then the change is posted under the row's key, and settle() ends the
+// row: completed together with what the answer stores, or handed back so the push sends it again
+// under the same key. A kill between the two leaves the row "in_progress" for the orphan reset;
+// a post that outlasts timeLimit hands it back itself, so the two never hold one row at once.
+// Either way the change is never lost and the server, which honours the key, never holds it
+// twice.
 class DirectPost
 {
 public:
