@@ -16,6 +16,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/debug/sync_activity_notifier.h"
 #include "core/sync/debug/sync_trace.h"
+#include "core/sync/direct_post.h"
 #include "core/sync/number_pool_service.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_queue_dao.h"
@@ -155,6 +156,11 @@ void AppScope::setHttpTiming(TenantHttpClient::Timing timing)
     m_authenticatedCentralClient.reset();
     // It holds the tenant client it was made with.
     m_dataSyncService.reset();
+}
+
+std::chrono::milliseconds AppScope::directPostLimit() const
+{
+    return m_directPostLimit.value_or(DirectPost::timeLimit);
 }
 
 std::shared_ptr<HttpClient> AppScope::tenantHttpClient()

@@ -79,6 +79,9 @@ public:
     // Time-outs and the rate-limit wait of the clients made from now on; tests shorten them.
     void setHttpTiming(TenantHttpClient::Timing timing);
     const TenantHttpClient::Timing &httpTiming() const { return m_httpTiming; }
+    // How long a change posted at once may take in all (DirectPost::timeLimit); tests shorten it.
+    void setDirectPostLimit(std::chrono::milliseconds limit) { m_directPostLimit = limit; }
+    std::chrono::milliseconds directPostLimit() const;
     // The client of the tenant API for the current sign-in state: made again after every change
     // of that state, so read it at the moment of each call. A request under way keeps the client
     // it started on.
@@ -181,6 +184,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::optional<QString> m_baseDomain;
     TenantHttpClient::Timing m_httpTiming;
+    std::optional<std::chrono::milliseconds> m_directPostLimit;
     std::shared_ptr<HttpClient> m_tenantClient;
     std::shared_ptr<HttpClient> m_centralClient;
     std::shared_ptr<HttpClient> m_authenticatedCentralClient;

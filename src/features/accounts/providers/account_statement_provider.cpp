@@ -7,7 +7,6 @@
 #include "features/accounts/providers/account_statement_date_range.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace {
 
@@ -21,52 +20,51 @@ std::optional<DateTime> startOf(const std::optional<QDate> &day)
 } // namespace
 
 AccountStatementProvider::AccountStatementProvider(AppScope &scope, QString accountId, QObject *parent)
-    : QObject(parent), m_scope(scope), m_accountId(std::move(accountId))
+    : QObject(parent), m_scope(scope), m_accountId(std::move(accountId)),
+      m_statement([this](CachedValue<AccountStatementResult>::Run) { return load(); },
+                  [this] {
+                      m_state.loading = m_statement.loading();
+                      m_state.error = m_statement.status() == CachedValue<AccountStatementResult>::Status::error
+                                          ? std::optional(m_statement.error())
+                                          : std::nullopt;
+                      m_state.result = m_statement.value().value_or(AccountStatementResult{});
+                      emit changed();
+                  })
 {
     connect(&scope.service<AccountStatementDateRange>(), &AccountStatementDateRange::changed, this,
             &AccountStatementProvider::refresh);
-    load();
+    m_statement.reset();
 }
 
 void AccountStatementProvider::refresh()
 {
-    m_state = State{};
-    emit changed();
-    load();
+    m_statement.reset();
 }
 
-QCoro::Task<void> AccountStatementProvider::load()
+// Everything it reads of the provider it reads before its first wait, so a provider closed
+// meanwhile is never reached.
+QCoro::Task<AccountStatementResult> AccountStatementProvider::load()
 {
-    QPointer<AccountStatementProvider> self(this);
-    const quint64 generation = ++m_generation;
     const QString accountId = m_accountId;
     AccountStatementRepository &repository = m_scope.service<AccountStatementRepository>();
     const std::optional<AccountStatementDateRange::Range> range = m_scope.service<AccountStatementDateRange>().range();
     const std::optional<DateTime> from = startOf(range ? std::optional(range->start) : std::nullopt);
     const std::optional<DateTime> to = startOf(range ? std::optional(range->end) : std::nullopt);
 
-    State state;
-    state.loading = false;
+    // A failure of the local read is the statement's error.
+    auto local = repository.getStatementLocal(accountId, from, to);
+    AccountStatementResult result = co_await local;
+    if (!result.entries.empty())
+        co_return result;
     try {
-        auto local = repository.getStatementLocal(accountId, from, to);
-        state.result = co_await local;
+        auto fromServer = repository.getStatementFromApi(accountId, from, to);
+        result = co_await fromServer;
     } catch (...) {
-        state.error = currentError();
+        // Offline, refused or unreadable: the statement is empty, and marked so the screen can
+        // tell it from a server that has no lines.
+        qInfo().noquote() << u"AccountStatement: no server statement: "_qs + currentError();
+        result = AccountStatementResult{};
+        result.serverFailed = true;
     }
-    if (!state.error && state.result.entries.empty()) {
-        try {
-            auto fromServer = repository.getStatementFromApi(accountId, from, to);
-            state.result = co_await fromServer;
-        } catch (...) {
-            // Offline, refused or unreadable: the statement is empty, and marked so the screen can
-            // tell it from a server that has no lines.
-            qInfo().noquote() << u"AccountStatement: no server statement: "_qs + currentError();
-            state.result = AccountStatementResult{};
-            state.result.serverFailed = true;
-        }
-    }
-    if (!self || generation != m_generation)
-        co_return;
-    m_state = std::move(state);
-    emit changed();
+    co_return result;
 }

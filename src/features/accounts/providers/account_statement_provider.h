@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/cached_value.h"
 #include "features/accounts/data/account_statement_result.h"
 
 #include <QCoroTask>
@@ -37,10 +38,10 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<void> load();
+    QCoro::Task<AccountStatementResult> load();
 
     AppScope &m_scope;
     QString m_accountId;
     State m_state;
-    quint64 m_generation = 0;
+    CachedValue<AccountStatementResult> m_statement;
 };

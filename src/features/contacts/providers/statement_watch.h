@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/cached_value.h"
 #include "features/contacts/data/contact_statement_types.h"
 
 #include <QCoroTask>
@@ -54,12 +55,13 @@ public:
 
     const QString &contactId() const { return m_contactId; }
 
-    Phase statementPhase() const { return m_statementPhase; }
-    const std::vector<StatementEntry> &entries() const { return m_entries; }
-    const QString &statementError() const { return m_statementError; }
+    Phase statementPhase() const { return phaseOf(m_statement); }
+    const std::vector<StatementEntry> &entries() const;
+    const QString &statementError() const { return m_statement.error(); }
 
-    Phase balancePhase() const { return m_balancePhase; }
-    const std::optional<ContactBalanceSummary> &balance() const { return m_balance; }
+    Phase balancePhase() const { return phaseOf(m_balance); }
+    // The figure shown stays while a new one is read; none after a failed read.
+    const std::optional<ContactBalanceSummary> &balance() const { return m_balance.value(); }
 
     // When the balance was last brought up to date (local time); none while it loads or when
     // nothing tells.
@@ -76,21 +78,26 @@ signals:
     void lastUpdatedChanged();
 
 private:
-    QCoro::Task<void> loadStatement();
-    QCoro::Task<void> loadBalance();
+    using Statement = CachedValue<std::vector<StatementEntry>>;
+    using Balance = CachedValue<ContactBalanceSummary>;
+
+    template <class T> static Phase phaseOf(const CachedValue<T> &value)
+    {
+        if (value.loading())
+            return Phase::loading;
+        return value.status() == CachedValue<T>::Status::error ? Phase::failed : Phase::ready;
+    }
+    QCoro::Task<std::vector<StatementEntry>> loadStatement(Statement::Run run);
+    QCoro::Task<ContactBalanceSummary> loadBalance(Balance::Run run);
 
     AppScope &m_scope;
     QString m_contactId;
     std::chrono::milliseconds m_serverLimit;
-    Phase m_statementPhase = Phase::loading;
-    std::vector<StatementEntry> m_entries;
-    QString m_statementError;
-    Phase m_balancePhase = Phase::loading;
-    std::optional<ContactBalanceSummary> m_balance;
     std::optional<QDateTime> m_lastUpdated;
-    // A load that a newer one has overtaken keeps its answer to itself.
-    quint64 m_statementRun = 0;
-    quint64 m_balanceRun = 0;
+    // Each read again from scratch when its period changes (the old lines answer another one);
+    // the balance keeps its figure while it is computed again.
+    Statement m_statement;
+    Balance m_balance;
 };
 
 // The watches of the scope, one per contact id while anyone holds it.

@@ -15,6 +15,7 @@
 #include "core/utils/json_text.h"
 #include "core/utils/new_uuid.h"
 #include "core/utils/number_text.h"
+#include "core/utils/within_limit.h"
 #include "features/accounts/data/account_repository.h"
 #include "features/pos/data/variant_lookup.h"
 #include "features/vouchers/data/voucher_repository.h"
@@ -22,12 +23,8 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUuid>
-
-#include <QCoroTimer>
 
 #include <algorithm>
 #include <exception>
@@ -148,29 +145,27 @@ double availableFor(const CartItem &item, const LineFacts &facts)
 
 struct PostOutcome
 {
-    bool done = false;
     std::optional<HttpResponse> reply;
     std::optional<HttpError> httpError;
     std::exception_ptr failure;
 };
 
-// Runs on its own so the caller can stop waiting at its deadline; wakes the caller's timer.
-QCoro::Task<void> sendInto(std::shared_ptr<HttpClient> client, HttpRequest request,
-                           std::shared_ptr<PostOutcome> outcome, QPointer<QTimer> wake, std::shared_ptr<int> running)
+// Runs on its own so the caller can stop waiting at its deadline; counted while it runs.
+QCoro::Task<PostOutcome> sendCounted(std::shared_ptr<HttpClient> client, HttpRequest request,
+                                     std::shared_ptr<int> running)
 {
     ++*running;
+    PostOutcome outcome;
     try {
         QCoro::Task<HttpResponse> sent = client->send(std::move(request));
-        outcome->reply = co_await sent;
+        outcome.reply = co_await sent;
     } catch (const HttpError &error) {
-        outcome->httpError = error;
+        outcome.httpError = error;
     } catch (...) {
-        outcome->failure = std::current_exception();
+        outcome.failure = std::current_exception();
     }
-    outcome->done = true;
     --*running;
-    if (wake)
-        wake->start(0);
+    co_return outcome;
 }
 
 // The server's id for the order in a reply that took it.
@@ -544,20 +539,11 @@ QCoro::Task<QString> OrderService::placeOrder(CartState cart, double paidAmount,
         // Each attempt ends by the deadline too, so one left behind does not linger.
         request.sendTimeout = m_postDeadline;
         request.receiveTimeout = m_postDeadline;
-        auto outcome = std::make_shared<PostOutcome>();
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.start(m_postDeadline);
-        {
-            QCoro::Task<void> sending =
-                sendInto(client, std::move(request), outcome, QPointer<QTimer>(&wake), m_postsRunning);
-            // Left to finish on its own when the deadline comes first.
-        }
-        if (!outcome->done) {
-            QTimer *woken = &wake;
-            co_await woken;
-        }
-        if (!outcome->done) {
+        // Left to finish on its own when the deadline comes first.
+        auto sending = sendCounted(client, std::move(request), m_postsRunning);
+        auto inTime = WithinLimit::of(std::move(sending), m_postDeadline);
+        const std::optional<PostOutcome> outcome = co_await inTime;
+        if (!outcome) {
             // The same key goes with the queued copy, so a late arrival is not taken twice.
             qWarning().noquote() << u"OrderService: HttpError 0 => no reply within %1 ms"_qs.arg(
                 m_postDeadline.count());

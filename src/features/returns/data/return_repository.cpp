@@ -2,14 +2,12 @@
 
 #include "contacts_table.h"
 #include "core/api/endpoints.h"
-#include "core/api/http_request.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/direct_post.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/server_id_write_back.h"
 #include "core/sync/sync_queue_dao.h"
-#include "core/utils/connectivity_monitor.h"
 #include "core/utils/current_error.h"
 #include "core/utils/new_uuid.h"
 #include "features/orders/data/order_text.h"
@@ -376,13 +374,6 @@ Body buildBody(SqlConnection &c, const ReturnDraft &d, const QString &key)
     return body;
 }
 
-struct CreateWritten
-{
-    json payload;
-    // The queue row to settle after a direct post; 0 when the push sends it.
-    qint64 postRow = 0;
-};
-
 // ---- approving and reversing
 
 enum class Action { approve, reverse };
@@ -488,12 +479,6 @@ std::optional<QString> storedServerId(const SqlRow &row)
         return std::nullopt;
     return sqlValueText(value);
 }
-
-struct ActionWritten
-{
-    QString endpoint;
-    qint64 postRow = 0;
-};
 
 DirectPost::Store markSynced(const ReturnKindInfo &info, const QString &id)
 {
@@ -736,60 +721,45 @@ QCoro::Task<QString> ReturnRepository::createReturn(ReturnDraft draft)
     const ReturnKindInfo &info = ReturnKindInfo::of(draft.kind);
     if (draft.items.empty())
         throw ReturnValidationException(title(info) + u" must have at least one item"_qs);
-    auto checkingLink = m_scope.connectivityMonitor().isOnline();
-    const bool online = co_await checkingLink;
     const QString id = newUuid();
     const QString key = newUuid();
     const DateTime now = m_now();
 
-    // The number is taken inside the write, so two creates of a kind can never share one. The
-    // queue row is written "in_progress" when the return is about to be posted, so no push sends
-    // it meanwhile; whatever becomes of the post, the change is already safe in the queue.
-    auto writing = m_scope.syncQueueDao().transaction(
-        [&info, draft, id, key, now, online](SqlConnection &c, SyncQueueDao::Writer &queue) -> CreateWritten {
-            refuseFullyReturned(c, info, draft.sourceId);
-            const QString number = nextNumber(c, draft.kind, now);
-            if (draft.kind == ReturnKind::sales)
-                insertSales(c, draft, id, number, now);
-            else
-                insertPurchase(c, draft, id, number, now);
-            // The key lives outside the typed row; the pull matches the server's copy by it.
-            c.execute(u"UPDATE "_qs + text(info.table) + u" SET idempotency_key = ? WHERE id = ?"_qs, {key, id});
-            Body body = buildBody(c, draft, key);
-            QueuedChange change(text(info.endpoint), id, text(info.entityType), u"POST"_qs, u"create"_qs,
-                                QString::fromStdString(body.payload.dump()), 0, key);
-            const bool postNow = online && body.resolved;
-            if (postNow)
-                change.status = SyncQueueDao::inProgress;
-            const qint64 row = queue.enqueue(std::move(change));
-            return {std::move(body.payload), postNow ? row : 0};
-        });
-    const CreateWritten written = co_await writing;
-    if (written.postRow == 0)
-        co_return id;
-
-    HttpRequest request = HttpRequest::post(text(info.endpoint), written.payload);
-    request.setHeader("Idempotency-Key", key.toUtf8());
-    auto posting = DirectPost::send(m_scope.tenantHttpClient(), std::move(request));
-    const DirectPostAnswer answer = co_await posting;
-
-    DirectPost::Store store;
-    if (!answer.accepted) {
-        qWarning().noquote() << kReturnLog + u"API error %1: %2"_qs.arg(answer.status).arg(answer.error);
-    } else if (!answer.body.is_object()) {
-        qWarning().noquote() << kReturnLog + text(info.logName) + u" accepted with an unreadable reply, left queued"_qs;
-    } else {
+    // The number is taken inside the write, so two creates of a kind can never share one.
+    // Whatever becomes of the post, the change is already safe in the queue.
+    auto writing = [&info, draft, id, key, now](SqlConnection &c) -> DirectPost::Change {
+        refuseFullyReturned(c, info, draft.sourceId);
+        const QString number = nextNumber(c, draft.kind, now);
+        if (draft.kind == ReturnKind::sales)
+            insertSales(c, draft, id, number, now);
+        else
+            insertPurchase(c, draft, id, number, now);
+        // The key lives outside the typed row; the pull matches the server's copy by it.
+        c.execute(u"UPDATE "_qs + text(info.table) + u" SET idempotency_key = ? WHERE id = ?"_qs, {key, id});
+        Body body = buildBody(c, draft, key);
+        QueuedChange change(text(info.endpoint), id, text(info.entityType), u"POST"_qs, u"create"_qs,
+                            QString::fromStdString(body.payload.dump()), 0, key);
+        return {std::move(change), body.resolved, std::move(body.payload)};
+    };
+    DirectPost::Answers answers;
+    answers.component = kReturnLog;
+    answers.accepted = [&info, id](const DirectPostAnswer &answer) -> DirectPost::Store {
+        if (!answer.body.is_object()) {
+            qWarning().noquote() << kReturnLog + text(info.logName) +
+                                        u" accepted with an unreadable reply, left queued"_qs;
+            return {};
+        }
         // Without an id the return is still the server's: the pull claims its copy by the key.
         const QString entityType = text(info.entityType);
         const std::optional<QString> serverId = ServerIdWriteBack::returnServerId(entityType, answer.body);
         qInfo().noquote() << kReturnLog + text(info.logName) + u" created, serverId="_qs + serverId.value_or(QString());
-        store = [&info, entityType, id, serverId, body = answer.body](SqlConnection &c) {
+        return [&info, entityType, id, serverId, body = answer.body](SqlConnection &c) {
             const QString record = serverId ? ServerIdWriteBack::storeServerId(c, entityType, id, *serverId, body) : id;
             markSynced(info, record)(c);
         };
-    }
-    auto settling = DirectPost::settle(m_scope.syncQueueDao(), written.postRow, std::move(store), kReturnLog);
-    co_await settling;
+    };
+    auto posting = DirectPost::postOrQueue(m_scope, std::move(writing), std::move(answers));
+    co_await posting;
     co_return id;
 }
 
@@ -814,64 +784,43 @@ QCoro::Task<void> ReturnRepository::act(ReturnKind kind, QString id, bool approv
     const ActionRule rule = ruleOf(action);
 
     // Whether the server can be told at once is settled inside the write, by the server id
-    // the return holds there; the link is asked for before it, as the write cannot wait.
-    auto checkingLink = m_scope.connectivityMonitor().isOnline();
-    const bool online = co_await checkingLink;
+    // the return holds there.
     const DateTime now = m_now();
     // The queue gives a reversal a key all the same; the direct post must carry that very key, or
     // a reversal whose answer was lost comes back to the server as a new request, is refused (the
     // return is no longer approved) and the refusal rejects the return on this device.
-    const std::optional<QString> key = approving ? text(info.approveKeyPrefix) + id : newUuid();
+    const QString key = approving ? text(info.approveKeyPrefix) + id : newUuid();
 
     // The status guard is the write itself: of two actions started together only one finds the
     // status it needs, so stock moves once.
-    auto writing =
-        m_scope.syncQueueDao().transaction([&info, kind, action, rule, id, now, online,
-                                            key](SqlConnection &c, SyncQueueDao::Writer &queue) -> ActionWritten {
-            const QString table = text(info.table);
-            const int changed =
-                c.execute(u"UPDATE "_qs + table + u" SET status = ?, synced = 0 WHERE id = ? AND status = ?"_qs,
-                          {text(rule.to), id, text(rule.from)});
-            if (changed == 0)
-                refuseAction(c, info, action, id);
-            c.markTablesChanged({table});
-            const SqlRow row = *c.selectFirst(u"SELECT server_id, "_qs + text(info.sourceColumn) +
-                                                  u" AS source_id FROM "_qs + table + u" WHERE id = ?"_qs,
-                                              {id});
-            moveStock(c, info, id, stockSign(kind, action));
-            const SqlValue &sourceId = row.value(u"source_id");
-            if (!isNull(sourceId) && !sqlValueText(sourceId).isEmpty())
-                markSource(c, info, sqlValueText(sourceId), now);
+    auto writing = [&info, kind, action, rule, id, now, key](SqlConnection &c) -> DirectPost::Change {
+        const QString table = text(info.table);
+        const int changed =
+            c.execute(u"UPDATE "_qs + table + u" SET status = ?, synced = 0 WHERE id = ? AND status = ?"_qs,
+                      {text(rule.to), id, text(rule.from)});
+        if (changed == 0)
+            refuseAction(c, info, action, id);
+        c.markTablesChanged({table});
+        const SqlRow row = *c.selectFirst(u"SELECT server_id, "_qs + text(info.sourceColumn) +
+                                              u" AS source_id FROM "_qs + table + u" WHERE id = ?"_qs,
+                                          {id});
+        moveStock(c, info, id, stockSign(kind, action));
+        const SqlValue &sourceId = row.value(u"source_id");
+        if (!isNull(sourceId) && !sqlValueText(sourceId).isEmpty())
+            markSource(c, info, sqlValueText(sourceId), now);
 
-            const std::optional<QString> serverId = storedServerId(row);
-            ActionWritten written;
-            written.endpoint = actionPath(kind, action, serverId, id);
-            // A change of the return still waiting in the queue (an approval that did not get
-            // through) goes first: a direct post would overtake it.
-            const bool direct = online && serverId && !SyncQueueDao::waitingIn(c, text(info.entityType), id);
-            QueuedChange change(written.endpoint, id, text(info.entityType), u"POST"_qs, text(rule.operation),
-                                QString::fromStdString(json{{"local_id", id.toStdString()}}.dump()), 1, key);
-            if (direct)
-                change.status = SyncQueueDao::inProgress;
-            const qint64 queued = queue.enqueue(std::move(change));
-            written.postRow = direct ? queued : 0;
-            return written;
-        });
-    const ActionWritten written = co_await writing;
-    if (written.postRow == 0)
-        co_return;
-
-    HttpRequest request = HttpRequest::post(written.endpoint);
-    if (key)
-        request.setHeader("Idempotency-Key", key->toUtf8());
-    auto posting = DirectPost::send(m_scope.tenantHttpClient(), std::move(request));
-    const DirectPostAnswer answer = co_await posting;
-    if (!answer.accepted && approving)
-        qWarning().noquote() << kReturnLog + u"approve error: "_qs +
-                                    (answer.status > 0 ? QString::number(answer.status) : QString());
-    auto settling = DirectPost::settle(m_scope.syncQueueDao(), written.postRow,
-                                       answer.accepted ? markSynced(info, id) : DirectPost::Store(), kReturnLog);
-    co_await settling;
+        const std::optional<QString> serverId = storedServerId(row);
+        QueuedChange change(actionPath(kind, action, serverId, id), id, text(info.entityType), u"POST"_qs,
+                            text(rule.operation), QString::fromStdString(json{{"local_id", id.toStdString()}}.dump()),
+                            1, key);
+        // Posted without a body, once the server knows the return.
+        return {std::move(change), serverId.has_value(), std::nullopt};
+    };
+    DirectPost::Answers answers;
+    answers.component = kReturnLog;
+    answers.accepted = [&info, id](const DirectPostAnswer &) { return markSynced(info, id); };
+    auto posting = DirectPost::postOrQueue(m_scope, std::move(writing), std::move(answers));
+    co_await posting;
 }
 
 QCoro::Task<QString> ReturnRepository::createSalesReturn(std::optional<QString> contactId,

@@ -6,56 +6,63 @@
 #include "features/stock/providers/low_stock_threshold_notifier.h"
 
 #include <QDebug>
-#include <QPointer>
 
-StockSummaryState::StockSummaryState(AppScope &scope) : m_scope(scope)
+namespace {
+
+QCoro::Task<StockSummary> readStockSummary(StockRepository &repository, int threshold)
+{
+    try {
+        auto reading = repository.getStockSummary(threshold);
+        co_return co_await reading;
+    } catch (...) {
+        qWarning().noquote() << u"StockSummary: "_qs + currentError();
+        throw;
+    }
+}
+
+} // namespace
+
+StockSummaryState::StockSummaryState(AppScope &scope)
+    : m_figures(
+          [&scope](CachedValue<StockSummary>::Run) {
+              const int threshold = scope.service<LowStockThresholdNotifier>().value();
+              return readStockSummary(scope.service<StockRepository>(), threshold);
+          },
+          [this] { emit changed(); })
 {
     connect(&scope.service<LowStockThresholdNotifier>(), &LowStockThresholdNotifier::changed, this, [this] {
-        if (m_status != Status::idle)
-            read();
+        if (m_figures.status() != CachedValue<StockSummary>::Status::idle)
+            m_figures.invalidate();
     });
+}
+
+StockSummaryState::Status StockSummaryState::status() const
+{
+    switch (m_figures.status()) {
+    case CachedValue<StockSummary>::Status::idle:
+        return Status::idle;
+    case CachedValue<StockSummary>::Status::loading:
+        return Status::loading;
+    case CachedValue<StockSummary>::Status::error:
+        return Status::error;
+    case CachedValue<StockSummary>::Status::ready:
+        break;
+    }
+    return Status::ready;
+}
+
+const StockSummary &StockSummaryState::summary() const
+{
+    static const StockSummary none;
+    return m_figures.value() ? *m_figures.value() : none;
 }
 
 void StockSummaryState::ensureLoaded()
 {
-    if (m_status == Status::idle)
-        read();
+    m_figures.read();
 }
 
 void StockSummaryState::invalidate()
 {
-    read();
-}
-
-void StockSummaryState::read()
-{
-    const quint64 generation = ++m_generation;
-    // The figures shown stay until the new ones arrive.
-    if (m_status != Status::ready) {
-        m_status = Status::loading;
-        emit changed();
-    }
-    const int threshold = m_scope.service<LowStockThresholdNotifier>().value();
-    [](QPointer<StockSummaryState> self, StockRepository &repository, int threshold,
-       quint64 generation) -> QCoro::Task<void> {
-        StockSummary summary;
-        QString error;
-        try {
-            auto reading = repository.getStockSummary(threshold);
-            summary = co_await reading;
-        } catch (...) {
-            error = currentError();
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        if (!error.isEmpty()) {
-            qWarning().noquote() << u"StockSummary: "_qs + error;
-            self->m_status = Status::error;
-            self->m_error = error;
-        } else {
-            self->m_status = Status::ready;
-            self->m_summary = summary;
-        }
-        emit self->changed();
-    }(QPointer<StockSummaryState>(this), m_scope.service<StockRepository>(), threshold, generation);
+    m_figures.invalidate();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/cached_value.h"
 #include "features/stock/data/stock_summary.h"
 
 #include <QObject>
@@ -19,24 +20,18 @@ public:
 
     explicit StockSummaryState(AppScope &scope);
 
-    Status status() const { return m_status; }
-    const StockSummary &summary() const { return m_summary; }
-    const QString &error() const { return m_error; }
+    Status status() const;
+    const StockSummary &summary() const;
+    const QString &error() const { return m_figures.error(); }
 
     // Starts the first read, if none was made yet.
     void ensureLoaded();
-    // Reads the figures again.
+    // Reads the figures again; the figures shown stay until the new ones arrive.
     void invalidate();
 
 signals:
     void changed();
 
 private:
-    void read();
-
-    AppScope &m_scope;
-    Status m_status = Status::idle;
-    StockSummary m_summary;
-    QString m_error;
-    quint64 m_generation = 0;
+    CachedValue<StockSummary> m_figures;
 };

@@ -4,7 +4,6 @@
 #include "core/db/app_database.h"
 #include "core/sync/number_pool_service.h"
 #include "core/sync/server_id_write_back.h"
-#include "core/utils/connectivity_monitor.h"
 #include "core/utils/current_error.h"
 #include "core/utils/new_uuid.h"
 #include "features/vouchers/data/voucher_exceptions.h"
@@ -125,6 +124,25 @@ std::optional<QString> postedServerId(const nlohmann::ordered_json &body)
     return id != body.end() ? ServerIdWriteBack::serverIdText(*id) : std::nullopt;
 }
 
+// What an accepted creation stores: its server id, the voucher synced. Marked synced without a
+// server id, the voucher could never be approved, reversed or matched on the server again: the
+// queue sends it once more under the same key, and the server's replay of that key names it.
+DirectPost::Store storePosted(const QString &id, const DirectPostAnswer &answer)
+{
+    const std::optional<QString> serverId = postedServerId(answer.body);
+    if (!serverId) {
+        qWarning().noquote() << u"VoucherRepo: accepted without a readable id, left queued: "_qs +
+                                    ServerIdWriteBack::previewResponse(answer.body).value_or(QString());
+        return {};
+    }
+    return [id, serverId](SqlConnection &c) {
+        VouchersCompanion posted;
+        posted.serverId = serverId;
+        posted.synced = true;
+        c.update(posted, u"id = ?"_qs, {id});
+    };
+}
+
 } // namespace
 
 QCoro::Task<QString> VoucherRepository::getNextVoucherNumber(QString type)
@@ -150,64 +168,25 @@ QCoro::Task<QString> VoucherRepository::create(std::optional<QString> descriptio
     const QString number = co_await numbering;
     const DateTime createdAt = DateTime::now();
     const QString key = newUuid();
-    auto checkingLink = m_scope.connectivityMonitor().isOnline();
-    const bool online = co_await checkingLink;
 
-    // The row is written "in_progress" when the voucher is about to be posted, so no push sends
-    // it meanwhile, and a crash before the answer leaves it for the orphan reset to send again
-    // under the same key.
-    auto writing = m_scope.syncQueueDao().transaction(
-        [=](SqlConnection &c, SyncQueueDao::Writer &queue) -> std::pair<nlohmann::ordered_json, qint64> {
-            VoucherPayload::Built built =
-                VoucherPayload::draft(c, type, voucherDate, description, key, contactId, lines, debitTotal);
-            insertVoucher(c,
-                          {id, number, type, u"draft"_qs, contactId, description, debitTotal, voucherDate, createdAt},
-                          key, lines);
-            QueuedChange change(u"/vouchers"_qs, id, u"voucher"_qs, u"POST"_qs, u"create"_qs,
-                                QString::fromStdString(built.payload.dump()), 1, key);
-            const bool postNow = online && built.resolved;
-            if (postNow)
-                change.status = SyncQueueDao::inProgress;
-            const qint64 row = queue.enqueue(std::move(change));
-            return {std::move(built.payload), postNow ? row : 0};
-        });
-    const auto [payload, postRow] = co_await writing;
-    if (postRow == 0)
-        co_return id;
-
-    qInfo().noquote() << u"VoucherRepo: POST /vouchers payload="_qs + QString::fromStdString(payload.dump());
-    HttpRequest request = HttpRequest::post(u"/vouchers"_qs, payload);
-    request.setHeader("Idempotency-Key", key.toUtf8());
-    auto posting = DirectPost::send(m_scope.tenantHttpClient(), std::move(request));
-    const DirectPostAnswer answer = co_await posting;
-    auto settling = settlePost(id, postRow, answer);
-    co_await settling;
+    auto writing = [=](SqlConnection &c) -> DirectPost::Change {
+        VoucherPayload::Built built =
+            VoucherPayload::draft(c, type, voucherDate, description, key, contactId, lines, debitTotal);
+        insertVoucher(c, {id, number, type, u"draft"_qs, contactId, description, debitTotal, voucherDate, createdAt},
+                      key, lines);
+        QueuedChange change(u"/vouchers"_qs, id, u"voucher"_qs, u"POST"_qs, u"create"_qs,
+                            QString::fromStdString(built.payload.dump()), 1, key);
+        return {std::move(change), built.resolved, std::move(built.payload)};
+    };
+    DirectPost::Answers answers;
+    answers.component = u"VoucherRepo: "_qs;
+    answers.accepted = [id](const DirectPostAnswer &answer) { return storePosted(id, answer); };
+    auto posting = DirectPost::postOrQueue(m_scope, std::move(writing), std::move(answers));
+    const DirectPost::Outcome outcome = co_await posting;
+    if (outcome.road == DirectPost::Road::completed)
+        qInfo().noquote() << u"VoucherRepo: SUCCESS serverId="_qs +
+                                 postedServerId(outcome.answer.body).value_or(QString());
     co_return id;
-}
-
-QCoro::Task<void> VoucherRepository::settlePost(QString id, qint64 row, VoucherPostAnswer answer)
-{
-    const std::optional<QString> serverId = answer.accepted ? postedServerId(answer.body) : std::nullopt;
-    if (!answer.accepted)
-        qWarning().noquote() << u"VoucherRepo: API error %1: %2"_qs.arg(answer.status).arg(answer.error);
-    else if (!serverId)
-        // Marked synced without a server id, the voucher could never be approved, reversed or
-        // matched on the server again: the queue sends it once more under the same key, and the
-        // server's replay of that key names it.
-        qWarning().noquote() << u"VoucherRepo: accepted without a readable id, left queued: "_qs +
-                                    ServerIdWriteBack::previewResponse(answer.body).value_or(QString());
-    DirectPost::Store store;
-    if (serverId)
-        store = [id, serverId](SqlConnection &c) {
-            VouchersCompanion posted;
-            posted.serverId = serverId;
-            posted.synced = true;
-            c.update(posted, u"id = ?"_qs, {id});
-        };
-    auto settling = DirectPost::settle(m_scope.syncQueueDao(), row, std::move(store), u"VoucherRepo: "_qs);
-    const bool completed = co_await settling;
-    if (completed)
-        qInfo().noquote() << u"VoucherRepo: SUCCESS serverId="_qs + *serverId;
 }
 
 QCoro::Task<QString> VoucherRepository::createApproved(std::optional<QString> contactId, QString description,

@@ -92,9 +92,5 @@ public:
                                  const std::optional<QString> &type, SqlArgs &args);
 
 private:
-    // The end of a creation posted at once: its queue row completed with the server id stored,
-    // else handed back to the queue.
-    QCoro::Task<void> settlePost(QString id, qint64 row, VoucherPostAnswer answer);
-
     AppScope &m_scope;
 };

@@ -94,11 +94,6 @@ bool waitsInQueue(SqlConnection &c, const QString &id)
     return SyncQueueDao::waitingIn(c, kVoucherEntity, id);
 }
 
-bool isRefusal(int status)
-{
-    return status == 400 || status == 422;
-}
-
 QString isoLocal(const DateTime &at)
 {
     return QDateTime::fromMSecsSinceEpoch(at.toMSecs(), Qt::LocalTime)
@@ -129,25 +124,16 @@ QCoro::Task<std::optional<VoucherPostAnswer>> postNow(AppScope &scope, qint64 ro
                                                       QString action, std::function<void(SqlConnection &)> undo,
                                                       QString refusal)
 {
-    HttpRequest request = HttpRequest::post(endpoint);
-    request.setHeader("Idempotency-Key", key.toUtf8());
-    auto posting = VoucherPost::send(scope.tenantHttpClient(), std::move(request));
-    VoucherPostAnswer answer = co_await posting;
-    if (answer.accepted)
-        co_return answer;
-
-    qWarning().noquote() << u"VoucherRepo: "_qs + action + u" error "_qs + QString::number(answer.status);
-    if (isRefusal(answer.status)) {
-        auto undoing = scope.appDatabase().transaction([&undo, row](SqlConnection &c) {
-            undo(c);
-            SyncQueueDao::removeIn(c, row);
-        });
-        co_await undoing;
-        throw VoucherValidationException(VoucherPost::messageOf(answer, refusal));
-    }
-    auto handing = scope.syncQueueDao().handBack(row);
-    co_await handing;
-    co_return std::nullopt;
+    VoucherPost::Answers answers;
+    answers.component = u"VoucherRepo: "_qs + action + u' ';
+    answers.undoRefused = std::move(undo);
+    auto posting = VoucherPost::post(scope, row, std::move(key), HttpRequest::post(endpoint), std::move(answers));
+    const VoucherPost::Outcome outcome = co_await posting;
+    if (outcome.road == VoucherPost::Road::refused)
+        throw VoucherValidationException(VoucherPost::messageOf(outcome.answer, refusal));
+    if (outcome.road != VoucherPost::Road::accepted)
+        co_return std::nullopt;
+    co_return outcome.answer;
 }
 
 // What the server answered to a reversal, stored inside the completing transaction: the status

@@ -5,6 +5,12 @@
 #include "catalogue_writes.h"
 #include "std_text.h"
 
+#include "core/sync/direct_post.h"
+#include "core/utils/within_limit.h"
+
+#include <QCoroTimer>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -421,6 +427,75 @@ TEST(VoucherCreate, aPostThatFailsOrNamesNoIdLeavesTheVoucherUnsyncedAndQueuedAn
             keys.insert(r.header("Idempotency-Key"));
         EXPECT_EQ(keys, QSet<QByteArray>{books.storedKey(id).toUtf8()}) << "every attempt under the one key";
         EXPECT_EQ(books.queue().back().status, u"completed");
+    }
+}
+
+namespace {
+
+// The seconds of the client, the server and the post's limit, run as hundredths.
+constexpr int kMsPerSecond = 10;
+
+std::chrono::milliseconds scaled(std::chrono::milliseconds real)
+{
+    return std::chrono::milliseconds(real.count() * kMsPerSecond / 1000);
+}
+
+QCoro::Task<void> scaledWait(std::chrono::seconds seconds)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(scaled(seconds));
+    co_await timer;
+}
+
+} // namespace
+
+// The client would wait a 429 out and take its time over a held reply, past the 30 s after
+// which the orphan reset gives an "in_progress" row to the push: the post ends at its own limit
+// first, so only one road has the row at a time, and the server holds the voucher once.
+TEST(VoucherCreate, aPostOutlastingItsLimitIsHandedBackBeforeThePushMayTakeItAndIsHeldOnce)
+{
+    static_assert(DirectPost::timeLimit < std::chrono::seconds(30));
+    ScriptedReply held = ScriptedReply::raw(VoucherBooks::vouchersPath, 200, {});
+    held.afterHandling = true;
+    held.delayMs = 40 * kMsPerSecond;
+    ScriptedReply tooMany = ScriptedReply::json(VoucherBooks::vouchersPath, 429, json{{"message", "Slow down"}});
+    tooMany.headers = {{"Retry-After", "30"}};
+    const struct
+    {
+        const char *name;
+        ScriptedReply reply;
+    } cases[] = {
+        {"a reply held 40 s", held},
+        {"a 429 asking for 30 s", tooMany},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        VoucherBooks books;
+        TenantHttpClient::Timing timing = books.scope.appScope().httpTiming();
+        timing.wait = scaledWait;
+        books.scope.appScope().setHttpTiming(timing);
+        books.scope.appScope().setDirectPostLimit(scaled(DirectPost::timeLimit));
+        books.server.server().script(c.reply);
+
+        const QString id = await(books.vouchers.create(
+            {}, {VoucherBooks::line(books.cash, 50, 0), VoucherBooks::line(books.revenue, 0, 50)}, u"RV"_qs, march7));
+        EXPECT_EQ(books.queue().back().status, u"pending") << "handed back within 30 s";
+        EXPECT_FALSE(books.voucher(id).synced);
+
+        books.push();
+        ASSERT_TRUE(waitUntil([] { return WithinLimit::running() == 0; })) << "the late answer came";
+        const std::vector<json> onServer = books.onServer();
+        ASSERT_EQ(onServer.size(), 1u) << "held once";
+        const Voucher stored = books.voucher(id);
+        EXPECT_TRUE(stored.synced);
+        EXPECT_EQ(stored.serverId, QString::number(onServer.front()["id"].get<qint64>()));
+        EXPECT_EQ(books.queue().back().status, u"completed");
+        EXPECT_EQ(books.queue().size(), 1u);
+        QSet<QByteArray> keys;
+        for (const RecordedRequest &r : books.server.server().requestsTo(VoucherBooks::vouchersPath))
+            keys.insert(r.header("Idempotency-Key"));
+        EXPECT_EQ(keys, QSet<QByteArray>{books.storedKey(id).toUtf8()}) << "every send under the one key";
     }
 }
 
