@@ -22,13 +22,13 @@
 namespace {
 constexpr int startGap = 12;
 constexpr int searchIconEdge = 18;
-constexpr int iconGap = 8;
+constexpr int searchIconGap = 8;
 constexpr int trailingGap = 12;
 constexpr int clearEdge = 36;
 constexpr int clearIconEdge = 16;
 constexpr int inputPaddingY = 11;
-constexpr qreal fontSize = 13;
-constexpr qreal lineHeight = 1.6;
+constexpr qreal searchFontSize = 13;
+constexpr qreal searchLineHeight = 1.6;
 constexpr qreal glowAlpha = 0.12;
 
 class EventLoopTimer : public VSearchBar::Timer
@@ -85,7 +85,7 @@ VSearchBar::VSearchBar(VTextController *controller, QWidget *parent)
     auto *searchIcon = new VIcon(VIcons::search, searchIconEdge, AppColors::muted, this);
     searchIcon->setObjectName(QStringLiteral("searchBarIcon"));
     row->addWidget(searchIcon, 0, Qt::AlignVCenter);
-    row->addSpacing(iconGap);
+    row->addSpacing(searchIconGap);
 
     m_edit->setObjectName(QStringLiteral("searchBarInput"));
     m_edit->setFrame(false);
@@ -207,7 +207,7 @@ void VSearchBar::refreshLocalizedTexts()
 void VSearchBar::refreshColors()
 {
     const AppTheme &theme = AppTheme::of(this);
-    const AppTextStyle style = AppTextStyle::sans(fontSize, 400, theme.mode.text);
+    const AppTextStyle style = AppTextStyle::sans(searchFontSize, 400, theme.mode.text);
     m_edit->setFont(style.font());
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0px;"
                                          " margin: 0px; color: %1; selection-background-color: %2;"
@@ -218,7 +218,8 @@ void VSearchBar::refreshColors()
     palette.setColor(QPalette::PlaceholderText, theme.inputHint);
     palette.setColor(QPalette::Text, style.color);
     m_edit->setPalette(palette);
-    m_edit->setFixedHeight(int(std::ceil(std::max(QFontMetricsF(style.font()).height(), fontSize * lineHeight))));
+    m_edit->setFixedHeight(
+        int(std::ceil(std::max(QFontMetricsF(style.font()).height(), searchFontSize * searchLineHeight))));
     updateGeometry();
     update();
 }
@@ -237,7 +238,7 @@ QSize VSearchBar::sizeHint() const
 QSize VSearchBar::minimumSizeHint() const
 {
     const int box = boxHeight();
-    return {startGap + searchIconEdge + iconGap + 48 + clearEdge + 2 * glowSpread, box + 2 * glowSpread};
+    return {startGap + searchIconEdge + searchIconGap + 48 + clearEdge + 2 * glowSpread, box + 2 * glowSpread};
 }
 
 void VSearchBar::animateFocus(bool focused)
