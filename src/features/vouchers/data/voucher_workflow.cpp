@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -234,13 +235,19 @@ QCoro::Task<void> VoucherWorkflow::approve(QString id)
     const std::optional<VoucherPostAnswer> accepted = co_await posting;
     if (!accepted)
         co_return;
-    auto completing = m_scope.syncQueueDao().complete(written.row, [id](SqlConnection &c) {
-        VouchersCompanion synced;
-        synced.synced = true;
-        c.update(synced, QStringLiteral("id = ?"), {id});
-    });
-    co_await completing;
-    qInfo().noquote() << u"VoucherRepo: approve SUCCESS"_qs;
+    // The server holds the approval now: an answer that cannot be stored leaves the row to the
+    // push, which sends it again under the same key, rather than failing an approval that stands.
+    auto settling = VoucherPost::settle(
+        m_scope.syncQueueDao(), written.row,
+        [id](SqlConnection &c) {
+            VouchersCompanion synced;
+            synced.synced = true;
+            c.update(synced, QStringLiteral("id = ?"), {id});
+        },
+        u"VoucherRepo: approve "_qs);
+    const bool stored = co_await settling;
+    if (stored)
+        qInfo().noquote() << u"VoucherRepo: approve SUCCESS"_qs;
 }
 
 QCoro::Task<QString> VoucherWorkflow::reverse(QString id)
@@ -335,13 +342,19 @@ QCoro::Task<QString> VoucherWorkflow::reverse(QString id)
     const std::optional<VoucherPostAnswer> accepted = co_await posting;
     if (!accepted)
         co_return reversalId;
-    auto completing =
-        m_scope.syncQueueDao().complete(written.row, [id, reversalId, body = accepted->body](SqlConnection &c) {
-            return storeReversalAnswer(c, id, reversalId, body);
-        });
-    const QString record = co_await completing;
+    // As for an approval: the reversal stands once the server took it, stored answer or not.
+    auto record = std::make_shared<QString>(reversalId);
+    auto settling = VoucherPost::settle(
+        m_scope.syncQueueDao(), written.row,
+        [id, reversalId, record, body = accepted->body](SqlConnection &c) {
+            *record = storeReversalAnswer(c, id, reversalId, body);
+        },
+        u"VoucherRepo: reverse "_qs);
+    const bool stored = co_await settling;
+    if (!stored)
+        co_return reversalId;
     qInfo().noquote() << u"VoucherRepo: reverse SUCCESS"_qs;
-    co_return record;
+    co_return *record;
 }
 
 QCoro::Task<void> VoucherWorkflow::remove(QString id)

@@ -799,3 +799,70 @@ TEST(VoucherWorkflowRoundTrip, aVoucherMadeApprovedAndReversedOfflineAgreesWithT
               1);
     EXPECT_EQ(books.balances(), before) << "nothing is posted twice";
 }
+
+namespace {
+
+// The device cannot store what the server answered (a full disk, say): every write marking a
+// voucher synced fails until the returned guard goes.
+struct RefusedSyncedWrites
+{
+    explicit RefusedSyncedWrites(TestScope &scope) : scope(scope)
+    {
+        await(scope.database().run([](SqlConnection &c) {
+            c.execute(u"CREATE TRIGGER refuse_synced BEFORE UPDATE OF synced ON vouchers WHEN NEW.synced = 1 "
+                      "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"_qs);
+        }));
+    }
+    ~RefusedSyncedWrites()
+    {
+        await(scope.database().run([](SqlConnection &c) { c.execute(u"DROP TRIGGER refuse_synced"_qs); }));
+    }
+    TestScope &scope;
+};
+
+} // namespace
+
+TEST(VoucherWorkflowAnswers, anAcceptedChangeWhoseAnswerCannotBeStoredStandsAndGoesAgainUnderItsKey)
+{
+    struct Case
+    {
+        const char *what;
+        const char *startsAs;
+        const char *path;
+        const char *serverStatus;
+    } cases[] = {
+        {"an approval", "draft", "/approve", "approved"},
+        {"a reversal", "approved", "/reverse", "reversed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Books books(true);
+        const QString id = books.receiptOnServer(QString::fromLatin1(c.startsAs));
+        const qint64 serverId = books.voucher(id).serverId->toLongLong();
+        const QString path = u"/vouchers/"_qs + QString::number(serverId) + QString::fromLatin1(c.path);
+        const qsizetype serverVouchers = books.store().records(u"vouchers"_qs).size();
+        const double cashBefore = books.balance(books.cash);
+        {
+            const RefusedSyncedWrites full(books.scope);
+            if (std::string_view(c.path) == "/approve")
+                await(books.vouchers().approveVoucher(id));
+            else
+                await(books.vouchers().reverseVoucher(id));
+        }
+        EXPECT_EQ(books.store().record(u"vouchers"_qs, serverId).value()["status"], c.serverStatus);
+        EXPECT_NE(books.voucher(id).status, QString::fromLatin1(c.startsAs)) << "the change stands on the device";
+        ASSERT_EQ(books.queue().size(), 1u);
+        EXPECT_EQ(books.queue()[0].status, u"pending") << "left to the push, not stuck in progress";
+
+        auto engine = pusher(books.scope);
+        drain(*engine);
+
+        EXPECT_EQ(books.queue()[0].status, u"completed");
+        EXPECT_EQ(books.requestsTo(path), 2) << "the post, then the push under the same key";
+        EXPECT_EQ(books.store().records(u"vouchers"_qs).size(),
+                  serverVouchers + (c.path == std::string_view("/reverse")))
+            << "at most one mirror on the server";
+        EXPECT_EQ(books.balance(books.cash), cashBefore + (c.path == std::string_view("/approve") ? 100 : -100))
+            << "the receipt's 100 moved once";
+    }
+}
