@@ -48,6 +48,7 @@ struct StockShop
         std::optional<QString> nameAr = std::nullopt;
         bool active = true;
         bool hasVariants = false;
+        QString productType = u"physical"_qs;
     };
     QString product(const ProductRow &s)
     {
@@ -62,6 +63,7 @@ struct StockShop
                              {u"name_ar"_qs, orNull(s.nameAr)},
                              {u"active"_qs, qint64(s.active)},
                              {u"has_variants"_qs, qint64(s.hasVariants)},
+                             {u"product_type"_qs, s.productType},
                              {u"synced"_qs, qint64(1)},
                              {u"version"_qs, qint64(4)},
                              {u"updated_at"_qs, qint64(1700000000)}});

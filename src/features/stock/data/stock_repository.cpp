@@ -20,6 +20,10 @@ namespace {
 
 const QString kStockLog = QStringLiteral("StockRepository: ");
 
+// The rows every stock read is over: the active products that keep stock. A service item is a
+// products row of type "service"; it has no stock to list, count, value or run low.
+const QString kStockedRows = QStringLiteral("active = 1 AND product_type <> 'service'");
+
 QString orderOf(StockSort sort)
 {
     switch (sort) {
@@ -74,7 +78,7 @@ QStringList StockRepository::watchedTables()
 std::vector<Product> StockRepository::stockPage(SqlConnection &c, const QString &search, StockSort sort, int offset,
                                                 int limit)
 {
-    QString sql = u"SELECT * FROM products WHERE active = 1"_qs;
+    QString sql = u"SELECT * FROM products WHERE "_qs + kStockedRows;
     SqlArgs args;
     if (!search.isEmpty()) {
         sql += u" AND (name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1)"_qs;
@@ -90,8 +94,8 @@ std::vector<Product> StockRepository::stockPage(SqlConnection &c, const QString 
 std::vector<Product> StockRepository::lowStockPage(SqlConnection &c, int threshold, int offset, int limit)
 {
     return products(c,
-                    u"SELECT * FROM products WHERE active = 1 AND quantity <= ? ORDER BY quantity, name, id "
-                    u"LIMIT ? OFFSET ?"_qs,
+                    u"SELECT * FROM products WHERE "_qs + kStockedRows +
+                        u" AND quantity <= ? ORDER BY quantity, name, id LIMIT ? OFFSET ?"_qs,
                     {double(threshold), qint64(std::max(limit, 0)), qint64(std::max(offset, 0))});
 }
 
@@ -114,7 +118,8 @@ QCoro::Task<StockSummary> StockRepository::getStockSummary(int threshold)
 {
     auto reading = m_db.run([threshold](SqlConnection &c) {
         const SqlRow row = *c.selectFirst(u"SELECT COUNT(*) AS n, TOTAL(purchase_price * quantity) AS value, "
-                                          u"TOTAL(quantity <= ?) AS low FROM products WHERE active = 1"_qs,
+                                          u"TOTAL(quantity <= ?) AS low FROM products WHERE "_qs +
+                                              kStockedRows,
                                           {double(threshold)});
         return StockSummary{row.integer(u"n"), row.real(u"value"), qint64(row.real(u"low"))};
     });

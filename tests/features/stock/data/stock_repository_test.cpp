@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using json = nlohmann::ordered_json;
@@ -272,6 +273,37 @@ TEST(StockPages, lowStockIsAtOrBelowTheThresholdLowestFirstAndTheSummaryCountsNe
     EXPECT_EQ(names(await(shop.stock.getLowStockPage(0, 0, 50))), (QStringList{u"Owed"_qs, u"Gone"_qs}));
     EXPECT_EQ(await(shop.stock.getStockSummary(10)), (StockSummary{4, 22 + 10 - 40, 3}));
     EXPECT_EQ(await(shop.stock.getStockSummary(0)), (StockSummary{4, -8, 2}));
+}
+
+TEST(StockPages, serviceItemsAreInNoStockRead)
+{
+    StockShop shop;
+    // A pulled product is typed "product", a local one "physical": both keep stock.
+    shop.product({.name = u"Tea cup"_qs, .quantity = 2, .purchasePrice = 3, .productType = u"product"_qs});
+    shop.product({.name = u"Tea pot"_qs, .quantity = 20, .purchasePrice = 1});
+    shop.product({.name = u"Tea tasting"_qs, .quantity = 0, .purchasePrice = 4, .productType = u"service"_qs});
+    shop.product({.name = u"Tea delivery"_qs, .quantity = -1, .purchasePrice = 9, .productType = u"service"_qs});
+    const QStringList stocked{u"Tea cup"_qs, u"Tea pot"_qs};
+    const struct
+    {
+        const char *read;
+        std::function<QStringList()> names;
+        QStringList expected;
+    } cases[] = {
+        {"by name", [&] { return names(await(shop.stock.getStockPage({}, StockSort::name, 0, 50))); }, stocked},
+        {"by quantity", [&] { return names(await(shop.stock.getStockPage({}, StockSort::quantityAsc, 0, 50))); },
+         stocked},
+        {"by value",
+         [&] { return names(await(shop.stock.getStockPage({}, StockSort::valueDesc, 0, 50))); },
+         {u"Tea pot"_qs, u"Tea cup"_qs}},
+        {"searched", [&] { return names(await(shop.stock.getStockPage(u"Tea"_qs, StockSort::name, 0, 50))); }, stocked},
+        {"low stock", [&] { return names(await(shop.stock.getLowStockPage(10, 0, 50))); }, {u"Tea cup"_qs}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.read);
+        EXPECT_EQ(c.names(), c.expected);
+    }
+    EXPECT_EQ(await(shop.stock.getStockSummary(10)), (StockSummary{2, 6 + 20, 1}));
 }
 
 TEST(StockPages, noActiveProductsGiveZeroFigures)
