@@ -1,11 +1,14 @@
 #include "features/stock/providers/stock_summary_state.h"
 
 #include "core/app_scope.h"
+#include "core/db/app_database.h"
 #include "core/utils/current_error.h"
 #include "features/stock/data/stock_repository.h"
 #include "features/stock/providers/low_stock_threshold_notifier.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +35,15 @@ StockSummaryState::StockSummaryState(AppScope &scope)
 {
     connect(&scope.service<LowStockThresholdNotifier>(), &LowStockThresholdNotifier::changed, this, [this] {
         if (m_figures.status() != CachedValue<StockSummary>::Status::idle)
+            m_figures.invalidate();
+    });
+    // Like the list beside them, the figures follow every committed write to what they read,
+    // wherever it was made; not yet read, they are read when first shown.
+    connect(&scope.appDatabase(), &AppDatabase::tablesChanged, this, [this](const QSet<QString> &tables) {
+        if (m_figures.status() == CachedValue<StockSummary>::Status::idle)
+            return;
+        const QStringList read = StockRepository::watchedTables();
+        if (std::any_of(read.begin(), read.end(), [&tables](const QString &table) { return tables.contains(table); }))
             m_figures.invalidate();
     });
 }

@@ -8,9 +8,9 @@
 
 class AppScope;
 
-// The stock list's summary figures (a scope service): read on first use, then held until the
-// threshold changes or a caller invalidates them (after an adjustment); other changes of stock
-// do not refresh them by themselves. A read that a newer one overtook is dropped.
+// The stock list's summary figures (a scope service): read on first use, then read again when the
+// threshold changes or a committed write touches the tables they are read from, the figures
+// shown staying until the new ones arrive. A read that a newer one overtook is dropped.
 class StockSummaryState : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "features/stock/ui/screens/stock_list_screen.h"
 
 #include "features/stock/providers/stock_list_model.h"
+#include "features/stock/providers/stock_summary_state.h"
 #include "features/stock/ui/widgets/stock_adjustment_sheet.h"
 #include "features/stock/ui/widgets/stock_band_colors.h"
 #include "features/stock/ui/widgets/stock_summary_card.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
+
+#include <functional>
 
 // The stock list as a shop uses it: its figures, its tabs and search, a product's adjustment
 // in the sheet with each refusal, and a product with variants opening into them.
@@ -222,4 +225,48 @@ TEST(StockListScreen, aChangeOfAProductUpdatesItsRowInPlace)
     ASSERT_TRUE(waitUntil([&] { return list->model()->productAt(1)->quantity == 8; }));
     EXPECT_EQ(resets.size(), 0);
     EXPECT_GE(changed.size(), 1);
+}
+
+TEST(StockListScreen, theFiguresFollowProductsChangedElsewhereKeepingTheShownOnesWhileTheyAreReadAgain)
+{
+    StockListShop shop;
+    const QString tea = shop.add({.name = u"Tea"_qs, .quantity = 25, .purchasePrice = 4});
+    StockListScreen *list = shop.openList();
+    ASSERT_EQ(list->summaryCard(1)->figure(), u"100");
+    auto &summary = shop.scope.appScope().service<StockSummaryState>();
+    bool blanked = false;
+    QObject::connect(&summary, &StockSummaryState::changed, list,
+                     [&] { blanked = blanked || summary.status() != StockSummaryState::Status::ready; });
+    const struct
+    {
+        const char *write;
+        std::function<void()> made;
+        QStringList figures;
+    } cases[] = {
+        {"a product added",
+         [&] { shop.add({.name = u"Rice"_qs, .quantity = 5, .purchasePrice = 2}); },
+         {u"2"_qs, u"110"_qs, u"1"_qs}},
+        {"a quantity written by raw SQL",
+         [&] {
+             execute(shop.scope.database(), u"UPDATE products SET quantity = 1 WHERE id = ?"_qs, {tea});
+             shop.scope.database().markTablesChanged({u"products"_qs});
+         },
+         {u"2"_qs, u"14"_qs, u"2"_qs}},
+        {"a product hidden",
+         [&] {
+             execute(shop.scope.database(), u"UPDATE products SET active = 0 WHERE id = ?"_qs, {tea});
+             shop.scope.database().markTablesChanged({u"products"_qs});
+         },
+         {u"1"_qs, u"10"_qs, u"1"_qs}},
+    };
+    const auto shown = [&] {
+        return QStringList{list->summaryCard(0)->figure(), list->summaryCard(1)->figure(),
+                           list->summaryCard(2)->figure()};
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.write);
+        c.made();
+        EXPECT_TRUE(waitUntil([&] { return shown() == c.figures; })) << shown().join(u' ').toStdString();
+    }
+    EXPECT_FALSE(blanked) << "the figures shown went while they were read again";
 }

@@ -6,7 +6,6 @@
 #include "core/utils/number_text.h"
 #include "features/stock/data/stock_quantity_text.h"
 #include "features/stock/data/stock_repository.h"
-#include "features/stock/providers/stock_summary_state.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_chip.h"
@@ -178,8 +177,6 @@ void StockAdjustmentSheet::submit()
                                                    u"تعذّر تعديل المخزون: "_qs) +
                       error;
         }
-        if (refusal.isEmpty())
-            scope.service<StockSummaryState>().invalidate();
         if (!self)
             co_return;
         self->m_submitting = false;
