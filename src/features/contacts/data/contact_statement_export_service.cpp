@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -56,6 +57,23 @@ struct Workbook
         return workbook_close(closing);
     }
 };
+
+// The file name, or the first of "name-2.ext", "name-3.ext", … not taken in the folder: names
+// that differ only in what the stub drops come out the same, and a statement shared a moment ago
+// may still be open from "Show in folder".
+QString untakenName(const QDir &folder, const QString &fileName)
+{
+    if (!folder.exists(fileName))
+        return fileName;
+    const QFileInfo parts(fileName);
+    const QString base = parts.completeBaseName();
+    const QString suffix = parts.suffix().isEmpty() ? QString() : u'.' + parts.suffix();
+    for (int n = 2;; ++n) {
+        const QString candidate = base + u'-' + QString::number(n) + suffix;
+        if (!folder.exists(candidate))
+            return candidate;
+    }
+}
 
 [[noreturn]] void nothingSaved(const QString &why)
 {
@@ -250,12 +268,14 @@ QCoro::Task<void> ContactStatementExportService::shareBytes(QByteArray bytes, QS
 {
     // Asked before the file is written, so a device that cannot share leaves nothing behind.
     const std::shared_ptr<ShareHost> host = m_scope.service<ShareService>().requireHost();
-    const QString path = QDir(tempFolder()).filePath(fileName);
+    const QDir folder(tempFolder());
+    const QString name = untakenName(folder, fileName);
+    const QString path = folder.filePath(name);
     // Written whole or not at all: a reader never finds half a statement under the name.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(("The file " + path + " could not be written: " + file.errorString()).toStdString());
-    auto shared = host->share(path, mimeType, fileName);
+    auto shared = host->share(path, mimeType, name);
     co_await shared;
 }
 

@@ -56,8 +56,9 @@ public:
                          const std::optional<StatementPeriod> &period, const std::vector<StatementEntry> &entries,
                          bool rtl) const;
 
-    // Write the bytes under the file name in the temporary folder (replacing a file of that name)
-    // and hand the file to the scope's ShareService. Throw when the file cannot be written,
+    // Write the bytes under the file name in the temporary folder (numbered "-2", "-3", … when
+    // the name is taken there, never replacing a file) and hand the file, under the name it got,
+    // to the scope's ShareService. Throw when the file cannot be written,
     // NoShareHost (writing nothing) when the service has no host, or what the host throws.
     QCoro::Task<void> sharePdf(QByteArray bytes, QString fileName);
     QCoro::Task<void> shareXlsx(QByteArray bytes, QString fileName);

@@ -158,6 +158,36 @@ TEST_F(ContactExportSheetTest, exportPdfWritesTheFileInTheTemporaryFolderHandsIt
     EXPECT_TRUE(snack().isEmpty());
 }
 
+TEST_F(ContactExportSheetTest, namesTheStubMakesAlikeGetNumberedFilesAndNoExportReplacesAnother)
+{
+    const struct
+    {
+        ContactExportSheet::Action action;
+        const char *extension;
+    } cases[] = {{ContactExportSheet::Action::pdf, ".pdf"}, {ContactExportSheet::Action::xlsx, ".xlsx"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.extension);
+        share->shared.clear();
+        for (const QString &name : {u"a/b"_qs, u"a"_qs + QChar(1) + u"b"_qs, u"a/b"_qs}) {
+            Contact contact = customer();
+            contact.name = name;
+            tap(open(entries(), contact), c.action);
+            ASSERT_TRUE(closes());
+        }
+        const QString ext = QString::fromLatin1(c.extension);
+        const QStringList expected{u"statement-a_b"_qs + ext, u"statement-a_b-2"_qs + ext, u"statement-a_b-3"_qs + ext};
+        ASSERT_EQ(share->shared.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            const FakeShareHost::Shared &file = share->shared[i];
+            EXPECT_EQ(file.subject, expected[qsizetype(i)]);
+            EXPECT_EQ(file.path, temp.filePath(expected[qsizetype(i)]));
+            QFile written(file.path);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            EXPECT_EQ(written.readAll(), file.bytes) << "a later export replaced " << s(file.subject);
+        }
+    }
+}
+
 TEST_F(ContactExportSheetTest, theOnePageSwitchChangesThePdfAndThePrintButNotTheSpreadsheet)
 {
     const std::vector<StatementEntry> rows = rowsOf(80);
