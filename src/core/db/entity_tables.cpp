@@ -25,7 +25,7 @@ constexpr Entry kEntries[] = {
     // The server-id write-back already sets a conversion's synced flag.
     {"unit_conversion",     "unit_conversions",       Row::Own,      nullptr,              no, no, Mark::NotNeeded, no},
     {"contact",             "contacts",               Row::Own,      "contacts",           P, no, Mark::Row,       V},
-    {"account",             "accounts",               Row::Own,      "accounts",           no, no, Mark::Row,       no},
+    {"account",             "accounts",               Row::Own,      "accounts",           P, no, Mark::Row,       no},
     {"order",               "orders",                 Row::Own,      "orders",             P, no, Mark::Row,       no},
     {"voucher",             "vouchers",               Row::Own,      "vouchers",           P, no, Mark::Row,       V},
     {"purchase_order",      "purchase_orders",        Row::Own,      "purchaseOrders",     no, O, Mark::Row,       no},

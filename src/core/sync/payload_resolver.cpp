@@ -7,7 +7,10 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 using json = nlohmann::ordered_json;
 
@@ -20,13 +23,19 @@ struct Reference
     // A parent category or a product's category that is not on the server yet is sent with
     // its local id; the server files it without one rather than hold the change.
     bool optional;
+    // The only kind whose payloads the members name this table in; nullptr for every kind. A
+    // member that a kind's own entry names is not treated again by a later entry.
+    const char *kind = nullptr;
 };
 
-// The references a payload may carry, in the order they are treated.
+// The references a payload and each of its items may carry, in the order they are treated.
 constexpr Reference kReferences[] = {
+    // An account's parent is an account, and is on the server before its child can be.
+    {{"parent_id"}, "accounts", false, "account"},
     {{"contact_id", "supplier_id", "admin_id", "user_id", "customer_id"}, "contacts", false},
-    {{"account_id", "contra_account_id"}, "accounts", false},
+    {{"account_id", "contra_account_id", "payment_account_id"}, "accounts", false},
     {{"product_id"}, "products", false},
+    {{"variant_id"}, "productVariants", false},
     {{"from_unit_id", "to_unit_id", "unit_id", "primary_unit_id"}, "units", false},
     {{"category_id", "parent_id"}, "categories", true},
     {{"brand_id"}, "brands", false},
@@ -163,13 +172,63 @@ QCoro::Task<bool> resolveOwnId(AppDatabase &db, const QString &entityType, const
     co_return true;
 }
 
+// Every reference of kReferences in object (the payload or one of its items). False when a
+// required server id is missing.
+QCoro::Task<bool> resolveReferences(AppDatabase &db, const QString &entityType, json &object)
+{
+    std::vector<const char *> kindsOwn;
+    for (const Reference &reference : kReferences) {
+        if (reference.kind && entityType != QLatin1String(reference.kind))
+            continue;
+        const QString tableName = QString::fromLatin1(reference.table);
+        for (const char *member : reference.members) {
+            if (!member)
+                break;
+            if (std::any_of(kindsOwn.begin(), kindsOwn.end(),
+                            [member](const char *own) { return std::strcmp(own, member) == 0; }))
+                continue;
+            if (reference.kind)
+                kindsOwn.push_back(member);
+            QCoro::Task<bool> resolved = resolveMember(db, object, member, tableName);
+            if (!co_await std::move(resolved) && !reference.optional)
+                co_return false;
+        }
+    }
+    co_return true;
+}
+
+// A stock take of chosen products names them in "scope_value", their ids joined by commas; they
+// go out as the server ids its items carry, and the take waits for a product not sent yet.
+QCoro::Task<bool> resolveStockTakeScope(AppDatabase &db, const QString &entityType, json &payload)
+{
+    if (entityType != u"stock_take")
+        co_return true;
+    const auto type = payload.find("scope_type");
+    const auto value = payload.find("scope_value");
+    if (type == payload.end() || *type != "product" || value == payload.end() || !value->is_string())
+        co_return true;
+    QStringList ids = QString::fromStdString(value->get<std::string>()).split(u',');
+    const QString productsTable = u"products"_qs;
+    for (QString &id : ids) {
+        const QString localId = id.trimmed();
+        if (!PayloadResolver::looksLikeUuid(localId))
+            continue;
+        QCoro::Task<std::optional<QString>> lookup = PayloadResolver::lookupServerId(db, productsTable, localId);
+        const std::optional<QString> serverId = co_await std::move(lookup);
+        if (!serverId)
+            co_return false;
+        id = *serverId;
+    }
+    *value = ids.join(u',').toStdString();
+    co_return true;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> PayloadResolver::resolveLocalPlaceholder(AppDatabase &db, QString endpoint,
                                                                              QString entityType)
 {
-    static const QRegularExpression placeholder(QStringLiteral("%LOCAL_([0-9a-f-]{36})%"));
-    const QRegularExpressionMatch match = placeholder.match(endpoint);
+    const QRegularExpressionMatch match = localPlaceholder().match(endpoint);
     if (!match.hasMatch())
         co_return endpoint;
     const std::optional<QString> table = placeholderTable(entityType);
@@ -197,30 +256,21 @@ QCoro::Task<bool> PayloadResolver::reResolvePayload(AppDatabase &db, QString ent
     if (!co_await std::move(ownId))
         co_return false;
 
-    for (const Reference &reference : kReferences) {
-        const QString tableName = QString::fromLatin1(reference.table);
-        for (const char *member : reference.members) {
-            if (!member)
-                break;
-            QCoro::Task<bool> resolved = resolveMember(db, payload, member, tableName);
-            if (!co_await std::move(resolved) && !reference.optional)
-                co_return false;
-        }
-    }
+    QCoro::Task<bool> own = resolveReferences(db, entityType, payload);
+    if (!co_await std::move(own))
+        co_return false;
+    QCoro::Task<bool> scope = resolveStockTakeScope(db, entityType, payload);
+    if (!co_await std::move(scope))
+        co_return false;
 
-    const QString accountsTable = u"accounts"_qs;
-    const QString productsTable = u"products"_qs;
     const auto items = payload.find("items");
     if (items == payload.end() || !items->is_array())
         co_return true;
     for (json &item : *items) {
         if (!item.is_object())
             continue;
-        QCoro::Task<bool> account = resolveMember(db, item, "account_id", accountsTable);
-        if (!co_await std::move(account))
-            co_return false;
-        QCoro::Task<bool> product = resolveMember(db, item, "product_id", productsTable);
-        if (!co_await std::move(product))
+        QCoro::Task<bool> line = resolveReferences(db, entityType, item);
+        if (!co_await std::move(line))
             co_return false;
     }
     co_return true;
@@ -233,6 +283,13 @@ QCoro::Task<std::optional<QString>> PayloadResolver::lookupServerId(AppDatabase 
         co_return std::nullopt;
     QCoro::Task<std::optional<QString>> lookup = loggedLookup(db, tableName, table->sqlName(), localId);
     co_return co_await std::move(lookup);
+}
+
+const QRegularExpression &PayloadResolver::localPlaceholder()
+{
+    // Ids made elsewhere may be written in capitals; the lookup takes the id as it was queued.
+    static const QRegularExpression placeholder(QStringLiteral("%LOCAL_([0-9A-Fa-f-]{36})%"));
+    return placeholder;
 }
 
 bool PayloadResolver::looksLikeUuid(const QString &text)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppDatabase;
+class QRegularExpression;
 
 // Puts the server ids that have arrived since a change was queued in place of the local ids
 // its path and payload carry, just before it is sent. A change whose needed server id is
@@ -30,6 +31,8 @@ public:
     // The stored `server_id` of the row whose id is localId, in the table called by the name
     // the callers use ("contacts", "stockTakes", …); nothing when missing, NULL or on failure.
     static QCoro::Task<std::optional<QString>> lookupServerId(AppDatabase &db, QString tableName, QString localId);
+    // "%LOCAL_<id>%" in a queued path, the id of 36 hexadecimal digits and hyphens captured.
+    static const QRegularExpression &localPlaceholder();
     // Exactly 36 characters with a hyphen.
     static bool looksLikeUuid(const QString &text);
     // An integer when the whole text is a decimal integer, else the text.

@@ -55,8 +55,7 @@ HttpRequest PushRequest::make(const SyncQueueData &row, const QString &path, con
 
 std::optional<QString> PushRequest::checkedPath(const QString &endpoint, const QString &resolved)
 {
-    static const QRegularExpression placeholder(QStringLiteral("%LOCAL_[0-9a-f-]{36}%"));
-    const QRegularExpressionMatch match = placeholder.match(endpoint);
+    const QRegularExpressionMatch match = PayloadResolver::localPlaceholder().match(endpoint);
     if (!match.hasMatch())
         return resolved;
     // The resolver put the same id in place of every copy of the placeholder; its length follows

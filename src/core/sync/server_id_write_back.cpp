@@ -20,54 +20,93 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// The id of the body's member of that name, when that member is an object.
-const json *nestedId(const json &body, const char *key)
+// Where a reply holds the record it created: the object it came in (the body itself when the id
+// is a top-level member) and its id.
+struct ReplyRecord
+{
+    const json *record = nullptr;
+    const json *id = nullptr;
+};
+
+// How a kind's create reply names the record. objects: the members the kind nests its record
+// under, tried before those any reply may use. objectDecides: the first of objects and "data"
+// that is an object holds the id or there is none (a top-level "id" is then not the record's);
+// the top-level "id" counts only when neither is an object.
+struct ReplyShape
+{
+    const char *entityType;
+    const char *objects[2];
+    bool objectDecides = false;
+};
+
+constexpr ReplyShape kReplyShapes[] = {
+    {"purchase_order", {"purchase_order", nullptr}},
+    {"purchase_invoice", {"invoice", nullptr}},
+    {"supplier_payment", {"payment", nullptr}},
+    // The goods received note endpoint nests its record under "grn", as it nests the number there.
+    {"goods_received_note", {"grn", nullptr}},
+    {"grn", {"grn", nullptr}},
+    {"stock_take", {"stock_take", nullptr}},
+    {"unit_conversion", {"conversion", nullptr}},
+    {"product", {"product", nullptr}},
+    {"contact", {"contact", nullptr}},
+    {"account", {"account", nullptr}},
+    {"sales_return", {"sales_return", nullptr}, true},
+    {"purchase_return", {"purchase_return", nullptr}, true},
+};
+
+constexpr ReplyShape kAnyKind{"", {nullptr, nullptr}};
+
+const ReplyShape &replyShapeFor(const QString &entityType)
+{
+    for (const ReplyShape &shape : kReplyShapes)
+        if (entityType == QLatin1String(shape.entityType))
+            return shape;
+    return kAnyKind;
+}
+
+const json *memberObject(const json &body, const char *key)
 {
     const auto it = body.find(key);
-    if (it == body.end() || !it->is_object())
-        return nullptr;
-    return StrictMembers::present(*it, "id");
+    return it != body.end() && it->is_object() ? &*it : nullptr;
 }
 
-// Each endpoint answers in its own shape; the id is looked for in this order. The goods received
-// note endpoint nests its record under "grn", as it nests the note's number there. Returns are
-// read by returnReplyId instead.
-const json *findServerId(const json &body)
-{
-    for (const char *key :
-         {"id", "order_id", "purchase_order_id", "purchase_invoice_id", "voucher_id", "stock_take_id"})
-        if (const json *id = StrictMembers::present(body, key))
-            return id;
-    for (const char *key : {"stock_take", "conversion", "product", "contact", "account", "invoice", "payment", "grn",
-                            "sales_return", "purchase_return", "data"})
-        if (const json *id = nestedId(body, key))
-            return id;
-    return nullptr;
-}
-
-// The object a return's create reply nests the record under, by entity type; nullptr for a type
-// that is no return.
-const char *returnReplyObject(const QString &entityType)
-{
-    if (entityType == u"sales_return")
-        return "sales_return";
-    if (entityType == u"purchase_return")
-        return "purchase_return";
-    return nullptr;
-}
-
-// A return's reply: the first of its kind's object and "data" that is an object decides, even
-// when it holds no id (the server then named none, and a top-level "id" is not the return's).
-const json *returnReplyId(const json &body, const char *kindObject)
+// The one reader of every create reply: top-level ids first, in this order; then the kind's own
+// objects; then the objects of any kind, "data" last. The first id present decides.
+ReplyRecord findReplyRecord(const ReplyShape &shape, const json &body)
 {
     if (!body.is_object())
-        return nullptr;
-    for (const char *key : {kindObject, "data"}) {
-        const auto it = body.find(key);
-        if (it != body.end() && it->is_object())
-            return StrictMembers::present(*it, "id");
+        return {};
+    if (shape.objectDecides) {
+        for (const char *key : {shape.objects[0], shape.objects[1], "data"})
+            if (key)
+                if (const json *record = memberObject(body, key))
+                    return {record, StrictMembers::present(*record, "id")};
+        return {&body, StrictMembers::present(body, "id")};
     }
-    return StrictMembers::present(body, "id");
+    for (const char *key :
+         {"id", "order_id", "purchase_order_id", "purchase_invoice_id", "voucher_id", "stock_take_id"})
+        if (const json *id = StrictMembers::present(body, key)) {
+            // The document's number and status are still read from its own object when it sent one.
+            for (const char *own : shape.objects)
+                if (own)
+                    if (const json *record = memberObject(body, own))
+                        return {record, id};
+            return {&body, id};
+        }
+    const auto nested = [&body](const char *key) -> ReplyRecord {
+        const json *record = key ? memberObject(body, key) : nullptr;
+        const json *id = record ? StrictMembers::present(*record, "id") : nullptr;
+        return id ? ReplyRecord{record, id} : ReplyRecord{};
+    };
+    for (const char *key : shape.objects)
+        if (const ReplyRecord found = nested(key); found.id)
+            return found;
+    for (const char *key : {"stock_take", "conversion", "product", "contact", "account", "invoice", "payment", "grn",
+                            "sales_return", "purchase_return", "purchase_order", "data"})
+        if (const ReplyRecord found = nested(key); found.id)
+            return found;
+    return {};
 }
 
 // A text keeps its characters; any other value is stored in its JSON form (42 becomes "42").
@@ -89,19 +128,16 @@ struct DocumentColumn
 
 struct DocumentShape
 {
-    const char *nestedObject;
     DocumentColumn columns[2];
 };
 
 constexpr DocumentShape kPurchaseInvoice{
-    "invoice",
     {{"invoice_number", {"invoice_number", nullptr}, "invoice_number"}, {"status", {"status", nullptr}, "status"}}};
 // "transection_id" is spelled so by the server.
-constexpr DocumentShape kSupplierPayment{"payment",
-                                         {{"voucher_id", {"voucher_id", "transection_id"}, "voucher_id"},
+constexpr DocumentShape kSupplierPayment{{{"voucher_id", {"voucher_id", "transection_id"}, "voucher_id"},
                                           {"payment_number", {"payment_number", nullptr}, "payment_number"}}};
 constexpr DocumentShape kGoodsReceivedNote{
-    "grn", {{"grn_number", {"grn_number", "number"}, "grn_number"}, {"status", {"status", nullptr}, "status"}}};
+    {{"grn_number", {"grn_number", "number"}, "grn_number"}, {"status", {"status", nullptr}, "status"}}};
 
 struct Target
 {
@@ -154,10 +190,10 @@ ColumnValue columnValue(const TableInfo &table, const char *column, SqlValue val
     return ColumnValue{info, std::move(value), {}};
 }
 
-void addDocumentColumns(const TableInfo &table, const DocumentShape &shape, const json &body, ColumnMap &columns)
+// nested: the object the reply holds the record in (the body itself when it holds it at the top).
+void addDocumentColumns(const TableInfo &table, const DocumentShape &shape, const json &body, const json &nested,
+                        ColumnMap &columns)
 {
-    const auto nestedIt = body.find(shape.nestedObject);
-    const json &nested = nestedIt != body.end() && nestedIt->is_object() ? *nestedIt : body;
     for (const DocumentColumn &c : shape.columns) {
         const json *found = nullptr;
         for (const char *key : c.nestedKeys)
@@ -197,10 +233,13 @@ void writeConversion(SqlConnection &c, const QString &entityId, const QString &s
 
 void writeRow(SqlConnection &c, const Target &target, const QString &localId, const QString &serverId, const json &body)
 {
-    const TableInfo &table = EntityTables::requireTable(QString::fromLatin1(target.entityType));
+    const QString entityType = QString::fromLatin1(target.entityType);
+    const TableInfo &table = EntityTables::requireTable(entityType);
     ColumnMap columns{columnValue(table, "server_id", serverId)};
-    if (target.document)
-        addDocumentColumns(table, *target.document, body, columns);
+    if (target.document) {
+        const json *record = findReplyRecord(replyShapeFor(entityType), body).record;
+        addDocumentColumns(table, *target.document, body, record ? *record : body, columns);
+    }
     c.updateColumns(table, columns, u"id = ?"_qs, {localId});
 }
 
@@ -251,13 +290,8 @@ QString oneRecord(SqlConnection &c, const Target &target, const QString &localId
 QString ServerIdWriteBack::extractServerId(const QString &entityType, const QString &localId,
                                            const nlohmann::ordered_json &body)
 {
-    std::optional<QString> checked;
-    if (returnReplyObject(entityType)) {
-        checked = returnServerId(entityType, body);
-    } else {
-        const json *id = body.is_object() ? findServerId(body) : nullptr;
-        checked = id ? serverIdText(*id) : std::nullopt;
-    }
+    const json *id = findReplyRecord(replyShapeFor(entityType), body).id;
+    const std::optional<QString> checked = id ? serverIdText(*id) : std::nullopt;
     if (!checked)
         throw ServerIdExtractionException(entityType, localId, previewResponse(body));
     return *checked;
@@ -309,16 +343,15 @@ QCoro::Task<void> ServerIdWriteBack::updateLocalServerId(AppDatabase &db, QStrin
 
 std::optional<QString> ServerIdWriteBack::returnServerId(const QString &entityType, const nlohmann::ordered_json &body)
 {
-    const char *kindObject = returnReplyObject(entityType);
-    if (!kindObject)
+    if (!acceptsReplyWithoutId(entityType))
         return std::nullopt;
-    const json *id = returnReplyId(body, kindObject);
+    const json *id = findReplyRecord(replyShapeFor(entityType), body).id;
     return id ? serverIdText(*id) : std::nullopt;
 }
 
 bool ServerIdWriteBack::acceptsReplyWithoutId(const QString &entityType)
 {
-    return returnReplyObject(entityType) != nullptr;
+    return replyShapeFor(entityType).objectDecides;
 }
 
 void ServerIdWriteBack::logSaved(const QString &entityType, const QString &localId, const QString &serverId)

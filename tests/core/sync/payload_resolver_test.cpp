@@ -2,6 +2,7 @@
 
 #include "core/auth/log_capture.h"
 #include "core/db/app_database.h"
+#include "core/sync/push_request.h"
 #include "minimal_rows.h"
 #include "test_scope.h"
 
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <map>
 
 using json = nlohmann::ordered_json;
 
@@ -82,9 +84,9 @@ TEST(PayloadResolver, putsTheDocumentsServerIdInPlaceOfThePathPlaceholder)
         {"no table for the entity type", u"product"_qs, true, u"57"_qs, approve, std::nullopt},
         {"placeholder twice", u"purchase_return"_qs, true, u"57"_qs,
          u"/x/%LOCAL_"_qs + returnId + u"%/y/%LOCAL_"_qs + returnId + u"%"_qs, u"/x/57/y/57"_qs},
-        {"upper-case id is no placeholder", u"purchase_return"_qs, true, u"57"_qs,
-         u"/purchase-returns/%LOCAL_"_qs + returnId.toUpper() + u"%/approve"_qs,
-         u"/purchase-returns/%LOCAL_"_qs + returnId.toUpper() + u"%/approve"_qs},
+        // Looked up as written: this row is stored in lower case.
+        {"upper-case id is a placeholder too", u"purchase_return"_qs, true, u"57"_qs,
+         u"/purchase-returns/%LOCAL_"_qs + returnId.toUpper() + u"%/approve"_qs, std::nullopt},
         {"cut id is no placeholder", u"purchase_return"_qs, true, u"57"_qs, u"/purchase-returns/%LOCAL_80000000-00%"_qs,
          u"/purchase-returns/%LOCAL_80000000-00%"_qs},
         {"no placeholder", u"product"_qs, false, std::nullopt, u"/product/update"_qs, u"/product/update"_qs},
@@ -99,6 +101,40 @@ TEST(PayloadResolver, putsTheDocumentsServerIdInPlaceOfThePathPlaceholder)
         EXPECT_EQ(await(PayloadResolver::resolveLocalPlaceholder(scope.database(), c.endpoint, c.entityType)),
                   c.expected)
             << c.what;
+    }
+}
+
+// Every kind whose actions are queued before the server knows the record, in the path it uses.
+TEST(PayloadResolver, everyKindWithAPathPlaceholderIsSentUnderItsServerId)
+{
+    struct Case
+    {
+        const char *entityType;
+        const char *table;
+        const char *path; // "$ID" where the id goes
+    };
+    const Case cases[] = {
+        {"contact", "contacts", "/contacts/$ID"},
+        {"account", "accounts", "/accounts/$ID"},
+        {"order", "orders", "/order/details/$ID"},
+        {"voucher", "vouchers", "/vouchers/$ID/approve"},
+        {"purchase_invoice", "purchase_invoices", "/purchase-invoices/$ID/approve"},
+        {"supplier_payment", "supplier_payments", "/supplier-payments/$ID/cancel"},
+        {"sales_return", "sales_returns", "/sales-returns/$ID/approve"},
+        {"purchase_return", "purchase_returns", "/purchase-returns/$ID/approve"},
+    };
+    for (const Case &c : cases) {
+        for (const QString &id : {returnId, returnId.toUpper()}) {
+            TestScope scope;
+            seed(scope.database(), QString::fromLatin1(c.table), id, u"57"_qs);
+            const QString queued = QString::fromLatin1(c.path).replace(u"$ID"_qs, u"%LOCAL_"_qs + id + u'%');
+            const QString sent = QString::fromLatin1(c.path).replace(u"$ID"_qs, u"57"_qs);
+            const std::optional<QString> resolved = await(
+                PayloadResolver::resolveLocalPlaceholder(scope.database(), queued, QString::fromLatin1(c.entityType)));
+            EXPECT_EQ(resolved, sent) << c.entityType << " " << queued.toStdString();
+            EXPECT_EQ(PushRequest::checkedPath(queued, resolved.value_or(queued)), sent)
+                << c.entityType << " " << queued.toStdString();
+        }
     }
 }
 
@@ -208,6 +244,118 @@ TEST(PayloadResolver, replacesReferencesThatHoldLocalIdsByServerIds)
             scope.database(), QString::fromLatin1(c.entityType), QString::fromLatin1(c.operation), u"x"_qs, body));
         EXPECT_EQ(sendable, c.sendable) << c.what;
         EXPECT_EQ(body, payload(c.out)) << c.what << ": " << body.dump();
+    }
+}
+
+// Each reference, in the payload and in a line, takes the server id of the record it names; a
+// required one not on the server yet holds the change.
+TEST(PayloadResolver, everyReferenceResolvesInThePayloadAndInEachLine)
+{
+    struct Case
+    {
+        const char *member;
+        const char *table;
+        const char *entityType;
+        bool waits; // when the record has no server id yet
+    };
+    const Case cases[] = {
+        {"contact_id", "contacts", "voucher", true},
+        {"supplier_id", "contacts", "voucher", true},
+        {"admin_id", "contacts", "voucher", true},
+        {"user_id", "contacts", "voucher", true},
+        {"customer_id", "contacts", "voucher", true},
+        {"account_id", "accounts", "voucher", true},
+        {"contra_account_id", "accounts", "voucher", true},
+        {"payment_account_id", "accounts", "supplier_payment", true},
+        {"parent_id", "accounts", "account", true},
+        {"product_id", "products", "stock_take", true},
+        {"variant_id", "product_variants", "stock_take", true},
+        {"unit_id", "units", "stock_take", true},
+        {"from_unit_id", "units", "unit_conversion", true},
+        {"to_unit_id", "units", "unit_conversion", true},
+        {"primary_unit_id", "units", "product", true},
+        {"category_id", "categories", "product", false},
+        {"parent_id", "categories", "category", false},
+        {"brand_id", "brands", "product", true},
+        {"purchase_invoice_id", "purchase_invoices", "supplier_payment", true},
+        {"purchase_order_id", "purchase_orders", "grn", true},
+        {"order_id", "orders", "refund", true},
+        {"voucher_id", "vouchers", "voucher", true},
+        {"sales_return_id", "sales_returns", "refund", true},
+        {"purchase_return_id", "purchase_returns", "refund", true},
+        {"goods_received_note_id", "goods_received_notes", "purchase_invoice", true},
+        {"stock_take_id", "stock_takes", "stock_take_count", true},
+        {"payroll_id", "payrolls", "payroll_item", true},
+    };
+    // One database: each table's record has a server id of its own, so a member looked up in
+    // the wrong table shows; unsentId is in every table without one.
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    const QString unsentId = missingContactId;
+    std::map<std::string, qint64> serverIds;
+    for (const Case &c : cases)
+        if (serverIds.emplace(c.table, qint64(serverIds.size() + 40)).second) {
+            seed(db, QString::fromLatin1(c.table), contactId, QString::number(serverIds[c.table]));
+            seed(db, QString::fromLatin1(c.table), unsentId, std::nullopt);
+        }
+    for (const Case &c : cases) {
+        const std::string label = std::string(c.entityType) + " " + c.member;
+        for (const bool inLine : {false, true}) {
+            const auto body = [&](const json &value) {
+                json reference = json::object();
+                reference[c.member] = value;
+                return inLine ? json{{"items", json::array({reference})}} : reference;
+            };
+            json sent = body(contactId.toStdString());
+            EXPECT_TRUE(await(
+                PayloadResolver::reResolvePayload(db, QString::fromLatin1(c.entityType), u"create"_qs, u"x"_qs, sent)))
+                << label;
+            EXPECT_EQ(sent, body(serverIds[c.table])) << label << " in a line: " << inLine;
+
+            json waiting = body(unsentId.toStdString());
+            EXPECT_EQ(await(PayloadResolver::reResolvePayload(db, QString::fromLatin1(c.entityType), u"create"_qs,
+                                                              u"x"_qs, waiting)),
+                      !c.waits)
+                << label << " before the server has it, in a line: " << inLine;
+            EXPECT_EQ(waiting, body(unsentId.toStdString())) << label;
+        }
+    }
+}
+
+// A stock take of chosen products names them as the server knows them, as its lines do.
+TEST(PayloadResolver, aStockTakesChosenProductsGoOutAsServerIds)
+{
+    const QString other = u"a0000000-0000-4000-8000-0000000000aa"_qs;
+    struct Case
+    {
+        const char *what;
+        std::optional<QString> otherServerId;
+        std::string scopeType;
+        std::string scopeValue;
+        bool sendable;
+        std::string sent;
+    };
+    const std::string both = productId.toStdString() + "," + other.toStdString();
+    const Case cases[] = {
+        {"both on the server", u"42"_qs, "product", both, true, "7,42"},
+        {"one not sent yet", std::nullopt, "product", both, false, both},
+        {"server ids already", u"42"_qs, "product", "7,42", true, "7,42"},
+        {"a category scope names no product", u"42"_qs, "category", productId.toStdString(), true,
+         productId.toStdString()},
+    };
+    for (const Case &c : cases) {
+        TestScope scope;
+        seed(scope.database(), u"products"_qs, productId, u"7"_qs);
+        seed(scope.database(), u"products"_qs, other, c.otherServerId);
+        json body{{"local_id", stockTakeId.toStdString()},
+                  {"scope_type", c.scopeType},
+                  {"scope_value", c.scopeValue},
+                  {"items", json::array({json{{"product_id", productId.toStdString()}}})}};
+        EXPECT_EQ(await(PayloadResolver::reResolvePayload(scope.database(), u"stock_take"_qs, u"create"_qs, stockTakeId,
+                                                          body)),
+                  c.sendable)
+            << c.what;
+        EXPECT_EQ(body["scope_value"], c.sent) << c.what;
     }
 }
 

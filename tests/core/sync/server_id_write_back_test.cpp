@@ -3,6 +3,7 @@
 #include "core/auth/log_capture.h"
 #include "core/db/app_database.h"
 #include "core/sync/server_id_extraction_exception.h"
+#include "minimal_rows.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,55 @@ TEST(ServerIdWriteBack, findsTheIdInEachReplyShape)
     }
     EXPECT_EQ(text(db, u"SELECT COUNT(*) FROM products WHERE name = 'Tea' AND synced = 0"_qs), QString::number(n))
         << "a product's write-back touches only its server id";
+}
+
+// Each kind answers its creation in its own shape; the record's id, and a document's number,
+// come from the object the reply holds the record in.
+TEST(ServerIdWriteBack, eachKindsReplyShapeNamesItsRecord)
+{
+    struct Case
+    {
+        const char *type;
+        const char *table;
+        const char *body;
+        const char *columns; // read back, joined by "|"
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"purchase_order", "purchase_orders", R"({"success": true, "purchase_order": {"id": 5}})", "server_id", "5"},
+        {"purchase_order", "purchase_orders", R"({"purchase_order_id": 6, "data": {"id": 1}})", "server_id", "6"},
+        {"supplier_payment", "supplier_payments", R"({"data": {"id": 7, "transection_id": 88}})",
+         "server_id || '|' || IFNULL(voucher_id, '-')", "7|88"},
+        {"supplier_payment", "supplier_payments", R"({"payment": {"id": 4, "transection_id": 89}})",
+         "server_id || '|' || IFNULL(voucher_id, '-')", "4|89"},
+        {"purchase_invoice", "purchase_invoices", R"({"data": {"id": 9, "invoice_number": "PI-9"}})",
+         "server_id || '|' || invoice_number", "9|PI-9"},
+        {"grn", "goods_received_notes", R"({"data": {"id": 3, "grn_number": "GRN-3"}})",
+         "server_id || '|' || grn_number", "3|GRN-3"},
+        {"goods_received_note", "goods_received_notes", R"({"grn": {"id": 8, "number": "GRN-8"}})",
+         "server_id || '|' || grn_number", "8|GRN-8"},
+        {"stock_take", "stock_takes", R"({"stock_take": {"id": 11}})", "server_id", "11"},
+        {"stock_take", "stock_takes", R"({"stock_take_id": 10})", "server_id", "10"},
+        {"contact", "contacts", R"({"contact": {"id": 12}})", "server_id", "12"},
+        {"account", "accounts", R"({"account": {"id": 13}})", "server_id", "13"},
+        {"product", "products", R"({"product": {"id": 14}})", "server_id", "14"},
+        {"order", "orders", R"({"order_id": 15})", "server_id", "15"},
+        {"voucher", "vouchers", R"({"voucher_id": 16})", "server_id", "16"},
+        {"category", "categories", R"({"data": {"id": 17}})", "server_id", "17"},
+        {"sales_return", "sales_returns", R"({"id": 1, "sales_return": {"id": 31}})", "server_id", "31"},
+        {"purchase_return", "purchase_returns", R"({"data": {"id": 32}})", "server_id", "32"},
+    };
+    for (const Case &c : cases) {
+        TestScope scope;
+        AppDatabase &db = scope.database();
+        const QString table = QString::fromLatin1(c.table);
+        MinimalRows::insert(db, table, u"r1"_qs);
+        await(ServerIdWriteBack::updateLocalServerId(db, QString::fromLatin1(c.type), u"r1"_qs, json::parse(c.body)));
+        EXPECT_EQ(
+            text(db, u"SELECT "_qs + QString::fromLatin1(c.columns) + u" FROM "_qs + table + u" WHERE id = 'r1'"_qs),
+            QString::fromLatin1(c.expected))
+            << c.type << " " << c.body;
+    }
 }
 
 TEST(ServerIdWriteBack, aReplyWithoutAnIdRaisesBeforeAnythingIsWritten)
