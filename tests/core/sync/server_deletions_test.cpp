@@ -1,8 +1,10 @@
 #include "core/auth/log_capture.h"
 #include "core/storage/preferences.h"
+#include "core/sync/pull/server_deletions.h"
 #include "core/sync/sync_timestamps.h"
 #include "minimal_rows.h"
 #include "pull_service_fixture.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,26 @@ TEST(ServerDeletions, aListThatWouldEmptyAnEntityIsRefusedWholeOnEveryRoad)
                                  u"of products"_qs))
             << int(road);
         EXPECT_EQ(d.cursor(), u"T1"_qs) << "the refused list is asked for again";
+    }
+}
+
+TEST(ServerDeletions, aListOfMoreRowsOfAnEntityThanTheCapIsRefusedThoughUnderHalf)
+{
+    Deletions d;
+    const int held = 2 * ServerDeletions::maxRowsAtOnce + 10;
+    await(d.db().transaction([held](SqlConnection &c) {
+        for (int n = 1; n <= held; ++n)
+            TableRows::insertRow(c, u"products"_qs,
+                                 {{u"id"_qs, u"p%1"_qs.arg(n)}, {u"server_id"_qs, QString::number(n)}});
+    }));
+    for (const int asked : {ServerDeletions::maxRowsAtOnce + 1, ServerDeletions::maxRowsAtOnce}) {
+        json list = json::array();
+        for (int n = 1; n <= asked; ++n)
+            list.push_back(entry("products", n));
+        const qsizetype before = d.ids(u"products"_qs).size();
+        deliver(d, DeletionRoad::deletionsEndpoint, list);
+        const qsizetype removed = before - d.ids(u"products"_qs).size();
+        EXPECT_EQ(removed, asked > ServerDeletions::maxRowsAtOnce ? 0 : asked) << asked;
     }
 }
 
