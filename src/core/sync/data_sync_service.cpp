@@ -94,6 +94,20 @@ StepFailure classify(std::exception_ptr failure, QString &message)
     return StepFailure::other;
 }
 
+// The entries of a deletion list that name a type and an id.
+std::vector<ServerDeletions::Deletion> listedDeletions(const std::vector<json> &entries)
+{
+    std::vector<ServerDeletions::Deletion> listed;
+    listed.reserve(entries.size());
+    for (const json &entry : entries) {
+        std::optional<QString> type = jsonMemberText(entry, "entity_type");
+        std::optional<QString> id = jsonMemberText(entry, "entity_id");
+        if (type && id)
+            listed.push_back({std::move(*type), std::move(*id)});
+    }
+    return listed;
+}
+
 } // namespace
 
 void DataSyncService::publish(SyncStateNotifier &state, bool syncing, std::optional<QString> phase, int progress,
@@ -657,26 +671,19 @@ QCoro::Task<void> DataSyncService::pullDeletions()
                 entries.push_back(entry);
             }
         }
+        bool refused = false;
         if (!entries.empty()) {
-            auto applied = m_db.transaction([entries](SqlConnection &conn) {
-                for (const json &entry : entries) {
-                    const std::optional<QString> type = jsonMemberText(entry, "entity_type");
-                    const std::optional<QString> id = jsonMemberText(entry, "entity_id");
-                    if (!type || !id)
-                        continue;
-                    try {
-                        // A savepoint: an entry that fails half-way leaves nothing of itself.
-                        conn.transaction([&] { ServerDeletions::deleteLocal(conn, *type, *id); });
-                    } catch (...) {
-                        qWarning().noquote() << u"DataSyncService: failed to delete "_qs + *type + u'/' + *id +
-                                                    u": "_qs + currentError();
-                    }
-                }
+            auto applying = m_db.transaction([deletions = listedDeletions(entries)](SqlConnection &conn) {
+                return ServerDeletions::applyList(conn, deletions);
             });
-            co_await applied;
+            const ServerDeletions::Applied applied = co_await applying;
+            refused = applied.refused;
         }
-        if (serverTime)
+        // A refused list is asked for again: the cursor moves only past what was stored.
+        if (serverTime && !refused)
             SyncTimestamps::touch(*m_wiring.preferences, cursorKey, *serverTime);
+        if (refused)
+            co_return;
         if (!entries.empty())
             qInfo().noquote() << u"DataSyncService: processed %1 server deletions"_qs.arg(entries.size());
     } catch (...) {
@@ -698,13 +705,13 @@ QCoro::Task<void> DataSyncService::deleteLocalByServerId(QString entityType, QSt
 
 QCoro::Task<void> DataSyncService::applyDeletions(std::vector<json> deletions)
 {
-    for (const json &record : deletions) {
-        const std::optional<QString> type = jsonMemberText(record, "entity_type");
-        const std::optional<QString> id = jsonMemberText(record, "entity_id");
-        if (!type || !id)
-            continue;
-        auto deleted = deleteLocalByServerId(*type, *id);
-        co_await deleted;
+    try {
+        auto applying = m_db.transaction([listed = listedDeletions(deletions)](SqlConnection &conn) {
+            return ServerDeletions::applyList(conn, listed);
+        });
+        co_await applying;
+    } catch (...) {
+        qWarning().noquote() << u"DataSyncService: deletion sync failed: "_qs + currentError();
     }
 }
 

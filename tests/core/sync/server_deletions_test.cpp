@@ -1,8 +1,10 @@
 #include "core/auth/log_capture.h"
 #include "core/storage/preferences.h"
+#include "core/sync/pull/server_deletions.h"
 #include "core/sync/sync_timestamps.h"
 #include "minimal_rows.h"
 #include "pull_service_fixture.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +146,93 @@ TEST(ServerDeletions, aDocumentGoesWithItsLinesOrNotAtAll)
     await(d.service->deleteLocalByServerId(u"vouchers"_qs, u"42"_qs));
     EXPECT_TRUE(d.ids(u"vouchers"_qs).isEmpty());
     EXPECT_TRUE(d.ids(u"voucher_items"_qs).isEmpty());
+}
+
+namespace {
+
+// The roads a deletion list reaches the device by: the deletions endpoint and the change query.
+enum class DeletionRoad { deletionsEndpoint, unifiedPull };
+
+void deliver(Deletions &d, DeletionRoad road, const json &list)
+{
+    if (road == DeletionRoad::deletionsEndpoint) {
+        d.answer(json{{"deletions", list}, {"server_time", "T2"}});
+        d.syncDeletions();
+        return;
+    }
+    d.answerUnified({}, list);
+    EXPECT_TRUE(d.syncAll());
+}
+
+void products(Deletions &d, int count)
+{
+    for (int n = 1; n <= count; ++n)
+        d.row(u"products"_qs, u"p%1"_qs.arg(n), {{u"server_id"_qs, QString::number(n)}});
+}
+
+} // namespace
+
+TEST(ServerDeletions, aListThatWouldEmptyAnEntityIsRefusedWholeOnEveryRoad)
+{
+    for (const DeletionRoad road : {DeletionRoad::deletionsEndpoint, DeletionRoad::unifiedPull}) {
+        Deletions d;
+        SyncTimestamps::touch(d.scope.preferences(), u"deletions"_qs, u"T1"_qs);
+        products(d, 8);
+        d.row(u"brands"_qs, u"b1"_qs, {{u"server_id"_qs, u"3"_qs}});
+        json list = json::array();
+        for (int n = 1; n <= 8; ++n)
+            list.push_back(entry("products", n));
+        list.push_back(entry("brands", 3));
+        LogCapture log;
+        deliver(d, road, list);
+        EXPECT_EQ(d.ids(u"products"_qs).size(), 8) << int(road);
+        EXPECT_EQ(d.ids(u"brands"_qs), QStringList{u"b1"_qs}) << "nothing of a refused list is applied";
+        EXPECT_TRUE(log.contains(u"DataSyncService: deletion list refused as malformed: it would remove 8 of 8 rows "
+                                 u"of products"_qs))
+            << int(road);
+        EXPECT_EQ(d.cursor(), u"T1"_qs) << "the refused list is asked for again";
+    }
+}
+
+TEST(ServerDeletions, aListOfMoreRowsOfAnEntityThanTheCapIsRefusedThoughUnderHalf)
+{
+    Deletions d;
+    const int held = 2 * ServerDeletions::maxRowsAtOnce + 10;
+    await(d.db().transaction([held](SqlConnection &c) {
+        for (int n = 1; n <= held; ++n)
+            TableRows::insertRow(c, u"products"_qs,
+                                 {{u"id"_qs, u"p%1"_qs.arg(n)}, {u"server_id"_qs, QString::number(n)}});
+    }));
+    for (const int asked : {ServerDeletions::maxRowsAtOnce + 1, ServerDeletions::maxRowsAtOnce}) {
+        json list = json::array();
+        for (int n = 1; n <= asked; ++n)
+            list.push_back(entry("products", n));
+        const qsizetype before = d.ids(u"products"_qs).size();
+        deliver(d, DeletionRoad::deletionsEndpoint, list);
+        const qsizetype removed = before - d.ids(u"products"_qs).size();
+        EXPECT_EQ(removed, asked > ServerDeletions::maxRowsAtOnce ? 0 : asked) << asked;
+    }
+}
+
+TEST(ServerDeletions, onlyARowHeldByItsServerIdAndWithNoQueuedChangeGoes)
+{
+    for (const DeletionRoad road : {DeletionRoad::deletionsEndpoint, DeletionRoad::unifiedPull}) {
+        Deletions d;
+        products(d, 6);
+        MinimalRows::insert(d.db(), u"sync_queue"_qs, u"1"_qs,
+                            {{u"entity_type"_qs, u"product"_qs},
+                             {u"entity_id"_qs, u"p1"_qs},
+                             {u"operation"_qs, u"update"_qs},
+                             {u"status"_qs, u"pending"_qs}});
+        deliver(d, road, json{entry("products", 1), entry("products", 2), entry("products", 2), entry("products", 77)});
+        EXPECT_EQ(d.ids(u"products"_qs), (QStringList{u"p1"_qs, u"p3"_qs, u"p4"_qs, u"p5"_qs, u"p6"_qs})) << int(road);
+    }
+    // A single deletion from the live channel keeps to the same rule.
+    Deletions d;
+    products(d, 1);
+    MinimalRows::insert(
+        d.db(), u"sync_queue"_qs, u"1"_qs,
+        {{u"entity_type"_qs, u"product"_qs}, {u"entity_id"_qs, u"p1"_qs}, {u"status"_qs, u"failed"_qs}});
+    await(d.service->deleteLocalByServerId(u"products"_qs, u"1"_qs));
+    EXPECT_EQ(d.ids(u"products"_qs), QStringList{u"p1"_qs});
 }

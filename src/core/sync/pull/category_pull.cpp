@@ -69,6 +69,9 @@ DocumentPull::Declaration categoriesDeclaration(std::shared_ptr<WrittenList> wri
     // The tree is swept by the categories pull itself: only top-level rows the server no longer
     // lists go, and subcategories, which come from another list, are never taken for stale.
     d.mirror = false;
+    // An empty listing says nothing either: were the cursor to move past it, the listing a
+    // later run brings would be a delta since then, and every category made before it missed.
+    d.emptyListingCounts = false;
     d.fields = {text("image", {"image"}), integer("version", {"version"}, qint64(1)), fixed("active", qint64(1)),
                 UnitNames::insertOnlyFixed("created_at", DateTime::now().toUnixSeconds())};
     d.adjust = [](SqlConnection &, const json &record, Row &row) {

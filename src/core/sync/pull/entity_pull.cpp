@@ -10,6 +10,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -35,6 +36,8 @@ struct PageKeys
     const char *otherListKey = nullptr;
     const std::vector<const char *> *changeKeys = nullptr; // read only for a newest-change cursor
     const std::vector<const char *> *idKeys = nullptr;
+    // The most records a page may bring: the size asked for; 0 for a whole listing.
+    std::size_t pageSize = 0;
 };
 
 std::optional<QString> textAt(const PullReply::json &object, const char *key)
@@ -92,6 +95,10 @@ QCoro::Task<PageReply> fetchPage(std::shared_ptr<HttpClient> client, QString pat
         co_return page;
     }
     page.records = std::move(*records);
+    // A server that ignores the size asked for must not make a page of its whole list: what
+    // lies past the size is not read.
+    if (keys.pageSize > 0 && page.records.size() > keys.pageSize)
+        page.records.resize(keys.pageSize);
     page.ids.reserve(page.records.size());
     for (const PullReply::json &record : page.records)
         for (const char *key : *keys.idKeys)
@@ -133,7 +140,8 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
     }
     QHash<QString, QString> &ownMap = entity.ownMap ? ctx.maps.*entity.ownMap : privateMap;
     const PageKeys keys{entity.listKey, entity.otherListKey,
-                        entity.cursor == Cursor::newestChangeTime ? &entity.changeKeys : nullptr, &entity.idKeys};
+                        entity.cursor == Cursor::newestChangeTime ? &entity.changeKeys : nullptr, &entity.idKeys,
+                        entity.paging == Paging::whole ? 0 : std::size_t(std::max(entity.pageSize, 1))};
     std::optional<QString> newestChange;
     std::optional<QString> serverTime;
     const int blockedBefore = entity.notes ? entity.notes->blocked : 0;
@@ -171,8 +179,15 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
         }
         const std::optional<qint64> total = reply.total;
         const int count = int(records.size());
+        const qsizetype listedBefore = listed.size();
         for (const QString &id : reply.ids)
             listed.insert(id);
+        // A page of records already seen in this run says the server does not page: asking on
+        // would only bring the same ones again, each time.
+        if (page > 1 && listed.size() == listedBefore) {
+            logIncomplete(entity.entity, page, "the page brings no record not seen before");
+            break;
+        }
         outcome.received += count;
         const bool more = entity.paging != Paging::whole &&
                           (total ? qint64(page) * entity.pageSize < *total : count >= entity.pageSize);

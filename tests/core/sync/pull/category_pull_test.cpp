@@ -107,7 +107,7 @@ TEST_F(CategoryPullTest, anEmptyOrIncompleteListingRemovesNothing)
     for (int i = 1; i <= 1000; ++i)
         full.push_back({{"id", i}, {"name", "C"}});
     const std::vector<Case> cases{
-        {"empty", {R"({"categories": []})"}, true},
+        {"empty", {R"({"categories": []})"}, false},
         {"html after a full page", {QByteArray::fromStdString(json{{"categories", full}}.dump()), "<html>"}, false},
     };
     for (const Case &c : cases) {
@@ -119,6 +119,33 @@ TEST_F(CategoryPullTest, anEmptyOrIncompleteListingRemovesNothing)
         pullCategories();
         EXPECT_EQ(f.one(u"SELECT count(*) FROM categories WHERE id = 'old'"_qs), u"1"_qs) << c.name;
         EXPECT_EQ(cursor(u"categories"_qs).has_value(), c.moved) << c.name;
+    }
+}
+
+TEST_F(CategoryPullTest, anEmptyListingLeavesTheCursorSoTheNextListingIsWhole)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> stored;
+    };
+    const Case cases[] = {{"a first pull", std::nullopt}, {"a delta", u"2026-12-01T10:00:00Z"_qs}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncTimestamps::clear(f.scope.preferences(), u"categories"_qs);
+        if (c.stored)
+            SyncTimestamps::touch(f.scope.preferences(), u"categories"_qs, *c.stored);
+        const qsizetype before = f.requests(u"/category/list"_qs).size();
+        f.reply(u"/category/list"_qs, json{{"categories", json::array()}});
+        pullCategories();
+        EXPECT_EQ(cursor(u"categories"_qs), c.stored);
+        f.reply(u"/category/list"_qs, json{{"categories", {{{"id", 7}, {"name", "Tea"}}}}});
+        pullCategories();
+        const QStringList since = f.sent(u"/category/list"_qs, u"updated_since"_qs).mid(before);
+        ASSERT_EQ(since.size(), 2);
+        EXPECT_EQ(since[1], c.stored.value_or(u"-"_qs)) << "the next run asks from where the empty one did";
+        EXPECT_EQ(f.one(u"SELECT count(*) FROM categories WHERE server_id = '7'"_qs), u"1"_qs);
+        EXPECT_EQ(cursor(u"categories"_qs), PullFixture::notedText());
     }
 }
 

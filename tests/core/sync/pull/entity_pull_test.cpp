@@ -76,6 +76,40 @@ TEST(EntityPull, aOnePageEntityIsCompleteOnlyWhenItsPageIsNotFull)
     }
 }
 
+TEST(EntityPull, aServerThatIgnoresThePageSizeIsAskedTwiceAndReadOnlyToTheSizeAsked)
+{
+    struct Case
+    {
+        const char *name;
+        json reply;
+    };
+    json counted = categories(10);
+    counted["total"] = 10;
+    const Case cases[] = {
+        {"every page the whole list", categories(10)},
+        {"every page the whole list and its total", counted},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PullFixture f;
+        PullContext context = f.context();
+        f.exec(u"INSERT INTO categories (id, server_id, name) VALUES ('stale', '99', 'Gone')"_qs);
+        f.maps.categories.insert(u"99"_qs, u"stale"_qs);
+        ScriptedReply ignoring = ScriptedReply::json(u"/api/v1/category/list"_qs, 200, c.reply);
+        ignoring.times = 50;
+        f.server().script(ignoring);
+        EntityPull::Declaration entity = onePageOfCategories();
+        entity.paging = EntityPull::Paging::pages;
+        const EntityPull::Outcome outcome = await(EntityPull::run(context, entity, f.clock()));
+        EXPECT_EQ(f.sent(u"/category/list"_qs, u"offset"_qs), (QStringList{u"1"_qs, u"2"_qs}));
+        EXPECT_EQ(outcome.received, 3);
+        EXPECT_EQ(f.one(u"SELECT COUNT(*) FROM categories WHERE id <> 'stale'"_qs), u"3"_qs);
+        EXPECT_FALSE(outcome.complete) << "what lies past the first page never came";
+        EXPECT_EQ(f.one(u"SELECT COUNT(*) FROM categories WHERE id = 'stale'"_qs), u"1"_qs);
+        EXPECT_EQ(SyncTimestamps::get(f.scope.preferences(), u"categories"_qs), std::nullopt);
+    }
+}
+
 TEST(StagedIdMap, aRolledBackSavepointWithdrawsOnlyWhatItAdded)
 {
     StagedIdMap map(QHash<QString, QString>{{u"1"_qs, u"a"_qs}});

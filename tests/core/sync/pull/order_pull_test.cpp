@@ -278,8 +278,11 @@ TEST_F(OrderPullTest, linesAreReplacedOnlyWhenTheRecordListsThem)
 TEST_F(OrderPullTest, walksEveryPageAndMovesTheCursorOnlyAfterACompleteListing)
 {
     json fullPage = json::array();
-    for (int i = 1; i <= 200; ++i)
+    json secondPage = json::array();
+    for (int i = 1; i <= 200; ++i) {
         fullPage.push_back(order(i, 1, iso(10, 0), {{"updated_at", "2026-03-01T10:00:00Z"}}));
+        secondPage.push_back(order(200 + i, 1, iso(10, 0), {{"updated_at", "2026-03-01T10:00:00Z"}}));
+    }
     struct Case
     {
         const char *name;
@@ -295,7 +298,7 @@ TEST_F(OrderPullTest, walksEveryPageAndMovesTheCursorOnlyAfterACompleteListing)
     const std::vector<Case> cases{
         {"a total of 401 asks three pages",
          std::nullopt,
-         {body({{"orders", fullPage}, {"total", 401}}), body({{"orders", fullPage}, {"total", "401"}}),
+         {body({{"orders", fullPage}, {"total", 401}}), body({{"orders", secondPage}, {"total", "401"}}),
           body({{"orders", json::array({order(900, 1, iso(10, 0))})}, {"total", 401}})},
          {u"1"_qs, u"2"_qs, u"3"_qs},
          u"2026-03-01T10:00:00Z"_qs},
