@@ -95,3 +95,9 @@ QString NumberText::writeShort(double value)
         text.chop(2);
     return text;
 }
+
+QString NumberText::writeFixed(double value, int decimals)
+{
+    const QString fixed = QString::number(value, 'f', decimals);
+    return read(fixed) == value ? fixed : writeShort(value);
+}

@@ -30,4 +30,7 @@ public:
     static QString write(double value);
     // The same without a needless ".0": 10 as "10", 2.5 as "2.5"; what a form field is filled with.
     static QString writeShort(double value);
+    // `decimals` places, as a price or an amount is typed (12.5 as "12.50" for two), unless they
+    // would change the value: then writeShort, so opening and saving a form never rounds it.
+    static QString writeFixed(double value, int decimals);
 };

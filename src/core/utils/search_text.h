@@ -11,14 +11,20 @@ class SearchText : public QObject
     Q_OBJECT
 
 public:
+    // Longer than anyone types into a search, and far under what SQLite takes in a LIKE pattern
+    // (a pasted page of text would fail every list with "pattern too complex"). Every search input
+    // keeps to it.
+    static constexpr int maxLength = 200;
+
     using QObject::QObject;
 
     const QString &text() const { return m_text; }
     void setText(const QString &text)
     {
-        if (text == m_text)
+        const QString kept = text.left(maxLength);
+        if (kept == m_text)
             return;
-        m_text = text;
+        m_text = kept;
         emit changed(m_text);
     }
 

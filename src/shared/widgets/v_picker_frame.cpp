@@ -1,6 +1,7 @@
 #include "shared/widgets/v_picker_frame.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/search_text.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
@@ -65,6 +66,7 @@ VPickerFrame::VPickerFrame(const Options &options, QWidget *parent)
                                          ? ResponsiveContext::localized(parent, u"Search"_qs, u"بحث"_qs)
                                          : options.searchHint);
         m_search->setClearButtonEnabled(true);
+        m_search->setMaxLength(SearchText::maxLength);
         m_search->setMinimumHeight(44);
         m_search->addAction(VIcon::toIcon(VIcons::search, AppTheme::of(parent).mode.text2), QLineEdit::LeadingPosition);
         connect(m_search, &QLineEdit::textChanged, this, &VPickerFrame::searchChanged);

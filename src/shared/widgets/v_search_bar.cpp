@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/search_text.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_text_binding.h"
@@ -78,6 +79,7 @@ VSearchBar::VSearchBar(VTextController *controller, QWidget *parent)
       m_binding(new VTextBinding(this)), m_timer(std::make_unique<EventLoopTimer>()),
       m_focusAnimation(new QVariantAnimation(this))
 {
+    m_edit->setMaxLength(SearchText::maxLength);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(glowSpread, glowSpread, glowSpread, glowSpread);
     row->setSpacing(0);

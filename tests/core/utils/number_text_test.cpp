@@ -65,4 +65,25 @@ TEST(NumberTextTest, writesTheShortestTextThatReadsBack)
     EXPECT_EQ(NumberText::read(NumberText::write(0.1 + 0.2)), 0.1 + 0.2);
 }
 
+// What a price or amount field opens with: its places, never a rounding of the stored value.
+TEST(NumberTextTest, writesFixedPlacesUnlessTheyWouldRound)
+{
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char *text;
+    };
+    const Case cases[] = {
+        {12.5, 2, "12.50"}, {1500, 2, "1500.00"},    {150, 0, "150"},
+        {-3, 2, "-3.00"},   {12.3456, 2, "12.3456"}, {0.1 + 0.2, 2, "0.30000000000000004"},
+        {2.5, 0, "2.5"},
+    };
+    for (const Case &c : cases) {
+        const QString text = NumberText::writeFixed(c.value, c.decimals);
+        EXPECT_EQ(text, QString::fromLatin1(c.text)) << c.value;
+        EXPECT_EQ(NumberText::read(text), c.value) << c.text;
+    }
+}
+
 } // namespace

@@ -1,8 +1,12 @@
 #include "shared/widgets/v_search_bar.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/utils/search_text.h"
+#include "shared/filters/ui/filter_text_condition_input.h"
 #include "shared/widgets/v_icon_button.h"
+#include "shared/widgets/v_picker_frame.h"
 #include "shared/widgets/v_text_controller.h"
+#include "shared/widgets/v_text_field.h"
 
 #include "wait_until.h"
 #include "widget_host.h"
@@ -12,6 +16,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -217,3 +222,61 @@ TEST_F(VSearchBarTest, TheHintComesFromTheInterfaceLanguage)
 }
 
 } // namespace
+
+namespace {
+// The frame's search field, with no rows to choose.
+class SearchLimitPicker : public VPickerFrame
+{
+public:
+    SearchLimitPicker() : VPickerFrame({.namePrefix = u"limit"_qs, .searchable = true}) {}
+
+protected:
+    void choose(int) override {}
+};
+} // namespace
+
+// A pasted page of text would make every list's LIKE pattern too complex for SQLite: each shared
+// search input, and the kept search text a list shows again, stop at SearchText::maxLength.
+TEST_F(VSearchBarTest, EverySharedSearchInputKeepsTheTextToTheSearchLimit)
+{
+    const QString pasted(100'000, u'a');
+    const QString kept(SearchText::maxLength, u'a');
+    // Owned by the host's window, so it outlives the input that edits it.
+    auto *filterText = new VTextController(&host.window());
+    struct Case
+    {
+        const char *input;
+        std::function<QLineEdit *()> make;
+    };
+    const Case cases[] = {
+        {"search bar", [&]() -> QLineEdit * { return makeBar()->lineEdit(); }},
+        {"picker search",
+         [&]() -> QLineEdit * {
+             auto *picker = new SearchLimitPicker;
+             host.show(picker);
+             return picker->searchField();
+         }},
+        {"filter text",
+         [&]() -> QLineEdit * {
+             auto *input = new FilterTextConditionInput(
+                 filterText, TextFilter(), [](TextFilter) {}, u"Name"_qs);
+             host.show(input);
+             return input->field()->lineEdit();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input);
+        QLineEdit *edit = c.make();
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        edit->insert(pasted);
+        EXPECT_EQ(edit->text(), kept);
+    }
+    EXPECT_EQ(filterText->text(), kept);
+
+    SearchText search;
+    search.setText(pasted);
+    EXPECT_EQ(search.text(), kept);
+    search.setText(u"tea"_qs);
+    EXPECT_EQ(search.text(), u"tea"_qs);
+}

@@ -18,5 +18,5 @@ QString CartLineText::factor(double factor)
 
 QString CartLineText::amountField(double amount)
 {
-    return QString::number(amount, 'f', 2);
+    return NumberText::writeFixed(amount, 2);
 }

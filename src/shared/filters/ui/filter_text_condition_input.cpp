@@ -1,12 +1,14 @@
 #include "shared/filters/ui/filter_text_condition_input.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/search_text.h"
 #include "shared/filters/ui/filter_text_mode_button.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_text_field.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 FilterTextConditionInput::FilterTextConditionInput(VTextController *controller, TextFilter value,
                                                    std::function<void(TextFilter)> onChanged, const QString &hint,
@@ -19,6 +21,7 @@ FilterTextConditionInput::FilterTextConditionInput(VTextController *controller, 
     row->setSpacing(8);
     m_field = new VTextField(QString(), controller, this);
     m_field->setObjectName(QStringLiteral("filterTextField"));
+    m_field->lineEdit()->setMaxLength(SearchText::maxLength);
     m_field->setHint(hint);
     m_field->setPrefixIcon(VIcon::toIcon(VIcons::search, AppTheme::of(this).colorScheme.onSurfaceVariant));
     connect(m_field, &VTextField::changed, this, [this](const QString &text) {

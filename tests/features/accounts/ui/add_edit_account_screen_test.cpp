@@ -218,6 +218,21 @@ TEST_F(AddEditAccountScreenTest, anOpeningBalanceIsReadAsANumberAndANonFiniteOne
     EXPECT_EQ(rowsOfCode(u"1130"_qs)[0].openingBalance, 0.0);
 }
 
+TEST_F(AddEditAccountScreenTest, anEditShowsTheOpeningBalanceAsATextThatReadsBackTheSame)
+{
+    const std::pair<double, const char *> cases[] = {
+        {1500, "1500.0"}, {-250.5, "-250.5"}, {0.1, "0.1"}, {1234567.891, "1234567.891"}, {100000000, "100000000.0"},
+    };
+    for (const auto &[balance, shown] : cases) {
+        SCOPED_TRACE(shown);
+        await(db().rawExecute(u"UPDATE accounts SET opening_balance = ? WHERE id = 'till'"_qs, {balance},
+                              {u"accounts"_qs}));
+        openForm(u"/accounts/edit/till"_qs);
+        EXPECT_EQ(form()->openingBalanceField()->text(), QString::fromLatin1(shown));
+        EXPECT_EQ(AddEditAccountScreen::openingBalanceFrom(form()->openingBalanceField()->text()), balance);
+    }
+}
+
 TEST_F(AddEditAccountScreenTest, anEditFillsTheStoredValuesAndUpdatesTheAccount)
 {
     openForm(u"/accounts/edit/cash"_qs);

@@ -114,7 +114,9 @@ TEST_F(VariantEditSheetTest, refusesWhatCannotBeSavedAndWritesNothing)
         {"variantTaxField", u"%"_qs, true},
         {"variantDiscountField", u"x"_qs, true},
         {"variantLowStockField", u"2.5"_qs, true},
-        {"variantSellingPriceField", u"-5"_qs, false},
+        // A price below zero is refused as on every other price field; zero is a price.
+        {"variantSellingPriceField", u"-5"_qs, true},
+        {"variantSellingPriceField", u"0"_qs, false},
         {"variantQuantityField", u"2.5"_qs, false},
         {"variantPurchasePriceField", u""_qs, false},
         {"variantLowStockField", u""_qs, false},
@@ -158,7 +160,7 @@ TEST_F(VariantEditSheetTest, addsAVariantWithAFractionalStock)
     type(u"variantNameField"_qs, u" Large "_qs);
     type(u"variantNameArField"_qs, u"كبير"_qs);
     type(u"variantCodeField"_qs, u"00123"_qs);
-    type(u"variantSellingPriceField"_qs, u"-5"_qs);
+    type(u"variantSellingPriceField"_qs, u"5"_qs);
     type(u"variantPurchasePriceField"_qs, u""_qs);
     type(u"variantQuantityField"_qs, u"2.5"_qs);
     type(u"variantTaxField"_qs, u"15"_qs);
@@ -176,7 +178,7 @@ TEST_F(VariantEditSheetTest, addsAVariantWithAFractionalStock)
     EXPECT_EQ(v.nameAr, u"كبير"_qs);
     EXPECT_EQ(v.code, u"00123"_qs);
     EXPECT_EQ(v.barcode, std::nullopt);
-    EXPECT_DOUBLE_EQ(v.sellingPrice, -5.0);
+    EXPECT_DOUBLE_EQ(v.sellingPrice, 5.0);
     EXPECT_DOUBLE_EQ(v.purchasePrice, 0.0);
     EXPECT_DOUBLE_EQ(v.quantity, 2.5);
     EXPECT_DOUBLE_EQ(v.tax, 15.0);

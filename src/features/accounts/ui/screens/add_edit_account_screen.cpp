@@ -4,6 +4,7 @@
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/current_error.h"
+#include "core/utils/number_text.h"
 #include "features/accounts/data/account_repository.h"
 #include "features/accounts/providers/account_providers.h"
 #include "features/accounts/ui/widgets/account_display.h"
@@ -397,18 +398,7 @@ void AddEditAccountScreen::fillFromLoaded()
     m_subType = a.subType;
     m_reconcile->setChecked(a.reconcile);
     m_deprecated->setChecked(a.deprecated);
-    // The shortest text that reads back as the stored number, always with a point.
-    QString balance = QString::number(a.openingBalance, 'g', 17);
-    for (int precision = 1; precision <= 17; ++precision) {
-        const QString shorter = QString::number(a.openingBalance, 'g', precision);
-        if (shorter.toDouble() == a.openingBalance) {
-            balance = shorter;
-            break;
-        }
-    }
-    if (!balance.contains(u'.') && !balance.contains(u'e'))
-        balance += u".0"_qs;
-    m_openingBalanceCtrl->setText(balance);
+    m_openingBalanceCtrl->setText(NumberText::write(a.openingBalance));
     if (m_typeBox->findData(a.type) < 0)
         m_typeBox->addItem(a.type, a.type);
     if (m_natureBox->findData(a.nature) < 0)

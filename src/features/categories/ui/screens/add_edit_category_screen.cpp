@@ -4,6 +4,7 @@
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/current_error.h"
+#include "core/utils/number_text.h"
 #include "features/categories/data/category_repository.h"
 #include "features/categories/providers/category_stream.h"
 #include "features/categories/ui/widgets/category_glyphs.h"
@@ -173,7 +174,7 @@ QCoro::Task<void> AddEditCategoryScreen::loadCategory()
         m_loaded = row;
         m_nameCtrl->setText(row->name);
         m_nameArCtrl->setText(row->nameAr.value_or(QString()));
-        m_sortOrderCtrl->setText(QString::number(row->sortOrder));
+        m_sortOrderCtrl->setText(NumberText::writeShort(row->sortOrder));
         m_parentId = row->parentId;
         selectParent();
         fillParents(); // now that the category is known, leave it and its branch out

@@ -283,7 +283,7 @@ double CheckoutSheet::receivedFrom(const QString &text)
 QString CheckoutSheet::prefillText(double amount)
 {
     const bool whole = std::isfinite(amount) && amount == std::floor(amount);
-    return QString::number(amount, 'f', whole ? 0 : 2);
+    return NumberText::writeFixed(amount, whole ? 0 : 2);
 }
 
 QString CheckoutSheet::tr(const QString &english, const QString &arabic) const

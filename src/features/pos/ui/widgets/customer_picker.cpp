@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/search_text.h"
 #include "features/pos/providers/checkout_provider.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_icon.h"
@@ -230,6 +231,7 @@ CustomerPicker::CustomerPicker(AppScope &scope, QWidget *parent)
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(4);
     m_searchField->setObjectName(QStringLiteral("customerPickerSearch"));
+    m_searchField->setMaxLength(SearchText::maxLength);
     m_searchField->setPlaceholderText(tr(u"Search"_qs, u"بحث"_qs));
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setMinimumHeight(40);

@@ -26,10 +26,7 @@ EditRow::EditRow(Product product) : m_product(std::move(product)), m_values(star
 
 QString EditRow::moneyText(double value)
 {
-    const QString twoDecimals = QString::number(value, 'f', 2);
-    if (NumberText::read(twoDecimals) == value)
-        return twoDecimals;
-    return NumberText::writeShort(value);
+    return NumberText::writeFixed(value, 2);
 }
 
 ProductGridValues EditRow::startingValues(const Product &product)

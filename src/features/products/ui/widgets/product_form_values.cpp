@@ -59,10 +59,15 @@ bool ProductFormValues::nameAccepted(const QString &text)
     return !text.trimmed().isEmpty();
 }
 
+bool ProductFormValues::priceAccepted(const QString &text)
+{
+    const std::optional<double> value = NumberText::read(text);
+    return value && *value >= 0;
+}
+
 bool ProductFormValues::sellingPriceAccepted(const QString &text)
 {
-    const NumberText::Cell cell = NumberText::readCell(text);
-    return cell.empty || (cell.value && *cell.value >= 0);
+    return text.trimmed().isEmpty() || priceAccepted(text);
 }
 
 bool ProductFormValues::numberAccepted(const QString &text)

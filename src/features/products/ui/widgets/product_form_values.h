@@ -35,7 +35,9 @@ struct ProductFormValues
 
     // The trimmed name is not empty.
     static bool nameAccepted(const QString &text);
-    // Empty, or a number that is 0 or more.
+    // A number that is 0 or more: the rule of every price a user must fill in.
+    static bool priceAccepted(const QString &text);
+    // Empty, or a price that passes `priceAccepted`.
     static bool sellingPriceAccepted(const QString &text);
     // Empty, or a number: a typed "abc" must not pass for 0.
     static bool numberAccepted(const QString &text);

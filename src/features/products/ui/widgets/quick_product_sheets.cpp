@@ -263,7 +263,7 @@ QuickAddProductContent::QuickAddProductContent(AppScope &scope, QWidget *parent)
     m_price = addField(QStringLiteral("quickAddPriceField"), tr2(u"Selling Price"_qs, u"سعر البيع"_qs), m_priceCtrl,
                        drawnIcon(&tagPath, color));
     m_price->setKeyboardType(VKeyboardType::decimal);
-    m_price->setValidator(check(&QuickEditProductContent::sellingPriceAccepted));
+    m_price->setValidator(check(&ProductFormValues::priceAccepted));
     addRow(m_price, nullptr);
 
     VTextField *code =
@@ -327,7 +327,7 @@ QuickEditProductContent::QuickEditProductContent(AppScope &scope, Product produc
     m_selling = addField(QStringLiteral("quickEditSellingPriceField"), tr2(u"Selling Price"_qs, u"سعر البيع"_qs),
                          m_sellingCtrl, drawnIcon(&tagPath, color));
     m_selling->setKeyboardType(VKeyboardType::decimal);
-    m_selling->setValidator(check(&QuickEditProductContent::sellingPriceAccepted));
+    m_selling->setValidator(check(&ProductFormValues::priceAccepted));
     m_purchase = addField(QStringLiteral("quickEditPurchasePriceField"), tr2(u"Purchase Price"_qs, u"سعر الشراء"_qs),
                           m_purchaseCtrl, VIcon::toIcon(VIcons::cart, color));
     m_purchase->setKeyboardType(VKeyboardType::decimal);
@@ -359,12 +359,6 @@ QuickEditProductContent *QuickEditProductContent::open(QWidget *context, AppScop
 QString QuickEditProductContent::startText(double value)
 {
     return NumberText::write(value);
-}
-
-bool QuickEditProductContent::sellingPriceAccepted(const QString &text)
-{
-    const std::optional<double> value = NumberText::read(text);
-    return value && *value >= 0;
 }
 
 bool QuickEditProductContent::figureAccepted(const QString &text)

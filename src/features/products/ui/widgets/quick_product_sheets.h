@@ -118,9 +118,8 @@ public:
 
     // What a field starts with: the stored figure with at least one decimal (5 as "5.0").
     static QString startText(double value);
-    // A selling price is a number of 0 or more; the other three are empty (taken as 0) or a
+    // Besides the selling price, which is a required price, a figure is empty (taken as 0) or a
     // number, never a text that would silently save as 0.
-    static bool sellingPriceAccepted(const QString &text);
     static bool figureAccepted(const QString &text);
 
     // The product as stored after the save, once the sheet has saved.

@@ -35,14 +35,6 @@ namespace {
 constexpr int saveButtonHeight = 48;
 constexpr VSheet::DragRange sheetHeights{0.5, 0.85, 0.95};
 
-// Two decimals, as a price is read; more when two would change the stored value, so opening and
-// saving a variant never rounds its price.
-QString priceText(double value)
-{
-    const QString fixed = QString::number(value, 'f', 2);
-    return NumberText::read(fixed) == value ? fixed : NumberText::writeShort(value);
-}
-
 std::optional<qint64> variantWholeOf(const QString &text)
 {
     const std::optional<double> value = NumberText::read(text);
@@ -87,18 +79,13 @@ VariantEditSheet::Texts VariantEditSheet::textsOf(const std::optional<ProductVar
     texts.nameAr = variant->nameAr.value_or(QString());
     texts.code = variant->code.value_or(QString());
     texts.barcode = variant->barcode.value_or(QString());
-    texts.sellingPrice = priceText(variant->sellingPrice);
-    texts.purchasePrice = priceText(variant->purchasePrice);
+    texts.sellingPrice = NumberText::writeFixed(variant->sellingPrice, 2);
+    texts.purchasePrice = NumberText::writeFixed(variant->purchasePrice, 2);
     texts.quantity = NumberText::writeShort(variant->quantity);
     texts.tax = NumberText::write(variant->tax);
     texts.discount = NumberText::write(variant->discount);
-    texts.lowStock = QString::number(variant->reorderLevel);
+    texts.lowStock = NumberText::writeShort(variant->reorderLevel);
     return texts;
-}
-
-bool VariantEditSheet::sellingPriceAccepted(const QString &text)
-{
-    return NumberText::read(text).has_value();
 }
 
 bool VariantEditSheet::numberAccepted(const QString &text)
@@ -190,7 +177,7 @@ VariantEditSheet::VariantEditSheet(AppScope &scope, QString productId, std::opti
     m_sellingPrice = addField(QStringLiteral("variantSellingPriceField"),
                               tr(u"Selling Price"_qs, u"سعر البيع"_qs) + u" *"_qs, m_sellingPriceCtrl);
     m_sellingPrice->setKeyboardType(VKeyboardType::decimal);
-    m_sellingPrice->setValidator(check(&VariantEditSheet::sellingPriceAccepted));
+    m_sellingPrice->setValidator(check(&ProductFormValues::priceAccepted));
     m_purchasePrice = addField(QStringLiteral("variantPurchasePriceField"), tr(u"Purchase Price"_qs, u"سعر الشراء"_qs),
                                m_purchasePriceCtrl);
     m_purchasePrice->setKeyboardType(VKeyboardType::decimal);

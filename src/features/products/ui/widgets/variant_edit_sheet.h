@@ -38,8 +38,8 @@ public:
     // prices with two decimals, its stock as it is (a fraction included, so an untouched field
     // saves the same stock), its tax and discount with a fraction part.
     static Texts textsOf(const std::optional<ProductVariant> &variant);
-    // Whether a text passes the check of its field.
-    static bool sellingPriceAccepted(const QString &text);
+    // Whether a text passes the check of its field; the selling price is checked by the rule of
+    // every required price.
     static bool numberAccepted(const QString &text);
     static bool wholeNumberAccepted(const QString &text);
     // The values of checked texts: blanks ignored, absent texts none, empty numbers 0.

@@ -1,5 +1,6 @@
 #include "features/returns/ui/widgets/return_quantity_dialog.h"
 
+#include "core/utils/number_text.h"
 #include "features/returns/ui/widgets/return_product_picker_sheet.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_confirm_dialog.h"
@@ -39,10 +40,8 @@ QCoro::Task<std::optional<ReturnItemInput>> ReturnQuantityDialog::ask(QWidget *c
 }
 
 ReturnQuantityDialog::ReturnQuantityDialog(Product product, ReturnKind kind, QWidget *parent)
-    : QWidget(parent), m_product(std::move(product)), m_kind(kind),
-      m_quantity(new VTextController(u"1"_qs, this)),
-      m_price(new VTextController(
-          QString::number(ReturnProductPickerSheet::priceOf(m_product, kind), 'f', 2), this))
+    : QWidget(parent), m_product(std::move(product)), m_kind(kind), m_quantity(new VTextController(u"1"_qs, this)),
+      m_price(new VTextController(NumberText::writeFixed(ReturnProductPickerSheet::priceOf(m_product, kind), 2), this))
 {
     setObjectName(QStringLiteral("returnQuantityDialog"));
     auto tr = [parent](const QString &english, const QString &arabic) {

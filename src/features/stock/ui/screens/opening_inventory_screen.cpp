@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_constants.h"
 #include "core/utils/current_error.h"
+#include "core/utils/search_text.h"
 #include "features/stock/data/opening_inventory_repository.h"
 #include "features/stock/providers/opening_inventory_model.h"
 #include "features/stock/ui/widgets/inventory_card_delegate.h"
@@ -67,6 +68,7 @@ QWidget *OpeningInventoryScreen::buildBar()
     holder->setLayout(bar.row);
     m_search = new QLineEdit(holder);
     m_search->setObjectName(u"openingInventorySearch"_qs);
+    m_search->setMaxLength(SearchText::maxLength);
     m_search->setPlaceholderText(tr(u"Search"_qs, u"بحث"_qs));
     m_search->setFrame(false);
     m_search->setVisible(false);

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/search_text.h"
 #include "features/stock/data/stock_quantity_text.h"
 #include "features/stock/providers/low_stock_threshold_notifier.h"
 #include "features/stock/providers/stock_list_model.h"
@@ -88,6 +89,7 @@ QWidget *StockListScreen::buildBar()
 
     m_search = new QLineEdit(holder);
     m_search->setObjectName(u"stockSearchField"_qs);
+    m_search->setMaxLength(SearchText::maxLength);
     m_search->setPlaceholderText(tr(u"Search"_qs, u"بحث"_qs));
     m_search->setFrame(false);
     m_search->setVisible(false);

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/search_text.h"
 #include "features/stock_take/data/stock_take_repository.h"
 #include "features/stock_take/providers/stock_take_items_model.h"
 #include "features/stock_take/ui/widgets/stock_take_colors.h"
@@ -51,6 +52,7 @@ StockTakeCountScreen::StockTakeCountScreen(AppScope &scope, QString id, QWidget 
     m_title = bar.title;
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("stockTakeCountSearch"));
+    m_search->setMaxLength(SearchText::maxLength);
     m_search->setPlaceholderText(tr(QStringLiteral("Search"), QStringLiteral("بحث")));
     m_search->setFrame(false);
     m_search->setVisible(false);

@@ -4,6 +4,7 @@
 #include "core/app_scope.h"
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/search_text.h"
 #include "features/stock_take/data/stock_take_repository.h"
 #include "features/stock_take/providers/stock_take_product_choice.h"
 #include "products_table.h"
@@ -189,6 +190,7 @@ QWidget *StockTakeCreateScreen::buildForm()
     m_searchText = new VTextController(this);
     m_productSearch = new VTextField(tr(QStringLiteral("Search"), QStringLiteral("بحث")), m_searchText, m_productBlock);
     m_productSearch->setObjectName(QStringLiteral("stockTakeProductSearch"));
+    m_productSearch->lineEdit()->setMaxLength(SearchText::maxLength);
     m_productSearch->setPrefixIcon(VIcon::toIcon(VIcons::search, theme.mode.text2));
     connect(m_productSearch, &VTextField::changed, this, [this](const QString &text) {
         m_products->setSearch(text);

@@ -1,6 +1,7 @@
 #include "features/vouchers/ui/widgets/journal_line_card.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/number_text.h"
 #include "features/vouchers/ui/widgets/account_search_field.h"
 #include "features/vouchers/ui/widgets/cost_center_dropdown.h"
 #include "shared/extensions/context_helpers.h"
@@ -153,12 +154,7 @@ double JournalLineCard::amountFrom(const QString &text)
 
 QString JournalLineCard::amountText(double amount)
 {
-    if (amount == 0)
-        return QString();
-    QString text = QString::number(amount, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.'))
-        text += u".0"_qs;
-    return text;
+    return amount == 0 ? QString() : NumberText::write(amount);
 }
 
 void JournalLineCard::setLine(int index, const JournalEntryLine &line, bool removable,
