@@ -978,6 +978,29 @@ struct Month
     }
 };
 
+// Each resource's records changed one after another over the month before now, in the order
+// they were made, the last at now: a client paging by change time walks the shop page by page.
+void spreadOverTheMonth(PushStore &store, const QDateTime &now)
+{
+    const QDateTime start = now.addDays(-30);
+    const qint64 span = start.msecsTo(now);
+    for (const QString &resource : store.resources()) {
+        // What the shop keeps without a change time stays without one.
+        std::vector<json> records;
+        for (json &rec : store.records(resource)) {
+            if (rec.contains("updated_at"))
+                records.push_back(std::move(rec));
+        }
+        const qint64 count = qint64(records.size());
+        for (qint64 n = 0; n < count; ++n) {
+            json &rec = records[std::size_t(n)];
+            rec["updated_at"] = moment(start.addMSecs(span * (n + 1) / count));
+            const qint64 id = rec.at("id").get<qint64>();
+            store.insertAt(resource, id, std::move(rec));
+        }
+    }
+}
+
 } // namespace
 
 void DemoShop::seed(ServerTenant &tenant)
@@ -1179,4 +1202,5 @@ void DemoShop::seed(ServerTenant &tenant)
     month.pay();
     month.owners();
     month.subscriptions();
+    spreadOverTheMonth(store, month.now);
 }

@@ -9,6 +9,7 @@ struct ServerTenant;
 class DemoShop
 {
 public:
-    // Puts the shop's records into the tenant's store, stamped with the time of seeding.
+    // Puts the shop's records into the tenant's store, each resource's changed one after another
+    // over the month before seeding.
     static void seed(ServerTenant &tenant);
 };

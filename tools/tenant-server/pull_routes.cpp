@@ -367,7 +367,9 @@ ServerReply unifiedPull(ServerTenant &tenant, const json &body)
     json metaTimes = json::object();
     for (const QString &resource : tenant.push.resources()) {
         const QString entity = PullRoutes::entityNameOf(resource);
-        PushStore::Listing listing = tenant.push.list(resource, q.from(entity), q.pageSize, 1);
+        // The page's newest time is the client's cursor for the next page: it comes in that order.
+        PushStore::Listing listing =
+            tenant.push.list(resource, q.from(entity), q.pageSize, 1, PushStore::Order::changeTime);
         if (listing.total == 0)
             continue;
         json items = json::array();

@@ -138,7 +138,7 @@ QString batchResource(const QString &entityType)
         {u"product"_qs, u"product"_qs},   {u"product_variant"_qs, u"product-variant"_qs},
         {u"category"_qs, u"category"_qs}, {u"brand"_qs, u"brand"_qs},
         {u"unit"_qs, u"unit"_qs},         {u"refund"_qs, u"refund"_qs},
-        {u"grn"_qs, u"grn"_qs},
+        {u"grn"_qs, u"purchase/grn"_qs},
     };
     return resources.value(entityType);
 }
@@ -373,6 +373,15 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
                 return fieldRequired("id");
             return remove(resource, body.at("id"), changes);
         }
+        if (pathId && verb == u"store") {
+            // Devices address a record they already pushed by its path: a change is a PUT, a
+            // removal a DELETE.
+            if (!oneOf(method, {"PUT", "DELETE"}))
+                return wrongMethod;
+            if (!ServerApi::isDecimalId(m.captured(3)))
+                return notFound();
+            return answerCollection(method, resource, m.captured(3).toLongLong(), body, changes, idempotencyKey);
+        }
         if (pathId)
             return std::nullopt;
         if (verb == u"store")
@@ -431,12 +440,18 @@ std::optional<nlohmann::ordered_json> PushStore::record(const QString &resource,
 qint64 PushStore::insert(const QString &resource, json record)
 {
     const qint64 id = create(resource, record).at("id").get<qint64>();
+    noteGivenTime(m_resources[resource], id, record);
+    return id;
+}
+
+void PushStore::noteGivenTime(Resource &r, qint64 id, const json &record)
+{
+    r.changedMs.remove(id);
     if (const auto at = record.find("updated_at"); at != record.end() && at->is_string()) {
         const QDateTime time = QDateTime::fromString(QString::fromStdString(at->get<std::string>()), Qt::ISODateWithMs);
         if (time.isValid())
-            m_resources[resource].changedMs.insert(id, time.toMSecsSinceEpoch());
+            r.changedMs.insert(id, time.toMSecsSinceEpoch());
     }
-    return id;
 }
 
 bool PushStore::replace(const QString &resource, qint64 id, json record, ChangeLog &changes)
@@ -454,11 +469,13 @@ void PushStore::insertAt(const QString &resource, qint64 id, json record)
 {
     Resource &r = m_resources[resource];
     record["id"] = id;
+    noteGivenTime(r, id, record);
     r.records[id] = std::move(record);
     r.nextId = std::max(r.nextId, id + 1);
 }
 
-PushStore::Listing PushStore::list(const QString &resource, const QDateTime &since, qint64 limit, qint64 page) const
+PushStore::Listing PushStore::list(const QString &resource, const QDateTime &since, qint64 limit, qint64 page,
+                                   Order order) const
 {
     Listing listing;
     const auto it = m_resources.constFind(resource);
@@ -466,8 +483,9 @@ PushStore::Listing PushStore::list(const QString &resource, const QDateTime &sin
         return listing;
     const bool delta = since.isValid();
     const qint64 from = delta ? since.toMSecsSinceEpoch() : 0;
-    const qint64 first = (page - 1) * limit;
-    qint64 newest = std::numeric_limits<qint64>::min();
+    constexpr qint64 untimed = std::numeric_limits<qint64>::min();
+    // (change time, id) of each record listed.
+    std::vector<std::pair<qint64, qint64>> listed;
     for (const auto &[id, rec] : it->records) {
         const auto changed = it->changedMs.constFind(id);
         const bool timed = changed != it->changedMs.cend();
@@ -475,14 +493,19 @@ PushStore::Listing PushStore::list(const QString &resource, const QDateTime &sin
         // missed is never pulled.
         if (delta && (!timed || changed.value() < from))
             continue;
-        if (timed)
-            newest = std::max(newest, changed.value());
-        if (listing.total >= first && listing.total < first + limit)
-            listing.page.push_back(rec);
-        ++listing.total;
+        listed.emplace_back(timed ? changed.value() : untimed, id);
     }
-    if (newest != std::numeric_limits<qint64>::min())
-        listing.newest = QDateTime::fromMSecsSinceEpoch(newest, Qt::UTC);
+    if (order == Order::changeTime)
+        std::sort(listed.begin(), listed.end());
+    listing.total = qint64(listed.size());
+    const qint64 first = std::min<qint64>((page - 1) * limit, listing.total);
+    const qint64 end = std::min<qint64>(first + limit, listing.total);
+    for (qint64 n = first; n < end; ++n) {
+        const auto &[changed, id] = listed[std::size_t(n)];
+        listing.page.push_back(it->records.at(id));
+        if (changed != untimed && (!listing.newest.isValid() || changed > listing.newest.toMSecsSinceEpoch()))
+            listing.newest = QDateTime::fromMSecsSinceEpoch(changed, Qt::UTC);
+    }
     return listing;
 }
 
@@ -904,6 +927,7 @@ nlohmann::ordered_json PushStore::batchOperation(const json &operation, ChangeLo
     }
     ++m_resources[resource].creations;
     const qint64 id = create(resource, *data).at("id").get<qint64>();
+    completeDocument(resource, m_resources[resource].records[id]);
     touch(resource, m_resources[resource].records[id],
           changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, id));
     if (!localId.is_null())

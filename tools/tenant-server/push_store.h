@@ -23,6 +23,8 @@ struct ServerChange;
 //
 // Routes, below "/api/v1", answered by answer():
 //   "/<resource>/store"              POST          creates a record
+//   "/<resource>/store/<id>"         PUT           changes the record the path names
+//                                    DELETE        removes it
 //   "/<resource>/update"             PUT or POST   changes the record the body's "id" names
 //   "/<resource>/delete"             DELETE, POST  removes the record the body's "id" names
 //   "/<resource>/delete/<id>"        DELETE, POST  removes the record the path names
@@ -86,7 +88,7 @@ public:
     // time form) counts as changed before any time a pull asks from.
     qint64 insert(const QString &resource, json record);
     // Puts a record in place under the id given, as a device that already knows it expects; later
-    // creations take ids above it.
+    // creations take ids above it. Its "updated_at" is taken as insert takes it.
     void insertAt(const QString &resource, qint64 id, json record);
 
     // Puts a changed record in place of the stored one (its id kept) and notes it in the change
@@ -94,16 +96,21 @@ public:
     bool replace(const QString &resource, qint64 id, json record, ChangeLog &changes);
 
     // One page of a resource's records changed at or after since (every record when since is
-    // unset), by ascending id: page counts from 1, limit records a page.
+    // unset): page counts from 1, limit records a page.
     struct Listing
     {
         std::vector<json> page;
         // The records changed since, on every page.
         qint64 total = 0;
-        // The newest change time among them (unset when there is none).
+        // The newest change time on the page (unset when there is none): where the next page
+        // starts for a client paging by time.
         QDateTime newest;
     };
-    Listing list(const QString &resource, const QDateTime &since, qint64 limit, qint64 page) const;
+    // The order of a listing's records: by ascending id, or, for a client that pages by the time
+    // of the last record it got, by change time and then id, records without a time first.
+    enum class Order { id, changeTime };
+    Listing list(const QString &resource, const QDateTime &since, qint64 limit, qint64 page,
+                 Order order = Order::id) const;
     // The resources that hold records, by name.
     QStringList resources() const;
     // The id the next creation of the resource gets (ids start at 1).
@@ -134,6 +141,8 @@ private:
         QHash<qint64, qint64> changedMs;
     };
 
+    // Lists the record as changed at its own "updated_at", or before any time when it has none.
+    static void noteGivenTime(Resource &r, qint64 id, const json &record);
     ServerReply store(const QString &resource, const json &body, ChangeLog &changes, const QString &idempotencyKey);
     // A sale, a voucher or a return as a device posts it, stored in the shape its list gives back.
     ServerReply storeDocument(const QString &resource, const json &body, ChangeLog &changes,

@@ -255,10 +255,11 @@ TEST_F(PullEndpointsTest, theUnifiedPullNamesWhatChangedSinceEachTimeAndTheDelet
     EXPECT_EQ(data["products"]["items"].size(), 1u) << "a page of page_size";
     EXPECT_EQ(data["products"]["total"], 2);
     EXPECT_EQ(data["products"]["has_more"], true);
-    EXPECT_EQ(data["products"]["max_updated_at"], "2026-03-04T10:00:00.000Z");
+    // The newest time on the page, where the next page starts: the newer product is still to come.
+    EXPECT_EQ(data["products"]["max_updated_at"], "2026-03-02T10:00:00.000Z");
     EXPECT_EQ(data["roles"]["items"][0]["name"], "Super Admin");
     EXPECT_EQ(data["roles"]["total"], 3);
-    EXPECT_EQ(a.body["meta"]["timestamps"]["products"], "2026-03-04T10:00:00.000Z");
+    EXPECT_EQ(a.body["meta"]["timestamps"]["products"], "2026-03-02T10:00:00.000Z");
     // The product deletion came after the products' time; the contact's before the contacts'.
     EXPECT_EQ(a.body["deletions"],
               (json{{{"entity_type", "products"}, {"entity_id", 40}, {"deleted_at", "2026-03-02T12:00:00.000Z"}}}));
@@ -280,6 +281,31 @@ TEST_F(PullEndpointsTest, theUnifiedPullNamesWhatChangedSinceEachTimeAndTheDelet
     EXPECT_EQ(quiet.body["data"].size(), 1u);
     EXPECT_TRUE(quiet.body["data"].contains("products")) << "the product newer than the time";
     EXPECT_EQ(quiet.body["deletions"], json::array());
+}
+
+TEST_F(PullEndpointsTest, aClientPagingTheUnifiedPullByItsTimesGetsEveryRecordInChangeOrder)
+{
+    // Changed out of id order, two in one millisecond.
+    const char *times[] = {"2026-03-02T10:05:00.000Z", "2026-03-02T10:01:00.000Z", "2026-03-02T10:03:00.000Z",
+                           "2026-03-02T10:03:00.000Z"};
+    for (const char *at : times)
+        store().insert(u"product"_qs, {{"name", "p"}, {"updated_at", at}});
+
+    std::vector<std::vector<qint64>> pages;
+    json cursor = "2026-03-01T00:00:00.000Z";
+    for (int n = 0; n < 5; ++n) {
+        const Answer a =
+            call("POST", u"/sync/unified-pull"_qs, {{"timestamps", {{"products", cursor}}}, {"page_size", 3}});
+        ASSERT_EQ(a.status, 200);
+        const json &products = a.body["data"]["products"];
+        pages.push_back(ids(products["items"]));
+        // The cursor is inclusive: the page's last time comes again on the next page.
+        cursor = products["max_updated_at"];
+        EXPECT_EQ(cursor, products["items"].back()["updated_at"]);
+        if (!products["has_more"].get<bool>())
+            break;
+    }
+    EXPECT_EQ(pages, (std::vector<std::vector<qint64>>{{2, 3, 4}, {3, 4, 1}}));
 }
 
 TEST_F(PullEndpointsTest, aUnifiedRequestOfTheWrongShapeIsRefused)
@@ -321,6 +347,45 @@ TEST_F(PullEndpointsTest, aScriptCanAnswerOnePageOfAWalk)
     // Without its parameter, or with another value, the script stays out of the way.
     EXPECT_EQ(get(u"/product/list?limit=1&offset=20"_qs).status, 200);
     EXPECT_EQ(get(u"/product/list?limit=1"_qs).body["products"].size(), 1u);
+}
+
+TEST(DemoShop, changedOverItsMonthSoAClientPagingByTimeGetsEveryRecord)
+{
+    TenantState state;
+    state.seedDemo();
+    ServerTenant &tenant = *state.tenant(u"demo"_qs);
+    const QDateTime seeded = QDateTime::currentDateTimeUtc();
+    DemoShop::seed(tenant);
+    const PushStore &store = tenant.push;
+
+    for (const QString &resource : store.resources()) {
+        SCOPED_TRACE(resource.toStdString());
+        QSet<qint64> all, pulled;
+        QSet<QString> times;
+        for (const json &rec : store.records(resource)) {
+            if (!rec.contains("updated_at"))
+                continue;
+            all.insert(rec.at("id").get<qint64>());
+            const QString at = QString::fromStdString(rec.at("updated_at").get<std::string>());
+            times.insert(at);
+            const QDateTime time = ChangeLog::parseTime(at);
+            EXPECT_GE(time, seeded.addDays(-31)) << at.toStdString();
+            EXPECT_LE(time, QDateTime::currentDateTimeUtc()) << at.toStdString();
+        }
+        EXPECT_EQ(times.size(), all.size()) << "each record its own time";
+
+        // Pages of ten, each asked from the newest time of the one before.
+        QDateTime cursor;
+        for (int n = 0; n < 1000; ++n) {
+            const PushStore::Listing page = store.list(resource, cursor, 10, 1, PushStore::Order::changeTime);
+            for (const json &rec : page.page)
+                pulled.insert(rec.at("id").get<qint64>());
+            if (page.total <= 10)
+                break;
+            cursor = page.newest;
+        }
+        EXPECT_EQ(pulled.intersect(all).size(), all.size());
+    }
 }
 
 TEST(DemoShop, isAShopANewcomerCanSellFrom)

@@ -474,3 +474,62 @@ TEST_F(PushEndpointsTest, theSyncLogKeepsEveryEntry)
     EXPECT_EQ(store().syncLog(), (std::vector<json>{one, two, one}));
     EXPECT_EQ(call("POST", u"/sync/log"_qs, {{"entries", "none"}}).status, 422);
 }
+
+TEST_F(PushEndpointsTest, aRecordAddressedByItsStorePathIsChangedByPutAndRemovedByDelete)
+{
+    const QString resources[] = {u"product"_qs, u"product-variant"_qs,  u"category"_qs,  u"brand"_qs,
+                                 u"unit"_qs,    u"unit/conversions"_qs, u"stock-take"_qs};
+    for (const QString &resource : resources) {
+        SCOPED_TRACE(resource.toStdString());
+        const QString store_ = u"/"_qs + resource + u"/store"_qs;
+        ASSERT_EQ(call("POST", store_, {{"name", "a"}}).body["id"], 1);
+        ASSERT_EQ(call("POST", store_, {{"name", "b"}}).body["id"], 2);
+
+        const Answer changed = call("PUT", store_ + u"/1"_qs, {{"id", localA}, {"name", "c"}});
+        EXPECT_EQ(changed.status, 200);
+        EXPECT_EQ(store().record(resource, 1)->at("name"), "c");
+
+        EXPECT_EQ(call("DELETE", store_ + u"/2"_qs).status, 200);
+        EXPECT_FALSE(store().record(resource, 2)) << "a deletion the server answers as done is done";
+        EXPECT_EQ(call("DELETE", store_ + u"/2"_qs).status, 404);
+        EXPECT_EQ(call("PUT", store_ + u"/2"_qs, {{"name", "d"}}).status, 404);
+        EXPECT_EQ(call("DELETE", store_ + u"/"_qs + QString::fromStdString(localB)).status, 404);
+        EXPECT_EQ(call("POST", store_ + u"/1"_qs, {{"name", "e"}}).status, 405);
+        EXPECT_EQ(store().record(resource, 1)->at("name"), "c");
+    }
+}
+
+TEST_F(PushEndpointsTest, aBatchCreatesInTheRecordSetOfItsEntityTypesSingleStore)
+{
+    const json refund = {{"refund_order_id", localA}, {"items", {{{"product_id", 1}, {"quantity", 1}}}}};
+    const struct
+    {
+        const char *entityType;
+        const char *storePath;
+        const char *resource;
+        json single;
+        json batched;
+    } cases[] = {
+        {"product", "/product/store", "product", {{"name", "a"}}, {{"name", "b"}}},
+        {"product_variant", "/product-variant/store", "product-variant", {{"name", "a"}}, {{"name", "b"}}},
+        {"category", "/category/store", "category", {{"name", "a"}}, {{"name", "b"}}},
+        {"brand", "/brand/store", "brand", {{"name", "a"}}, {{"name", "b"}}},
+        {"unit", "/unit/store", "unit", {{"name", "a"}}, {{"name", "b"}}},
+        {"refund", "/order/refund", "refund", refund, {{"refund_order_id", localB}, {"items", refund["items"]}}},
+        {"grn", "/purchase/grn/store", "purchase/grn", {{"status", "received"}}, {{"status", "received"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entityType);
+        ASSERT_EQ(call("POST", QString::fromLatin1(c.storePath), c.single).status, 201);
+        const json operations = {
+            {"operations",
+             {{{"entity_type", c.entityType}, {"operation", "create"}, {"data", c.batched}, {"local_id", localC}}}}};
+        const Answer batched = call("POST", u"/sync/batch"_qs, operations);
+        ASSERT_EQ(batched.body["results"][0]["success"], true);
+        const std::vector<json> records = store().records(QString::fromLatin1(c.resource));
+        ASSERT_EQ(records.size(), 2u) << "the single store and the batch fill one record set";
+        // Made alike: what the server adds to a stored record it adds to a batched one.
+        for (auto it = records[0].begin(); it != records[0].end(); ++it)
+            EXPECT_EQ(records[1].contains(it.key()), true) << it.key();
+    }
+}
