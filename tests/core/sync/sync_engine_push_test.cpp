@@ -880,6 +880,8 @@ TEST(SyncEnginePush, aPassThatLostItsConnectionIsFollowedSoonByAnotherButNotWhil
 {
     using namespace std::chrono_literals;
     Push p(5ms);
+    // No other trigger: no queued-change timer, no poll, no cycle.
+    p.queue().onEnqueued = {};
     p.addContact(u"Amal"_qs);
     // Qt sends a request again once when a kept-alive connection drops.
     auto drop = ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 200, json::object());
@@ -894,7 +896,6 @@ TEST(SyncEnginePush, aPassThatLostItsConnectionIsFollowedSoonByAnotherButNotWhil
     QTest::qWait(60);
     EXPECT_EQ(p.store().creations(u"contact"_qs), 0) << "a paused engine pushes nothing";
     p.engine->resume();
-    // No other trigger: no queued-change timer, no poll, no cycle.
     EXPECT_TRUE(waitUntil([&] { return p.store().creations(u"contact"_qs) == 1; }));
     EXPECT_TRUE(waitUntil([&] { return p.onlyRow().status == u"completed"; }));
 }
