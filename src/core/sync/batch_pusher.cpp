@@ -69,23 +69,6 @@ json previewJson(const std::optional<QString> &preview)
     return preview ? json(str(*preview)) : json(nullptr);
 }
 
-SyncTraceEvent traceFor(const PushContext &ctx, const QString &event, const SyncQueueData &row)
-{
-    SyncTraceEvent e;
-    e.event = event;
-    e.cycleId = ctx.cycleId;
-    e.entity = row.entityType;
-    e.localId = row.entityId;
-    e.idempotencyKey = row.idempotencyKey;
-    return e;
-}
-
-// The trace members naming a single push's request; others are appended after them.
-json requestExtra(const SyncQueueData &row)
-{
-    return json{{"operation", str(row.operation)}, {"endpoint", str(row.endpoint)}, {"method", str(row.method)}};
-}
-
 // Push result entries, with their members in the order the sync log expects: most are these
 // first members with others appended.
 json resultEntry(const SyncQueueData &row, const char *status, const QString &endpoint, const QString &method)
@@ -209,7 +192,7 @@ BatchOutcome outcomeOf(PushContext &ctx, const SyncQueueData &row, const json &r
             logWarning(u"SyncEngine batch: "_qs + noId.text() + u" — keeping item "_qs + QString::number(row.id) +
                        u" pending"_qs);
             if (ctx.trace.isEnabled()) {
-                SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
+                SyncTraceEvent event = BatchPusher::traceFor(ctx, u"push.fail"_qs, row);
                 event.error = u"server_id extraction failed in batch"_qs;
                 event.extra = json{{"operation", str(row.operation)},
                                    {"response_preview", previewJson(noId.responsePreview())},
@@ -376,12 +359,12 @@ QCoro::Task<void> recordSingleError(PushContext &ctx, const SyncQueueData &row, 
     logWarning(u"SyncEngine: push failed for item "_qs + QString::number(row.id) + u" ("_qs + row.entityType + u"/"_qs +
                row.entityId + u"): "_qs + error);
     if (ctx.trace.isEnabled()) {
-        SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
+        SyncTraceEvent event = BatchPusher::traceFor(ctx, u"push.fail"_qs, row);
         if (response)
             event.httpStatus = status;
         event.durationMs = millisSince(start);
         event.error = error;
-        event.extra = requestExtra(row);
+        event.extra = BatchPusher::requestExtra(row);
         if (response && !response->body.isEmpty())
             event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
         ctx.trace.log(std::move(event));
@@ -420,11 +403,11 @@ QCoro::Task<void> reportPushFailure(PushContext &ctx, SyncQueueData row, DateTim
     if (permanent)
         text += u" (permanent)"_qs;
     if (ctx.trace.isEnabled()) {
-        SyncTraceEvent event = traceFor(ctx, u"push.fail"_qs, row);
+        SyncTraceEvent event = BatchPusher::traceFor(ctx, u"push.fail"_qs, row);
         event.httpStatus = status;
         event.durationMs = millisSince(start);
         event.error = text;
-        event.extra = requestExtra(row);
+        event.extra = BatchPusher::requestExtra(row);
         event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
         if (permanent)
             event.extra["permanent"] = true;
@@ -520,6 +503,8 @@ QCoro::Task<std::vector<json>> BatchPusher::pushBatch(PushContext &ctx, std::vec
             if (verdict == PushVerdict::connectionLost || verdict == PushVerdict::signedOut ||
                 verdict == PushVerdict::rateLimited)
                 back = Back::unpunished;
+            if (verdict == PushVerdict::connectionLost)
+                ctx.connectionLost = true;
             if (verdict == PushVerdict::rateLimited && ctx.rateLimited)
                 ctx.rateLimited();
             logWarning(u"SyncEngine: batch DioException "_qs +
@@ -611,10 +596,10 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
 
         if (verdict == PushVerdict::done) {
             if (ctx.trace.isEnabled()) {
-                SyncTraceEvent event = traceFor(ctx, u"push.success"_qs, row);
+                SyncTraceEvent event = BatchPusher::traceFor(ctx, u"push.success"_qs, row);
                 event.httpStatus = status;
                 event.durationMs = millisSince(start);
-                event.extra = requestExtra(row);
+                event.extra = BatchPusher::requestExtra(row);
                 event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
                 ctx.trace.log(std::move(event));
             }
@@ -637,10 +622,10 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                 logWarning(u"SyncEngine: "_qs + noId->text() + u" — keeping item "_qs + QString::number(row.id) +
                            u" pending"_qs);
                 if (ctx.trace.isEnabled()) {
-                    SyncTraceEvent fail = traceFor(ctx, u"push.fail"_qs, row);
+                    SyncTraceEvent fail = BatchPusher::traceFor(ctx, u"push.fail"_qs, row);
                     fail.httpStatus = status;
                     fail.error = extractionFailed;
-                    fail.extra = requestExtra(row);
+                    fail.extra = BatchPusher::requestExtra(row);
                     fail.extra["response_preview"] = previewJson(noId->responsePreview());
                     fail.extra["kept_pending"] = true;
                     ctx.trace.log(std::move(fail));
@@ -702,11 +687,11 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
 
         if (verdict == PushVerdict::deletionGone) {
             if (ctx.trace.isEnabled()) {
-                SyncTraceEvent event = traceFor(ctx, u"push.success"_qs, row);
+                SyncTraceEvent event = BatchPusher::traceFor(ctx, u"push.success"_qs, row);
                 event.idempotencyKey.reset();
                 event.httpStatus = status;
                 event.durationMs = millisSince(start);
-                event.extra = requestExtra(row);
+                event.extra = BatchPusher::requestExtra(row);
                 event.extra["idempotent"] = true;
                 event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
                 ctx.trace.log(std::move(event));
@@ -757,6 +742,8 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                 continue;
             }
             // The rest would meet the same: they wait for the next pass.
+            if (verdict == PushVerdict::connectionLost)
+                ctx.connectionLost = true;
             break;
         }
 
@@ -777,6 +764,22 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
         co_await recording;
     }
     co_return entries;
+}
+
+SyncTraceEvent BatchPusher::traceFor(const PushContext &ctx, const QString &event, const SyncQueueData &row)
+{
+    SyncTraceEvent e;
+    e.event = event;
+    e.cycleId = ctx.cycleId;
+    e.entity = row.entityType;
+    e.localId = row.entityId;
+    e.idempotencyKey = row.idempotencyKey;
+    return e;
+}
+
+json BatchPusher::requestExtra(const SyncQueueData &row)
+{
+    return json{{"operation", str(row.operation)}, {"endpoint", str(row.endpoint)}, {"method", str(row.method)}};
 }
 
 bool BatchPusher::isConflictWithExistingId(const json &result)

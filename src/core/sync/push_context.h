@@ -26,4 +26,7 @@ struct PushContext
     bool &batchPushEnabled;
     // Told when the server asks us to slow down; may be empty.
     std::function<void()> rateLimited = {};
+    // Set by either road when the network dropped a request: the server may be back in
+    // seconds, so the engine comes again soon rather than at its next periodic trigger.
+    bool connectionLost = false;
 };

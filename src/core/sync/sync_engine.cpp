@@ -26,6 +26,7 @@
 #include "core/utils/json_text.h"
 #include "sync_queue_table.h"
 
+#include <QCoroSignal>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -109,6 +110,16 @@ SyncEngine::SyncEngine(AppScope &scope, Timing timing, std::function<DateTime()>
             co_await step;
         }(QPointer<SyncEngine>(this));
     });
+    m_lostRetryTimer = new QTimer(this);
+    m_lostRetryTimer->setSingleShot(true);
+    connect(m_lostRetryTimer, &QTimer::timeout, this, [this] {
+        // Held back, not dropped: the pass comes once the engine may push again.
+        if (isPaused() || isRateLimited()) {
+            m_lostRetryTimer->start(reconnectDelay(m_timing.reconnectUnit, m_timing.maxReconnectUnits, m_lostPasses));
+            return;
+        }
+        requestPush();
+    });
     // For the life of the engine: coming back online starts a cycle.
     connect(&m_scope.connectivityMonitor(), &ConnectivityMonitor::changed, this, &SyncEngine::onConnectivity);
 }
@@ -155,20 +166,10 @@ void SyncEngine::onEnqueued()
     [](QPointer<SyncEngine> self, ConnectivityMonitor &monitor) -> QCoro::Task<void> {
         auto asked = monitor.isOnline();
         const bool online = co_await asked;
-        if (!self || !online || self->m_pushing || self->isPaused() || self->isRateLimited())
+        // A pass under way may have claimed before this change: the push asked for here follows it.
+        if (!self || !online || self->isPaused() || self->isRateLimited())
             co_return;
-        QTimer::singleShot(self->m_timing.afterEnqueue, self.data(), [self] {
-            if (self->m_pushing || self->isPaused() || self->isRateLimited())
-                return;
-            [](QPointer<SyncEngine> engine) -> QCoro::Task<void> {
-                try {
-                    QCoro::Task<void> pass = engine->pushPending();
-                    co_await pass;
-                } catch (const std::exception &e) {
-                    qWarning().noquote() << u"SyncEngine: onEnqueued push error: "_qs + QString::fromUtf8(e.what());
-                }
-            }(self);
-        });
+        QTimer::singleShot(self->m_timing.afterEnqueue, self.data(), [self] { self->requestPush(); });
     }(QPointer<SyncEngine>(this), m_scope.connectivityMonitor());
 }
 
@@ -178,14 +179,19 @@ void SyncEngine::onConnectivity(bool online)
         m_wasOffline = true;
         return;
     }
-    // A report that finds a cycle running leaves the flag set: the next online report tries again.
-    if (!m_wasOffline || m_cycleRunning)
+    if (!m_wasOffline)
         return;
-    m_wasOffline = false;
-    QTimer::singleShot(m_timing.afterOnline, this, [this] {
-        if (m_cycleRunning || isRateLimited() || !cooldownOver())
-            return;
-        requestFullSync();
+    // A report that finds a cycle running leaves the flag set: the next online report tries again.
+    const bool cycleMayFollow = !m_cycleRunning;
+    if (cycleMayFollow)
+        m_wasOffline = false;
+    // What waits in the queue goes shortly after, whether or not a cycle may run: the cooldown
+    // and a running cycle hold back the cycle, never the changes.
+    QTimer::singleShot(m_timing.afterOnline, this, [this, cycleMayFollow] {
+        if (cycleMayFollow && !m_cycleRunning && !isRateLimited() && cooldownOver())
+            requestFullSync();
+        else
+            requestPush();
     });
 }
 
@@ -575,18 +581,60 @@ qint64 SyncEngine::ageSeconds(const SyncQueueData &row) const
 
 QCoro::Task<void> SyncEngine::pushPending()
 {
-    if (m_pushing || isPaused())
+    // Any pass that starts from now on sees every change queued before this call. Callers that
+    // arrive during one pass share the one pass after it.
+    const quint64 covering = m_passesStarted + 1;
+    while (m_pushing) {
+        auto ended = qCoro(this, &SyncEngine::pushFinished);
+        co_await ended;
+    }
+    if (m_passesStarted >= covering || isPaused())
         co_return;
     m_pushing = true;
-    const auto done = qScopeGuard([this] {
+    ++m_passesStarted;
+    bool lost = false;
+    const auto done = qScopeGuard([this, &lost] {
         m_pushing = false;
+        afterPass(lost);
         emit pushFinished();
     });
     auto pass = runPass();
-    co_await pass;
+    lost = co_await pass;
 }
 
-QCoro::Task<void> SyncEngine::runPass()
+void SyncEngine::requestPush()
+{
+    if (isPaused() || isRateLimited())
+        return;
+    [](QPointer<SyncEngine> self) -> QCoro::Task<void> {
+        try {
+            QCoro::Task<void> pass = self->pushPending();
+            co_await pass;
+        } catch (const std::exception &e) {
+            qWarning().noquote() << u"SyncEngine: push error: "_qs + QString::fromUtf8(e.what());
+        }
+    }(QPointer<SyncEngine>(this));
+}
+
+void SyncEngine::afterPass(bool connectionLost)
+{
+    if (!connectionLost) {
+        m_lostPasses = 0;
+        m_lostRetryTimer->stop();
+        return;
+    }
+    // The server or the link may be back in seconds: waiting for the next periodic trigger
+    // would hold the changes for minutes while the channel stays up.
+    ++m_lostPasses;
+    const std::chrono::milliseconds delay =
+        reconnectDelay(m_timing.reconnectUnit, m_timing.maxReconnectUnits, m_lostPasses);
+    qInfo().noquote() << u"SyncEngine: connection lost during the push — next pass in %1 ms (attempt %2)"_qs
+                             .arg(delay.count())
+                             .arg(m_lostPasses);
+    m_lostRetryTimer->start(delay);
+}
+
+QCoro::Task<bool> SyncEngine::runPass()
 {
     SyncQueueDao &queue = m_scope.syncQueueDao();
     AppDatabase &db = m_scope.appDatabase();
@@ -631,7 +679,7 @@ QCoro::Task<void> SyncEngine::runPass()
     auto claiming = queue.claimPendingFor(tenant);
     std::vector<SyncQueueData> rows = co_await claiming;
     if (rows.empty())
-        co_return;
+        co_return false;
     qInfo().noquote() << u"SyncEngine: pushing %1 pending items"_qs.arg(rows.size());
     {
         SyncTraceEvent event;
@@ -669,6 +717,7 @@ QCoro::Task<void> SyncEngine::runPass()
     auto clearing = queue.clearCompleted();
     co_await clearing;
     reportSyncResults(entries);
+    co_return ctx.connectionLost;
 }
 
 QCoro::Task<void> SyncEngine::sendClaimed(PushContext &ctx, std::vector<SyncQueueData> rows, std::vector<json> &entries)
@@ -780,6 +829,22 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
     const PushVerdict verdict = PushFailures::classify(row.operation, answer, failure ? &*failure : nullptr);
     const int status = answer ? answer->status : 0;
 
+    // The same trace lines as the batch road's single pushes.
+    const auto tracePush = [&](const QString &event, std::optional<QString> error) {
+        if (!ctx.trace.isEnabled())
+            return;
+        SyncTraceEvent traced = BatchPusher::traceFor(ctx, event, row);
+        if (answer)
+            traced.httpStatus = status;
+        traced.durationMs = started.elapsed();
+        traced.error = std::move(error);
+        traced.extra = BatchPusher::requestExtra(row);
+        if (answer && !answer->body.isEmpty()) {
+            const std::optional<QString> preview = ServerIdWriteBack::previewResponse(answer->jsonOrText());
+            traced.extra["response_preview"] = preview ? json(str(*preview)) : json(nullptr);
+        }
+        ctx.trace.log(std::move(traced));
+    };
     const auto failedEntry = [&](const QString &entryStatus, int code, const QString &error) {
         json entry = json::object();
         entry["entity_type"] = str(row.entityType);
@@ -852,6 +917,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
             }
             // Failed with its retries left: sent again under the same key, and given up in the
             // end when the server never answers with a usable id.
+            tracePush(u"push.fail"_qs, error);
             auto badPathSettled = ctx.queue.settle(row.id, SyncQueueDao::failed, error, 1);
             co_await badPathSettled;
             json entry = json::object();
@@ -866,6 +932,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
             co_return true;
         }
 
+        tracePush(u"push.success"_qs, std::nullopt);
         json entry = json::object();
         entry["entity_type"] = str(row.entityType);
         json serverId = nullptr;
@@ -892,6 +959,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
 
     if (verdict == PushVerdict::connectionLost) {
         // Not the change's fault: no attempt counted, and the rest waits for the next pass.
+        ctx.connectionLost = true;
         auto keptPending = ctx.queue.markStatus(row.id, SyncQueueDao::pending);
         co_await keptPending;
         co_return false;
@@ -906,6 +974,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
         // The server no longer has the record: the deletion is done, as on the single road.
         qInfo().noquote() << u"SyncEngine: [%1] already gone on the server (%2) — deletion done"_qs.arg(tag).arg(
             status);
+        tracePush(u"push.success"_qs, std::nullopt);
         auto marked = SyncedMarks::markEntitySynced(ctx.db, row.entityType, row.entityId);
         co_await marked;
         auto finished = PushFailures::finalizeSafeDelete(ctx.db, row.entityType, row.entityId);
@@ -934,6 +1003,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
             // Nothing new to send with: the same change would meet the same answer.
             qInfo().noquote() << u"SyncEngine: 409 conflict [%1] — nothing newer in response, scheduling pull"_qs.arg(
                 tag);
+            tracePush(u"push.fail"_qs, u"Version conflict (HTTP 409)"_qs);
             auto counted = ctx.queue.settle(row.id, SyncQueueDao::failed, u"Version conflict (HTTP 409)"_qs, 1);
             co_await counted;
         }
@@ -963,6 +1033,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
         // A client that hands every status back (the tenant client throws for them instead).
         const QString error = u"HTTP "_qs + QString::number(status);
         const bool permanent = verdict == PushVerdict::refused;
+        tracePush(u"push.fail"_qs, error);
         auto failedReplySettled =
             ctx.queue.settle(row.id, SyncQueueDao::failed, error, permanent ? SyncQueueDao::maxRetries : 1);
         co_await failedReplySettled;
@@ -972,6 +1043,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
 
     const QString error = u"Server error (%1): %2"_qs.arg(status).arg(body);
     const bool permanent = verdict == PushVerdict::refused;
+    tracePush(u"push.fail"_qs, error);
     auto failureSettled =
         ctx.queue.settle(row.id, SyncQueueDao::failed, error, permanent ? SyncQueueDao::maxRetries : 1);
     co_await failureSettled;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/date_time.h"
+#include "core/sync/web_socket_timing.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -42,6 +43,10 @@ public:
         std::chrono::milliseconds afterOnline{5000};
         // One second of the poll interval (which is counted in seconds).
         std::chrono::milliseconds pollSecond{1000};
+        // After a pass whose connection was lost, the next comes after reconnectDelay(n) of
+        // these units for the n-th lost pass in a row, as the channel reconnects.
+        std::chrono::milliseconds reconnectUnit{1000};
+        int maxReconnectUnits = 30;
         // Waits that long; a test may record the wait instead of spending it.
         std::function<QCoro::Task<void>(std::chrono::milliseconds)> wait;
     };
@@ -60,9 +65,14 @@ public:
                QObject *parent = nullptr);
     ~SyncEngine() override;
 
-    // One push pass; returns at once while one runs or the engine is paused. Fails only with
-    // an error that is none of the server's or the network's (a database error).
+    // One push pass; returns at once while the engine is paused. A call while a pass runs
+    // ends after one more pass that follows it, since the running one may have claimed its rows
+    // before the caller's change was queued. Fails only with an error that is none of the
+    // server's or the network's (a database error).
     QCoro::Task<void> pushPending();
+    // Starts pushPending() without waiting for it, unless paused or rate-limited; its error is
+    // logged. For the device or the channel coming back: what waits goes at once.
+    void requestPush();
 
     // One full cycle, unless a cycle runs, the engine is paused or rate-limited, or the last
     // one ended less than 30 s ago (each refusal is traced). An error of the push or the pull
@@ -121,7 +131,11 @@ signals:
     void nextPollScheduled(int seconds);
 
 private:
-    QCoro::Task<void> runPass();
+    // True when the pass lost its connection.
+    QCoro::Task<bool> runPass();
+    // After a pass: a lost connection brings the next one soon, any other end forgets the
+    // lost ones before it.
+    void afterPass(bool connectionLost);
     // Sends the claimed rows by the batch or the inline road.
     QCoro::Task<void> sendClaimed(PushContext &ctx, std::vector<SyncQueueData> rows,
                                   std::vector<nlohmann::ordered_json> &entries);
@@ -154,6 +168,10 @@ private:
     Timing m_timing;
     std::function<DateTime()> m_clock;
     bool m_pushing = false;
+    quint64 m_passesStarted = 0;
+    // Passes in a row that lost their connection, and the timer of the next one.
+    int m_lostPasses = 0;
+    QTimer *m_lostRetryTimer = nullptr;
     int m_pauseHolders = 0;
     bool m_batchPush = true;
     bool m_pulling = false;

@@ -427,8 +427,7 @@ void WebSocketService::onDisconnected(std::optional<int> closeCode)
 
 std::chrono::milliseconds WebSocketService::reconnectDelay(int attempt) const
 {
-    const qint64 units = std::min<qint64>(qint64(1) << std::clamp(attempt, 0, 30), m_timing.maxReconnectUnits);
-    return m_timing.reconnectUnit * units;
+    return ::reconnectDelay(m_timing.reconnectUnit, m_timing.maxReconnectUnits, attempt);
 }
 
 void WebSocketService::onMessage(const QString &frame)
@@ -497,11 +496,17 @@ void WebSocketService::onSubscriptionSucceeded(const json &frame)
         return;
     qInfo().noquote() << u"WebSocket: subscribed to %1 ✅"_qs.arg(*channel);
     m_subscribed = true;
+    // Tries were spent only when the channel had gone: the server is back.
+    const bool cameBack = m_reconnectAttempts > 0;
     m_reconnectAttempts = 0;
     m_lastDisconnect.invalidate();
     m_resubscribeTimer->stop();
     // Only now do events stand in for the poll.
     restPoll();
+    // The server is reachable again: what was queued while the channel was down goes now, not
+    // at the next trigger.
+    if (cameBack)
+        m_scope.syncEngine().requestPush();
 }
 
 void WebSocketService::onSubscriptionFailed(const QString &why)

@@ -1,7 +1,16 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+
+// The wait before reconnect attempt n (counted from 1): 2^n units, at most maxUnits of them.
+// The channel and the push that lost its connection both come back this way.
+inline std::chrono::milliseconds reconnectDelay(std::chrono::milliseconds unit, int maxUnits, int attempt)
+{
+    const long long units = std::min<long long>(1LL << std::clamp(attempt, 0, 30), maxUnits);
+    return unit * units;
+}
 
 // The delays the real-time channel waits; tests compress them.
 struct WebSocketTiming

@@ -446,3 +446,29 @@ TEST(SyncEngineCycle, aCycleStillUnderWayWhenTheApplicationClosesEndsWithIt)
         }
     }
 }
+
+TEST(SyncEngineCycle, changesQueuedOfflineArePushedShortlyAfterTheLinkReturnsWhatEverHoldsTheCycleBack)
+{
+    struct Case
+    {
+        const char *name;
+        bool cycleRunning;
+    };
+    for (const Case k : {Case{"in the cooldown", false}, Case{"while a cycle runs", true}}) {
+        SCOPED_TRACE(k.name);
+        Cycle c;
+        c.fullSync();
+        if (k.cycleRunning) {
+            c.scope.clock().advanceSecs(60);
+            c.calls->holdAll = true;
+            c.engine->requestFullSync();
+            ASSERT_TRUE(waitUntil([&] { return c.calls->log.count(u"all"_qs) == 2; }));
+        }
+        c.scope.setOnline(false);
+        c.addContact(u"Amal"_qs);
+        c.scope.setOnline(true);
+        EXPECT_TRUE(waitUntil([&] { return c.server.server().pushStore().creations(u"contact"_qs) == 1; }));
+        EXPECT_EQ(c.calls->log.count(u"all"_qs), k.cycleRunning ? 2 : 1) << "no cycle is started for it";
+        c.calls->holdAll = false;
+    }
+}

@@ -3,6 +3,7 @@
 #include "core/auth/auth_notifier.h"
 #include "core/db/app_database.h"
 #include "core/sync/debug/sync_activity_notifier.h"
+#include "core/sync/debug/sync_trace.h"
 #include "core/sync/sync_error_classifier.h"
 #include "core/sync/sync_queue_dao.h"
 #include "loopback_server.h"
@@ -11,6 +12,7 @@
 #include "sync_archive_table.h"
 #include "sync_queue_table.h"
 #include "test_scope.h"
+#include "trace_lines.h"
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +37,12 @@ struct Push
     std::vector<std::chrono::milliseconds> waits;
     std::unique_ptr<SyncEngine> engine;
 
-    Push()
+    explicit Push(std::chrono::milliseconds reconnectUnit = SyncEngine::Timing().reconnectUnit)
     {
         server.signInDemo(scope);
         SyncEngine::Timing timing;
         timing.afterEnqueue = std::chrono::milliseconds(20);
+        timing.reconnectUnit = reconnectUnit;
         timing.wait = [this](std::chrono::milliseconds ms) -> QCoro::Task<void> {
             waits.push_back(ms);
             co_return;
@@ -778,4 +781,121 @@ TEST(SyncEnginePush, aCreationWhoseIdThePullAlreadyBroughtMergesTheTwoRowsAndIsD
 
     p.pass();
     EXPECT_EQ(p.server.server().requestsTo(p.apiPath(u"/contact/store"_qs)).size(), 1) << "sent once";
+}
+
+TEST(SyncEnginePush, aPushAskedForDuringAPassEndsAfterOneMorePassThatSendsTheLaterChange)
+{
+    Push p;
+    const auto sent = [&] { return p.server.server().requestsTo(p.apiPath(u"/contact/store"_qs)).size(); };
+    int passes = 0;
+    QObject::connect(p.engine.get(), &SyncEngine::pushFinished, [&] { ++passes; });
+    p.addContact(u"Amal"_qs);
+    auto slow = ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 200, json{{"id", 5}});
+    slow.delayMs = 150;
+    p.server.server().script(slow);
+    QCoro::Task<void> first = p.engine->pushPending();
+    // The running pass has claimed Amal; Badr is queued after that.
+    ASSERT_TRUE(waitUntil([&] { return sent() == 1; }));
+    p.addContact(u"Badr"_qs);
+
+    QCoro::Task<void> second = p.engine->pushPending();
+    p.pass();
+    EXPECT_EQ(sent(), 2) << "the call returns once Badr has been sent";
+    await(std::move(second));
+    await(std::move(first));
+    EXPECT_EQ(passes, 2) << "callers during one pass share the pass after it";
+    for (const SyncQueueData &row : p.rows())
+        EXPECT_EQ(row.status, u"completed");
+}
+
+TEST(SyncEnginePush, aPushAskedForDuringAPassOfAPausedEngineSendsNothingMore)
+{
+    Push p;
+    const auto sent = [&] { return p.server.server().requestsTo(p.apiPath(u"/contact/store"_qs)).size(); };
+    p.addContact(u"Amal"_qs);
+    auto slow = ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 200, json{{"id", 5}});
+    slow.delayMs = 150;
+    p.server.server().script(slow);
+    QCoro::Task<void> first = p.engine->pushPending();
+    ASSERT_TRUE(waitUntil([&] { return sent() == 1; }));
+    p.addContact(u"Badr"_qs);
+    QCoro::Task<void> second = p.engine->pushPending();
+    p.engine->pause();
+    await(std::move(second));
+    await(std::move(first));
+    EXPECT_EQ(sent(), 1);
+    p.engine->resume();
+    p.pass();
+    EXPECT_EQ(sent(), 2);
+}
+
+// Both roads of a pass that sends rows one by one: alone (one row) and beside a batch.
+TEST(SyncEnginePush, everySinglePushIsTracedAsASuccessOrAFailureOnBothRoads)
+{
+    struct Road
+    {
+        const char *name;
+        bool besideABatch;
+    };
+    for (const Road road : {Road{"inline", false}, Road{"beside a batch", true}}) {
+        SCOPED_TRACE(road.name);
+        Push p;
+        p.scope.preferences().setBoolean(QString::fromLatin1(SyncTrace::enabledKey), true);
+        SyncTrace &trace = p.scope.appScope().syncTrace();
+        trace.refreshEnabled();
+        if (road.besideABatch) {
+            for (int i = 0; i < 2; ++i) {
+                const QString id = newId();
+                await(p.db().rawExecute(u"INSERT INTO categories (id, name) VALUES (?, 'Drinks')"_qs, {id}));
+                p.enqueue(u"/category/store"_qs, id, u"category"_qs, u"POST"_qs, u"create"_qs,
+                          json{{"id", s(id)}, {"name", "Drinks"}});
+            }
+        }
+        const QString taken = p.addContact(u"Amal"_qs);
+        const QString refused = p.addContact(u"Badr"_qs);
+        p.server.server().script(ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 200, json{{"id", 41}}));
+        p.server.server().script(
+            ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 422, json{{"message", "The name is taken."}}));
+        p.pass();
+        EXPECT_EQ(p.server.server().requestsTo(p.apiPath(u"/sync/batch"_qs)).size(), road.besideABatch ? 1 : 0);
+
+        std::vector<json> pushes;
+        for (const json &line : traceLines(trace))
+            if (line["event"] == "push.success" || line["event"] == "push.fail")
+                if (line.value("entity", "") == "contact")
+                    pushes.push_back(line);
+        ASSERT_EQ(pushes.size(), 2u);
+        EXPECT_EQ(pushes[0]["event"], "push.success");
+        EXPECT_EQ(pushes[0]["local_id"], s(taken));
+        EXPECT_EQ(pushes[0]["http_status"], 200);
+        EXPECT_EQ(pushes[0]["extra"]["endpoint"], "/contact/store");
+        EXPECT_EQ(pushes[1]["event"], "push.fail");
+        EXPECT_EQ(pushes[1]["local_id"], s(refused));
+        EXPECT_EQ(pushes[1]["http_status"], 422);
+        EXPECT_TRUE(pushes[1].contains("error"));
+    }
+}
+
+TEST(SyncEnginePush, aPassThatLostItsConnectionIsFollowedSoonByAnotherButNotWhilePaused)
+{
+    using namespace std::chrono_literals;
+    Push p(5ms);
+    // No other trigger: no queued-change timer, no poll, no cycle.
+    p.queue().onEnqueued = {};
+    p.addContact(u"Amal"_qs);
+    // Qt sends a request again once when a kept-alive connection drops.
+    auto drop = ScriptedReply::json(p.apiPath(u"/contact/store"_qs), 200, json::object());
+    drop.kind = ScriptedReply::Kind::closeConnection;
+    drop.times = 2;
+    p.server.server().script(drop);
+    p.pass();
+    ASSERT_EQ(p.onlyRow().status, u"pending");
+    EXPECT_EQ(p.onlyRow().retryCount, 0);
+
+    p.engine->pause();
+    QTest::qWait(60);
+    EXPECT_EQ(p.store().creations(u"contact"_qs), 0) << "a paused engine pushes nothing";
+    p.engine->resume();
+    EXPECT_TRUE(waitUntil([&] { return p.store().creations(u"contact"_qs) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return p.onlyRow().status == u"completed"; }));
 }

@@ -5,6 +5,7 @@
 #include "core/auth/log_capture.h"
 #include "core/supplier_balances.h"
 #include "core/sync/sync_engine.h"
+#include "core/sync/sync_queue_dao.h"
 #include "loopback_server.h"
 #include "recording_pull.h"
 #include "std_text.h"
@@ -21,6 +22,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -1032,4 +1034,23 @@ TEST(WebSocketService, aFramePastItsSizeLimitIsRefusedBeforeItIsRead)
 
     ASSERT_TRUE(waitUntil([&] { return host.accepted >= 2; }));
     EXPECT_TRUE(log.contains(u"WebSocket: reconnecting in 2s (attempt 1)"_qs));
+}
+
+TEST(WebSocketService, aChannelThatComesBackPushesWhatIsQueued)
+{
+    Channel c;
+    SyncQueueDao &queue = c.scope.appScope().syncQueueDao();
+    // No push for the queued change itself: only the channel's return may send it.
+    queue.onEnqueued = {};
+    c.open();
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    await(queue.enqueue(u"/contact/store"_qs, id, u"contact"_qs, u"POST"_qs, u"create"_qs,
+                        QString::fromStdString(json{{"id", s(id)}, {"name", "Amal"}}.dump())));
+    settle(30ms);
+    ASSERT_EQ(c.server.server().pushStore().creations(u"contact"_qs), 0);
+
+    c.realtime().dropConnections();
+    ASSERT_TRUE(waitUntil([&] { return !c.ws().isConnected(); }));
+    ASSERT_TRUE(waitUntil([&] { return c.ws().isSubscribed(); }));
+    EXPECT_TRUE(waitUntil([&] { return c.server.server().pushStore().creations(u"contact"_qs) == 1; }));
 }
