@@ -7,8 +7,7 @@
 #include "features/stock/providers/low_stock_threshold_notifier.h"
 
 #include <QDebug>
-
-#include <algorithm>
+#include <QSet>
 
 namespace {
 
@@ -39,13 +38,12 @@ StockSummaryState::StockSummaryState(AppScope &scope)
     });
     // Like the list beside them, the figures follow every committed write to what they read,
     // wherever it was made; not yet read, they are read when first shown.
-    connect(&scope.appDatabase(), &AppDatabase::tablesChanged, this, [this](const QSet<QString> &tables) {
-        if (m_figures.status() == CachedValue<StockSummary>::Status::idle)
-            return;
-        const QStringList read = StockRepository::watchedTables();
-        if (std::any_of(read.begin(), read.end(), [&tables](const QString &table) { return tables.contains(table); }))
-            m_figures.invalidate();
-    });
+    const QStringList read = StockRepository::watchedTables();
+    connect(&scope.appDatabase(), &AppDatabase::tablesChanged, this,
+            [this, read = QSet<QString>(read.begin(), read.end())](const QSet<QString> &tables) {
+                if (m_figures.status() != CachedValue<StockSummary>::Status::idle && tables.intersects(read))
+                    m_figures.invalidate();
+            });
 }
 
 StockSummaryState::Status StockSummaryState::status() const
