@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -176,16 +177,35 @@ struct Window
         spin([&] { return router->currentPage() != nullptr; });
         QCoreApplication::processEvents();
     }
-    AccountListScreen *chart() const { return widget.findChild<AccountListScreen *>(); }
+    // The chart the router shows now. A page it has left stays a hidden child of its page stack
+    // until its deferred deletion, so a search of the window's children may find that one.
+    AccountListScreen *chart() const
+    {
+        QWidget *page = router->currentPage();
+        auto *screen = qobject_cast<AccountListScreen *>(page);
+        return screen || !page ? screen : page->findChild<AccountListScreen *>();
+    }
 };
+
+// Away from the chart, and the chart left behind deleted, as the event loop would delete it
+// before the next route: nothing of it is left to slow down or to be found by the next visit.
+void leaveChart(Window &window)
+{
+    const QPointer<AccountListScreen> left = window.chart();
+    window.router->go(QStringLiteral("/dashboard"));
+    if (!spin([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return left.isNull();
+        }))
+        qFatal("the chart left behind was never deleted");
+    QCoreApplication::processEvents();
+}
 
 // From the route's start to the chart's first rows painted. The rows are painted at once as
 // soon as the screen holds them, so the figure does not wait for the platform's next frame.
 double chartFirstFrame(PaintClockApp &, Window &window)
 {
-    window.router->go(QStringLiteral("/dashboard"));
-    spin([&] { return window.chart() == nullptr; });
-    QCoreApplication::processEvents();
+    leaveChart(window);
     QElapsedTimer t;
     t.start();
     window.router->go(QStringLiteral("/accounts"));
