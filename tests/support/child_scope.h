@@ -8,7 +8,9 @@
 #include "core/auth/auth_notifier.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_store.h"
+#include "core/sync/sync_engine.h"
 #include "core/utils/device_info.h"
+#include "loopback_server.h"
 #include "test_scope.h"
 
 #include <QCoreApplication>
@@ -41,6 +43,20 @@ inline std::unique_ptr<AppScope> childScope(const ChildSignIn &signIn)
     scope->setConnectivitySource(
         std::make_unique<FakeConnectivitySource>(std::make_shared<FakeConnectivitySource::Links>()));
     await(scope->authNotifier().setAuth(signIn.tenantDomain, signIn.token));
+    return scope;
+}
+
+// The same scope signed in with the sync engine paused, so that nothing leaves the child: for a
+// child that only writes the data folder.
+inline std::unique_ptr<AppScope> offlineChildScope(const QString &dataDir)
+{
+    auto preferences = std::make_unique<SettingsPreferences>(QDir(dataDir).filePath(u"prefs.ini"_qs));
+    DeviceInfo::init(*preferences);
+    auto scope = std::make_unique<AppScope>(dataDir, std::move(preferences), std::make_unique<MemorySecureStore>());
+    scope->setConnectivitySource(
+        std::make_unique<FakeConnectivitySource>(std::make_shared<FakeConnectivitySource::Links>()));
+    scope->syncEngine().pause();
+    await(scope->authNotifier().setAuth(LoopbackServer::unansweredDomain(), QStringLiteral("token")));
     return scope;
 }
 
