@@ -13,12 +13,15 @@
 #include "loopback_server.h"
 #include "test_scope.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 // The application's scope inside a child program that a test starts and may kill: opened on the
@@ -93,4 +96,24 @@ inline void sayToParent(const char *line)
 {
     std::printf("%s\n", line);
     std::fflush(stdout);
+}
+
+// An import that a test kills part-way, the child's side: the progress callback, which tells the
+// parent once a fifth of the file is in.
+inline std::function<void(double)> sayWhenAFifthIsIn()
+{
+    return [said = false](double done) mutable {
+        if (done > 0.2 && !said) {
+            said = true;
+            sayToParent("importing");
+        }
+    };
+}
+
+// The parent's side: starts the child on the data folder and kills it once it has said so.
+inline void killWhenAFifthIsIn(const char *variable, const QString &dataDir, const QString &filter)
+{
+    TestAsChild child(variable, {dataDir}, filter);
+    ASSERT_TRUE(child.waitForLine("importing")) << child.diagnostics().toStdString();
+    ASSERT_TRUE(child.kill());
 }

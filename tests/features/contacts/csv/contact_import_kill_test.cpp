@@ -44,24 +44,13 @@ TEST(ContactImportKillChild, DISABLED_run)
         GTEST_SKIP() << "the child of ContactImportKill";
     ASSERT_EQ(orders.size(), 1);
     std::unique_ptr<AppScope> scope = offlineChildScope(orders[0]);
-    bool said = false;
-    await(scope->service<ContactImportService>().importFromCsv(contactFile(orders[0]), [&](double done) {
-        if (done > 0.2 && !said) {
-            said = true;
-            sayToParent("importing");
-        }
-    }));
-    sayToParent("imported");
+    await(scope->service<ContactImportService>().importFromCsv(contactFile(orders[0]), sayWhenAFifthIsIn()));
 }
 
 TEST(ContactImportKill, aFileImportedAgainAfterAKilledImportMakesEachContactOnce)
 {
     TestScope scope;
-    {
-        TestAsChild child(kImportOrders, {scope.dataDir()}, u"ContactImportKillChild.*"_qs);
-        ASSERT_TRUE(child.waitForLine("importing")) << child.diagnostics().toStdString();
-        ASSERT_TRUE(child.kill());
-    }
+    killWhenAFifthIsIn(kImportOrders, scope.dataDir(), u"ContactImportKillChild.*"_qs);
     signInOffline(scope);
     const qint64 madeBefore = count(scope.database(), u"contacts"_qs);
     ASSERT_GT(madeBefore, 0);

@@ -51,24 +51,13 @@ TEST(ProductImportKillChild, DISABLED_run)
         GTEST_SKIP() << "the child of ProductImportKill";
     ASSERT_EQ(orders.size(), 1);
     std::unique_ptr<AppScope> scope = offlineChildScope(orders[0]);
-    bool said = false;
-    await(scope->service<ProductImportService>().importFromCsv(productFile(orders[0]), [&](double done) {
-        if (done > 0.2 && !said) {
-            said = true;
-            sayToParent("importing");
-        }
-    }));
-    sayToParent("imported");
+    await(scope->service<ProductImportService>().importFromCsv(productFile(orders[0]), sayWhenAFifthIsIn()));
 }
 
 TEST(ProductImportKill, aFileImportedAgainAfterAKilledImportMakesEachProductOnce)
 {
     TestScope scope;
-    {
-        TestAsChild child(kImportOrders, {scope.dataDir()}, u"ProductImportKillChild.*"_qs);
-        ASSERT_TRUE(child.waitForLine("importing")) << child.diagnostics().toStdString();
-        ASSERT_TRUE(child.kill());
-    }
+    killWhenAFifthIsIn(kImportOrders, scope.dataDir(), u"ProductImportKillChild.*"_qs);
     signInOffline(scope);
     const qint64 madeBefore = count(scope.database(), u"products"_qs);
     ASSERT_GT(madeBefore, 0);
