@@ -8,8 +8,12 @@
 #include "core/auth/auth_notifier.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_store.h"
+#include "core/sync/sync_engine.h"
 #include "core/utils/device_info.h"
+#include "loopback_server.h"
 #include "test_scope.h"
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +21,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 // The application's scope inside a child program that a test starts and may kill: opened on the
@@ -41,6 +46,20 @@ inline std::unique_ptr<AppScope> childScope(const ChildSignIn &signIn)
     scope->setConnectivitySource(
         std::make_unique<FakeConnectivitySource>(std::make_shared<FakeConnectivitySource::Links>()));
     await(scope->authNotifier().setAuth(signIn.tenantDomain, signIn.token));
+    return scope;
+}
+
+// The same scope signed in with the sync engine paused, so that nothing leaves the child: for a
+// child that only writes the data folder.
+inline std::unique_ptr<AppScope> offlineChildScope(const QString &dataDir)
+{
+    auto preferences = std::make_unique<SettingsPreferences>(QDir(dataDir).filePath(u"prefs.ini"_qs));
+    DeviceInfo::init(*preferences);
+    auto scope = std::make_unique<AppScope>(dataDir, std::move(preferences), std::make_unique<MemorySecureStore>());
+    scope->setConnectivitySource(
+        std::make_unique<FakeConnectivitySource>(std::make_shared<FakeConnectivitySource::Links>()));
+    scope->syncEngine().pause();
+    await(scope->authNotifier().setAuth(LoopbackServer::unansweredDomain(), QStringLiteral("token")));
     return scope;
 }
 
@@ -77,4 +96,24 @@ inline void sayToParent(const char *line)
 {
     std::printf("%s\n", line);
     std::fflush(stdout);
+}
+
+// An import that a test kills part-way, the child's side: the progress callback, which tells the
+// parent once a fifth of the file is in.
+inline std::function<void(double)> sayWhenAFifthIsIn()
+{
+    return [said = false](double done) mutable {
+        if (done > 0.2 && !said) {
+            said = true;
+            sayToParent("importing");
+        }
+    };
+}
+
+// The parent's side: starts the child on the data folder and kills it once it has said so.
+inline void killWhenAFifthIsIn(const char *variable, const QString &dataDir, const QString &filter)
+{
+    TestAsChild child(variable, {dataDir}, filter);
+    ASSERT_TRUE(child.waitForLine("importing")) << child.diagnostics().toStdString();
+    ASSERT_TRUE(child.kill());
 }

@@ -19,6 +19,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <exception>
 #include <optional>
@@ -66,9 +67,10 @@ AppStartup::AppStartup(QString dataDir, std::unique_ptr<Preferences> preferences
 
 AppStartup::~AppStartup()
 {
-    // The window's screens use the scope to the end.
+    // The window's screens use the scope to the end; the claim on the folder outlives both.
     m_window.reset();
     m_scope.reset();
+    m_instanceLock.reset();
 }
 
 QWidget *AppStartup::start()
@@ -77,12 +79,33 @@ QWidget *AppStartup::start()
         return m_window.get();
 
     const QFileInfo folder(m_dataDir);
-    if (m_dataDir.isEmpty() || !QDir().mkpath(m_dataDir) || !QFileInfo(m_dataDir).isDir() ||
-        !QFileInfo(m_dataDir).isWritable()) {
+    const auto folderUnusable = [&] {
         fail(QStringLiteral(
                  "تعذّر فتح مجلد البيانات. تأكد من وجود المجلد وأن لديك صلاحية الكتابة فيه، ثم أعد تشغيل البرنامج."),
              QStringLiteral("The data folder could not be opened. Check that the folder exists and that you may write "
                             "to it, then start the program again."),
+             folder.absoluteFilePath());
+        return m_window.get();
+    };
+    if (m_dataDir.isEmpty() || !QDir().mkpath(m_dataDir) || !QFileInfo(m_dataDir).isDir() ||
+        !QFileInfo(m_dataDir).isWritable())
+        return folderUnusable();
+
+    // Two programs on one database file each take the other for gone: the second one's closing
+    // removes the write-ahead log the first still writes to. The claim is taken before anything of
+    // the folder is opened, and a claim left by a program that ended without letting go is taken
+    // over (QLockFile checks that its process is gone).
+    m_instanceLock = std::make_unique<QLockFile>(QDir(m_dataDir).filePath(QString::fromLatin1(instanceLockName)));
+    m_instanceLock->setStaleLockTime(0);
+    if (!m_instanceLock->tryLock()) {
+        const bool taken = m_instanceLock->error() == QLockFile::LockFailedError;
+        m_instanceLock.reset();
+        if (!taken)
+            return folderUnusable();
+        fail(QStringLiteral("البرنامج يعمل بالفعل على مجلد البيانات هذا. استخدم النافذة المفتوحة، أو أغلقها ثم أعد "
+                            "تشغيل البرنامج."),
+             QStringLiteral("The program is already running on this data folder. Use the window that is open, or "
+                            "close it and start the program again."),
              folder.absoluteFilePath());
         return m_window.get();
     }

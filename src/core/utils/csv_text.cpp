@@ -1,11 +1,31 @@
 #include "core/utils/csv_text.h"
 
+#include <QBuffer>
 #include <QSaveFile>
-#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
 const QByteArray byteOrderMark("\xEF\xBB\xBF", 3);
+
+// Enough to read a file quickly, little enough that its size never matters.
+constexpr qint64 csvPieceBytes = 64 * 1024;
+
+// How many bytes at the end of a piece begin a UTF-8 character that the piece does not finish;
+// they wait for the next piece. Anything else that is not UTF-8 is the decoder's to refuse.
+qsizetype csvUnfinishedTail(const QByteArray &bytes)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(4, n); ++back) {
+        const auto byte = uchar(bytes[n - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
 
 bool needsQuotes(const QString &text)
 {
@@ -44,50 +64,80 @@ QByteArray CsvText::write(const std::vector<QStringList> &lines)
 
 std::vector<QStringList> CsvText::read(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        throw ReadError(QStringLiteral("The file is not UTF-8 text."));
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Lines reader(buffer);
     std::vector<QStringList> lines;
+    while (std::optional<QStringList> line = reader.next())
+        lines.push_back(std::move(*line));
+    return lines;
+}
+
+void CsvText::Lines::readMore()
+{
+    m_text.remove(0, m_at);
+    m_at = 0;
+    QByteArray piece = m_unfinished + m_device.read(csvPieceBytes);
+    if (piece.size() == m_unfinished.size()) {
+        m_ended = true;
+        if (!m_unfinished.isEmpty())
+            throw ReadError(QStringLiteral("The file is not UTF-8 text."));
+        return;
+    }
+    const qsizetype unfinished = csvUnfinishedTail(piece);
+    m_unfinished = piece.right(unfinished);
+    piece.chop(unfinished);
+    QString text = m_decoder(piece);
+    if (m_decoder.hasError())
+        throw ReadError(QStringLiteral("The file is not UTF-8 text."));
+    if (!m_started) {
+        m_started = true;
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+    }
+    m_text += text;
+}
+
+bool CsvText::Lines::has(qsizetype count)
+{
+    while (m_text.size() - m_at < count) {
+        if (m_ended)
+            return false;
+        readMore();
+    }
+    return true;
+}
+
+std::optional<QStringList> CsvText::Lines::next()
+{
     QStringList cells;
     QString cell;
-    // Something of the current line has been read: a line end or the end of the text closes it.
+    // Something of the line has been read: a line end or the end of the text closes it.
     bool started = false;
-    int lineNumber = 1;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    const auto endLine = [&] {
-        cells << cell;
-        lines.push_back(cells);
-        cells.clear();
-        cell.clear();
-        started = false;
-        ++lineNumber;
-    };
-    while (i < n) {
-        const QChar ch = text[i];
+    while (has(1)) {
+        const QChar ch = m_text[m_at];
         if (ch == u'"' && cell.isEmpty()) {
             // A quoted cell: everything up to the lone closing quote, line ends included.
-            const int opened = lineNumber;
-            ++i;
+            const int opened = m_lineNumber;
+            ++m_at;
             bool closed = false;
-            while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
+            while (has(1)) {
+                const QChar inside = m_text[m_at];
+                if (inside == u'"') {
+                    if (has(2) && m_text[m_at + 1] == u'"') {
                         cell += QLatin1Char('"');
-                        i += 2;
+                        m_at += 2;
                         continue;
                     }
-                    ++i;
+                    ++m_at;
                     closed = true;
                     break;
                 }
-                if (text[i] == u'\n' || (text[i] == u'\r' && !(i + 1 < n && text[i + 1] == u'\n')))
-                    ++lineNumber;
-                cell += text[i++];
+                if (inside == u'\n' || (inside == u'\r' && !(has(2) && m_text[m_at + 1] == u'\n')))
+                    ++m_lineNumber;
+                cell += inside;
+                ++m_at;
             }
             if (!closed)
                 throw ReadError(QStringLiteral("Line %1: a quoted cell is never closed.").arg(opened));
@@ -98,21 +148,38 @@ std::vector<QStringList> CsvText::read(const QByteArray &bytes)
             cells << cell;
             cell.clear();
             started = true;
-            ++i;
+            ++m_at;
             continue;
         }
         if (ch == u'\r' || ch == u'\n') {
-            i += (ch == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
-            endLine();
-            continue;
+            m_at += (ch == u'\r' && has(2) && m_text[m_at + 1] == u'\n') ? 2 : 1;
+            ++m_lineNumber;
+            cells << cell;
+            return cells;
         }
         cell += ch;
         started = true;
-        ++i;
+        ++m_at;
     }
-    if (started)
-        endLine();
-    return lines;
+    if (!started)
+        return std::nullopt;
+    ++m_lineNumber;
+    cells << cell;
+    return cells;
+}
+
+CsvText::FileLines::FileLines(const QString &path) : m_file(path)
+{
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("The file %1 could not be read: %2").arg(path, m_file.errorString()).toStdString());
+    m_lines.emplace(m_file);
+    while (m_lines->next())
+        ++m_count;
+    if (!m_file.seek(0))
+        throw std::runtime_error(
+            QStringLiteral("The file %1 could not be read: %2").arg(path, m_file.errorString()).toStdString());
+    m_lines.emplace(m_file);
 }
 
 void CsvText::saveFile(const QString &path, const QByteArray &bytes)

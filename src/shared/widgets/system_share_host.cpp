@@ -1,6 +1,7 @@
 #include "shared/widgets/system_share_host.h"
 
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/file_dialogs.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_icons.h"
@@ -9,7 +10,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
@@ -31,9 +31,8 @@ QWidget *activeWindow()
 
 std::optional<QString> pickWithDialog(QWidget *from, const QString &proposed)
 {
-    const QString chosen = QFileDialog::getSaveFileName(
-        from, ResponsiveContext::localized(from, u"Save as…"_qs, u"حفظ باسم…"_qs), proposed);
-    return chosen.isEmpty() ? std::nullopt : std::optional(chosen);
+    return FileDialogs::chooseSaveTarget(from, ResponsiveContext::localized(from, u"Save as…"_qs, u"حفظ باسم…"_qs),
+                                         proposed);
 }
 
 } // namespace

@@ -1,22 +1,29 @@
 #include "features/contacts/data/contact_import_service.h"
 
 #include "core/app_scope.h"
+#include "core/db/app_database.h"
 #include "core/utils/csv_text.h"
 #include "core/utils/current_error.h"
 #include "core/utils/number_text.h"
 #include "features/contacts/data/contact_repository.h"
 
-#include <QFile>
+#include <QSet>
 
 namespace {
 
-QByteArray readWhole(const QString &path)
+// A contact as the import tells it from another: its name and phone as stored, no phone as an
+// empty one.
+QString contactImportKey(const QString &name, const QString &phone)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("The file %1 could not be read: %2").arg(path, file.errorString()).toStdString());
-    return file.readAll();
+    return name + QChar(u'\n') + phone;
+}
+
+QSet<QString> contactImportKeys(SqlConnection &c)
+{
+    QSet<QString> keys;
+    c.forEachRow(QStringLiteral("SELECT name, phone FROM contacts"), {},
+                 [&](const SqlRow &r) { keys.insert(contactImportKey(r.text(u"name"), r.text(u"phone"))); });
+    return keys;
 }
 
 QString cell(const QStringList &cells, int index)
@@ -79,18 +86,26 @@ std::optional<ContactFields> ContactImportService::readRow(const QStringList &ce
 QCoro::Task<ContactImportResult> ContactImportService::importFromCsv(QString path,
                                                                      std::function<void(double)> progress)
 {
-    const std::vector<QStringList> lines = CsvText::read(readWhole(path));
+    CsvText::FileLines lines(path);
     ContactImportResult result;
-    if (lines.size() < 2)
+    if (lines.count() < 2)
         co_return result;
+    lines.next();
 
+    auto read = m_scope.appDatabase().run([](SqlConnection &c) { return contactImportKeys(c); });
+    const QSet<QString> existing = co_await read;
     ContactRepository &contacts = m_scope.service<ContactRepository>();
-    const size_t total = lines.size() - 1;
+    const size_t total = size_t(lines.count()) - 1;
     for (size_t k = 1; k <= total; ++k) {
         const int row = int(k) + 1;
         QString error;
         bool failed = true;
-        if (const std::optional<ContactFields> fields = readRow(lines[k], error)) {
+        const std::optional<ContactFields> fields = readRow(lines.next().value_or(QStringList()), error);
+        // A contact the register held before this import is not made again: a file imported once
+        // more after an import that stopped part-way makes only what that one did not.
+        if (fields && existing.contains(contactImportKey(fields->name, fields->phone.value_or(QString())))) {
+            error = QStringLiteral("A contact with this name and phone already exists");
+        } else if (fields) {
             try {
                 auto created = contacts.create(*fields);
                 co_await created;
@@ -100,11 +115,13 @@ QCoro::Task<ContactImportResult> ContactImportService::importFromCsv(QString pat
                 error = currentError();
             }
         }
-        if (failed)
-            result.errors.push_back({row, error});
+        if (failed) {
+            if (result.errors.size() < size_t(keptErrors))
+                result.errors.push_back({row, error});
+            ++result.failed;
+        }
         if (progress)
             progress(double(k) / double(total));
     }
-    result.failed = int(result.errors.size());
     co_return result;
 }

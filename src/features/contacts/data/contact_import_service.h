@@ -23,7 +23,7 @@ struct ContactImportError
 struct ContactImportResult
 {
     int imported = 0;
-    // Always errors.size().
+    // Every row that failed; errors holds the first of them.
     int failed = 0;
     std::vector<ContactImportError> errors;
 };
@@ -35,12 +35,16 @@ class ContactImportService
 {
 public:
     static constexpr int columnCount = 8;
+    // The failed rows kept to be shown; a file of bad rows of any size keeps no more.
+    static constexpr int keptErrors = 20;
 
     explicit ContactImportService(AppScope &scope) : m_scope(scope) {}
 
     // progress gets (i + 1) / n after the i-th of n data rows, whatever became of it. A file that
     // cannot be read (missing, not UTF-8, a quote never closed) throws before any row is taken;
-    // a bad row is listed and the rest still imported. No row is compared with the register.
+    // a bad row is listed and the rest still imported. A row whose name and phone (or lack of
+    // one) a contact already had when the import began is refused, so importing a file again
+    // makes only the contacts it did not make.
     QCoro::Task<ContactImportResult> importFromCsv(QString path, std::function<void(double)> progress = {});
 
     // The contact of one data row (cells as read), or the message of its error.

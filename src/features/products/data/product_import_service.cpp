@@ -10,8 +10,8 @@
 #include "features/products/data/product_repository.h"
 #include "features/units/data/unit_repository.h"
 
-#include <QFile>
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -61,6 +61,7 @@ using Lookup = QHash<QString, QString>;
 struct Lookups
 {
     Lookup categories, brands, units;
+    QSet<QString> codes;
 };
 
 Lookup activeByName(SqlConnection &c, const QString &table)
@@ -88,13 +89,13 @@ QCoro::Task<std::optional<QString>> findOrMake(Lookup &lookup, QString name,
     co_return id;
 }
 
-QByteArray readWhole(const QString &path)
+// The codes of the active products, as the import found the catalogue.
+QSet<QString> activeCodes(SqlConnection &c)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("The file %1 could not be read: %2").arg(path, file.errorString()).toStdString());
-    return file.readAll();
+    QSet<QString> codes;
+    c.forEachRow(QStringLiteral("SELECT code FROM products WHERE active = 1 AND code IS NOT NULL AND code <> ''"), {},
+                 [&](const SqlRow &r) { codes.insert(r.text(u"code")); });
+    return codes;
 }
 
 } // namespace
@@ -135,14 +136,20 @@ std::optional<ProductImportService::Checked> ProductImportService::checkLine(con
 
 QCoro::Task<ImportResult> ProductImportService::importFromCsv(QString path, std::function<void(double)> progress)
 {
-    const std::vector<QStringList> lines = ProductCsv::read(readWhole(path));
+    CsvText::FileLines lines(path);
     ImportResult result;
-    if (lines.size() < 2)
+    if (lines.count() < 2)
         co_return result;
+    lines.next();
+    const auto note = [&result](ImportError error) {
+        if (result.errors.size() < size_t(keptErrors))
+            result.errors.push_back(std::move(error));
+        ++result.errorCount;
+    };
 
     auto read = m_scope.appDatabase().run([](SqlConnection &c) {
         return Lookups{activeByName(c, CategoriesTable::sqlName()), activeByName(c, BrandsTable::sqlName()),
-                       activeByName(c, UnitsTable::sqlName())};
+                       activeByName(c, UnitsTable::sqlName()), activeCodes(c)};
     });
     Lookups lookups = co_await read;
 
@@ -151,23 +158,32 @@ QCoro::Task<ImportResult> ProductImportService::importFromCsv(QString path, std:
     BrandRepository &brands = m_scope.service<BrandRepository>();
     UnitRepository &units = m_scope.service<UnitRepository>();
 
-    const size_t total = lines.size() - 1;
+    const size_t total = size_t(lines.count()) - 1;
     for (size_t k = 1; k <= total; ++k) {
-        const QStringList &cells = lines[k];
+        const QStringList cells = lines.next().value_or(QStringList());
         const int row = int(k) + 1;
         const auto report = [&] {
             if (progress)
                 progress(double(k) / double(total));
         };
         if (cells.size() < ProductCsv::columnCount) {
-            result.errors.push_back(
-                {row, QStringLiteral("-"),
-                 QStringLiteral("Row has %1 columns, expected %2").arg(cells.size()).arg(ProductCsv::columnCount)});
+            note({row, QStringLiteral("-"),
+                  QStringLiteral("Row has %1 columns, expected %2").arg(cells.size()).arg(ProductCsv::columnCount)});
             report();
             continue;
         }
-        const std::optional<Checked> line = checkLine(cells, row, result.errors);
+        std::vector<ImportError> problems;
+        const std::optional<Checked> line = checkLine(cells, row, problems);
+        for (ImportError &problem : problems)
+            note(std::move(problem));
         if (!line) {
+            report();
+            continue;
+        }
+        // A product the catalogue held before this import is not made again: a file imported
+        // once more after an import that stopped part-way makes only what that one did not.
+        if (!line->code.isEmpty() && lookups.codes.contains(line->code)) {
+            note({row, headerOf(col::code), QStringLiteral("already_exists")});
             report();
             continue;
         }
@@ -199,10 +215,9 @@ QCoro::Task<ImportResult> ProductImportService::importFromCsv(QString path, std:
             co_await created;
             ++result.imported;
         } catch (...) {
-            result.errors.push_back({row, QStringLiteral("-"), currentError()});
+            note({row, QStringLiteral("-"), currentError()});
         }
         report();
     }
-    result.errorCount = int(result.errors.size());
     co_return result;
 }

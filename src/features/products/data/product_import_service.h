@@ -13,7 +13,7 @@ struct NewProduct;
 
 // One problem of one line: the line's number counted with the header as 1, the header text of
 // the failing column ("-" for the whole line), and a message code ("required",
-// "invalid_number", "invalid_discount_type") or an English text.
+// "invalid_number", "invalid_discount_type", "already_exists") or an English text.
 struct ImportError
 {
     int row = 0;
@@ -26,6 +26,7 @@ struct ImportError
 struct ImportResult
 {
     int imported = 0;
+    // Every problem found; errors holds the first of them.
     int errorCount = 0;
     std::vector<ImportError> errors;
 };
@@ -35,11 +36,16 @@ struct ImportResult
 class ProductImportService
 {
 public:
+    // The problems kept to be shown; a file of bad lines of any size keeps no more.
+    static constexpr int keptErrors = 50;
+
     explicit ProductImportService(AppScope &scope) : m_scope(scope) {}
 
     // progress gets k / N after the k-th of N data lines. A file that cannot be read (missing,
-    // not UTF-8, a quote never closed) and a category, brand or unit that cannot be created end
-    // the import by throwing; what was created before stays, queued.
+    // not UTF-8, a quote never closed) throws before any line is taken; a category, brand or unit
+    // that cannot be created ends the import by throwing, and what was created before stays,
+    // queued. A line whose code an active product already had when the import began is refused
+    // as "already_exists", so importing a file again makes only the products it did not make.
     QCoro::Task<ImportResult> importFromCsv(QString path, std::function<void(double)> progress = {});
 
     // The product a data line describes, or its problems; cells as the file holds them. The

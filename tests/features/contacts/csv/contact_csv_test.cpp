@@ -117,11 +117,15 @@ TEST_F(ContactCsvTest, theTemplateIsTheHeaderAloneWithoutALineEndAndReplacesTheL
     EXPECT_EQ(bytesOf(await(exporter().generateTemplate())), bom + headerLine);
 }
 
-TEST_F(ContactCsvTest, anExportImportedAgainMakesNewContactsAtABalanceOfZero)
+TEST_F(ContactCsvTest, anExportImportedIntoAnotherRegisterMakesNewContactsAtABalanceOfZero)
 {
     store(u"Zaid Stores"_qs, u"0551234567"_qs, u"Olaya St., Riyadh"_qs, true, false, false, 250);
     store(u"Amal"_qs, std::nullopt, u"Line 1\r\nLine 2"_qs, false, true, false, -2.5, u"300011"_qs);
     const QByteArray exported = bytesOf(await(exporter().exportToCsv()).filePath);
+    // The register holds other contacts, one of the same name.
+    await(scope.database().rawExecute(u"DELETE FROM contacts"_qs, {}, {u"contacts"_qs}));
+    store(u"Other"_qs, u"0500000000"_qs, std::nullopt, true, false, false, 10);
+    store(u"Amal"_qs, u"0511111111"_qs, std::nullopt, true, false, false, 10);
 
     const ContactImportResult result = import(exported);
     EXPECT_EQ(result.imported, 2);
@@ -280,4 +284,35 @@ TEST_F(ContactCsvTest, aLongImportReportsEachRowAndLeavesTheEventLoopRunning)
     EXPECT_DOUBLE_EQ(progress.front(), 1.0 / rows);
     EXPECT_DOUBLE_EQ(progress.back(), 1.0);
     EXPECT_GT(ticks, 10) << "the interface went on while the rows were written";
+}
+
+TEST_F(ContactCsvTest, aRowWhoseNameAndPhoneTheRegisterHeldIsNotMadeAgain)
+{
+    store(u"Ahmed"_qs, u"0501"_qs, std::nullopt, true, false, false, 0);
+    store(u"Sara"_qs, std::nullopt, std::nullopt, true, false, false, 0);
+    const ContactImportResult result = import(headerLine + "\nAhmed,0501,,,1,0,0,\n"   // row 2: held
+                                                           "Ahmed,0502,,,1,0,0,\n"     // another phone
+                                                           "Sara,,,,0,1,0,\n"          // held, no phone either
+                                                           "Sara,0503,,,1,0,0,\n"      // a phone she had not
+                                                           " Ahmed , 0501 ,,,1,0,0,\n" // row 6: held, as trimmed
+                                                           "Omar,0504,,,1,0,0,\nOmar,0504,,,1,0,0,"); // both new
+    const QString held = u"A contact with this name and phone already exists"_qs;
+    EXPECT_EQ(result.errors, (std::vector<ContactImportError>{{2, held}, {4, held}, {6, held}}));
+    EXPECT_EQ(result.imported, 4);
+    EXPECT_EQ(contacts().size(), 6u);
+    EXPECT_EQ(queuedChanges(scope).size(), 4u);
+}
+
+TEST_F(ContactCsvTest, aFileOfBadRowsKeepsTheFirstErrorsAndCountsEveryOne)
+{
+    constexpr int bad = 300;
+    QByteArray file = headerLine;
+    for (int i = 0; i < bad; ++i)
+        file += "\r\nShort," + QByteArray::number(i);
+    const ContactImportResult result = import(file + "\r\nGood,0501,,,1,0,0,");
+    EXPECT_EQ(result.imported, 1);
+    EXPECT_EQ(result.failed, bad);
+    ASSERT_EQ(result.errors.size(), size_t(ContactImportService::keptErrors));
+    EXPECT_EQ(result.errors.front(), (ContactImportError{2, u"Row has 2 columns, expected 8"_qs}));
+    EXPECT_EQ(result.errors.back().row, ContactImportService::keptErrors + 1);
 }

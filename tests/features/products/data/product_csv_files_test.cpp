@@ -242,6 +242,39 @@ TEST(ProductImport, aProductThatCannotBeWrittenIsReportedAndTheImportGoesOn)
     EXPECT_EQ(count(scope.database(), u"products"_qs), 0);
 }
 
+TEST(ProductImport, aLineWhoseCodeAnActiveProductHadIsNotMadeAgain)
+{
+    TestScope scope;
+    signInOffline(scope);
+    execute(scope.database(), u"INSERT INTO products (id, name, code, selling_price, active) VALUES "
+                              "('p1', 'Tea', 'T1', 1, 1), ('p2', 'Old', 'O1', 1, 0)"_qs);
+    const ImportResult result = importBytes(scope, headerLine + "\n T1 ,Tea again,,1,,,,,,,,\n" // held, as trimmed
+                                                                "t1,Lower case,,1,,,,,,,,\n"    // another code
+                                                                "O1,Old again,,1,,,,,,,,\n"     // only deleted
+                                                                "N1,New,,1,,,,,,,,\nN1,New too,,1,,,,,,,,\n"
+                                                                ",No code,,1,,,,,,,,\n,No code,,1,,,,,,,,");
+    EXPECT_EQ(s(errorsOf(result)), "2 Code: already_exists");
+    EXPECT_EQ(result.imported, 6);
+    EXPECT_EQ(count(scope.database(), u"products"_qs, u"code = 'T1'"_qs), 1);
+    EXPECT_EQ(count(scope.database(), u"products"_qs, u"code = 'N1'"_qs), 2) << "the file's own lines all count";
+}
+
+TEST(ProductImport, aFileOfBadLinesKeepsTheFirstErrorsAndCountsEveryOne)
+{
+    TestScope scope;
+    signInOffline(scope);
+    constexpr int bad = 300;
+    QByteArray file = headerLine;
+    for (int i = 0; i < bad; ++i)
+        file += "\r\n,,,x,,,,,,,,";
+    const ImportResult result = importBytes(scope, file + "\r\n,Tea,,1,,,,,,,,");
+    EXPECT_EQ(result.imported, 1);
+    EXPECT_EQ(result.errorCount, 2 * bad) << "two problems a line";
+    ASSERT_EQ(result.errors.size(), size_t(ProductImportService::keptErrors));
+    EXPECT_EQ(result.errors.front(), (ImportError{2, u"Name (EN)"_qs, u"required"_qs}));
+    EXPECT_EQ(result.errors.back().row, ProductImportService::keptErrors / 2 + 1);
+}
+
 TEST(ProductCsvRoundTrip, anExportImportedOnAnotherDeviceGivesTheSameProductsAndTheSameFile)
 {
     TestScope first;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 QString shown(const std::vector<QStringList> &lines)
@@ -87,4 +90,59 @@ TEST(ProductCsv, bytesThatAreNotUtf8AndAQuoteNeverClosedAreRefusedWithAClearMess
             EXPECT_STREQ(e.what(), c.message);
         }
     }
+}
+
+TEST(ProductCsv, aFileOfManyPiecesReadsLikeOneWhereverAPieceEnds)
+{
+    // The file is read 64 KiB at a time; these lines put a two-byte letter, a CR LF, a doubled
+    // quote and a quoted line end across the first piece's end.
+    constexpr int piece = 64 * 1024;
+    const QByteArray bom("\xEF\xBB\xBF");
+    const auto filler = [&](int before) { return QByteArray(piece - bom.size() - before, 'x'); };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        std::vector<QStringList> lines;
+    };
+    const std::vector<Case> cases{
+        {"a letter", bom + filler(1) + "خبز,1", {{QString::fromLatin1(filler(1)) + u"خبز"_qs, u"1"_qs}}},
+        {"a line end", bom + filler(1) + "\r\nb", {{QString::fromLatin1(filler(1))}, {u"b"_qs}}},
+        {"a doubled quote", bom + "\"" + filler(2) + "\"\"\"", {{QString::fromLatin1(filler(2)) + u"\""_qs}}},
+        {"a quoted line end",
+         bom + "\"" + filler(2) + "\r\n\",c",
+         {{QString::fromLatin1(filler(2)) + u"\r\n"_qs, u"c"_qs}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProductCsv::read(c.bytes), c.lines);
+    }
+
+    // Many pieces, each line read as written.
+    std::vector<QStringList> many{ProductCsv::header()};
+    for (int i = 0; i < 20000; ++i)
+        many.push_back({u"C%1"_qs.arg(i), u"شاي \"%1\""_qs.arg(i), u"a,\nb"_qs, QString(i % 97, u'ب')});
+    EXPECT_EQ(ProductCsv::read(ProductCsv::write(many)), many);
+}
+
+TEST(ProductCsv, aFileIsReadWholeBeforeItsFirstLineIsHandedOut)
+{
+    QTemporaryDir dir;
+    const auto file = [&](const QByteArray &bytes) {
+        const QString path = dir.filePath(u"f.csv"_qs);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        return path;
+    };
+    QByteArray good;
+    for (int i = 0; i < 30000; ++i)
+        good += "line " + QByteArray::number(i) + ",\"two\r\nrows\"\r\n";
+    CsvText::FileLines lines(file(good));
+    EXPECT_EQ(lines.count(), 30000);
+    EXPECT_EQ(lines.next(), (QStringList{u"line 0"_qs, u"two\r\nrows"_qs}));
+
+    for (const QByteArray &bad : {good + "Caf\xE9,1\r\n" + good, good + "\xD8", good + "\"open"})
+        EXPECT_THROW(CsvText::FileLines{file(bad)}, CsvText::ReadError);
+    EXPECT_THROW(CsvText::FileLines{dir.filePath(u"missing.csv"_qs)}, std::runtime_error);
 }

@@ -6,12 +6,12 @@
 #include "features/contacts/data/contact_export_service.h"
 #include "features/contacts/ui/widgets/contact_file_actions.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/file_dialogs.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_card.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_text.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QPainter>
@@ -57,10 +57,9 @@ private:
 ContactImportScreen::ContactImportScreen(AppScope &scope, QWidget *parent)
     : FilePage(tr2(parent, u"Import Contacts"_qs, u"استيراد جهات الاتصال"_qs), parent),
       m_service(scope.service<ContactImportService>()), m_export(scope.service<ContactExportService>()),
-      m_pick([dir = scope.dataDir()](QWidget *from) -> std::optional<QString> {
-          const QString path = QFileDialog::getOpenFileName(from, tr2(from, u"Choose CSV File"_qs, u"اختر ملف CSV"_qs),
-                                                            dir, QStringLiteral("CSV (*.csv)"));
-          return path.isEmpty() ? std::nullopt : std::optional(path);
+      m_pick([](QWidget *from) {
+          return FileDialogs::chooseFile(from, tr2(from, u"Choose CSV File"_qs, u"اختر ملف CSV"_qs),
+                                         QStringLiteral("CSV (*.csv)"));
       })
 {
     setObjectName(QStringLiteral("contactImportScreen"));
@@ -244,11 +243,11 @@ void ContactImportScreen::refresh()
     if (imported)
         m_importedText->setText(QString::number(m_result->imported) + u' ' +
                                 tr(u"contacts imported"_qs, u"جهة اتصال تم استيرادها"_qs));
-    const bool failed = m_result && !m_result->errors.empty();
+    const bool failed = m_result && m_result->failed > 0;
     m_failedPanel->setVisible(failed);
     m_errorList->setVisible(failed);
     if (failed)
-        m_failedText->setText(QString::number(m_result->errors.size()) + u' ' + tr(u"errors"_qs, u"أخطاء"_qs));
+        m_failedText->setText(QString::number(m_result->failed) + u' ' + tr(u"errors"_qs, u"أخطاء"_qs));
 }
 
 void ContactImportScreen::showProgress()
@@ -278,9 +277,10 @@ void ContactImportScreen::showErrors()
         row->setThemedColor(color, color);
         lines->addWidget(row);
     }
-    if (errors.size() > shown) {
-        VText *more = line(u"... +"_qs + QString::number(errors.size() - shown) + u' ' + tr(u"more"_qs, u"المزيد"_qs),
-                           AppTypeScale::bodySmall, m_errorList);
+    if (size_t(m_result->failed) > shown) {
+        VText *more =
+            line(u"... +"_qs + QString::number(size_t(m_result->failed) - shown) + u' ' + tr(u"more"_qs, u"المزيد"_qs),
+                 AppTypeScale::bodySmall, m_errorList);
         more->setObjectName(QStringLiteral("importErrorRow"));
         more->setThemedColor(color, color);
         lines->addWidget(more);

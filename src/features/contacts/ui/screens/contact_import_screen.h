@@ -22,7 +22,7 @@ class ContactImportScreen : public FilePage
 
 public:
     // The errors listed; the rest are counted on a last line.
-    static constexpr int listedErrors = 20;
+    static constexpr int listedErrors = ContactImportService::keptErrors;
 
     explicit ContactImportScreen(AppScope &scope, QWidget *parent = nullptr);
 

@@ -5,13 +5,13 @@
 #include "core/utils/current_error.h"
 #include "features/products/data/product_export_service.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/file_dialogs.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_card.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_text.h"
 #include "shared/widgets/v_toast.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -48,10 +48,9 @@ QWidget *figure(VIconData icon, const QColor &color, VText *text, QWidget *paren
 ProductImportScreen::ProductImportScreen(AppScope &scope, QWidget *parent)
     : ProductFilePage(tr2(parent, u"Import Products"_qs, u"استيراد المنتجات"_qs), parent),
       m_service(scope.service<ProductImportService>()), m_export(scope.service<ProductExportService>()),
-      m_pick([dir = scope.dataDir()](QWidget *from) -> std::optional<QString> {
-          const QString path = QFileDialog::getOpenFileName(from, tr2(from, u"Choose CSV File"_qs, u"اختر ملف CSV"_qs),
-                                                            dir, QStringLiteral("CSV (*.csv)"));
-          return path.isEmpty() ? std::nullopt : std::optional(path);
+      m_pick([](QWidget *from) {
+          return FileDialogs::chooseFile(from, tr2(from, u"Choose CSV File"_qs, u"اختر ملف CSV"_qs),
+                                         QStringLiteral("CSV (*.csv)"));
       })
 {
     setObjectName(QStringLiteral("productImportScreen"));
@@ -152,6 +151,8 @@ QString ProductImportScreen::messageText(const QWidget *context, const QString &
         return tr2(context, u"Must be a valid number (>= 0)"_qs, u"يجب أن يكون رقماً صالحاً (>= 0)"_qs);
     if (message == u"invalid_discount_type")
         return tr2(context, u"Must be 'flat' or 'percent'"_qs, u"يجب أن يكون 'flat' أو 'percent'"_qs);
+    if (message == u"already_exists")
+        return tr2(context, u"A product with this code already exists"_qs, u"يوجد منتج بهذا الرمز مسبقاً"_qs);
     return message;
 }
 

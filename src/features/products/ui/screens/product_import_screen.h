@@ -24,7 +24,7 @@ class ProductImportScreen : public ProductFilePage
 
 public:
     // The errors listed; the rest are counted on a last line.
-    static constexpr int listedErrors = 50;
+    static constexpr int listedErrors = ProductImportService::keptErrors;
 
     explicit ProductImportScreen(AppScope &scope, QWidget *parent = nullptr);
 

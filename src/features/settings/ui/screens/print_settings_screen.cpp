@@ -7,6 +7,7 @@
 #include "features/settings/providers/print_settings_providers.h"
 #include "features/settings/providers/settings_providers.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/file_dialogs.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_card.h"
 #include "shared/widgets/v_chip.h"
@@ -21,13 +22,11 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -184,11 +183,9 @@ private:
 
 PrintSettingsScreen::PrintSettingsScreen(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_print(scope.service<PrintSettingsProviders>()), m_settings(scope.service<SettingsProviders>()),
-      m_pickLogo([](QWidget *from) -> std::optional<QString> {
-          const QString path = QFileDialog::getOpenFileName(
-              from, ResponsiveContext::localized(from, u"Choose Logo"_qs, u"اختر الشعار"_qs),
-              QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), imageFilter());
-          return path.isEmpty() ? std::nullopt : std::optional(path);
+      m_pickLogo([](QWidget *from) {
+          return FileDialogs::chooseFile(from, ResponsiveContext::localized(from, u"Choose Logo"_qs, u"اختر الشعار"_qs),
+                                         imageFilter());
       }),
       m_headerCtrl(new VTextController(m_print.receiptHeaderProvider().value(), this)),
       m_footerCtrl(new VTextController(m_print.receiptFooterProvider().value(), this)),
