@@ -571,13 +571,13 @@ void SchemaMigrator::ensureLookupIndexes()
     index(QStringLiteral("ix_purchase_returns_purchase_invoice_id"),
           QStringLiteral("purchase_returns(purchase_invoice_id)"));
     // The return lists, all of them or one status, newest return date first, ties in the order
-    // stored: the descending date and the row id the index ends in give that order as it stands.
-    for (const char *table : {"sales_returns", "purchase_returns"}) {
-        const QString name = QString::fromLatin1(table);
-        index(QStringLiteral("ix_%1_return_date").arg(name), QStringLiteral("%1(return_date DESC)").arg(name));
-        index(QStringLiteral("ix_%1_status_return_date").arg(name),
-              QStringLiteral("%1(status, return_date DESC)").arg(name));
-    }
+    // stored: the descending date and the row id the index ends in give that order as it
+    // stands, and a status tab walks it until its page is full. No index leads with the status:
+    // the planner would take it over the source's index for an approval's returned quantities,
+    // reading every approved return of the shop.
+    for (const char *table : {"sales_returns", "purchase_returns"})
+        index(QStringLiteral("ix_%1_return_date").arg(QLatin1String(table)),
+              QStringLiteral("%1(return_date DESC)").arg(QLatin1String(table)));
     // A contact's statement reads its vouchers by the contact, an account's statement its lines
     // by the account: without these, each statement reads every voucher and every line of the
     // shop.

@@ -205,7 +205,6 @@ TEST(LookupIndexPlans, aReturnListPagesByItsDateWithoutSorting)
                     await(
                         db.run([&](SqlConnection &c) { return ReturnRepository::listPage(c, kind, select, 3, 100); }));
                 },
-                select.table, u"ix_"_qs + select.table + (status ? u"_status_return_date"_qs : u"_return_date"_qs),
-                RowOrder::asIndexed);
+                select.table, u"ix_"_qs + select.table + u"_return_date"_qs, RowOrder::asIndexed);
         }
 }
