@@ -63,18 +63,22 @@ public:
     {
         m_conn.executeScript(QStringLiteral(
             "DROP TABLE IF EXISTS temp.merge_members; DROP TABLE IF EXISTS temp.merge_line_keepers; "
+            "DROP TABLE IF EXISTS temp.merge_named_lines; "
             // TEXT, like the id columns, so a lookup by a referencing column can use the key.
             "CREATE TEMP TABLE merge_members (member_id TEXT NOT NULL PRIMARY KEY, kept_id TEXT NOT NULL, "
             "place INTEGER NOT NULL); "
-            "CREATE TEMP TABLE merge_line_keepers (member_id TEXT NOT NULL PRIMARY KEY, kept_id TEXT NOT NULL)"));
+            "CREATE TEMP TABLE merge_line_keepers (member_id TEXT NOT NULL PRIMARY KEY, kept_id TEXT NOT NULL); "
+            "CREATE TEMP TABLE merge_named_lines (line_id TEXT NOT NULL PRIMARY KEY, kept_id TEXT NOT NULL, "
+            "kept_line TEXT)"));
     }
     ~Members()
     {
         // On a failure the caller's rollback takes the tables with it; a drop that fails then
         // changes nothing, and the next merge drops them first anyway.
         try {
-            m_conn.executeScript(QStringLiteral(
-                "DROP TABLE IF EXISTS temp.merge_members; DROP TABLE IF EXISTS temp.merge_line_keepers"));
+            m_conn.executeScript(
+                QStringLiteral("DROP TABLE IF EXISTS temp.merge_members; DROP TABLE IF EXISTS temp.merge_line_keepers; "
+                               "DROP TABLE IF EXISTS temp.merge_named_lines"));
         } catch (...) {
         }
     }
@@ -202,6 +206,58 @@ private:
     std::vector<std::pair<size_t, size_t>> m_shapes;
 };
 
+// A line of a later copy that a queued change names (a counted line of a stock take) must not
+// leave that change naming nothing when the copy's lines go: the change moves to the kept line
+// that stands for it, the one with the same product, variant and every other reference; a line
+// the kept set has no counterpart of comes over to the kept document itself, as it duplicates
+// nothing there. Runs once the keepers are chosen, before the later copies' lines go.
+void keepNamedLines(Writer &write, const QString &child, const QString &column)
+{
+    const QStringList types = EntityTables::typesNaming(child);
+    if (types.isEmpty() || !hasColumn(write.conn, child, QStringLiteral("id")))
+        return;
+    QString same;
+    for (const TableReference &r : declaredReferences())
+        if (r.kind == TableReference::Kind::Id && !r.lines && child == QLatin1String(r.table) &&
+            hasColumn(write.conn, child, latin(r.column)))
+            same += QStringLiteral(" AND k.%1 IS g.%1").arg(q(latin(r.column)));
+    QStringList marks;
+    SqlArgs typeArgs;
+    for (const QString &type : types) {
+        marks << QStringLiteral("?");
+        typeArgs.push_back(type);
+    }
+    for (const TableReference &r : declaredReferences()) {
+        if (r.kind != TableReference::Kind::ByEntityType || !hasColumn(write.conn, latin(r.table), latin(r.column)))
+            continue;
+        const QString queue = q(latin(r.table)), named = q(latin(r.column));
+        const QString ofTypes = QStringLiteral("%1 IN (%2)").arg(q(latin(r.typeColumn)), marks.join(u", "));
+        write.conn.execute(QStringLiteral("DELETE FROM temp.merge_named_lines"));
+        const int found = write.conn.execute(
+            QStringLiteral("INSERT INTO temp.merge_named_lines (line_id, kept_id, kept_line) "
+                           "SELECT g.id, m.kept_id, (SELECT k.id FROM %1 k JOIN temp.merge_line_keepers l "
+                           "ON k.%2 = l.member_id WHERE l.kept_id = m.kept_id%3 ORDER BY k.rowid LIMIT 1) "
+                           "FROM %1 g JOIN temp.merge_members m ON m.member_id = g.%2 WHERE m.place > 1 "
+                           "AND m.member_id NOT IN (SELECT member_id FROM temp.merge_line_keepers) "
+                           "AND g.id IN (SELECT %4 FROM %5 WHERE %6)")
+                .arg(q(child), q(column), same, named, queue, ofTypes),
+            typeArgs);
+        if (found == 0)
+            continue;
+        write.run(latin(r.table),
+                  QStringLiteral("UPDATE %1 SET %2 = (SELECT kept_line FROM temp.merge_named_lines WHERE line_id = "
+                                 "%1.%2) WHERE %3 AND %2 IN (SELECT line_id FROM temp.merge_named_lines WHERE "
+                                 "kept_line IS NOT NULL)")
+                      .arg(queue, named, ofTypes),
+                  typeArgs);
+        write.run(child,
+                  QStringLiteral("UPDATE %1 SET %2 = (SELECT kept_id FROM temp.merge_named_lines WHERE line_id = "
+                                 "%1.id) WHERE id IN (SELECT line_id FROM temp.merge_named_lines WHERE "
+                                 "kept_line IS NULL)")
+                      .arg(q(child), q(column)));
+    }
+}
+
 // A document keeps one set of lines: the survivor's own, or else those of the first copy in the
 // group's order that has any; the later copies' lines go.
 int keepFirstLines(Writer &write, const QString &child, const QString &column)
@@ -214,6 +270,7 @@ int keepFirstLines(Writer &write, const QString &child, const QString &column)
                                       "MIN(place) OVER (PARTITION BY kept_id) AS first FROM temp.merge_members "
                                       "WHERE member_id IN (SELECT %2 FROM %1)) WHERE place = first")
                            .arg(q(child), q(column)));
+    keepNamedLines(write, child, column);
     n += write.run(child, QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3 AND member_id NOT IN "
                                          "(SELECT member_id FROM temp.merge_line_keepers))")
                               .arg(q(child), q(column), kRemoved));

@@ -37,9 +37,10 @@ public:
 
     // Points everything that names other at survivor, then removes other. A document keeps
     // its lines once: the other copy's lines move over only when the survivor has none of its
-    // own, and are removed otherwise. Runs inside the caller's transaction; throws when a
-    // statement fails. A reference whose table or column this file does not have yet is
-    // skipped.
+    // own, and are removed otherwise; a queued change naming a removed line then names the
+    // survivor's line of the same product and variant (or, with none, that line comes over).
+    // Runs inside the caller's transaction; throws when a statement fails. A reference whose
+    // table or column this file does not have yet is skipped.
     static void fold(SqlConnection &conn, const QString &table, const SqlValue &survivor, const SqlValue &other,
                      bool announce = false);
 

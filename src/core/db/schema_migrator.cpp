@@ -530,6 +530,7 @@ void SchemaMigrator::step(int version)
         addColumn(QStringLiteral("sync_queue"), QStringLiteral("tenant_domain TEXT"));
         break;
     case 47:
+    case 48:
         ensureLookupIndexes();
         break;
     case 44:
@@ -544,29 +545,47 @@ void SchemaMigrator::step(int version)
 
 void SchemaMigrator::ensureLookupIndexes()
 {
+    const auto index = [this](const QString &name, const QString &on) {
+        exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(quoteIdentifier(name), on));
+    };
     // A scanned code is looked up by the product's own code, then by a variant's code or barcode:
     // without these, each scan reads the whole catalogue.
-    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_products_code ON products(code)"));
-    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_product_variants_code ON product_variants(code)"));
-    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_product_variants_barcode ON product_variants(barcode)"));
-    // An order's lines are read by its id: for the cards' figures, the detail, refunds and every
-    // pulled order. A file at this version from before made it at its first order pull.
-    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_order_items_order_id ON order_items(order_id)"));
-    // A return's lines are read by the return, and a source's returns by the source: approving
-    // one marks its order or invoice from every approved return of it.
-    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_sales_return_items_sales_return_id ON "
-                        "sales_return_items(sales_return_id)"));
-    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_purchase_return_items_purchase_return_id ON "
-                        "purchase_return_items(purchase_return_id)"));
-    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_sales_returns_order_id ON sales_returns(order_id)"));
-    exec(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS ix_purchase_returns_purchase_invoice_id ON purchase_returns(purchase_invoice_id)"));
-    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_purchase_invoice_items_purchase_invoice_id ON "
-                        "purchase_invoice_items(purchase_invoice_id)"));
-    // A contact's statement reads its vouchers by the contact and their lines by the voucher:
-    // without these, each statement reads every voucher and every line of the shop.
-    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_vouchers_contact_id ON vouchers(contact_id)"));
-    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_voucher_items_voucher_id ON voucher_items(voucher_id)"));
+    index(QStringLiteral("ix_products_code"), QStringLiteral("products(code)"));
+    index(QStringLiteral("ix_product_variants_code"), QStringLiteral("product_variants(code)"));
+    index(QStringLiteral("ix_product_variants_barcode"), QStringLiteral("product_variants(barcode)"));
+    // The product list, the stock list, opening inventory and the till page the active products
+    // by name: walked in this order, a page reads its own rows and stops, instead of sorting the
+    // whole catalogue for every page.
+    index(QStringLiteral("ix_products_active_name"), QStringLiteral("products(active, name, id)"));
+    // A product's variants are read by the product: for its sheet, the till, every sale's stock.
+    index(QStringLiteral("ix_product_variants_product_id"), QStringLiteral("product_variants(product_id)"));
+    // Every document's lines are read, replaced by a pull and removed with it by the document's
+    // id: for the cards' figures, the detail, refunds, approvals and every pulled document.
+    for (const TableReference &r : declaredReferences())
+        if (r.lines)
+            index(QStringLiteral("ix_%1_%2").arg(QLatin1String(r.table), QLatin1String(r.column)),
+                  QStringLiteral("%1(%2)").arg(quoteIdentifier(r.table), quoteIdentifier(r.column)));
+    // A source's returns are read by the source: approving one marks its order or invoice from
+    // every approved return of it.
+    index(QStringLiteral("ix_sales_returns_order_id"), QStringLiteral("sales_returns(order_id)"));
+    index(QStringLiteral("ix_purchase_returns_purchase_invoice_id"),
+          QStringLiteral("purchase_returns(purchase_invoice_id)"));
+    // The return lists, all of them or one status, newest return date first, ties in the order
+    // stored: the descending date and the row id the index ends in give that order as it
+    // stands, and a status tab walks it until its page is full. No index leads with the status:
+    // the planner would take it over the source's index for an approval's returned quantities,
+    // reading every approved return of the shop.
+    for (const char *table : {"sales_returns", "purchase_returns"})
+        index(QStringLiteral("ix_%1_return_date").arg(QLatin1String(table)),
+              QStringLiteral("%1(return_date DESC)").arg(QLatin1String(table)));
+    // A contact's statement reads its vouchers by the contact, an account's statement its lines
+    // by the account: without these, each statement reads every voucher and every line of the
+    // shop.
+    index(QStringLiteral("ix_vouchers_contact_id"), QStringLiteral("vouchers(contact_id)"));
+    index(QStringLiteral("ix_voucher_items_account_id"), QStringLiteral("voucher_items(account_id)"));
+    // The push, the pill's counts and the sync screens read the queue by status; the completed
+    // rows it keeps for an hour would otherwise be read on every question.
+    index(QStringLiteral("ix_sync_queue_status"), QStringLiteral("sync_queue(status)"));
 }
 
 void SchemaMigrator::ensureSafeDeleteColumns()

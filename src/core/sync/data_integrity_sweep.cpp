@@ -87,6 +87,20 @@ QCoro::Task<void> guardedStep(QCoro::Task<int> work, QString done, QString faile
         logSweepInfo(done.arg(removed));
 }
 
+// Lines whose document is gone. Typed deletes, so the lists and details watching the lines
+// refresh while their screens are open.
+int removeOrphanInvoiceLines(SqlConnection &c)
+{
+    return c.deleteWhere<PurchaseInvoiceItemsTable>(QStringLiteral(
+        "NOT EXISTS (SELECT 1 FROM purchase_invoices p WHERE p.id = purchase_invoice_items.purchase_invoice_id)"));
+}
+
+int removeOrphanVoucherLines(SqlConnection &c)
+{
+    return c.deleteWhere<VoucherItemsTable>(
+        QStringLiteral("NOT EXISTS (SELECT 1 FROM vouchers v WHERE v.id = voucher_items.voucher_id)"));
+}
+
 // Orders stored twice are folded into the first, with their lines kept once and everything
 // that named a later copy (returns, refunds, queued changes) moved to it. Announced, so the
 // order lists refresh.
@@ -104,6 +118,7 @@ int removeLegacyVoucherLineCopies(SqlConnection &c)
     DuplicateMerge::LineSet lines = SchemaMigrator::voucherLineCopies();
     lines.documents = QStringLiteral("IN (SELECT id FROM vouchers WHERE type = ?)");
     lines.documentArgs = {kLegacyVoucherType};
+    lines.announce = true;
     return DuplicateMerge::removeRepeatedLineSets(c, lines);
 }
 
@@ -127,6 +142,7 @@ int removeInvoiceLineCopies(SqlConnection &c)
             "AND (abs(p.subtotal - kept_gross) < %1 OR abs(p.total - kept_total) < %1) "
             "AND NOT (abs(p.subtotal - copies * kept_gross) < %1 OR abs(p.total - copies * kept_total) < %1))")
             .arg(QString::number(kMoneyTolerance));
+    lines.announce = true;
     return DuplicateMerge::removeRepeatedLineSets(c, lines);
 }
 
@@ -136,7 +152,7 @@ QCoro::Task<std::optional<QString>> mergeProduct(AppDatabase &db, SqlValue dupli
     std::optional<QString> error;
     try {
         auto merging = db.transaction([duplicate, keeper](SqlConnection &c) {
-            DuplicateMerge::fold(c, QStringLiteral("products"), keeper, duplicate);
+            DuplicateMerge::fold(c, QStringLiteral("products"), keeper, duplicate, true);
         });
         co_await merging;
     } catch (...) {
@@ -145,15 +161,16 @@ QCoro::Task<std::optional<QString>> mergeProduct(AppDatabase &db, SqlValue dupli
     co_return error;
 }
 
-QCoro::Task<void> createProductServerIdIndex(AppDatabase &db)
+// The table's unique index over its server ids, made again once its copies are folded, by the
+// schema's own rule; copies still there make it fail, and the failure is logged. Counts nothing:
+// a success logs nothing.
+QCoro::Task<void> createServerIdIndex(AppDatabase &db, const QString &table)
 {
-    // Counts nothing: a success logs nothing.
-    auto job = [](SqlConnection &c) {
-        c.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS uq_products_server_id "
-                                 "ON products(server_id) WHERE server_id IS NOT NULL"));
+    auto job = [table](SqlConnection &c) {
+        SchemaMigrator(c).ensureServerIdIndex(table);
         return 0;
     };
-    return guardedStep(db.run(job), {}, QStringLiteral("uq_products_server_id create failed: "));
+    return guardedStep(db.run(job), {}, u"uq_"_qs + table + u"_server_id create failed: "_qs);
 }
 
 // Step 8. The keeper is the row updated last; among rows updated at the same second, the first.
@@ -182,7 +199,7 @@ QCoro::Task<void> mergeDuplicateProducts(AppDatabase &db)
     }
     if (merged > 0)
         logSweepInfo(QStringLiteral("merged %1 duplicate product row(s)").arg(merged));
-    auto indexing = createProductServerIdIndex(db);
+    auto indexing = createServerIdIndex(db, QStringLiteral("products"));
     co_await indexing;
 }
 
@@ -207,21 +224,18 @@ QCoro::Task<void> DataIntegritySweep::run(AppDatabase &db)
     if (!co_await legacy)
         co_return;
 
-    // Raw statements: they announce no tables.
-    auto orphanInvoiceLines = guardedStep(
-        db.rawExecute(QStringLiteral("DELETE FROM purchase_invoice_items WHERE NOT EXISTS (SELECT 1 FROM "
-                                     "purchase_invoices p WHERE p.id = "
-                                     "purchase_invoice_items.purchase_invoice_id)")),
-        QStringLiteral("purged %1 orphan purchase_invoice_items"), QStringLiteral("orphan PI items sweep failed: "));
+    // Every step announces the tables it changed, as the typed writes do: the sweep runs while
+    // screens are open, and each list or detail over these tables reads them again.
+    auto orphanInvoiceLines =
+        guardedStep(db.run(removeOrphanInvoiceLines), QStringLiteral("purged %1 orphan purchase_invoice_items"),
+                    QStringLiteral("orphan PI items sweep failed: "));
     co_await orphanInvoiceLines;
 
-    auto orphanVoucherLines = guardedStep(
-        db.rawExecute(QStringLiteral("DELETE FROM voucher_items WHERE NOT EXISTS (SELECT 1 FROM vouchers v "
-                                     "WHERE v.id = voucher_items.voucher_id)")),
-        QStringLiteral("purged %1 orphan voucher_items"), QStringLiteral("orphan voucher_items sweep failed: "));
+    auto orphanVoucherLines =
+        guardedStep(db.run(removeOrphanVoucherLines), QStringLiteral("purged %1 orphan voucher_items"),
+                    QStringLiteral("orphan voucher_items sweep failed: "));
     co_await orphanVoucherLines;
 
-    // Raw statements: they announce no tables.
     auto legacyLineCopies =
         guardedStep(db.run(removeLegacyVoucherLineCopies), QStringLiteral("deduped %1 duplicate PURCHASE_PV items"),
                     QStringLiteral("voucher_items dedup failed: "));
@@ -235,6 +249,8 @@ QCoro::Task<void> DataIntegritySweep::run(AppDatabase &db)
     auto orderCopies = guardedStep(db.run(mergeOrderCopies), QStringLiteral("purged %1 duplicate POS orders"),
                                    QStringLiteral("orders dedup failed: "));
     co_await orderCopies;
+    auto orderIndex = createServerIdIndex(db, QStringLiteral("orders"));
+    co_await orderIndex;
 
     auto products = guardedProductMerge(db);
     co_await products;

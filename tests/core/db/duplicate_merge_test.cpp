@@ -309,3 +309,52 @@ TEST(DuplicateMerge, rewritesEveryRemovedIdInATextAndNothingElse)
     EXPECT_EQ(texts(db, u"SELECT entity_id FROM sync_queue ORDER BY id"_qs),
               (QStringList{keptA, bystander, keptShort}));
 }
+
+// Two copies of one stock take, both with their lines, counts queued on the copy's lines: each
+// count names the kept line of its product and variant afterwards, and a counted line the kept
+// set lacks comes over with its count. Nothing queued names a line that is gone.
+TEST(DuplicateMerge, countsQueuedOnARemovedCopysLinesFollowTheKeptLines)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    const QString kept = uuid(400, 1), copy = uuid(400, 2);
+    await(db.run([&](SqlConnection &c) {
+        c.execute(u"DROP INDEX IF EXISTS uq_stock_takes_server_id"_qs);
+        for (const QString &take : {kept, copy})
+            TableRows::insertRow(c, u"stock_takes"_qs, {{u"id"_qs, take}, {u"server_id"_qs, u"88"_qs}});
+        const auto line = [&](const QString &id, const QString &take, const QString &product, const SqlValue &variant) {
+            TableRows::insertRow(c, u"stock_take_items"_qs,
+                                 {{u"id"_qs, id},
+                                  {u"stock_take_id"_qs, take},
+                                  {u"product_id"_qs, product},
+                                  {u"variant_id"_qs, variant}});
+        };
+        line(u"kept-tea"_qs, kept, u"p-tea"_qs, SqlValue());
+        line(u"kept-tea-large"_qs, kept, u"p-tea"_qs, u"v-large"_qs);
+        line(u"copy-tea"_qs, copy, u"p-tea"_qs, SqlValue());
+        line(u"copy-tea-large"_qs, copy, u"p-tea"_qs, u"v-large"_qs);
+        line(u"copy-cake"_qs, copy, u"p-cake"_qs, SqlValue());
+        line(u"copy-uncounted"_qs, copy, u"p-jam"_qs, SqlValue());
+        for (const auto &[type, id] :
+             {std::pair{u"stock_take_count"_qs, u"copy-tea"_qs},
+              std::pair{u"stock_take_count"_qs, u"copy-tea-large"_qs},
+              std::pair{u"stock_take_count"_qs, u"copy-cake"_qs}, std::pair{u"stock_take_count"_qs, u"kept-tea"_qs},
+              std::pair{u"product"_qs, u"copy-tea"_qs}})
+            TableRows::insertRow(c, u"sync_queue"_qs, {{u"entity_type"_qs, type}, {u"entity_id"_qs, id}});
+        DuplicateMerge::Options options;
+        c.transaction([&] { EXPECT_EQ(DuplicateMerge::mergeAll(c, u"stock_takes"_qs, options), 1); });
+    }));
+
+    EXPECT_EQ(texts(db, u"SELECT id FROM stock_takes"_qs), QStringList{kept});
+    EXPECT_EQ(texts(db, u"SELECT id FROM stock_take_items WHERE stock_take_id = ? ORDER BY rowid"_qs, {kept}),
+              (QStringList{u"kept-tea"_qs, u"kept-tea-large"_qs, u"copy-cake"_qs}));
+    EXPECT_EQ(count(db, u"stock_take_items"_qs), 3);
+    EXPECT_EQ(texts(db, u"SELECT entity_id FROM sync_queue WHERE entity_type = 'stock_take_count' ORDER BY id"_qs),
+              (QStringList{u"kept-tea"_qs, u"kept-tea-large"_qs, u"copy-cake"_qs, u"kept-tea"_qs}));
+    EXPECT_EQ(texts(db, u"SELECT entity_id FROM sync_queue WHERE entity_type = 'product'"_qs),
+              QStringList{u"copy-tea"_qs})
+        << "a queued change of another kind under the same text is not the line's";
+    EXPECT_EQ(count(db, u"sync_queue"_qs,
+                    u"entity_type = 'stock_take_count' AND entity_id NOT IN (SELECT id FROM stock_take_items)"_qs),
+              0);
+}

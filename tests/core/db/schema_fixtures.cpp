@@ -332,17 +332,35 @@ const std::vector<IndexStep> &indexSteps()
                      u"CREATE INDEX ix_product_variants_barcode ON product_variants(barcode)"_qs, true});
         s.push_back({u"ix_order_items_order_id"_qs, 47,
                      u"CREATE INDEX ix_order_items_order_id ON order_items(order_id)"_qs, true});
-        for (const auto &[index, on] :
-             {std::pair{u"ix_sales_return_items_sales_return_id"_qs, u"sales_return_items(sales_return_id)"_qs},
-              std::pair{u"ix_purchase_return_items_purchase_return_id"_qs,
-                        u"purchase_return_items(purchase_return_id)"_qs},
-              std::pair{u"ix_sales_returns_order_id"_qs, u"sales_returns(order_id)"_qs},
-              std::pair{u"ix_purchase_returns_purchase_invoice_id"_qs, u"purchase_returns(purchase_invoice_id)"_qs},
-              std::pair{u"ix_purchase_invoice_items_purchase_invoice_id"_qs,
-                        u"purchase_invoice_items(purchase_invoice_id)"_qs},
-              std::pair{u"ix_vouchers_contact_id"_qs, u"vouchers(contact_id)"_qs},
-              std::pair{u"ix_voucher_items_voucher_id"_qs, u"voucher_items(voucher_id)"_qs}})
-            s.push_back({index, 47, u"CREATE INDEX "_qs + index + u" ON "_qs + on, true});
+        struct LookupIndex
+        {
+            QString name;
+            QString on;
+            int step;
+        };
+        const LookupIndex lookups[] = {
+            {u"ix_sales_return_items_sales_return_id"_qs, u"sales_return_items(sales_return_id)"_qs, 47},
+            {u"ix_purchase_return_items_purchase_return_id"_qs, u"purchase_return_items(purchase_return_id)"_qs, 47},
+            {u"ix_sales_returns_order_id"_qs, u"sales_returns(order_id)"_qs, 47},
+            {u"ix_purchase_returns_purchase_invoice_id"_qs, u"purchase_returns(purchase_invoice_id)"_qs, 47},
+            {u"ix_purchase_invoice_items_purchase_invoice_id"_qs, u"purchase_invoice_items(purchase_invoice_id)"_qs,
+             47},
+            {u"ix_vouchers_contact_id"_qs, u"vouchers(contact_id)"_qs, 47},
+            {u"ix_voucher_items_voucher_id"_qs, u"voucher_items(voucher_id)"_qs, 47},
+            {u"ix_products_active_name"_qs, u"products(active, name, id)"_qs, 48},
+            {u"ix_product_variants_product_id"_qs, u"product_variants(product_id)"_qs, 48},
+            {u"ix_purchase_order_items_purchase_order_id"_qs, u"purchase_order_items(purchase_order_id)"_qs, 48},
+            {u"ix_stock_take_items_stock_take_id"_qs, u"stock_take_items(stock_take_id)"_qs, 48},
+            {u"ix_payroll_items_payroll_id"_qs, u"payroll_items(payroll_id)"_qs, 48},
+            {u"ix_goods_received_note_items_goods_received_note_id"_qs,
+             u"goods_received_note_items(goods_received_note_id)"_qs, 48},
+            {u"ix_sales_returns_return_date"_qs, u"sales_returns(return_date DESC)"_qs, 48},
+            {u"ix_purchase_returns_return_date"_qs, u"purchase_returns(return_date DESC)"_qs, 48},
+            {u"ix_voucher_items_account_id"_qs, u"voucher_items(account_id)"_qs, 48},
+            {u"ix_sync_queue_status"_qs, u"sync_queue(status)"_qs, 48},
+        };
+        for (const LookupIndex &i : lookups)
+            s.push_back({i.name, i.step, u"CREATE INDEX "_qs + i.name + u" ON "_qs + i.on, true});
         return s;
     }();
     return steps;

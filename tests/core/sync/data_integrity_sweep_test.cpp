@@ -198,7 +198,7 @@ TEST(DataIntegritySweep, purgesLegacyPurchaseVouchersThatNoLiveQueuedChangeSends
     EXPECT_EQ(announced.tables, (QSet<QString>{u"vouchers"_qs, u"voucher_items"_qs}));
 }
 
-TEST(DataIntegritySweep, removesLinesWhoseDocumentIsGoneWithoutAnnouncingThem)
+TEST(DataIntegritySweep, removesLinesWhoseDocumentIsGoneAndAnnouncesTheirTables)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
@@ -218,7 +218,13 @@ TEST(DataIntegritySweep, removesLinesWhoseDocumentIsGoneWithoutAnnouncingThem)
     EXPECT_EQ(texts(db, u"SELECT id FROM voucher_items"_qs), QStringList{u"kept voucher line"_qs});
     EXPECT_EQ(sweepLines(log), (QStringList{kLog + u"purged 1 orphan purchase_invoice_items"_qs,
                                             kLog + u"purged 2 orphan voucher_items"_qs}));
-    EXPECT_TRUE(announced.tables.isEmpty()) << "raw steps leave the query streams alone";
+    EXPECT_EQ(announced.tables, (QSet<QString>{u"purchase_invoice_items"_qs, u"voucher_items"_qs}))
+        << "the screens open over these lines read them again";
+
+    // A sweep that finds nothing to repair makes no open list read its rows again.
+    Announcements again(db);
+    await(DataIntegritySweep::run(db));
+    EXPECT_TRUE(again.tables.isEmpty());
 }
 
 TEST(DataIntegritySweep, keepsTheFirstOfIdenticalPurchaseInvoiceLines)
@@ -249,9 +255,12 @@ TEST(DataIntegritySweep, keepsTheFirstOfIdenticalPurchaseInvoiceLines)
         addInvoiceLine(db, invoice + u"/first"_qs, invoice, c.firstVariant);
         addInvoiceLine(db, invoice + u"/second"_qs, invoice, c.secondVariant, c.secondQuantity);
     }
+    Announcements announced(db);
     LogCapture log;
 
     await(DataIntegritySweep::run(db));
+
+    EXPECT_EQ(announced.tables, QSet<QString>{u"purchase_invoice_items"_qs});
 
     for (const Case &c : cases) {
         const QString invoice = QString::fromLatin1(c.name);
@@ -410,6 +419,9 @@ TEST(DataIntegritySweep, foldsALaterOrderCopyIntoTheFirstWithItsLinesAndWhatName
     EXPECT_EQ(sweepLines(log), QStringList{kLog + u"purged 1 duplicate POS orders"_qs});
     EXPECT_TRUE(announced.tables.contains(u"orders"_qs) && announced.tables.contains(u"order_items"_qs) &&
                 announced.tables.contains(u"sales_returns"_qs) && announced.tables.contains(u"sync_queue"_qs));
+    // The copies are gone, so the index that keeps them from coming back is made again.
+    ASSERT_TRUE(indexExists(db, u"uq_orders_server_id"_qs));
+    EXPECT_THROW(addOrder(db, u"o-again"_qs, u"41"_qs), DatabaseException);
 }
 
 TEST(DataIntegritySweep, keepsTheFirstOfOrdersStoredUnderOneServerId)
@@ -433,7 +445,12 @@ TEST(DataIntegritySweep, keepsTheFirstOfOrdersStoredUnderOneServerId)
     const QStringList kept{u"o-deleting"_qs, u"o-first"_qs, u"o-alone"_qs, u"o-local-1"_qs, u"o-local-2"_qs};
     EXPECT_EQ(texts(db, u"SELECT id FROM orders ORDER BY rowid"_qs), kept);
     EXPECT_EQ(texts(db, u"SELECT order_id FROM order_items ORDER BY rowid"_qs), kept);
-    EXPECT_EQ(sweepLines(log), QStringList{kLog + u"purged 2 duplicate POS orders"_qs});
+    // The copy waiting for its deletion still shares the server id: the index waits for it.
+    const QStringList lines = sweepLines(log);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], kLog + u"purged 2 duplicate POS orders"_qs);
+    EXPECT_TRUE(lines[1].startsWith(kLog + u"uq_orders_server_id create failed: "_qs)) << lines[1].toStdString();
+    EXPECT_FALSE(indexExists(db, u"uq_orders_server_id"_qs));
     EXPECT_EQ(announced.tables, (QSet<QString>{u"orders"_qs, u"order_items"_qs}));
 }
 
@@ -454,7 +471,11 @@ TEST(DataIntegritySweep, mergesProductsStoredUnderOneServerIdIntoTheLatestUpdate
         EXPECT_EQ(productOf(db, t.table, lineId(t.table, pOther)), pOther) << t.table.toStdString();
     }
     EXPECT_EQ(sweepLines(log), QStringList{kLog + u"merged 2 duplicate product row(s)"_qs});
-    EXPECT_TRUE(announced.tables.isEmpty());
+    // Every table whose rows moved to the kept product, and the products themselves.
+    QSet<QString> moved{u"products"_qs};
+    for (const ProductLines &t : kProductLineTables)
+        moved.insert(t.table);
+    EXPECT_EQ(announced.tables, moved);
     ASSERT_TRUE(indexExists(db, u"uq_products_server_id"_qs));
     EXPECT_THROW(addProduct(db, u"p-new"_qs, u"900"_qs, kTen), DatabaseException);
     EXPECT_NO_THROW(execute(db, u"INSERT INTO products (id, name, selling_price) VALUES ('p-a', 'A', 1), "
