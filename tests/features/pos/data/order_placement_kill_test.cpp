@@ -229,5 +229,6 @@ TEST(OrderPostKill, aTillKilledAnywhereInAnOnlineSaleLeavesItOnceOnTheServerAndO
     EXPECT_EQ(QSet<QString>(held.begin(), held.end()).size(), held.size()) << "no sale twice on the server";
     held.sort();
     kept.sort();
-    EXPECT_EQ(held, kept) << "each sale the server holds is on the device, and each on the device reached it";
+    EXPECT_EQ(held.join(u' ').toStdString(), kept.join(u' ').toStdString())
+        << "each sale the server holds is on the device, and each on the device reached it";
 }
