@@ -578,9 +578,10 @@ struct Month
         }
     }
 
-    // The voucher of a sale at the till, booked as the till books one: what was paid on the money
-    // account and what is left on the receivables, against the sales. A customer's statement
-    // reads that receivables line as what she owes.
+    // The voucher of a sale at the till, with the lines the till books: what was paid on the money
+    // account and what is left on the receivables, against the sales; under the type of a sale
+    // ("POS_RV"), which both statements read as owed, where a receipt's ("RV") reads as paid. A
+    // customer's statement on the device reads that receivables line as what she owes.
     void sale(const QDate &date, qint64 order, double total, double paid, qint64 money, const json &customer)
     {
         const std::string text = "POS Sale #" + std::to_string(order);
