@@ -501,6 +501,8 @@ struct Month
     std::vector<qint64> team;
     QHash<QString, qint64> accounts;
     qint64 vouchers = 0;
+    // What each customer's sales left unpaid.
+    QHash<qint64, double> owedBy;
 
     qint64 account(const char *code) const { return accounts.value(QString::fromLatin1(code)); }
     json product(std::size_t n) const { return products[n % products.size()]; }
@@ -510,6 +512,12 @@ struct Month
     {
         json lines = json::array({json{{"account_id", debit}, {"debit", amount}, {"credit", 0.0}},
                                   json{{"account_id", credit}, {"debit", 0.0}, {"credit", amount}}});
+        return voucherOf(type, date, description, amount, std::move(lines), contact);
+    }
+
+    qint64 voucherOf(const char *type, const QDate &date, const std::string &description, double amount, json lines,
+                     const json &contact)
+    {
         json v = {{"voucher_no", numbered((std::string(type) + "-").c_str(), ++vouchers)},
                   {"type", type},
                   {"status", "approved"},
@@ -551,20 +559,54 @@ struct Month
                 }
                 const bool card = seed % 3 == 0;
                 const json customer = seed % 4 == 0 ? json{{"id", customers[seed % customers.size()]}} : json();
-                store.insert(u"order"_qs, {{"order_amount", cents(total)},
-                                           {"order_tax", cents(tax)},
-                                           {"discount", 0.0},
-                                           {"order_status", "completed"},
-                                           {"payment_method", card ? "card" : "cash"},
-                                           {"paid_amount", cents(total)},
-                                           {"source", "pos"},
-                                           {"customer", customer},
-                                           {"order_date", moment(time)},
-                                           {"order_details", std::move(lines)},
-                                           {"updated_at", at}});
-                voucher("RV", time.date(), "Sale of " + moment(time), cents(total), account(card ? "1120" : "1110"),
-                        account("4100"), customer.is_object() ? customer.at("id") : json());
+                // A regular customer buys on her account and settles it later.
+                const double paid = customer.is_object() ? 0.0 : cents(total);
+                const qint64 order = store.insert(u"order"_qs, {{"order_amount", cents(total)},
+                                                                {"order_tax", cents(tax)},
+                                                                {"discount", 0.0},
+                                                                {"order_status", "completed"},
+                                                                {"payment_method", card ? "card" : "cash"},
+                                                                {"paid_amount", paid},
+                                                                {"source", "pos"},
+                                                                {"customer", customer},
+                                                                {"order_date", moment(time)},
+                                                                {"order_details", std::move(lines)},
+                                                                {"updated_at", at}});
+                sale(time.date(), order, cents(total), paid, account(card ? "1120" : "1110"),
+                     customer.is_object() ? customer.at("id") : json());
             }
+        }
+    }
+
+    // The voucher of a sale at the till, with the lines the till books: what was paid on the money
+    // account and what is left on the receivables, against the sales; under the type of a sale
+    // ("POS_RV"), which both statements read as owed, where a receipt's ("RV") reads as paid. A
+    // customer's statement on the device reads that receivables line as what she owes.
+    void sale(const QDate &date, qint64 order, double total, double paid, qint64 money, const json &customer)
+    {
+        const std::string text = "POS Sale #" + std::to_string(order);
+        json lines = json::array();
+        if (paid > 0)
+            lines.push_back({{"account_id", money}, {"debit", paid}, {"credit", 0.0}, {"description", text}});
+        const double owed = cents(total - paid);
+        if (owed > 0)
+            lines.push_back({{"account_id", account("1130")},
+                             {"debit", owed},
+                             {"credit", 0.0},
+                             {"description", text + " - Receivable"}});
+        lines.push_back({{"account_id", account("4100")}, {"debit", 0.0}, {"credit", total}, {"description", text}});
+        voucherOf("POS_RV", date, text, total, std::move(lines), customer);
+        if (customer.is_number_integer())
+            owedBy[customer.get<qint64>()] += owed;
+    }
+
+    // Each customer's card shows what her sales left on her account.
+    void customerBalances()
+    {
+        for (const qint64 id : customers) {
+            json contact = store.record(u"contact"_qs, id).value();
+            contact["balance"] = cents(owedBy.value(id));
+            store.insertAt(u"contact"_qs, id, std::move(contact));
         }
     }
 
@@ -608,10 +650,11 @@ struct Month
                                        {"order_date", moment(time)},
                                        {"order_details", std::move(lines)},
                                        {"updated_at", at}});
-            // The card payment taken online has its receipt, as a sale at the till does.
+            // The card payment taken online has its receipt. Paid in full as it was ordered, it
+            // leaves nothing on the customer's account, so it names none.
             if (confirmed)
                 voucher("RV", time.date(), "Online order of " + moment(time), cents(total), account("1120"),
-                        account("4100"), customer);
+                        account("4100"), json());
         }
     }
 
@@ -678,15 +721,29 @@ struct Month
             if (n >= 4)
                 continue;
             const double paid = n < 3 ? cents(total) : 0.0;
+            const double subtotal = cents(total / 1.15);
+            const double invoiceTax = cents(total - subtotal);
+            const std::string invoiceNumber = numbered("PI-", n + 1);
+            // The invoice is owed to the supplier from the day it is booked: the goods and their
+            // tax against the payable account, which the payment then settles.
+            const json booked =
+                json::array({json{{"account_id", account("1140")}, {"debit", subtotal}, {"credit", 0.0}},
+                             json{{"account_id", account("1150")}, {"debit", invoiceTax}, {"credit", 0.0}},
+                             json{{"account_id", account("2100")},
+                                  {"debit", 0.0},
+                                  {"credit", cents(total)},
+                                  {"description", "Accounts Payable - Purchase Invoice #" + invoiceNumber}}});
+            voucherOf("PURCHASE_PV", ordered.addDays(2), "Purchase Invoice #" + invoiceNumber, cents(total), booked,
+                      supplier);
             const qint64 invoice =
-                store.insert(u"purchase/invoice"_qs, {{"invoice_number", numbered("PI-", n + 1)},
+                store.insert(u"purchase/invoice"_qs, {{"invoice_number", invoiceNumber},
                                                       {"supplier_invoice_number", "INV-" + std::to_string(88120 + n)},
                                                       {"supplier_id", supplier},
                                                       {"purchase_order_id", order},
                                                       {"goods_received_note_id", note},
-                                                      {"status", "approved"},
-                                                      {"subtotal", cents(total / 1.15)},
-                                                      {"tax", cents(total - total / 1.15)},
+                                                      {"status", paid >= cents(total) ? "paid" : "approved"},
+                                                      {"subtotal", subtotal},
+                                                      {"tax", invoiceTax},
                                                       {"discount", 0.0},
                                                       {"total", cents(total)},
                                                       {"paid_amount", paid},
@@ -697,15 +754,15 @@ struct Month
                                                       {"updated_at", at}});
             if (paid == 0)
                 continue;
-            const qint64 v = voucher("PV", ordered.addDays(5), "Payment " + numbered("PI-", n + 1), paid,
-                                     account("2100"), account("1120"), supplier);
+            const qint64 v = voucher("PV", ordered.addDays(5), "Payment " + invoiceNumber, paid, account("2100"),
+                                     account("1120"), supplier);
             store.insert(u"purchase/payment"_qs, {{"payment_number", numbered("SP-", n + 1)},
                                                   {"contact_id", supplier},
                                                   {"account_id", account("1120")},
                                                   {"purchase_invoice_id", invoice},
                                                   {"voucher_id", v},
                                                   {"amount", paid},
-                                                  {"payment_method", "bank_transfer"},
+                                                  {"payment_method", "bank"},
                                                   {"payment_date", day(ordered.addDays(5))},
                                                   {"notes", "تحويل بنكي"},
                                                   {"updated_at", at}});
@@ -782,6 +839,10 @@ struct Month
     void pay()
     {
         const double salaries[] = {6500, 4800, 3200, 4200};
+        // Last month is paid; its attendance and this month's so far are kept day by day.
+        const QDate today = now.date();
+        const QDate paidMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
+        const double monthDays = paidMonth.daysInMonth();
         json lines = json::array();
         double total = 0;
         for (std::size_t e = 0; e < team.size(); ++e) {
@@ -793,35 +854,39 @@ struct Month
                                            {"payment_frequency", "monthly"},
                                            {"status", 1},
                                            {"updated_at", at}});
-            const double absent = e == 2 ? 1 : 0;
-            const double net = cents(salaries[e] + allowances - salaries[e] / 30 * absent);
-            total += net;
-            lines.push_back({{"admin_id", team[e]},
-                             {"basic_salary", salaries[e]},
-                             {"allowances", allowances},
-                             {"deductions", cents(salaries[e] / 30 * absent)},
-                             {"days_worked", 30 - absent},
-                             {"days_absent", absent},
-                             {"net_salary", net},
-                             {"status", "paid"}});
-            for (int d = 1; d <= 7; ++d) {
-                const QDate date = now.date().addDays(-d);
-                const bool away = e == 2 && d == 4;
+            int worked = 0;
+            int absent = 0;
+            for (QDate date = paidMonth; date < today; date = date.addDays(1)) {
+                const bool away = e == 2 && date.day() == 4;
+                const bool paidFor = date.month() == paidMonth.month() && date.year() == paidMonth.year();
+                if (paidFor)
+                    ++(away ? absent : worked);
+                // The table keeps the times of day as "HH:mm".
                 store.insert(u"hr/attendance"_qs,
                              {{"admin_id", team[e]},
                               {"date", day(date)},
                               {"status", away ? "absent" : "present"},
-                              {"check_in", away ? json() : json(day(date) + "T08:0" + std::to_string(d % 6) + ":00")},
-                              {"check_out", away ? json() : json(day(date) + "T17:00:00")},
+                              {"check_in", away ? json() : json("08:0" + std::to_string(date.day() % 6))},
+                              {"check_out", away ? json() : json("17:00")},
                               {"hours_worked", away ? 0.0 : 9.0},
                               {"notes", away ? json("إجازة مرضية") : json()},
                               {"updated_at", at}});
             }
+            const double deductions = cents(salaries[e] / monthDays * double(absent));
+            const double net = cents(salaries[e] + allowances - deductions);
+            total += net;
+            lines.push_back({{"admin_id", team[e]},
+                             {"basic_salary", salaries[e]},
+                             {"allowances", allowances},
+                             {"deductions", deductions},
+                             {"days_worked", worked},
+                             {"days_absent", absent},
+                             {"net_salary", net},
+                             {"status", "paid"}});
         }
-        const QDate last = now.date().addMonths(-1);
-        store.insert(u"hr/payroll"_qs, {{"reference", "PAY-" + last.toString(u"yyyy-MM"_qs).toStdString()},
-                                        {"month", last.month()},
-                                        {"year", last.year()},
+        store.insert(u"hr/payroll"_qs, {{"reference", "PAY-" + paidMonth.toString(u"yyyy-MM"_qs).toStdString()},
+                                        {"month", paidMonth.month()},
+                                        {"year", paidMonth.year()},
                                         {"status", "paid"},
                                         {"total_amount", cents(total)},
                                         {"items", std::move(lines)},
@@ -1180,13 +1245,14 @@ void DemoShop::seed(ServerTenant &tenant)
         contactIds.push_back(store.insert(u"contact"_qs, std::move(contact)));
     };
     for (const Person &c : customers)
-        addContact(c, "customer", (phone * 131) % 5 == 0 ? double((phone * 89) % 900) + 0.5 : 0.0);
+        addContact(c, "customer", 0.0);
     for (const Person &s : suppliers)
         addContact(s, "supplier", double((phone * 977) % 12000));
     for (const Person &e : employees)
         addContact(e, "employee", 0.0);
 
-    Month month{store, at, QDateTime::currentDateTimeUtc(), store.records(u"product"_qs), {}, {}, {}, accountIds};
+    Month month{store, at, QDateTime::currentDateTimeUtc(), store.records(u"product"_qs), {}, {}, {}, accountIds,
+                0,     {}};
     const std::size_t customerCount = std::size(customers);
     const std::size_t supplierCount = std::size(suppliers);
     month.customers.assign(contactIds.begin(), contactIds.begin() + qsizetype(customerCount));
@@ -1195,6 +1261,7 @@ void DemoShop::seed(ServerTenant &tenant)
     month.team.assign(contactIds.begin() + qsizetype(customerCount + supplierCount), contactIds.end());
     month.ledger();
     month.sales();
+    month.customerBalances();
     month.purchases();
     month.returns();
     month.onlineOrders();

@@ -644,8 +644,10 @@ ServerReply PushStore::storeDocument(const QString &resource, const json &body, 
     if (reply.status != 201)
         return reply;
     const json &stored = reply.body.at("data");
-    if (resource == u"order")
+    if (resource == u"order") {
+        lowerStock(member(body, "cart"), changes);
         return {201, json{{"success", true}, {"order_id", stored.at("id")}, {"data", stored}}};
+    }
     if (resource == u"sales-return" || resource == u"purchase-return")
         return createdReturnReply(resource, stored);
     return {201, json{{"success", true}, {"id", stored.at("id")}, {"data", stored}}};
@@ -822,6 +824,62 @@ ServerReply PushStore::reverseVoucher(qint64 id, ChangeLog &changes, const QStri
     return {200, json{{"success", true},
                       {"original", {{"status", "reversed"}, {"reversed_by_voucher_id", mirrorId}}},
                       {"data", {{"id", mirrorId}}}}};
+}
+
+double PushStore::unitFactor(const json &product, const json &unitId) const
+{
+    const std::optional<qint64> unit = serverId(unitId);
+    const std::optional<qint64> base = serverId(member(product, "unit_id"));
+    if (!unit || !base || *unit == *base)
+        return 1;
+    for (const json &conversion : records(u"unit/conversions"_qs)) {
+        const std::optional<qint64> from = serverId(member(conversion, "from_unit_id"));
+        const std::optional<qint64> to = serverId(member(conversion, "to_unit_id"));
+        const double factor = number(conversion, "conversion_factor", 1);
+        if (!(factor > 0))
+            continue;
+        // One to-unit is the factor's number of from-units.
+        if (from == base && to == unit)
+            return factor;
+        if (from == unit && to == base)
+            return 1 / factor;
+    }
+    return 1;
+}
+
+void PushStore::lowerStock(const json &cart, ChangeLog &changes)
+{
+    if (!cart.is_array())
+        return;
+    for (const json &line : cart) {
+        if (!line.is_object())
+            continue;
+        const std::optional<qint64> productId = serverId(cartProduct(line));
+        if (!productId)
+            continue;
+        const std::optional<json> product = record(u"product"_qs, *productId);
+        if (!product)
+            continue;
+        const double amount = number(line, "quantity", 1) * unitFactor(*product, member(line, "unit_id"));
+        const std::optional<qint64> variantId = serverId(member(line, "variant_id"));
+        std::optional<json> variant = variantId ? record(u"product-variant"_qs, *variantId) : std::nullopt;
+        if (!variant) {
+            json lowered = *product;
+            lowered["quantity"] = number(*product, "quantity") - amount;
+            replace(u"product"_qs, *productId, std::move(lowered), changes);
+            continue;
+        }
+        (*variant)["quantity"] = number(*variant, "quantity") - amount;
+        replace(u"product-variant"_qs, *variantId, std::move(*variant), changes);
+        double held = 0;
+        for (const json &v : records(u"product-variant"_qs))
+            if (serverId(member(v, "product_id")) == productId && member(v, "status") != json(0) &&
+                member(v, "status") != json(false))
+                held += number(v, "quantity");
+        json summed = *product;
+        summed["quantity"] = held;
+        replace(u"product"_qs, *productId, std::move(summed), changes);
+    }
 }
 
 std::optional<qint64> PushStore::refundFor(const json &refundOrderId) const

@@ -31,7 +31,8 @@ struct ServerChange;
 //   "/<resource>/<id>/<action>"      POST          acts on an existing record
 //   "/sync/batch"                    POST          creates several records
 //   "/sync/log"                      POST          keeps the entries
-//   "/pos/place/order"               POST          a sale: its cart becomes the order's lines
+//   "/pos/place/order"               POST          a sale: its cart becomes the order's lines, and
+//                                                  what it sold leaves the stored stock
 //   "/order/details/<id>"            PUT           changes the stored sale's "order_status"
 //   "/order/refund"                  POST          a refund ("refund" records), one per
 //                                                  "refund_order_id": a repeat, here or in a
@@ -170,6 +171,13 @@ private:
     // keeps the request's idempotency key, as a created record does.
     ServerReply reverseVoucher(qint64 id, ChangeLog &changes, const QString &idempotencyKey);
     ServerReply storeRefund(const json &body, ChangeLog &changes, const QString &idempotencyKey);
+    // A sale takes what it sold off the stored stock, as a shop's server does: each line's
+    // variant, or its product, by the line's quantity in the product's base unit. A product with
+    // variants then holds what they hold.
+    void lowerStock(const json &cart, ChangeLog &changes);
+    // How many base units of the product one of the unit holds: by the stored conversion
+    // between the two units, 1 when there is none.
+    double unitFactor(const json &product, const json &unitId) const;
     // The stored refund of that refund order (a device's local id), or none.
     std::optional<qint64> refundFor(const json &refundOrderId) const;
     ServerReply updateOrderDetails(qint64 id, const json &body, ChangeLog &changes);

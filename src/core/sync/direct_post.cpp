@@ -11,6 +11,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 static_assert(DirectPost::timeLimit < std::chrono::seconds(SyncQueueDao::orphanAgeSeconds),
               "a post must end before the orphan reset hands its row to the push");
 
@@ -28,13 +30,15 @@ QCoro::Task<DirectPostAnswer> postedAnswerOf(std::shared_ptr<HttpClient> client,
         answer.status = reply.status;
         answer.accepted = reply.status > 0 && reply.status < 300;
         answer.body = reply.json().value_or(nullptr);
+        answer.replyText = QString::fromUtf8(reply.body.left(kErrorTextLimit));
         if (!answer.accepted)
-            answer.error = QString::fromUtf8(reply.body.left(kErrorTextLimit));
+            answer.error = answer.replyText;
     } catch (const HttpError &e) {
         answer.status = e.statusCode();
         if (e.response()) {
             answer.body = e.response()->json().value_or(nullptr);
-            answer.error = QString::fromUtf8(e.response()->body.left(kErrorTextLimit));
+            answer.replyText = QString::fromUtf8(e.response()->body.left(kErrorTextLimit));
+            answer.error = answer.replyText;
         }
         if (answer.error.isEmpty())
             answer.error = QString::fromUtf8(e.what());
@@ -109,10 +113,13 @@ bool DirectPost::isRefusal(const DirectPostAnswer &answer)
 }
 
 QCoro::Task<DirectPost::Outcome> DirectPost::post(AppScope &scope, qint64 row, QString key, HttpRequest request,
-                                                  Answers answers)
+                                                  Answers answers, std::optional<std::chrono::milliseconds> limit)
 {
     request.setHeader("Idempotency-Key", key.toUtf8());
-    auto posting = send(scope.tenantHttpClient(), std::move(request), scope.directPostLimit());
+    // A caller's own limit may be shorter, never longer: past the scope's the orphan reset could
+    // give the row to the push while this post still holds it.
+    const std::chrono::milliseconds within = std::min(limit.value_or(scope.directPostLimit()), scope.directPostLimit());
+    auto posting = send(scope.tenantHttpClient(), std::move(request), within);
     Outcome outcome;
     outcome.answer = co_await posting;
     if (outcome.answer.accepted) {
@@ -121,7 +128,8 @@ QCoro::Task<DirectPost::Outcome> DirectPost::post(AppScope &scope, qint64 row, Q
     }
     qWarning().noquote() << answers.component +
                                 u"API error %1: %2"_qs.arg(outcome.answer.status).arg(outcome.answer.error);
-    if (isRefusal(outcome.answer) && answers.undoRefused) {
+    const bool refused = answers.refuses ? answers.refuses(outcome.answer) : isRefusal(outcome.answer);
+    if (refused && answers.undoRefused) {
         auto undoing = scope.syncQueueDao().transaction(
             [undo = answers.undoRefused, row](SqlConnection &c, SyncQueueDao::Writer &) {
                 undo(c);

@@ -29,6 +29,8 @@ struct DirectPostAnswer
     nlohmann::ordered_json body;
     // For the log: the reply's body as text, else the failure's message.
     QString error;
+    // The reply's body as text (bounded as error is); empty when it had none or none came.
+    QString replyText;
 };
 
 // The road of a local write that is posted to the server right after it commits (postOrQueue,
@@ -86,6 +88,8 @@ public:
         // Undoes the local write of a refused change in the transaction that removes its row.
         // None: a refusal is handed back like any other failure.
         Store undoRefused;
+        // Which answers are refusals; none: isRefusal.
+        std::function<bool(const DirectPostAnswer &)> refuses;
         // Prefixes the log lines ("VoucherRepo: ").
         QString component;
     };
@@ -116,7 +120,9 @@ public:
     static QCoro::Task<Outcome> postOrQueue(AppScope &scope, Write write, Answers answers);
 
     // The second half, for a caller that wrote its row "in_progress" itself: posts it under key
-    // within the limit. Accepted: gives the answer and leaves the row to the caller's settling.
-    // Refused with an undo: undone and removed (Road::refused). Anything else: handed back.
-    static QCoro::Task<Outcome> post(AppScope &scope, qint64 row, QString key, HttpRequest request, Answers answers);
+    // within limit (none, or one above it: the scope's directPostLimit()). Accepted: gives the answer and leaves
+    // the row to the caller's settling. Refused with an undo: undone and removed (Road::refused).
+    // Anything else: handed back.
+    static QCoro::Task<Outcome> post(AppScope &scope, qint64 row, QString key, HttpRequest request, Answers answers,
+                                     std::optional<std::chrono::milliseconds> limit = std::nullopt);
 };

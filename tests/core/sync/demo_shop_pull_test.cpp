@@ -4,6 +4,7 @@
 #include "core/sync/sync_state.h"
 #include "core/sync/unified_pull_service.h"
 #include "demo_shop.h"
+#include "features/contacts/data/contact_statement_repository.h"
 #include "loopback_server.h"
 #include "test_scope.h"
 
@@ -91,6 +92,19 @@ TEST(DemoShopPull, theFirstFullPullBringsTheWholeShopAndTheNextCopiesNothing)
                 EXPECT_EQ(n, 0) << table.toStdString();
             else
                 EXPECT_GT(n, 0) << table.toStdString();
+
+        // Each customer's statement on the device owes what her card says.
+        ContactStatementRepository &statements = scope.appScope().service<ContactStatementRepository>();
+        int owing = 0;
+        for (const SqlRow &customer :
+             await(scope.database().rawSelect(u"SELECT id, name, balance FROM contacts WHERE is_customer = 1"_qs))) {
+            SCOPED_TRACE(customer.text(u"name").toStdString());
+            const ContactBalanceSummary summary = await(statements.getBalance(customer.text(u"id")));
+            EXPECT_NEAR(summary.balance, customer.real(u"balance"), 0.005);
+            EXPECT_GE(summary.balance, 0);
+            owing += summary.balance > 0;
+        }
+        EXPECT_GT(owing, 0);
 
         EXPECT_TRUE(await(service->syncAll(std::nullopt, scope.appScope().syncState(), server.demoDomain())));
         EXPECT_EQ(counts(scope.database()), first);

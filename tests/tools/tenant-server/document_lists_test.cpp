@@ -1,4 +1,5 @@
 #include "change_log.h"
+#include "contact_statement_routes.h"
 #include "core/api/http_client.h"
 #include "demo_shop.h"
 #include "loopback_server.h"
@@ -501,4 +502,101 @@ TEST(DemoShopDocuments, aMonthOfTradeWhoseRecordsReferToEachOther)
     for (const char *resource :
          {"stock-take", "purchase-return", "cost-centers", "tax-configurations", "partner", "asset", "hr/salary"})
         EXPECT_FALSE(store.records(QString::fromLatin1(resource)).empty()) << resource;
+}
+
+// The demo's books as the device reads them: a customer's statement owes what her card says, a
+// purchase invoice is owed on the payable account until it is paid, supplier payments name a
+// supplier payment's method, and pay and attendance tell the same days in the table's shapes.
+TEST(DemoShopDocuments, theBooksAgreeWithTheCardsAndThePayWithTheAttendance)
+{
+    TenantState state;
+    state.seedDemo();
+    ServerTenant &tenant = *state.tenant(u"demo"_qs);
+    DemoShop::seed(tenant);
+    const PushStore &store = tenant.push;
+    const auto id = [](const json &record) { return record.at("id").get<qint64>(); };
+
+    int owing = 0;
+    for (const json &contact : store.records(u"contact"_qs)) {
+        if (contact.at("type") != "customer")
+            continue;
+        SCOPED_TRACE(contact.dump());
+        const std::optional<ServerReply> statement = ContactStatementRoutes::answer(
+            "GET", u"/contacts/"_qs + QString::number(id(contact)) + u"/statement"_qs, {}, store);
+        ASSERT_TRUE(statement);
+        const double closing = statement->body.at("data").at("closing_balance").get<double>();
+        EXPECT_NEAR(closing, contact.at("balance").get<double>(), 0.005);
+        EXPECT_GE(closing, 0) << "a customer never reads as owed money by the shop";
+        owing += closing > 0;
+    }
+    EXPECT_GT(owing, 0);
+    // The device reads a sale's voucher by its receivables line.
+    for (const json &v : store.records(u"vouchers"_qs)) {
+        if (v.at("type") != "POS_RV" || v.at("contact_id").is_null())
+            continue;
+        SCOPED_TRACE(v.dump());
+        double receivable = 0;
+        for (const json &line : v.at("voucher_items"))
+            if (line.value("description", std::string()).find("Receivable") != std::string::npos)
+                receivable += line.at("debit").get<double>();
+        EXPECT_GT(receivable, 0);
+    }
+
+    const qint64 payable = [&] {
+        for (const json &a : store.records(u"account"_qs))
+            if (a.at("code") == "2100")
+                return id(a);
+        return qint64(0);
+    }();
+    for (const json &invoice : store.records(u"purchase/invoice"_qs)) {
+        SCOPED_TRACE(invoice.dump());
+        const double total = invoice.at("total").get<double>();
+        EXPECT_EQ(invoice.at("status"), invoice.at("paid_amount").get<double>() >= total ? "paid" : "approved");
+        const std::string number = invoice.at("invoice_number").get<std::string>();
+        int booked = 0;
+        for (const json &v : store.records(u"vouchers"_qs)) {
+            if (v.at("description") != "Purchase Invoice #" + number)
+                continue;
+            EXPECT_EQ(v.at("contact_id"), invoice.at("supplier_id"));
+            double owed = 0;
+            for (const json &line : v.at("voucher_items")) {
+                if (line.at("account_id") == payable)
+                    owed += line.at("credit").get<double>() - line.at("debit").get<double>();
+            }
+            EXPECT_NEAR(owed, total, 0.001);
+            ++booked;
+        }
+        EXPECT_EQ(booked, 1);
+    }
+    const QStringList methods{u"cash"_qs, u"bank"_qs, u"check"_qs};
+    for (const json &payment : store.records(u"purchase/payment"_qs))
+        EXPECT_TRUE(methods.contains(QString::fromStdString(payment.at("payment_method").get<std::string>())))
+            << payment.dump();
+
+    static const QRegularExpression time(u"^[0-2][0-9]:[0-5][0-9]\\z"_qs);
+    QHash<QString, int> present;
+    QHash<QString, int> absent;
+    const json payroll = store.records(u"hr/payroll"_qs).at(0);
+    const QString month = QStringLiteral("%1-%2")
+                              .arg(payroll.at("year").get<int>())
+                              .arg(payroll.at("month").get<int>(), 2, 10, QLatin1Char('0'));
+    for (const json &a : store.records(u"hr/attendance"_qs)) {
+        SCOPED_TRACE(a.dump());
+        for (const char *at : {"check_in", "check_out"}) {
+            if (!a.at(at).is_null()) {
+                EXPECT_TRUE(time.match(QString::fromStdString(a.at(at).get<std::string>())).hasMatch());
+            }
+        }
+        if (!QString::fromStdString(a.at("date").get<std::string>()).startsWith(month))
+            continue;
+        const QString who = QString::number(a.at("admin_id").get<qint64>());
+        ++(a.at("status") == "present" ? present[who] : absent[who]);
+    }
+    for (const json &line : payroll.at("items")) {
+        SCOPED_TRACE(line.dump());
+        const QString who = QString::number(line.at("admin_id").get<qint64>());
+        EXPECT_GT(present.value(who), 0);
+        EXPECT_EQ(line.at("days_worked").get<int>(), present.value(who));
+        EXPECT_EQ(line.at("days_absent").get<int>(), absent.value(who));
+    }
 }

@@ -159,3 +159,44 @@ TEST(DemoShopOrders, theOnlineStoreLeavesOrdersToConfirmAndDeliver)
     EXPECT_GE(pending, 2);
     EXPECT_GE(confirmed, 2);
 }
+
+// A sale takes its goods off the server's stock, as a shop's server does, so a second device
+// pulls the stock the first one sold from: a plain line by its quantity, a line in a unit by
+// the base units that unit holds, a variant's line off the variant, its product then holding
+// what its variants hold. A sale sent again under its key is not taken twice; a refused one
+// takes nothing.
+TEST_F(OrderRoutesTest, aSaleLowersTheServerStockOfWhatItSold)
+{
+    const qint64 piece = store().insert(u"unit"_qs, {{"name", "Piece"}});
+    const qint64 box = store().insert(u"unit"_qs, {{"name", "Box"}});
+    store().insert(u"unit/conversions"_qs, {{"from_unit_id", piece}, {"to_unit_id", box}, {"conversion_factor", 12.0}});
+    const qint64 tea = store().insert(u"product"_qs, {{"name", "Tea"}, {"quantity", 50}, {"unit_id", piece}});
+    const qint64 soap = store().insert(u"product"_qs, {{"name", "Soap"}, {"quantity", 12}, {"has_variants", true}});
+    const qint64 lemon = store().insert(u"product-variant"_qs,
+                                        {{"product_id", soap}, {"name", "Lemon"}, {"quantity", 8}, {"status", 1}});
+    store().insert(u"product-variant"_qs, {{"product_id", soap}, {"name", "Lavender"}, {"quantity", 4}, {"status", 1}});
+    const auto quantity = [&](const char *resource, qint64 id) {
+        return store().record(QString::fromLatin1(resource), id).value().at("quantity").get<double>();
+    };
+    const json sale = {
+        {"user_id", 0},
+        {"cart",
+         {{{"id", std::to_string(tea)}, {"quantity", 2.0}, {"price", 10.0}},
+          {{"id", std::to_string(tea)}, {"quantity", 1.0}, {"price", 100.0}, {"unit_id", std::to_string(box)}},
+          {{"id", std::to_string(soap)}, {"quantity", 3.0}, {"price", 7.0}, {"variant_id", lemon}}}},
+        {"local_id", "c0ffee00-0000-4000-8000-00000000000a"}};
+
+    EXPECT_EQ(call("POST", u"/pos/place/order"_qs, sale, "sale-1").status, 201);
+    EXPECT_EQ(quantity("product", tea), 50 - 2 - 12);
+    EXPECT_EQ(quantity("product-variant", lemon), 5);
+    EXPECT_EQ(quantity("product", soap), 9) << "the product holds what its variants hold";
+
+    EXPECT_EQ(call("POST", u"/pos/place/order"_qs, sale, "sale-1").status, 201);
+    EXPECT_EQ(quantity("product", tea), 36) << "the same sale again";
+
+    json unknown = sale;
+    unknown["cart"].push_back({{"id", "999999"}, {"quantity", 1.0}, {"price", 1.0}});
+    EXPECT_EQ(call("POST", u"/pos/place/order"_qs, unknown, "sale-2").status, 422);
+    EXPECT_EQ(quantity("product", tea), 36) << "a refused sale takes nothing";
+    EXPECT_EQ(quantity("product-variant", lemon), 5);
+}

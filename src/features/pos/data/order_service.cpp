@@ -6,6 +6,7 @@
 #include "core/api/http_error.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/sync/direct_post.h"
 #include "core/sync/number_pool_service.h"
 #include "core/sync/server_id_write_back.h"
 #include "core/sync/sync_queue_dao.h"
@@ -15,7 +16,6 @@
 #include "core/utils/json_text.h"
 #include "core/utils/new_uuid.h"
 #include "core/utils/number_text.h"
-#include "core/utils/within_limit.h"
 #include "features/accounts/data/account_repository.h"
 #include "features/pos/data/variant_lookup.h"
 #include "features/vouchers/data/voucher_repository.h"
@@ -143,31 +143,6 @@ double availableFor(const CartItem &item, const LineFacts &facts)
     return facts.product ? facts.product->quantity : 0;
 }
 
-struct PostOutcome
-{
-    std::optional<HttpResponse> reply;
-    std::optional<HttpError> httpError;
-    std::exception_ptr failure;
-};
-
-// Runs on its own so the caller can stop waiting at its deadline; counted while it runs.
-QCoro::Task<PostOutcome> sendCounted(std::shared_ptr<HttpClient> client, HttpRequest request,
-                                     std::shared_ptr<int> running)
-{
-    ++*running;
-    PostOutcome outcome;
-    try {
-        QCoro::Task<HttpResponse> sent = client->send(std::move(request));
-        outcome.reply = co_await sent;
-    } catch (const HttpError &error) {
-        outcome.httpError = error;
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    --*running;
-    co_return outcome;
-}
-
 // The server's id for the order in a reply that took it.
 std::optional<QString> orderServerId(const std::optional<json> &body)
 {
@@ -217,6 +192,15 @@ void recheckStock(SqlConnection &c, const std::vector<CartItem> &items)
     }
 }
 
+// A product with variants holds what its active variants hold.
+void sumVariantStock(SqlConnection &c, const QString &productId)
+{
+    c.execute(u"UPDATE products SET quantity = (SELECT COALESCE(SUM(quantity), 0) FROM product_variants WHERE "
+              u"product_id = ? AND active = 1) WHERE id = ?"_qs,
+              {productId, productId});
+    c.markTablesChanged({ProductsTable::sqlName()});
+}
+
 // The order, its items and the stock they take, inside the caller's transaction.
 void writeSale(SqlConnection &c, const std::vector<CartItem> &items, const OrdersCompanion &order,
                const QString &localId)
@@ -252,11 +236,27 @@ void writeSale(SqlConnection &c, const std::vector<CartItem> &items, const Order
         c.markTablesChanged({ProductVariantsTable::sqlName()});
         if (changed == 0)
             throw InsufficientStockException(item.displayName(), 0, amount);
-        c.execute(u"UPDATE products SET quantity = (SELECT COALESCE(SUM(quantity), 0) FROM product_variants WHERE "
-                  u"product_id = ? AND active = 1) WHERE id = ?"_qs,
-                  {item.productId, item.productId});
-        c.markTablesChanged({ProductsTable::sqlName()});
+        sumVariantStock(c, item.productId);
     }
+}
+
+// A sale the server refused, taken off the device inside the transaction that removes its queue
+// row: its stock back on the shelf, in the amounts writeSale took, and its rows gone.
+void undoRefusedSale(SqlConnection &c, const std::vector<CartItem> &items, const QString &localId)
+{
+    for (const CartItem &item : items) {
+        const double amount = item.baseQuantity();
+        if (!item.variantId) {
+            c.execute(u"UPDATE products SET quantity = quantity + ? WHERE id = ?"_qs, {amount, item.productId});
+            c.markTablesChanged({ProductsTable::sqlName()});
+            continue;
+        }
+        c.execute(u"UPDATE product_variants SET quantity = quantity + ? WHERE id = ?"_qs, {amount, *item.variantId});
+        c.markTablesChanged({ProductVariantsTable::sqlName()});
+        sumVariantStock(c, item.productId);
+    }
+    c.deleteWhere<OrderItemsTable>(u"order_id = ?"_qs, {localId});
+    c.deleteWhere<OrdersTable>(u"id = ?"_qs, {localId});
 }
 
 // The receipt voucher of a sale the server did not take, numbered and checked.
@@ -333,6 +333,32 @@ QCoro::Task<std::optional<PosVoucher>> preparePosVoucher(AppScope &scope, std::v
     co_return voucher;
 }
 
+// The offline sale's voucher, or none: a failure to make it does not fail the sale.
+QCoro::Task<std::optional<PosVoucher>> posVoucherOrNone(AppScope &scope, std::vector<CartItem> items,
+                                                        std::optional<QString> customerId, QString orderId,
+                                                        QString method, double grandTotal, double paidAmount)
+{
+    try {
+        auto preparing = preparePosVoucher(scope, std::move(items), std::move(customerId), std::move(orderId),
+                                           std::move(method), grandTotal, paidAmount);
+        co_return co_await preparing;
+    } catch (...) {
+        qWarning().noquote() << u"OrderService: voucher creation failed (non-fatal): "_qs + currentError();
+    }
+    co_return std::nullopt;
+}
+
+// Books the voucher inside the caller's transaction; its failure leaves the rest of it standing.
+void bookPosVoucher(SqlConnection &c, SyncQueueDao::Writer &queue, const PosVoucher &voucher)
+{
+    try {
+        VoucherRepository::createApproved(c, queue, voucher.draft);
+        qInfo().noquote() << voucher.logLine;
+    } catch (...) {
+        qWarning().noquote() << u"OrderService: voucher creation failed (non-fatal): "_qs + currentError();
+    }
+}
+
 } // namespace
 
 SyncRequiredException::SyncRequiredException(QStringList productNames)
@@ -354,15 +380,6 @@ ServerRejectionException::ServerRejectionException(int statusCode, QString messa
     : std::runtime_error(
           (u"Server rejected order ("_qs + QString::number(statusCode) + u"): "_qs + message).toStdString()),
       m_statusCode(statusCode), m_message(std::move(message))
-{
-}
-
-OrderTakenByServerException::OrderTakenByServerException(std::optional<QString> serverId, QString cause)
-    : std::runtime_error((u"The server has this sale"_qs + (serverId ? u" (order "_qs + *serverId + u')' : QString()) +
-                          u", but it could not be saved on this device: "_qs + cause +
-                          u". Do not ring it up again; it comes back with the next sync."_qs)
-                             .toStdString()),
-      m_serverId(std::move(serverId)), m_cause(std::move(cause))
 {
 }
 
@@ -525,77 +542,22 @@ QCoro::Task<QString> OrderService::placeOrder(CartState cart, double paidAmount,
     const QString payloadText = QString::fromStdString(payload.dump());
     qInfo().noquote() << u"OrderService: payload = "_qs + payloadText;
 
-    // 10. The post, when online.
-    bool taken = false;
-    std::optional<QString> serverId;
+    // 10. Offline, the sale's voucher is numbered and checked before the write and booked with
+    // it; a refusal books the sale without it. Online, the server books its own.
     auto checkingLink = m_scope.connectivityMonitor().isOnline();
     const bool online = co_await checkingLink;
-    if (online) {
-        std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();
-        qInfo().noquote() << u"OrderService: POST "_qs + client->options().baseUrl + placeOrderPath;
-        HttpRequest request = HttpRequest::post(placeOrderPath, payload);
-        request.setHeader("Idempotency-Key", idempotencyKey.toUtf8());
-        request.setHeader("X-Sync-Push", "true");
-        // Each attempt ends by the deadline too, so one left behind does not linger.
-        request.sendTimeout = m_postDeadline;
-        request.receiveTimeout = m_postDeadline;
-        // Left to finish on its own when the deadline comes first.
-        auto sending = sendCounted(client, std::move(request), m_postsRunning);
-        auto inTime = WithinLimit::of(std::move(sending), m_postDeadline);
-        const std::optional<PostOutcome> outcome = co_await inTime;
-        if (!outcome) {
-            // The same key goes with the queued copy, so a late arrival is not taken twice.
-            qWarning().noquote() << u"OrderService: HttpError 0 => no reply within %1 ms"_qs.arg(
-                m_postDeadline.count());
-        } else if (outcome->failure) {
-            std::rethrow_exception(outcome->failure);
-        } else if (outcome->reply) {
-            const HttpResponse &reply = *outcome->reply;
-            if (reply.status < 300) {
-                taken = true;
-                serverId = orderServerId(reply.json());
-                qInfo().noquote()
-                    << u"OrderService: SUCCESS %1 serverId=%2"_qs.arg(reply.status).arg(serverId.value_or(u"null"_qs));
-            } else {
-                qWarning().noquote() << u"OrderService: FAILED %1 => %2"_qs.arg(reply.status)
-                                            .arg(QString::fromUtf8(reply.body.left(2000)));
-            }
-        } else {
-            const HttpError &error = *outcome->httpError;
-            const int status = error.statusCode();
-            const QString said = error.response() && !error.response()->body.isEmpty()
-                                     ? QString::fromUtf8(error.response()->body.left(2000))
-                                     : QString::fromUtf8(error.what());
-            qWarning().noquote() << u"OrderService: HttpError(%1) %2 => %3"_qs.arg(
-                QString::fromLatin1(HttpError::kindName(error.kind())), QString::number(status), said);
-            if (status >= 400 && status <= 499) {
-                const json body = error.response() ? error.response()->jsonOrText() : json();
-                std::optional<QString> message = extractErrorMessage(body);
-                if (!message || message->isEmpty())
-                    message = u"Order rejected by server"_qs;
-                throw ServerRejectionException(status, *message);
-            }
-        }
-    } else {
-        qInfo().noquote() << u"OrderService: OFFLINE — queuing for later"_qs;
-    }
-
-    // 14 (prepared). The offline sale's voucher is numbered and checked before the transaction;
-    // a refusal books the sale without it.
     std::optional<PosVoucher> voucher;
-    if (!taken) {
-        const double total = cart.grandTotal();
-        try {
-            auto preparing = preparePosVoucher(m_scope, items, customerId, localId, method, total, paidAmount);
-            voucher = co_await preparing;
-        } catch (...) {
-            qWarning().noquote() << u"OrderService: voucher creation failed (non-fatal): "_qs + currentError();
-        }
+    if (!online) {
+        qInfo().noquote() << u"OrderService: OFFLINE — queuing for later"_qs;
+        auto preparing = posVoucherOrNone(m_scope, items, customerId, localId, method, cart.grandTotal(), paidAmount);
+        voucher = co_await preparing;
     }
 
-    // 11. One transaction: the sale, its stock, its key, its voucher and its queue rows.
+    // 11. One transaction, before anything is sent: the sale, its stock, its key, its voucher
+    // and its queue row. Online the row is written "in_progress" under the key the post carries,
+    // so a kill before the reply leaves it for the next push, which the server knows by that
+    // key: the sale is never lost on the device nor held twice on the server.
     OrdersCompanion order = OrdersCompanion::insert(localId, cart.grandTotal());
-    order.serverId = serverId;
     order.totalTax = cart.totalTax();
     order.totalDiscount = cart.totalDiscount();
     order.orderStatus = u"completed"_qs;
@@ -605,38 +567,84 @@ QCoro::Task<QString> OrderService::placeOrder(CartState cart, double paidAmount,
     order.couponDiscount = 0.0;
     order.paidAmount = paidAmount;
     order.source = u"pos"_qs;
-    order.synced = taken;
+    order.synced = false;
     order.createdAt = createdAt;
-    try {
-        auto writing = m_scope.syncQueueDao().transaction([=](SqlConnection &c, SyncQueueDao::Writer &queue) {
-            writeSale(c, items, order, localId);
-            c.execute(u"UPDATE orders SET idempotency_key = ? WHERE id = ?"_qs, {idempotencyKey, localId});
-            if (taken)
-                return;
-            if (voucher) {
-                try {
-                    VoucherRepository::createApproved(c, queue, voucher->draft);
-                    qInfo().noquote() << voucher->logLine;
-                } catch (...) {
-                    qWarning().noquote() << u"OrderService: voucher creation failed (non-fatal): "_qs + currentError();
-                }
-            }
-            queue.enqueue(
-                {placeOrderPath, localId, u"order"_qs, u"POST"_qs, u"create"_qs, payloadText, 0, idempotencyKey});
-        });
-        co_await writing;
-    } catch (...) {
-        if (taken) {
-            const QString cause = currentError();
-            qWarning().noquote() << u"OrderService: local save failed after the server took the order: "_qs + cause;
-            throw OrderTakenByServerException(serverId, cause);
-        }
-        throw;
-    }
-    qInfo().noquote() << u"OrderService: local DB saved, synced="_qs + (taken ? u"true"_qs : u"false"_qs);
-    if (taken)
-        qInfo().noquote() << u"OrderService: ONLINE — skipping local voucher (server creates it)"_qs;
-    else
+    auto writing = m_scope.syncQueueDao().transaction([=](SqlConnection &c, SyncQueueDao::Writer &queue) {
+        writeSale(c, items, order, localId);
+        c.execute(u"UPDATE orders SET idempotency_key = ? WHERE id = ?"_qs, {idempotencyKey, localId});
+        if (voucher)
+            bookPosVoucher(c, queue, *voucher);
+        QueuedChange change(placeOrderPath, localId, u"order"_qs, u"POST"_qs, u"create"_qs, payloadText, 0,
+                            idempotencyKey);
+        change.status = online ? SyncQueueDao::inProgress : SyncQueueDao::pending;
+        return queue.enqueue(std::move(change));
+    });
+    const qint64 row = co_await writing;
+    qInfo().noquote() << u"OrderService: local DB saved, synced=false"_qs;
+    if (!online) {
         qInfo().noquote() << u"OrderService: queued for sync (idempotency_key="_qs + idempotencyKey + u')';
+        co_return localId;
+    }
+
+    // 12. The post, settled from its reply.
+    std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();
+    qInfo().noquote() << u"OrderService: POST "_qs + client->options().baseUrl + placeOrderPath;
+    HttpRequest request = HttpRequest::post(placeOrderPath, payload);
+    request.setHeader("X-Sync-Push", "true");
+    // Each attempt ends by the deadline too, so one left behind does not linger.
+    request.sendTimeout = m_postDeadline;
+    request.receiveTimeout = m_postDeadline;
+    DirectPost::Answers answers;
+    answers.component = u"OrderService: "_qs;
+    // Any 4xx refuses the sale outright: it leaves the device as if it had never been rung up.
+    answers.refuses = [](const DirectPostAnswer &answer) { return answer.status >= 400 && answer.status <= 499; };
+    answers.undoRefused = [items, localId](SqlConnection &c) { undoRefusedSale(c, items, localId); };
+    auto posting = DirectPost::post(m_scope, row, idempotencyKey, std::move(request), answers, m_postDeadline);
+    const DirectPost::Outcome outcome = co_await posting;
+    if (outcome.road == DirectPost::Road::refused) {
+        std::optional<QString> message;
+        if (!outcome.answer.body.is_null())
+            message = extractErrorMessage(outcome.answer.body);
+        else if (!outcome.answer.replyText.isEmpty())
+            message = outcome.answer.replyText;
+        if (!message || message->isEmpty())
+            message = u"Order rejected by server"_qs;
+        throw ServerRejectionException(outcome.answer.status, *message);
+    }
+    if (outcome.road == DirectPost::Road::accepted) {
+        const std::optional<QString> serverId =
+            orderServerId(outcome.answer.body.is_null() ? std::nullopt : std::optional<json>(outcome.answer.body));
+        qInfo().noquote()
+            << u"OrderService: SUCCESS %1 serverId=%2"_qs.arg(outcome.answer.status).arg(serverId.value_or(u"null"_qs));
+        // A reply that cannot be stored leaves the row to the push, which sends it again under
+        // its key and stores the server's id then; the sale stands either way.
+        auto settling = DirectPost::settle(
+            m_scope.syncQueueDao(), row,
+            [localId, serverId](SqlConnection &c) {
+                OrdersCompanion taken;
+                taken.serverId = serverId;
+                taken.synced = true;
+                c.update(taken, u"id = ?"_qs, {localId});
+            },
+            answers.component);
+        co_await settling;
+        qInfo().noquote() << u"OrderService: ONLINE — skipping local voucher (server creates it)"_qs;
+        co_return localId;
+    }
+
+    // 13. Not taken (no reply in time, a server fault, a reply that could not be read): the row
+    // is the queue's again and the sale is booked as an offline one.
+    auto preparing = posVoucherOrNone(m_scope, items, customerId, localId, method, cart.grandTotal(), paidAmount);
+    voucher = co_await preparing;
+    if (voucher) {
+        try {
+            auto booking = m_scope.syncQueueDao().transaction(
+                [&voucher](SqlConnection &c, SyncQueueDao::Writer &queue) { bookPosVoucher(c, queue, *voucher); });
+            co_await booking;
+        } catch (...) {
+            qWarning().noquote() << u"OrderService: voucher creation failed (non-fatal): "_qs + currentError();
+        }
+    }
+    qInfo().noquote() << u"OrderService: queued for sync (idempotency_key="_qs + idempotencyKey + u')';
     co_return localId;
 }

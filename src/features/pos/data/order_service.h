@@ -41,7 +41,8 @@ private:
     double m_requested;
 };
 
-// The server refused the sale with a 4xx status: nothing of it was written, the cart stays.
+// The server refused the sale with a 4xx status: nothing of it is left on the device, the cart
+// stays.
 class ServerRejectionException : public std::runtime_error
 {
 public:
@@ -52,20 +53,6 @@ public:
 private:
     int m_statusCode;
     QString m_message;
-};
-
-// The server took the sale but this device could not write it: the sale exists (and is on its
-// way back with the next pull), so the cart must be cleared rather than rung up again.
-class OrderTakenByServerException : public std::runtime_error
-{
-public:
-    OrderTakenByServerException(std::optional<QString> serverId, QString cause);
-    const std::optional<QString> &serverId() const { return m_serverId; }
-    const QString &cause() const { return m_cause; }
-
-private:
-    std::optional<QString> m_serverId;
-    QString m_cause;
 };
 
 // What checkout chose for the sale.
@@ -79,27 +66,25 @@ struct OrderSelections
     QString couponCode;
 };
 
-// Turns the cart into an order: posted to the server first when online, then written locally
-// with its stock decrements in one transaction; a sale the server did not take is booked with
-// its receipt voucher and queued in that same transaction.
+// Turns the cart into an order: written first, with its stock decrements and its queue row in
+// one transaction, then posted to the server when online under the row's key and settled from
+// the reply (DirectPost). A sale the server did not take is booked with its receipt voucher and
+// left to the queue; one it refused is taken off the device again.
 class OrderService
 {
 public:
     // How long the post may take in all, the client's own token renewal and rate-limit replay
-    // included; past it the sale goes on as an offline one.
+    // included; past it the sale goes on as an offline one, its row handed to the push.
     static constexpr std::chrono::milliseconds defaultPostDeadline{5000};
 
     explicit OrderService(AppScope &scope) : m_scope(scope) {}
 
     void setPostDeadline(std::chrono::milliseconds deadline) { m_postDeadline = deadline; }
     std::chrono::milliseconds postDeadline() const { return m_postDeadline; }
-    // Posts given up on at their deadline that have not ended yet (each ends by its own limits).
-    int postsLeftRunning() const { return *m_postsRunning; }
 
-    // Returns the order's local id. Throws SyncRequiredException, InsufficientStockException
-    // and ServerRejectionException before anything of the order is written,
-    // OrderTakenByServerException when the local write failed after the server took the sale,
-    // or the failure of the local write itself.
+    // Returns the order's local id. Throws SyncRequiredException and InsufficientStockException
+    // before anything of the order is written, the failure of the local write itself (nothing is
+    // sent then), or ServerRejectionException once the refused sale has been undone.
     QCoro::Task<QString> placeOrder(CartState cart, double paidAmount, OrderSelections selections);
 
     // The message of a refusing reply's body: its "message", else "error", as text; the body
@@ -109,5 +94,4 @@ public:
 private:
     AppScope &m_scope;
     std::chrono::milliseconds m_postDeadline = defaultPostDeadline;
-    std::shared_ptr<int> m_postsRunning = std::make_shared<int>(0);
 };

@@ -2,7 +2,9 @@
 #include "features/pos/providers/cart_provider.h"
 
 #include "child_program.h"
+#include "child_scope.h"
 #include "fake_connectivity_source.h"
+#include "loopback_server.h"
 #include "test_scope.h"
 
 #include "core/app_scope.h"
@@ -17,9 +19,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <random>
 
 namespace {
 
@@ -117,4 +122,113 @@ TEST(OrderPlacementKill, aTillKilledWhilePlacingLeavesEachSaleWholeOrNotAtAll)
     for (const SqlRow &row : stock)
         EXPECT_EQ(row.real(u"quantity"), kStock - double(orders)) << "one off the shelf for every sale kept";
     db.close();
+}
+
+namespace {
+
+// The child of the online kill test: its orders are the data folder, the base domain, the
+// tenant, the token and "till" or "push", one a line.
+constexpr char kOnlineChild[] = "VELTANO_ONLINE_ORDER_KILL_CHILD";
+const QString kPlacePath = u"/api/v1/pos/place/order"_qs;
+constexpr int kOnlineProducts = 3;
+
+TestAsChild onlineTill(const QString &dataDir, LoopbackServer &server, const QString &token, const QString &mode)
+{
+    return TestAsChild(kOnlineChild, {dataDir, server.server().baseDomain(), server.demoDomain(), token, mode},
+                       u"OrderPostKillChild.*"_qs);
+}
+
+} // namespace
+
+// The till online, as a process of its own: on each start it first pushes what an earlier run
+// left, as the application does; "push" then ends, "till" rings up one sale after another until
+// it is killed.
+TEST(OrderPostKillChild, DISABLED_run)
+{
+    const QStringList orders = TestAsChild::orders(kOnlineChild);
+    if (orders.isEmpty())
+        GTEST_SKIP() << "the child of OrderPostKill";
+    ASSERT_EQ(orders.size(), 5);
+    std::unique_ptr<AppScope> scope = childScope({orders[0], orders[1], orders[2], orders[3]});
+    await(scope->syncEngine().pushPending());
+    if (orders[4] == u"push") {
+        sayToParent("pushed");
+        return;
+    }
+    scope->syncEngine().pause();
+    await(scope->appDatabase().transaction([](SqlConnection &c) {
+        for (int n = 0; n < kOnlineProducts; ++n)
+            c.execute(u"INSERT OR IGNORE INTO products (id, server_id, name, selling_price, purchase_price, quantity) "
+                      u"VALUES (?, ?, ?, 10, 6, ?)"_qs,
+                      {u"p%1"_qs.arg(n), QString::number(700 + n), u"Item %1"_qs.arg(n), kStock});
+    }));
+    auto read = scope->appDatabase().run([](SqlConnection &c) { return c.select<ProductsTable>(); });
+    CartNotifier cart;
+    for (const Product &p : await(std::move(read)))
+        cart.addProduct(p);
+    OrderService &till = scope->service<OrderService>();
+    sayToParent("ringing");
+    for (;;) {
+        await(till.placeOrder(cart.state(), 30, {}));
+        sayToParent("placed");
+    }
+}
+
+TEST(OrderPostKill, aTillKilledAnywhereInAnOnlineSaleLeavesItOnceOnTheServerAndOnceOnTheDevice)
+{
+    TestScope scope;
+    LoopbackServer server(scope);
+    ServerTenant &tenant = server.demoTenant();
+    const QString token = tenant.issueToken(tenant.users.front().id);
+    for (int n = 0; n < kOnlineProducts; ++n)
+        tenant.push.insertAt(u"product"_qs, 700 + n, {{"name", "Item " + std::to_string(n)}});
+    // The server takes each sale at once and answers a little later, as over a slow line: the
+    // kills land before the post, while the reply is on its way and after it.
+    ScriptedReply slow;
+    slow.path = kPlacePath;
+    slow.afterHandling = true;
+    slow.delayMs = 40;
+    slow.times = -1;
+    server.server().script(slow);
+    QTemporaryDir tillDir;
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    constexpr int trials = 6;
+    for (int trial = 0; trial < trials; ++trial) {
+        TestAsChild till = onlineTill(tillDir.path(), server, token, u"till"_qs);
+        ASSERT_TRUE(till.waitForLine("ringing")) << till.diagnostics().toStdString();
+        const qsizetype before = server.server().requestsTo(kPlacePath).size();
+        ASSERT_TRUE(till.waitUntil([&] { return server.server().requestsTo(kPlacePath).size() > before; }))
+            << till.diagnostics().toStdString();
+        const int after = std::uniform_int_distribution<int>(0, 120)(random);
+        QElapsedTimer waited;
+        waited.start();
+        till.waitUntil([&] { return waited.elapsed() >= after; });
+        ASSERT_TRUE(till.kill());
+    }
+    server.server().clearScripts();
+    {
+        TestAsChild till = onlineTill(tillDir.path(), server, token, u"push"_qs);
+        ASSERT_TRUE(till.waitForLine("pushed")) << till.diagnostics().toStdString();
+        ASSERT_TRUE(till.finished()) << till.diagnostics().toStdString();
+    }
+
+    QStringList held;
+    for (const nlohmann::ordered_json &order : server.server().pushStore().records(u"order"_qs))
+        if (order.value("local_id", nlohmann::ordered_json()).is_string())
+            held << QString::fromStdString(order.at("local_id").get<std::string>());
+    AppDatabase db(QDir(tillDir.path()).filePath(QString::fromLatin1(AppDatabase::fileName)));
+    QStringList kept;
+    for (const SqlRow &row : await(db.rawSelect(u"SELECT id, synced FROM orders"_qs))) {
+        kept << row.text(u"id");
+        EXPECT_EQ(row.integer(u"synced"), 1) << "sent by the last start";
+    }
+    db.close();
+    EXPECT_GE(held.size(), trials);
+    EXPECT_EQ(QSet<QString>(held.begin(), held.end()).size(), held.size()) << "no sale twice on the server";
+    held.sort();
+    kept.sort();
+    EXPECT_EQ(held.join(u' ').toStdString(), kept.join(u' ').toStdString())
+        << "each sale the server holds is on the device, and each on the device reached it";
 }

@@ -184,7 +184,10 @@ TEST(OrderPlacement, eachAnswerOfTheServerLandsInItsOutcome)
                 EXPECT_TRUE(isNull(order.value(u"server_id")));
             }
             EXPECT_EQ(shop.rows(u"vouchers"_qs), 0) << "the server books its own";
-            EXPECT_EQ(shop.queue().size(), 0u);
+            const auto queued = shop.queue();
+            ASSERT_EQ(queued.size(), 1u);
+            EXPECT_EQ(queued[0].status, u"completed");
+            EXPECT_EQ(queued[0].idempotencyKey.toUtf8(), sent.header("Idempotency-Key"));
             continue;
         }
         EXPECT_EQ(order.integer(u"synced"), 0);
@@ -192,8 +195,11 @@ TEST(OrderPlacement, eachAnswerOfTheServerLandsInItsOutcome)
         EXPECT_EQ(shop.rows(u"vouchers"_qs), 1);
         const auto queued = shop.queue();
         ASSERT_EQ(queued.size(), 2u);
-        EXPECT_EQ(queued[1].idempotencyKey.toUtf8(), sent.header("Idempotency-Key")) << "queued under the posted key";
-        EXPECT_EQ(queued[1].payload.toUtf8(), sent.body) << "queued as it was posted";
+        EXPECT_EQ(queued[0].entityType, u"order");
+        EXPECT_EQ(queued[0].status, u"pending") << "handed to the push";
+        EXPECT_EQ(queued[0].idempotencyKey.toUtf8(), sent.header("Idempotency-Key")) << "queued under the posted key";
+        EXPECT_EQ(queued[0].payload.toUtf8(), sent.body) << "queued as it was posted";
+        EXPECT_EQ(queued[1].entityType, u"voucher");
     }
 }
 
@@ -207,7 +213,7 @@ TEST(OrderPlacement, aSaleTheServerTookLateIsHeldThereOnceAfterItsQueuedCopyIsSe
     const auto before = shop.server.server().pushStore().records(u"order"_qs).size();
     const QString id = shop.place(shop.oneLine(), 30);
     EXPECT_EQ(shop.orderRow(id).integer(u"synced"), 0);
-    waitUntil([&] { return shop.orders.postsLeftRunning() == 0; });
+    waitUntil([] { return WithinLimit::running() == 0; });
     ASSERT_EQ(shop.server.server().pushStore().records(u"order"_qs).size(), before + 1) << "made meanwhile";
 
     shop.server.server().clearScripts();
@@ -331,7 +337,7 @@ TEST(OrderPlacement, aFailureInsideTheTransactionLeavesNothingOfTheSale)
     }
 }
 
-TEST(OrderPlacement, aLocalFailureAfterTheServerTookTheSaleSaysTheServerHasIt)
+TEST(OrderPlacement, aSaleTheDeviceCannotWriteIsNeverSent)
 {
     TillShop shop;
     const auto before = shop.server.server().pushStore().records(u"order"_qs).size();
@@ -340,13 +346,68 @@ TEST(OrderPlacement, aLocalFailureAfterTheServerTookTheSaleSaysTheServerHasIt)
     try {
         shop.place(shop.oneLine(), 30);
         ADD_FAILURE() << "placed";
-    } catch (const OrderTakenByServerException &e) {
-        EXPECT_EQ(e.serverId(), shop.lastServerOrderId());
-        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(u"(order "_qs + shop.lastServerOrderId() + u')'), -1) << e.what();
+    } catch (const std::exception &e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(u"disk full"_qs), -1) << e.what();
     }
-    EXPECT_EQ(shop.server.server().pushStore().records(u"order"_qs).size(), before + 1);
+    EXPECT_EQ(shop.posts(), 0);
+    EXPECT_EQ(shop.server.server().pushStore().records(u"order"_qs).size(), before);
     EXPECT_EQ(shop.rows(u"orders"_qs), 0);
-    EXPECT_EQ(shop.queue().size(), 0u) << "nothing is queued to be sold twice";
+    EXPECT_EQ(shop.queue().size(), 0u);
+    EXPECT_EQ(shop.stock(u"products"_qs, u"pc"_qs), 10);
+}
+
+// While the post is out, the sale is already on the device, its queue row held back from the
+// push under the key the post carries; the reply then settles it.
+TEST(OrderPlacement, aSaleIsOnTheDeviceBeforeItIsPostedAndSettledByTheReply)
+{
+    TillShop shop;
+    shop.orders.setPostDeadline(std::chrono::milliseconds(3000));
+    ScriptedReply slow;
+    slow.path = TillShop::placePath;
+    slow.afterHandling = true;
+    slow.delayMs = 300;
+    shop.server.server().script(slow);
+    std::optional<QString> placed;
+    auto placing = [&]() -> QCoro::Task<void> {
+        auto placement = shop.orders.placeOrder(shop.threeLines(), 100, {});
+        placed = co_await placement;
+    };
+    QCoro::Task<void> running = placing();
+    ASSERT_TRUE(waitUntil([&] { return shop.posts() == 1; }));
+    const QByteArray key = shop.server.server().requestsTo(TillShop::placePath).front().header("Idempotency-Key");
+    EXPECT_EQ(shop.rows(u"orders"_qs), 1);
+    EXPECT_EQ(shop.stock(u"products"_qs, u"pa"_qs), 48);
+    auto queued = shop.queue();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].status, u"in_progress");
+    EXPECT_EQ(queued[0].idempotencyKey.toUtf8(), key);
+
+    ASSERT_TRUE(waitUntil([&] { return placed.has_value(); }));
+    const SqlRow order = shop.orderRow(*placed);
+    EXPECT_EQ(order.integer(u"synced"), 1);
+    EXPECT_EQ(order.text(u"server_id"), shop.lastServerOrderId());
+    EXPECT_EQ(order.text(u"idempotency_key").toUtf8(), key);
+    queued = shop.queue();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].status, u"completed");
+    await(std::move(running));
+}
+
+// A refusal takes the whole sale off the device again, stock of variants and boxes included.
+TEST(OrderPlacement, aRefusedSaleLeavesTheDeviceAsItWas)
+{
+    TillShop shop;
+    execute(shop.scope.database(), u"UPDATE products SET quantity = 12 WHERE id = 'pb'"_qs);
+    shop.server.server().script(ScriptedReply::json(TillShop::placePath, 422, {{"message", "Till closed"}}));
+    EXPECT_THROW(shop.place(shop.threeLines(), 100), ServerRejectionException);
+    EXPECT_EQ(shop.posts(), 1);
+    EXPECT_EQ(shop.rows(u"orders"_qs), 0);
+    EXPECT_EQ(shop.rows(u"order_items"_qs), 0);
+    EXPECT_EQ(shop.queue().size(), 0u);
+    EXPECT_EQ(shop.stock(u"products"_qs, u"pa"_qs), 50);
+    EXPECT_EQ(shop.stock(u"products"_qs, u"pc"_qs), 10);
+    EXPECT_EQ(shop.stock(u"product_variants"_qs, u"vb"_qs), 8);
+    EXPECT_EQ(shop.stock(u"products"_qs, u"pb"_qs), 12);
 }
 
 TEST(OrderPlacement, theOfflineVoucherBooksWhatWasPaidAndWhatIsOwed)

@@ -11,6 +11,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_engine.h"
+#include "core/utils/within_limit.h"
 #include "sync_queue_table.h"
 
 #include <QUuid>
@@ -60,7 +61,7 @@ struct TillShop
     // A post given up on at its deadline ends before the server and the scope go.
     ~TillShop()
     {
-        waitUntil([this] { return orders.postsLeftRunning() == 0; });
+        waitUntil([] { return WithinLimit::running() == 0; });
     }
 
     QString account(const QString &code, const QString &role, const QString &serverId)

@@ -47,8 +47,6 @@
 
 namespace {
 constexpr std::chrono::milliseconds orderSnackDuration{3000};
-// Long enough to read a sentence that tells the cashier not to ring the sale up again.
-constexpr std::chrono::milliseconds takenSnackDuration{8000};
 constexpr std::chrono::milliseconds printedSnackDuration{2000};
 constexpr int sidePadding = 16;
 
@@ -585,7 +583,6 @@ QCoro::Task<void> CheckoutSheet::placeOrder()
     PlacementGuard placing(selections, scope.syncEngine());
     QString orderId;
     std::optional<QString> failure;
-    std::optional<OrderTakenByServerException> takenByServer;
     try {
         // The shelf is checked in base units: two boxes of 12 take 24, and a sale the shelf
         // cannot cover must stop here, before the server takes it.
@@ -603,8 +600,6 @@ QCoro::Task<void> CheckoutSheet::placeOrder()
         }
         auto placed = scope.service<OrderService>().placeOrder(cart, paid, chosen);
         orderId = co_await placed;
-    } catch (const OrderTakenByServerException &e) {
-        takenByServer.emplace(e);
     } catch (...) {
         failure = currentError();
     }
@@ -617,27 +612,23 @@ QCoro::Task<void> CheckoutSheet::placeOrder()
         co_return;
     }
 
-    std::optional<ReceiptData> receipt;
-    if (!takenByServer) {
-        const ReceiptSettings settings = ReceiptSettings::read(scope.service<PrintSettingsProviders>(), sheetRtl);
-        ReceiptCartArgs args;
-        args.orderId = orderId;
-        args.paymentMethod = method;
-        args.receivedAmount = received;
-        args.labels = labels;
-        args.isRtl = settings.isRtl;
-        args.header = settings.header;
-        args.footer = settings.footer;
-        args.taxRegNumber = settings.taxRegNumber;
-        args.currencySymbol = settings.currencySymbol;
-        args.customerName = customerName;
-        args.couponCode = chosen.couponCode;
-        args.logo = settings.logo;
-        receipt = ReceiptBuilder::fromCart(cart, args, DateTime::now());
-    }
+    const ReceiptSettings settings = ReceiptSettings::read(scope.service<PrintSettingsProviders>(), sheetRtl);
+    ReceiptCartArgs args;
+    args.orderId = orderId;
+    args.paymentMethod = method;
+    args.receivedAmount = received;
+    args.labels = labels;
+    args.isRtl = settings.isRtl;
+    args.header = settings.header;
+    args.footer = settings.footer;
+    args.taxRegNumber = settings.taxRegNumber;
+    args.currencySymbol = settings.currencySymbol;
+    args.customerName = customerName;
+    args.couponCode = chosen.couponCode;
+    args.logo = settings.logo;
+    ReceiptData receipt = ReceiptBuilder::fromCart(cart, args, DateTime::now());
 
-    // Placed, or taken by the server without a local copy: either way the sale exists and must
-    // not be rung up again, so the sale starts afresh.
+    // The sale exists and must not be rung up again: the next one starts afresh.
     cartNotifier.clear();
     selections.setSelectedPayment(PaymentMethod::cash);
     selections.setCouponCode(QString());
@@ -656,27 +647,13 @@ QCoro::Task<void> CheckoutSheet::placeOrder()
     if (!onScreen())
         co_return;
     QPointer<QWidget> window = self->window();
-    QString message;
+    const QString message = self->tr(u"Order #"_qs, u"طلب #"_qs) + orderId.left(8);
     const bool english = !ResponsiveContext::isRtl(self);
-    if (takenByServer) {
-        const std::optional<QString> &serverId = takenByServer->serverId();
-        message = self->tr(u"The server has this sale"_qs + (serverId ? u" (order "_qs + *serverId + u')' : QString()) +
-                               u", but this device could not save it: "_qs + takenByServer->cause() +
-                               u". Do not ring it up again; it comes back with the next sync."_qs,
-                           u"الخادم استلم هذا البيع"_qs + (serverId ? u" (الطلب "_qs + *serverId + u')' : QString()) +
-                               u"، لكن تعذّر حفظه على هذا الجهاز: "_qs + takenByServer->cause() +
-                               u". لا تسجّله مرة أخرى، سيصل مع المزامنة التالية."_qs);
-    } else {
-        message = self->tr(u"Order #"_qs, u"طلب #"_qs) + orderId.left(8);
-    }
     VSheet::closeHolding(self);
     if (!window)
         co_return;
-    if (takenByServer)
-        VSnackBar::show(window, message, VSnackBarKind::error, takenSnackDuration);
-    else
-        VSnackBar::show(window, message, VSnackBarKind::normal, orderSnackDuration);
+    VSnackBar::show(window, message, VSnackBarKind::normal, orderSnackDuration);
     // The print runs on by itself; the sale is done whatever it gives.
-    if (receipt && scope.service<SettingsProviders>().autoPrintProvider().value())
-        autoPrintReceipt(window, scope, std::move(*receipt), english);
+    if (scope.service<SettingsProviders>().autoPrintProvider().value())
+        autoPrintReceipt(window, scope, std::move(receipt), english);
 }

@@ -465,27 +465,21 @@ TEST_F(CheckoutSheetTest, whilePlacingTheButtonSpinsAndTakesNoPressAndClosingThe
     EXPECT_EQ(VSnackBar::shown(&window), nullptr);
 }
 
-TEST_F(CheckoutSheetTest, aSaleTheServerTookButTheDeviceCouldNotSaveIsClearedNotRungTwice)
+TEST_F(CheckoutSheetTest, aSaleTheDeviceCannotSaveIsNeitherSentNorCleared)
 {
     execute(shop.scope.database(),
             u"CREATE TRIGGER no_room BEFORE INSERT ON orders BEGIN SELECT RAISE(ABORT, 'disk full'); END"_qs);
     addRice(1);
     openSheet();
     placeAndWait();
-    ASSERT_TRUE(waitUntil([&] { return !sheetOpen(); }));
     const VSnackBar *bar = VSnackBar::shown(&window);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->kind(), VSnackBarKind::error);
-    const QString said = bar->text();
-    EXPECT_TRUE(said.startsWith(u"The server has this sale (order "_qs + shop.lastServerOrderId() +
-                                u"), but this device could not save it: "_qs))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains(u"disk full"_qs)) << said.toStdString();
-    EXPECT_TRUE(said.endsWith(u". Do not ring it up again; it comes back with the next sync."_qs))
-        << said.toStdString();
-    EXPECT_TRUE(cart().state().isEmpty());
-    EXPECT_EQ(selections().selectedCustomerId(), u"walkin"_qs);
-    EXPECT_DOUBLE_EQ(selections().paidAmount(), 0);
+    EXPECT_TRUE(bar->text().startsWith(u"Error: "_qs)) << bar->text().toStdString();
+    EXPECT_TRUE(bar->text().contains(u"disk full"_qs)) << bar->text().toStdString();
+    EXPECT_TRUE(sheetOpen());
+    ASSERT_EQ(cart().state().items.size(), 1u) << "to be rung up again once the device can save it";
+    EXPECT_EQ(shop.posts(), 0) << "the server never holds a sale the device does not";
     EXPECT_EQ(shop.queue().size(), 0u);
 }
 
