@@ -19,6 +19,8 @@
 
 #include <QUuid>
 
+#include <set>
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -243,4 +245,55 @@ TEST(StockTakeSync, aCountOnAStockTakeCancelledElsewhereIsRefusedByTheServerAndK
 
     shop.pull(u"stock_takes"_qs);
     EXPECT_EQ(texts(shop.db, u"SELECT status FROM stock_takes"_qs), QStringList{u"cancelled"_qs});
+}
+
+TEST(StockTakeSync, aStockTakeOfAProductWithVariantsKeepsOneLinePerVariantThroughItsFirstSync)
+{
+    StockTakeSyncShop shop;
+    const QString shirt = shop.sharedProduct(u"Shirt"_qs, 0, true);
+    const QString large = shop.sharedVariant(shirt, u"Large"_qs, 3);
+    const QString small = shop.sharedVariant(shirt, u"Small"_qs, 2);
+    const QString take = shop.create();
+    shop.push();
+    ASSERT_EQ(storedTakes(shop.store()).size(), 1u);
+    const json onServer = storedTakes(shop.store())[0];
+    std::set<json> variantsOnServer;
+    for (const json &item : onServer.at("items"))
+        variantsOnServer.insert(item.value("variant_id", json()));
+    // By their server ids, as text like the product's.
+    EXPECT_EQ(variantsOnServer, (std::set<json>{json(shop.serverIdOf(u"product_variants"_qs, large)->toStdString()),
+                                                json(shop.serverIdOf(u"product_variants"_qs, small)->toStdString())}));
+
+    shop.pull(u"stock_takes"_qs);
+    EXPECT_EQ(texts(shop.db,
+                    u"SELECT product_name || '|' || IFNULL(variant_id, 'none') FROM stock_take_items "
+                    u"WHERE stock_take_id = ? ORDER BY product_name"_qs,
+                    {take}),
+              (QStringList{u"Shirt - Large|"_qs + large, u"Shirt - Small|"_qs + small}));
+}
+
+TEST(StockTakeSync, aDeletedStockTakeTheServerKnewStaysDeleted)
+{
+    for (const bool cancelledFirst : {false, true}) {
+        SCOPED_TRACE(cancelledFirst ? "cancelled, then deleted" : "deleted in progress");
+        StockTakeSyncShop shop;
+        shop.sharedProduct(u"Tea"_qs, 4);
+        const QString take = shop.create();
+        shop.push();
+        ASSERT_TRUE(shop.serverIdOf(u"stock_takes"_qs, take).has_value());
+        if (cancelledFirst) {
+            await(shop.takes.cancel(take));
+            shop.push();
+        }
+        await(shop.takes.deleteStockTake(take));
+        shop.pull(u"stock_takes"_qs);
+        EXPECT_EQ(count(shop.db, u"stock_takes"_qs), 0) << "back while its deletion waits";
+
+        shop.push();
+        shop.pull(u"stock_takes"_qs);
+        EXPECT_EQ(count(shop.db, u"stock_takes"_qs), 0) << "back once its deletion reached the server";
+        EXPECT_EQ(count(shop.db, u"stock_take_items"_qs), 0);
+        const qsizetype cancellations = shop.server.server().requestsTo(u"/api/v1/stock-take/complete"_qs).size();
+        EXPECT_EQ(cancellations, cancelledFirst ? 2 : 1);
+    }
 }
