@@ -8,6 +8,7 @@
 #include "db_probe.h"
 #include "loopback_server.h"
 #include "minimal_rows.h"
+#include "sync_shop.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -31,46 +32,14 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-struct QueuedEditShop
+struct QueuedEditShop : SyncShop
 {
-    TestScope scope;
-    LoopbackServer server{scope};
-    std::unique_ptr<SyncEngine> engine;
-    AppDatabase &db = scope.database();
-
-    QueuedEditShop()
-    {
-        server.signInDemo(scope);
-        scope.appScope().syncEngine().pause();
-        SyncEngine::Timing timing;
-        timing.afterEnqueue = std::chrono::hours(1);
-        timing.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        engine = std::make_unique<SyncEngine>(scope.appScope(), timing, &DateTime::now);
-        PullWaits waits;
-        waits.afterEntity = std::chrono::milliseconds(0);
-        waits.afterStep = std::chrono::milliseconds(0);
-        waits.afterRateLimit = {};
-        waits.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        scope.appScope().setPullWaits(waits);
-    }
-    ~QueuedEditShop() { idle(); }
-
-    PushStore &store() { return server.demoTenant().push; }
     AppScope &app() { return scope.appScope(); }
-    bool idle()
-    {
-        return waitUntil([this] { return engine->reportsInFlight() == 0 && !engine->isBusy(); });
-    }
-    void push()
-    {
-        await(engine->pushPending());
-        idle();
-    }
     // The whole list, as a first sync or a repaired cursor asks for it.
     void pullWhole(const QString &entity)
     {
         SyncTimestamps::clear(scope.preferences(), entity);
-        await(app().dataSyncService()->syncEntityByName(entity));
+        pull(entity);
     }
     // A record the server and the device both hold, synced; returns the local id.
     QString shared(const QString &resource, const QString &table, json onServer,

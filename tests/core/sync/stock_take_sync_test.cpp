@@ -3,6 +3,7 @@
 #include "db_probe.h"
 #include "loopback_server.h"
 #include "minimal_rows.h"
+#include "sync_shop.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -25,48 +26,11 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// A shop signed in to the loopback server whose engine pushes only when asked, with products the
-// server holds too (the same ids on both sides) and one it has not heard of yet.
-struct StockTakeSyncShop
+// A shop that pushes and pulls when asked, with products the server holds too (the same ids on
+// both sides) and one it has not heard of yet.
+struct StockTakeSyncShop : SyncShop
 {
-    TestScope scope;
-    LoopbackServer server{scope};
-    std::unique_ptr<SyncEngine> engine;
-    AppDatabase &db = scope.database();
     StockTakeRepository &takes = scope.appScope().service<StockTakeRepository>();
-
-    StockTakeSyncShop()
-    {
-        server.signInDemo(scope);
-        scope.appScope().syncEngine().pause();
-        SyncEngine::Timing timing;
-        timing.afterEnqueue = std::chrono::hours(1);
-        timing.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        engine = std::make_unique<SyncEngine>(scope.appScope(), timing, &DateTime::now);
-        PullWaits waits;
-        waits.afterEntity = std::chrono::milliseconds(0);
-        waits.afterStep = std::chrono::milliseconds(0);
-        waits.afterRateLimit = {};
-        waits.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        scope.appScope().setPullWaits(waits);
-    }
-    ~StockTakeSyncShop() { idle(); }
-
-    PushStore &store() { return server.demoTenant().push; }
-    bool idle()
-    {
-        return waitUntil([this] { return engine->reportsInFlight() == 0 && !engine->isBusy(); });
-    }
-    void push()
-    {
-        await(engine->pushPending());
-        idle();
-    }
-    void pull(const QString &entity)
-    {
-        std::shared_ptr<DataSyncService> service = scope.appScope().dataSyncService();
-        await(service->syncEntityByName(entity));
-    }
 
     static QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
