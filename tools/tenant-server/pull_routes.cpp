@@ -61,16 +61,43 @@ ListQuery readListQuery(const QString &query, qint64 defaultLimit)
 
 // One page of a pushed resource under listKey, with the count of every page.
 ServerReply listReply(const PushStore &store, const QString &resource, const char *listKey, const QString &query,
-                      qint64 defaultLimit)
+                      qint64 defaultLimit, void (*asListed)(json &) = nullptr)
 {
     const ListQuery q = readListQuery(query, defaultLimit);
     if (q.refusal)
         return *q.refusal;
     PushStore::Listing listing = store.list(resource, q.since, q.limit, q.page);
     json page = json::array();
-    for (json &rec : listing.page)
+    for (json &rec : listing.page) {
+        if (asListed)
+            asListed(rec);
         page.push_back(std::move(rec));
+    }
     return {200, json{{listKey, std::move(page)}, {"total", listing.total}, {"limit", q.limit}, {"offset", q.page}}};
+}
+
+// A contact is listed with one "name", its English and Arabic texts as a pair: devices store
+// and change it by "name_en" and "name_ar", which are the newer texts where both are kept.
+void listedContact(json &contact)
+{
+    const auto en = contact.find("name_en");
+    const auto ar = contact.find("name_ar");
+    const bool givesEn = en != contact.end() && en->is_string();
+    const bool givesAr = ar != contact.end() && ar->is_string();
+    if (!givesEn && !givesAr)
+        return;
+    json name = json::object();
+    if (const auto stored = contact.find("name"); stored != contact.end() && stored->is_object())
+        name = *stored;
+    else if (stored != contact.end() && stored->is_string())
+        name["en"] = *stored;
+    if (givesEn)
+        name["en"] = *en;
+    if (givesAr)
+        name["ar"] = *ar;
+    contact.erase("name_en");
+    contact.erase("name_ar");
+    contact["name"] = std::move(name);
 }
 
 // How a list's page is wrapped.
@@ -539,7 +566,7 @@ std::optional<ServerReply> PullRoutes::answer(const QByteArray &method, const QS
         return get ? roleList(tenant, query) : ServerApi::methodNotAllowed();
     // Creations on these paths are the push's.
     if (get && path == u"/contacts")
-        return listReply(tenant.push, u"contact"_qs, "contacts", query, defaultPageSize);
+        return listReply(tenant.push, u"contact"_qs, "contacts", query, defaultPageSize, listedContact);
     if (get && path == u"/accounts")
         return listReply(tenant.push, u"account"_qs, "accounts", query, defaultPageSize);
     return std::nullopt;

@@ -1,7 +1,9 @@
 #include "core/sync/sync_queue_dao.h"
 
 #include "core/db/app_database.h"
+#include "core/db/entity_tables.h"
 #include "core/sync/debug/sync_trace.h"
+#include "core/utils/bounded_json.h"
 #include "sync_archive_table.h"
 #include "sync_queue_table.h"
 
@@ -213,6 +215,45 @@ bool SyncQueueDao::inFlightIn(SqlConnection &c, const QString &entityType, const
 bool SyncQueueDao::waitingIn(SqlConnection &c, const QString &entityType, const QString &entityId)
 {
     return hasRowIn(c, entityType, entityId, QLatin1StringView("'pending', 'failed', 'in_progress'"));
+}
+
+bool SyncQueueDao::waitingForRowIn(SqlConnection &c, QStringView table, const QString &id)
+{
+    const QStringList types = EntityTables::typesNaming(table);
+    return std::any_of(types.begin(), types.end(), [&](const QString &type) { return waitingIn(c, type, id); });
+}
+
+QSet<QString> SyncQueueDao::deletedServerIdsIn(SqlConnection &c, QStringView table)
+{
+    QSet<QString> ids;
+    const QStringList types = EntityTables::typesNaming(table);
+    if (types.isEmpty())
+        return ids;
+    QStringList marks;
+    SqlArgs args;
+    for (const QString &type : types) {
+        marks << QStringLiteral("?");
+        args.push_back(type);
+    }
+    c.forEachRow(u"SELECT payload, endpoint FROM sync_queue WHERE operation = 'delete' AND entity_type IN ("_qs +
+                     marks.join(u", ") + u')',
+                 args, [&](const SqlRow &row) {
+                     const QByteArray payload = sqlValueText(row.at(0)).toUtf8();
+                     if (const std::optional<nlohmann::ordered_json> body =
+                             parseBoundedJson(std::string_view(payload.constData(), size_t(payload.size())));
+                         body && body->is_object()) {
+                         const auto id = body->find("id");
+                         if (id != body->end() && id->is_string())
+                             ids.insert(QString::fromStdString(id->get<std::string>()));
+                         else if (id != body->end() && id->is_number_integer())
+                             ids.insert(QString::number(id->get<qint64>()));
+                     }
+                     const QString endpoint = sqlValueText(row.at(1));
+                     const QString last = endpoint.mid(endpoint.lastIndexOf(u'/') + 1);
+                     if (!last.isEmpty())
+                         ids.insert(last);
+                 });
+    return ids;
 }
 
 int SyncQueueDao::removeUnsentIn(SqlConnection &c, const QString &entityType, const QString &entityId)

@@ -5,6 +5,7 @@
 #include "core/db/sql_connection.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -173,6 +174,13 @@ public:
     static bool inFlightIn(SqlConnection &c, const QString &entityType, const QString &entityId);
     // Whether any change of the record is still to be sent or on its way.
     static bool waitingIn(SqlConnection &c, const QString &entityType, const QString &entityId);
+    // Whether any change of the table's row id is still to be sent or on its way, under any of
+    // the entity types that name the table's rows.
+    static bool waitingForRowIn(SqlConnection &c, QStringView table, const QString &id);
+    // The server ids that deletions of the table's rows name (in their payload's "id" or as the
+    // last step of their path), whatever their status: sent, failed or still to be sent. A
+    // completed one is known while the queue keeps it (completedKeepSeconds).
+    static QSet<QString> deletedServerIdsIn(SqlConnection &c, QStringView table);
     static int removeUnsentIn(SqlConnection &c, const QString &entityType, const QString &entityId);
     static int replaceUnsentPayloadIn(SqlConnection &c, const QString &entityType, const QString &entityId,
                                       const QString &operation, const QString &payload);

@@ -3,6 +3,7 @@
 #include "db_probe.h"
 #include "loopback_server.h"
 #include "minimal_rows.h"
+#include "sync_shop.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -19,52 +20,17 @@
 
 #include <QUuid>
 
+#include <set>
+
 using json = nlohmann::ordered_json;
 
 namespace {
 
-// A shop signed in to the loopback server whose engine pushes only when asked, with products the
-// server holds too (the same ids on both sides) and one it has not heard of yet.
-struct StockTakeSyncShop
+// A shop that pushes and pulls when asked, with products the server holds too (the same ids on
+// both sides) and one it has not heard of yet.
+struct StockTakeSyncShop : SyncShop
 {
-    TestScope scope;
-    LoopbackServer server{scope};
-    std::unique_ptr<SyncEngine> engine;
-    AppDatabase &db = scope.database();
     StockTakeRepository &takes = scope.appScope().service<StockTakeRepository>();
-
-    StockTakeSyncShop()
-    {
-        server.signInDemo(scope);
-        scope.appScope().syncEngine().pause();
-        SyncEngine::Timing timing;
-        timing.afterEnqueue = std::chrono::hours(1);
-        timing.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        engine = std::make_unique<SyncEngine>(scope.appScope(), timing, &DateTime::now);
-        PullWaits waits;
-        waits.afterEntity = std::chrono::milliseconds(0);
-        waits.afterStep = std::chrono::milliseconds(0);
-        waits.afterRateLimit = {};
-        waits.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        scope.appScope().setPullWaits(waits);
-    }
-    ~StockTakeSyncShop() { idle(); }
-
-    PushStore &store() { return server.demoTenant().push; }
-    bool idle()
-    {
-        return waitUntil([this] { return engine->reportsInFlight() == 0 && !engine->isBusy(); });
-    }
-    void push()
-    {
-        await(engine->pushPending());
-        idle();
-    }
-    void pull(const QString &entity)
-    {
-        std::shared_ptr<DataSyncService> service = scope.appScope().dataSyncService();
-        await(service->syncEntityByName(entity));
-    }
 
     static QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
@@ -243,4 +209,55 @@ TEST(StockTakeSync, aCountOnAStockTakeCancelledElsewhereIsRefusedByTheServerAndK
 
     shop.pull(u"stock_takes"_qs);
     EXPECT_EQ(texts(shop.db, u"SELECT status FROM stock_takes"_qs), QStringList{u"cancelled"_qs});
+}
+
+TEST(StockTakeSync, aStockTakeOfAProductWithVariantsKeepsOneLinePerVariantThroughItsFirstSync)
+{
+    StockTakeSyncShop shop;
+    const QString shirt = shop.sharedProduct(u"Shirt"_qs, 0, true);
+    const QString large = shop.sharedVariant(shirt, u"Large"_qs, 3);
+    const QString small = shop.sharedVariant(shirt, u"Small"_qs, 2);
+    const QString take = shop.create();
+    shop.push();
+    ASSERT_EQ(storedTakes(shop.store()).size(), 1u);
+    const json onServer = storedTakes(shop.store())[0];
+    std::set<json> variantsOnServer;
+    for (const json &item : onServer.at("items"))
+        variantsOnServer.insert(item.value("variant_id", json()));
+    // By their server ids, as text like the product's.
+    EXPECT_EQ(variantsOnServer, (std::set<json>{json(shop.serverIdOf(u"product_variants"_qs, large)->toStdString()),
+                                                json(shop.serverIdOf(u"product_variants"_qs, small)->toStdString())}));
+
+    shop.pull(u"stock_takes"_qs);
+    EXPECT_EQ(texts(shop.db,
+                    u"SELECT product_name || '|' || IFNULL(variant_id, 'none') FROM stock_take_items "
+                    u"WHERE stock_take_id = ? ORDER BY product_name"_qs,
+                    {take}),
+              (QStringList{u"Shirt - Large|"_qs + large, u"Shirt - Small|"_qs + small}));
+}
+
+TEST(StockTakeSync, aDeletedStockTakeTheServerKnewStaysDeleted)
+{
+    for (const bool cancelledFirst : {false, true}) {
+        SCOPED_TRACE(cancelledFirst ? "cancelled, then deleted" : "deleted in progress");
+        StockTakeSyncShop shop;
+        shop.sharedProduct(u"Tea"_qs, 4);
+        const QString take = shop.create();
+        shop.push();
+        ASSERT_TRUE(shop.serverIdOf(u"stock_takes"_qs, take).has_value());
+        if (cancelledFirst) {
+            await(shop.takes.cancel(take));
+            shop.push();
+        }
+        await(shop.takes.deleteStockTake(take));
+        shop.pull(u"stock_takes"_qs);
+        EXPECT_EQ(count(shop.db, u"stock_takes"_qs), 0) << "back while its deletion waits";
+
+        shop.push();
+        shop.pull(u"stock_takes"_qs);
+        EXPECT_EQ(count(shop.db, u"stock_takes"_qs), 0) << "back once its deletion reached the server";
+        EXPECT_EQ(count(shop.db, u"stock_take_items"_qs), 0);
+        const qsizetype cancellations = shop.server.server().requestsTo(u"/api/v1/stock-take/complete"_qs).size();
+        EXPECT_EQ(cancellations, cancelledFirst ? 2 : 1);
+    }
 }

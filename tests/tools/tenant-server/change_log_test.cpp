@@ -42,7 +42,7 @@ protected:
     LoopbackServer loopback{scope};
 };
 
-QDateTime utc(const char *text)
+QDateTime utcTime(const char *text)
 {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs);
 }
@@ -134,7 +134,7 @@ TEST_F(ChangeLogTest, anUnchangedTagIsAnsweredNotModifiedUntilTheNextChange)
 TEST(ChangeLogTimes, keepIncreasingWhenTheyWouldCollideOrGoBack)
 {
     ChangeLog changes;
-    const QDateTime at = utc("2026-12-15T13:10:24.123Z");
+    const QDateTime at = utcTime("2026-12-15T13:10:24.123Z");
     changes.record(u"products"_qs, u"created"_qs, 1, at);
     changes.record(u"products"_qs, u"updated"_qs, 1, at);
     changes.record(u"brands"_qs, u"created"_qs, 4, at.addSecs(-60));
@@ -223,16 +223,16 @@ TEST_F(ChangeLogTest, aDeletionInTheSameMillisecondAsAHandedOutServerTimeIsStill
     ASSERT_EQ(first.body["deletions"], json::array());
     const std::string cursor = first.body.at("server_time").get<std::string>();
 
-    log().record(u"orders"_qs, u"deleted"_qs, 55, utc(cursor.c_str()));
+    log().record(u"orders"_qs, u"deleted"_qs, 55, utcTime(cursor.c_str()));
     const Answer next = get(u"/sync/deletions?since="_qs + QString::fromStdString(cursor));
     EXPECT_EQ(next.body["deletions"], (json{{{"entity_type", "orders"}, {"entity_id", 55}}}));
 }
 
 TEST_F(ChangeLogTest, deletionsSinceAGivenTimeCompareInstantsAcrossOffsets)
 {
-    log().record(u"vouchers"_qs, u"deleted"_qs, 7, utc("2026-01-01T10:00:00.000Z"));
-    log().record(u"vouchers"_qs, u"updated"_qs, 8, utc("2026-01-02T10:00:00.000Z"));
-    log().record(u"contacts"_qs, u"deleted"_qs, 9, utc("2026-01-03T10:00:00.000Z"));
+    log().record(u"vouchers"_qs, u"deleted"_qs, 7, utcTime("2026-01-01T10:00:00.000Z"));
+    log().record(u"vouchers"_qs, u"updated"_qs, 8, utcTime("2026-01-02T10:00:00.000Z"));
+    log().record(u"contacts"_qs, u"deleted"_qs, 9, utcTime("2026-01-03T10:00:00.000Z"));
     // 2026-01-01T11:00 in UTC: after the first deletion, before the second.
     const Answer a = get(u"/sync/deletions?since=2026-01-01T13:00:00.000%2B02:00"_qs);
     EXPECT_EQ(a.status, 200);

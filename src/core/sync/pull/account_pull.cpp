@@ -195,6 +195,8 @@ QCoro::Task<void> AccountPull::run(PullContext &ctx)
             node.record["children"] = json::array({true});
         page.push_back(std::move(node.record));
     }
+    PageTransaction::Options write;
+    write.table = u"accounts"_qs;
     QCoro::Task<int> writing = PageTransaction::write(
         ctx.db, std::move(page), ctx.maps.accounts,
         [](SqlConnection &c, const json &record, StagedIdMap &own) {
@@ -202,7 +204,7 @@ QCoro::Task<void> AccountPull::run(PullContext &ctx)
             return upsertAccount(c, record, children != record.end() && children->is_array() && !children->empty(),
                                  own);
         },
-        {});
+        write);
     const int written = co_await writing;
 
     int removed = 0;

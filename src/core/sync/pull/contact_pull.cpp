@@ -7,6 +7,7 @@
 #include "core/sync/pull/pull_readers.h"
 #include "core/sync/pull/staged_id_map.h"
 #include "core/sync/pull/unconfirmed_rows.h"
+#include "core/utils/strict_members.h"
 
 #include <QDebug>
 #include <QUuid>
@@ -43,7 +44,10 @@ bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts, 
         return false;
     }
     const QString &s = *serverId;
-    const auto names = PullReaders::localizedNames(record, "name");
+    auto names = PullReaders::localizedNames(record, "name");
+    // A record without "name" may give its two texts apart, as devices send them.
+    if (!StrictMembers::present(record, "name"))
+        names = {PullReaders::str(record, "name_en"), PullReaders::str(record, "name_ar")};
     const QString name = PullReaders::nonEmpty(names.second)
                              .value_or(PullReaders::nonEmpty(names.first)
                                            .value_or(PullReaders::str(record, "contact_name").value_or(QString())));
@@ -69,7 +73,9 @@ bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts, 
 
     const DateTime now = DateTime::now();
     ContactsCompanion row;
-    row.name = name;
+    // A record that names no one leaves the stored name as it is.
+    if (!name.isEmpty() || !local)
+        row.name = name;
     row.phone = phone;
     row.email = email;
     row.address = PullReaders::str(record, "address");
@@ -99,6 +105,7 @@ bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts, 
     }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     row.id = id;
+    row.name = name;
     row.serverId = std::optional<QString>(s);
     row.createdAt = now;
     c.insert(row);

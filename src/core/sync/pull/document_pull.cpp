@@ -8,6 +8,7 @@
 #include "core/sync/pull/pull_readers.h"
 #include "core/sync/pull/staged_id_map.h"
 #include "core/sync/pull/unconfirmed_rows.h"
+#include "core/sync/sync_queue_dao.h"
 #include "core/utils/new_uuid.h"
 #include "declared_tables.h"
 
@@ -153,7 +154,9 @@ void writeLines(SqlConnection &c, RunState &run, const DocumentPull::Lines &line
         row.set(lines.documentColumn, documentId);
         if (lines.mode == DocumentPull::LineMode::matchUpdate && lines.match)
             if (const std::optional<QString> stored = lines.match(c, documentId, line, row)) {
-                PullFields::update(c, table, row, *stored);
+                // A line with a change of its own still queued keeps what the device gave it.
+                if (!SyncQueueDao::waitingForRowIn(c, lines.table, *stored))
+                    PullFields::update(c, table, row, *stored);
                 continue;
             }
         row.set("id", newUuid(), true);

@@ -146,6 +146,10 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
     std::optional<QString> serverTime;
     const int blockedBefore = entity.notes ? entity.notes->blocked : 0;
 
+    PageTransaction::Options write = entity.write;
+    write.table = entity.table;
+    write.idKeys = entity.idKeys;
+
     Outcome outcome;
     outcome.delta = since.has_value();
     QSet<QString> listed;
@@ -192,8 +196,7 @@ QCoro::Task<EntityPull::Outcome> EntityPull::run(PullContext &ctx, const Declara
         const bool more = entity.paging != Paging::whole &&
                           (total ? qint64(page) * entity.pageSize < *total : count >= entity.pageSize);
 
-        QCoro::Task<int> writing =
-            PageTransaction::write(ctx.db, std::move(records), ownMap, entity.upsert, entity.write);
+        QCoro::Task<int> writing = PageTransaction::write(ctx.db, std::move(records), ownMap, entity.upsert, write);
         if (more && entity.paging == Paging::pages && page < maxPages)
             next = request(page + 1);
         std::exception_ptr failed;

@@ -33,6 +33,12 @@ public:
         RecordFailed savepointPerRecord;
         // Announced after a commit, for raw writes that the typed layer does not announce.
         QStringList changedTables;
+        // The table the records become rows of, and where a record's server id stands. Named, a
+        // record is not written over a row whose change is still queued here (only the server's
+        // version is kept, for the conflict check of that change), nor brought back when the
+        // device deleted it and the deletion is queued or done.
+        QString table;
+        std::vector<const char *> idKeys = {"id"};
     };
 
     // The number of records written. Throws what failed, with nothing of the page kept.

@@ -1,7 +1,6 @@
 #include "core/sync/pull/server_deletions.h"
 
 #include "core/db/declared_lines.h"
-#include "core/db/entity_tables.h"
 #include "core/db/sql_connection.h"
 #include "core/db/table_info.h"
 #include "core/sync/sync_queue_dao.h"
@@ -12,8 +11,6 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
-
-#include <algorithm>
 
 #include <iterator>
 
@@ -87,17 +84,13 @@ bool isUnmirrored(const QString &entityType)
 // The local rows holding the server id that may go: none with a change still queued.
 QStringList removableRows(SqlConnection &conn, const char *table, const QString &serverId)
 {
-    const QStringList queuedTypes = EntityTables::typesNaming(QString::fromLatin1(table));
     QStringList ids;
     conn.forEachRow(u"SELECT id FROM "_qs + quoteIdentifier(QString::fromLatin1(table)) + u" WHERE server_id = ?"_qs,
                     {serverId}, [&](const SqlRow &row) { ids << sqlValueText(row.at(0)); });
     QStringList removable;
-    for (const QString &id : ids) {
-        const bool queued = std::any_of(queuedTypes.begin(), queuedTypes.end(),
-                                        [&](const QString &type) { return SyncQueueDao::waitingIn(conn, type, id); });
-        if (!queued)
+    for (const QString &id : ids)
+        if (!SyncQueueDao::waitingForRowIn(conn, QString::fromLatin1(table), id))
             removable << id;
-    }
     return removable;
 }
 

@@ -103,11 +103,12 @@ json takeId(const StockTake &take)
     return PayloadResolver::serverIdJson(take.serverId && !take.serverId->isEmpty() ? *take.serverId : take.id);
 }
 
-// A line as the store entry names it: the product's server id as text (its local id until it
-// has one), no variant id (the lines of one product's variants differ by name).
+// A line as the store entry names it: the product's and the variant's server ids as text (their
+// local ids until they have one), so the server's lines come back to the lines they were.
 struct StoreLine
 {
     QString product;
+    std::optional<QString> variant;
     QString name;
     QByteArray sortKey;
     double system = 0;
@@ -123,6 +124,8 @@ json storeEntry(const StockTake &take, std::vector<StoreLine> lines)
     for (const StoreLine &line : lines) {
         json item = json::object();
         item["product_id"] = line.product.toStdString();
+        if (line.variant)
+            item["variant_id"] = line.variant->toStdString();
         item["product_name"] = line.name.toStdString();
         item["system_quantity"] = line.system;
         item["counted_quantity"] = 0.0;
@@ -179,6 +182,7 @@ struct Snapshot
     double productQuantity = 0;
     bool hasVariants = false;
     std::optional<QString> variantId;
+    std::optional<QString> variantServerId;
     QString variantName;
     double variantQuantity = 0;
 };
@@ -206,7 +210,8 @@ std::vector<Snapshot> snapshotOf(SqlConnection &c, const QString &scopeType, con
     const QString sql =
         QStringLiteral("SELECT p.id AS product_id, p.server_id AS product_server_id, p.name AS product_name, "
                        "p.quantity AS product_quantity, "
-                       "p.has_variants AS has_variants, v.id AS variant_id, v.name AS variant_name, "
+                       "p.has_variants AS has_variants, v.id AS variant_id, v.server_id AS variant_server_id, "
+                       "v.name AS variant_name, "
                        "v.quantity AS variant_quantity FROM products p LEFT JOIN product_variants v "
                        "ON p.has_variants = 1 AND v.product_id = p.id AND v.active = 1 WHERE ") +
         where + QStringLiteral(" ORDER BY p.name, p.rowid, v.sort_order, v.rowid");
@@ -220,6 +225,7 @@ std::vector<Snapshot> snapshotOf(SqlConnection &c, const QString &scopeType, con
         s.hasVariants = row.integer(u"has_variants") != 0;
         if (const SqlValue &variant = row.value(u"variant_id"); !isNull(variant)) {
             s.variantId = sqlValueText(variant);
+            s.variantServerId = serverIdOf(row.value(u"variant_server_id"));
             s.variantName = row.text(u"variant_name");
             s.variantQuantity = row.real(u"variant_quantity");
         }
@@ -244,7 +250,9 @@ std::vector<StoreLine> insertLines(SqlConnection &c, const QString &stockTakeId,
         const QString name = variantLine ? s.productName + QStringLiteral(" - ") + s.variantName : s.productName;
         c.execute(insert, {newUuid(), stockTakeId, s.productId, variantLine ? SqlValue(*s.variantId) : SqlValue(), name,
                            system, -system});
-        lines.push_back({s.productServerId.value_or(s.productId), name, name.toUtf8(), system});
+        const std::optional<QString> variant =
+            variantLine ? std::optional<QString>(s.variantServerId.value_or(*s.variantId)) : std::nullopt;
+        lines.push_back({s.productServerId.value_or(s.productId), variant, name, name.toUtf8(), system});
     }
     if (!lines.empty())
         c.markTablesChanged({StockTakeItemsTable::sqlName()});

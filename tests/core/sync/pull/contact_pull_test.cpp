@@ -75,6 +75,39 @@ TEST_F(ContactPullTest, aRecordIsReadWithItsRolesNameAndBalance)
     EXPECT_TRUE(log.contains(u"syncContacts: skipped a record without an id"_qs));
 }
 
+TEST_F(ContactPullTest, aRecordGivesItsNameByLanguageAndANamelessOneKeepsTheStoredName)
+{
+    struct Case
+    {
+        const char *what;
+        json record;
+        QString stored; // the row's name before the pull; empty: no row yet
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"both texts apart", {{"name_en", "Layla"}, {"name_ar", "ليلى"}}, u"Old"_qs, u"ليلى"_qs},
+        {"an English text alone", {{"name_en", "Layla"}}, u"Old"_qs, u"Layla"_qs},
+        {"an empty Arabic text", {{"name_en", "Layla"}, {"name_ar", ""}}, {}, u"Layla"_qs},
+        {"\"name\" before the texts apart", {{"name", "Plain"}, {"name_en", "Other"}}, u"Old"_qs, u"Plain"_qs},
+        {"no name at all", {{"phone", "0500"}}, u"Kept"_qs, u"Kept"_qs},
+        {"empty texts", {{"name", ""}, {"name_en", "Other"}}, u"Kept"_qs, u"Kept"_qs},
+        {"no name, new here", {{"phone", "0501"}}, {}, u""_qs},
+    };
+    json list = json::array();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        json record = cases[i].record;
+        record["id"] = i + 1;
+        list.push_back(record);
+        if (!cases[i].stored.isEmpty())
+            localContact(u"c"_qs + QString::number(i), QString::number(i + 1), cases[i].stored);
+    }
+    reply(kContacts, json{{"contacts", list}});
+    pull();
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(one(u"SELECT name FROM contacts WHERE server_id = ?"_qs, {QString::number(i + 1)}), cases[i].expected)
+            << cases[i].what;
+}
+
 TEST_F(ContactPullTest, anUnsentContactIsClaimedByPhoneElseEmailElseName)
 {
     struct Case

@@ -58,7 +58,7 @@ TEST(StockTakeCreate, snapshotsEveryActiveLineAndQueuesTheStoreEntryWithIt)
     StockTakeShop shop;
     const QString tea = shop.product(u"Tea"_qs, 12, u"31"_qs);
     const QString shirt = shop.product({u"Shirt"_qs, 99, u"40"_qs, true, {}, true});
-    const QString large = shop.variant(shirt, u"Large"_qs, 2.5, 2);
+    const QString large = shop.variant(shirt, u"Large"_qs, 2.5, 2, true, u"88"_qs);
     const QString small = shop.variant(shirt, u"Small"_qs, 4, 1);
     shop.variant(shirt, u"Retired"_qs, 8, 0, false);
     const QString sugar = shop.product(u"Apple juice"_qs, -3);
@@ -110,16 +110,19 @@ TEST(StockTakeCreate, snapshotsEveryActiveLineAndQueuesTheStoreEntryWithIt)
     EXPECT_EQ(queue[0].operation, u"create"_qs);
     EXPECT_EQ(queue[0].priority, 1);
     EXPECT_EQ(queue[0].status, u"pending"_qs);
-    // Product ids go as text, the server's where there is one; store lines name no variant.
-    EXPECT_EQ(queue[0].payload,
-              filled(u"{\"local_id\":\"ID\",\"reference\":\"ST-0003\",\"date\":\"2026-03-05T14:20:00.000\","
-                     u"\"notes\":\"Year end\",\"status\":\"in_progress\",\"scope_type\":\"full\",\"scope_value\":null,"
-                     u"\"items\":[{\"product_id\":\"SUGAR\",\"product_name\":\"Apple juice\",\"system_quantity\":-3.0,"
-                     u"\"counted_quantity\":0.0},{\"product_id\":\"40\",\"product_name\":\"Shirt - Large\","
-                     u"\"system_quantity\":2.5,\"counted_quantity\":0.0},{\"product_id\":\"40\",\"product_name\":"
-                     u"\"Shirt - Small\",\"system_quantity\":4.0,\"counted_quantity\":0.0},{\"product_id\":\"31\","
-                     u"\"product_name\":\"Tea\",\"system_quantity\":12.0,\"counted_quantity\":0.0}]}"_qs,
-                     {{u"SUGAR"_qs, sugar}, {u"ID"_qs, id}}));
+    // Product and variant ids go as text, the server's where there is one.
+    EXPECT_EQ(
+        queue[0].payload,
+        filled(u"{\"local_id\":\"ID\",\"reference\":\"ST-0003\",\"date\":\"2026-03-05T14:20:00.000\","
+               u"\"notes\":\"Year end\",\"status\":\"in_progress\",\"scope_type\":\"full\",\"scope_value\":null,"
+               u"\"items\":[{\"product_id\":\"SUGAR\",\"product_name\":\"Apple juice\",\"system_quantity\":-3.0,"
+               u"\"counted_quantity\":0.0},{\"product_id\":\"40\",\"variant_id\":\"88\",\"product_name\":\"Shirt - "
+               u"Large\","
+               u"\"system_quantity\":2.5,\"counted_quantity\":0.0},{\"product_id\":\"40\",\"variant_id\":\"SMALL\","
+               u"\"product_name\":\"Shirt - "
+               u"Small\",\"system_quantity\":4.0,\"counted_quantity\":0.0},{\"product_id\":\"31\","
+               u"\"product_name\":\"Tea\",\"system_quantity\":12.0,\"counted_quantity\":0.0}]}"_qs,
+               {{u"SUGAR"_qs, sugar}, {u"SMALL"_qs, small}, {u"ID"_qs, id}}));
 }
 
 TEST(StockTakeCreate, aScopeChoosesItsActiveProductsOnly)
