@@ -154,6 +154,28 @@ constexpr ListRoute listRoutes[] = {
     {"/subscriptions/invoices", "subscriptions/invoices", "data", 0, Envelope::whole},
 };
 
+std::optional<qint64> referencedId(const json &record, const char *member);
+
+// A product as the list gives it, in the shape of the products the server holds itself: a
+// device sends its name and Arabic name apart and names its category and brand by id, and the
+// list gives the title per language, the category and the brand as objects and the item type.
+void listProductAsHeld(json &record)
+{
+    const json &name = ServerApi::member(record, "name");
+    const json &nameAr = ServerApi::member(record, "name_ar");
+    if (!record.contains("title") && name.is_string() && nameAr.is_string() && !nameAr.get<std::string>().empty())
+        record["title"] = json{{"en", name}, {"ar", nameAr}};
+    for (const char *link : {"category", "brand"}) {
+        const std::string idMember = std::string(link) + "_id";
+        if (record.contains(link) || !record.contains(idMember))
+            continue;
+        const std::optional<qint64> id = referencedId(record, idMember.c_str());
+        record[link] = id ? json{{"id", *id}} : json();
+    }
+    if (!record.contains("item_type"))
+        record["item_type"] = "product";
+}
+
 json pageArray(std::vector<json> records)
 {
     json page = json::array();
@@ -178,6 +200,10 @@ ServerReply routeReply(const ListRoute &route, ServerTenant &tenant, const QStri
     const QString serverTime = ChangeLog::timeText(tenant.changes.handOutTime());
     PushStore::Listing listing = tenant.push.list(resource, q.since, q.limit, q.page);
     json page = pageArray(std::move(listing.page));
+    if (resource == u"product") {
+        for (json &record : page)
+            listProductAsHeld(record);
+    }
     if (route.envelope == Envelope::vouchers) {
         const qint64 lastPage = std::max<qint64>(1, (listing.total + q.limit - 1) / q.limit);
         json pagination = {

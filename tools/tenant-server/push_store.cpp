@@ -576,9 +576,32 @@ ServerReply PushStore::store(const QString &resource, const json &body, ChangeLo
     return {201, json{{"success", true}, {"id", rec.at("id")}, {"data", rec}}};
 }
 
-void PushStore::completeDocument(const QString &resource, json &record)
+void PushStore::completeDocument(const QString &resource, json &record) const
 {
     const qint64 id = record.at("id").get<qint64>();
+    // A category sent with its parent still named by the device's local id (the parent went in
+    // the same batch) is filed under the record that local id created here.
+    if (resource == u"category" && isLocalId(member(record, "parent_id"))) {
+        const json parent = member(record, "parent_id");
+        const auto created = m_batchCreated.constFind(u"category\n"_qs + QString::fromStdString(parent.dump()));
+        if (created != m_batchCreated.cend())
+            record["parent_id"] = created.value();
+        else if (const auto stored = m_resources.constFind(resource); stored != m_resources.cend())
+            for (const auto &[otherId, other] : stored->records)
+                if (member(other, "local_id") == parent)
+                    record["parent_id"] = otherId;
+    }
+    // A new variant is on sale until someone says otherwise.
+    if (resource == u"product-variant" && !record.contains("status"))
+        record["status"] = 1;
+    // An account is created with its name per language and starts at its opening balance; its
+    // list gives the name and the balance as it keeps them.
+    if (resource == u"account") {
+        if (!record.contains("name") && record.contains("name_en"))
+            record["name"] = record.at("name_en");
+        if (!record.contains("current_balance"))
+            record["current_balance"] = number(record, "opening_balance");
+    }
     // A purchase document's total is the server's sum of its lines, as its list reports it.
     if ((resource == u"purchase/order" || resource == u"purchase/invoice") && !record.contains("total")) {
         double total = 0;
@@ -591,6 +614,20 @@ void PushStore::completeDocument(const QString &resource, json &record)
     if (resource == u"stock-take" && record.contains("date") && !record.contains("started_at"))
         record["started_at"] = record.at("date");
     if (resource == u"vouchers") {
+        // Each line names its account as the voucher list shows it: the chart's record.
+        json &lines = record["voucher_items"];
+        if (!lines.is_array())
+            lines = json::array();
+        for (json &line : lines) {
+            if (!line.is_object() || line.contains("account"))
+                continue;
+            const std::optional<qint64> accountId = serverId(member(line, "account_id"));
+            if (const std::optional<json> account = accountId ? this->record(u"account"_qs, *accountId) : std::nullopt)
+                line["account"] = json{{"id", *accountId},
+                                       {"code", member(*account, "code")},
+                                       {"name", member(*account, "name")},
+                                       {"name_ar", member(*account, "name_ar")}};
+        }
         if (!record.contains("voucher_no") || record.at("voucher_no").is_null())
             record["voucher_no"] = numberedText((record.value("type", std::string("JV")) + "-").c_str(), id);
         return;

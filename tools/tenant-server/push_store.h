@@ -148,9 +148,10 @@ private:
     // A sale, a voucher or a return as a device posts it, stored in the shape its list gives back.
     ServerReply storeDocument(const QString &resource, const json &body, ChangeLog &changes,
                               const QString &idempotencyKey);
-    // What the server adds to a document a device created: its number when the device sent none,
-    // and a purchase document's total.
-    static void completeDocument(const QString &resource, json &record);
+    // What the server adds to a record a device created, as a real server's list gives it back:
+    // a document's number when the device sent none, a purchase document's total, a voucher
+    // line's account, an account's name and balance, a variant's status.
+    void completeDocument(const QString &resource, json &record) const;
     // The REST routes of contacts and accounts.
     std::optional<ServerReply> answerCollection(const QByteArray &method, const QString &resource,
                                                 const std::optional<qint64> &id, const json &body, ChangeLog &changes,

@@ -8,6 +8,7 @@
 #include "core/utils/device_info.h"
 #include "db_probe.h"
 #include "loopback_server.h"
+#include "shop_device.h"
 #include "std_text.h"
 #include "table_rows.h"
 #include "test_scope.h"
@@ -35,48 +36,10 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// One device: a scope signed in to the shop, and a sync engine whose clock moves on a minute
-// before each cycle, so that no cycle is refused for following the last one too soon.
-struct Device
+// One device of the shop, with what these tests write through it.
+struct Device : ShopDevice
 {
-    TestScope scope;
-    std::unique_ptr<SyncEngine> engine;
-    qint64 minutesOn = 0;
-
-    explicit Device(LoopbackServer &server)
-    {
-        server.attach(scope);
-        // Each device keeps its own id in its own preferences; the process has one at a time.
-        DeviceInfo::init(scope.preferences());
-        server.signInDemo(scope);
-        PullWaits waits;
-        waits.afterEntity = std::chrono::milliseconds(0);
-        waits.afterStep = std::chrono::milliseconds(0);
-        waits.afterRateLimit = {};
-        waits.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        scope.appScope().setPullWaits(waits);
-        SyncEngine::Timing timing;
-        timing.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        engine = std::make_unique<SyncEngine>(scope.appScope(), timing,
-                                              [this] { return DateTime::now().addSecs(minutesOn * 60); });
-        // Offline edits wait for the cycles the test runs, not for a push of their own.
-        queue().onEnqueued = nullptr;
-    }
-
-    ~Device()
-    {
-        waitUntil([this] { return engine->reportsInFlight() == 0 && !engine->isBusy(); });
-    }
-
-    AppDatabase &db() { return scope.database(); }
-    SyncQueueDao &queue() { return scope.appScope().syncQueueDao(); }
-
-    void cycle()
-    {
-        DeviceInfo::init(scope.preferences());
-        ++minutesOn;
-        await(engine->fullSync());
-    }
+    using ShopDevice::ShopDevice;
 
     QString serverIdOf(const QString &table, const QString &localId)
     {

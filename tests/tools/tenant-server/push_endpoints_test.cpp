@@ -440,7 +440,8 @@ TEST_F(PushEndpointsTest, aBatchCreatesEachOperationAndReportsAnEarlierCreationA
                               {{"success", false}, {"error", "Unsupported entity type: order"}},
                               {{"success", false}, {"error", "Unsupported operation: update"}}}}}));
     EXPECT_EQ(untimed(store().records(u"product-variant"_qs)),
-              (std::vector<json>{{{"id", 1}, {"product_id", 1}, {"name", "Large"}}}));
+              (std::vector<json>{{{"id", 1}, {"product_id", 1}, {"name", "Large"}, {"status", 1}}}))
+        << "a new variant is active";
 
     const json second = {
         {"operations",

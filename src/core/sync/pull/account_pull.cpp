@@ -72,7 +72,7 @@ bool upsertAccount(SqlConnection &c, const json &node, bool hasChildren, StagedI
                                                PullReaders::str(node, "account_name").value_or(codeText))));
     std::optional<QString> nameAr = PullReaders::nonEmpty(names.second);
     if (!nameAr)
-        nameAr = localized ? localized : PullReaders::str(node, "name_ar");
+        nameAr = PullReaders::nonEmpty(localized ? localized : PullReaders::str(node, "name_ar"));
     std::optional<QString> type = PullReaders::str(node, "type");
     if (!type)
         type = PullReaders::str(node, "account_type");
@@ -85,10 +85,13 @@ bool upsertAccount(SqlConnection &c, const json &node, bool hasChildren, StagedI
     const auto status = node.find("status");
     const bool inactive = status != node.end() && status->is_number() && status->get<double>() == 0.0;
 
+    // What the record leaves out stays as the device has it; only a new row takes the defaults.
     AccountsCompanion row;
     row.code = codeText;
-    row.name = name;
-    row.nameAr = nameAr;
+    if (PullReaders::carries(node, {"name", "localized_name", "account_name"}))
+        row.name = name;
+    if (PullReaders::carries(node, {"name", "localized_name", "name_ar"}))
+        row.nameAr = nameAr;
     row.type = typeText;
     row.nature = nature;
     row.parentId = parent;
@@ -98,7 +101,8 @@ bool upsertAccount(SqlConnection &c, const json &node, bool hasChildren, StagedI
     row.subType = PullReaders::str(node, "sub_type");
     row.reconcile = PullReaders::flag(node, "reconcile");
     row.deprecated = PullReaders::flag(node, "deprecated");
-    row.openingBalance = PullReaders::real(node, "opening_balance").value_or(0.0);
+    if (PullReaders::carries(node, {"opening_balance"}))
+        row.openingBalance = PullReaders::real(node, "opening_balance").value_or(0.0);
     row.active = !inactive;
     row.synced = true;
     const double balance = PullReaders::real(node, "current_balance").value_or(0.0);
@@ -108,7 +112,7 @@ bool upsertAccount(SqlConnection &c, const json &node, bool hasChildren, StagedI
             c.selectFirst(QStringLiteral("SELECT synced FROM accounts WHERE id = ?"), {*local});
         if (current) {
             // An account changed on this device and not sent yet keeps the balance it has.
-            if (current->integer(u"synced") != 0)
+            if (current->integer(u"synced") != 0 && PullReaders::carries(node, {"current_balance"}))
                 row.currentBalance = balance;
             if (claimed)
                 row.serverId = std::optional<QString>(s);
@@ -120,6 +124,8 @@ bool upsertAccount(SqlConnection &c, const json &node, bool hasChildren, StagedI
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     row.id = id;
     row.serverId = std::optional<QString>(s);
+    row.name = name;
+    row.nameAr = nameAr;
     row.currentBalance = balance;
     row.createdAt = DateTime::now();
     c.insert(row);

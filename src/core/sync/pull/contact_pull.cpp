@@ -51,10 +51,11 @@ bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts, 
     const QString name = PullReaders::nonEmpty(names.second)
                              .value_or(PullReaders::nonEmpty(names.first)
                                            .value_or(PullReaders::str(record, "contact_name").value_or(QString())));
-    std::optional<QString> phone = PullReaders::str(record, "phone");
-    if (!phone)
-        phone = PullReaders::str(record, "mobile");
-    const std::optional<QString> email = PullReaders::str(record, "email");
+    // A text the record leaves out stays as the device has it; one it sends empty was cleared.
+    const Value<std::optional<QString>> phoneGiven = PullReaders::clearableText(record, {"phone", "mobile"});
+    const Value<std::optional<QString>> emailGiven = PullReaders::clearableText(record, {"email"});
+    const std::optional<QString> phone = phoneGiven.value();
+    const std::optional<QString> email = emailGiven.value();
 
     std::optional<QString> local = contacts.value(s);
     bool claimed = false;
@@ -76,9 +77,9 @@ bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts, 
     // A record that names no one leaves the stored name as it is.
     if (!name.isEmpty() || !local)
         row.name = name;
-    row.phone = phone;
-    row.email = email;
-    row.address = PullReaders::str(record, "address");
+    row.phone = phoneGiven;
+    row.email = emailGiven;
+    row.address = PullReaders::clearableText(record, {"address"});
     row.isCustomer = isType(record, "customer") || PullReaders::flag(record, "is_customer");
     row.isSupplier = isType(record, "supplier") || PullReaders::flag(record, "is_supplier");
     row.isEmployee = isType(record, "employee") || PullReaders::flag(record, "is_employee");
@@ -86,10 +87,7 @@ bool upsertContact(SqlConnection &c, const json &record, StagedIdMap &contacts, 
     // No balance, or one that is not a number, leaves the device's balance as it is.
     if (const std::optional<double> balance = PullReaders::real(record, "balance"))
         row.balance = *balance;
-    std::optional<QString> taxNumber = PullReaders::str(record, "tax_number");
-    if (!taxNumber)
-        taxNumber = PullReaders::str(record, "vat_number");
-    row.taxNumber = taxNumber;
+    row.taxNumber = PullReaders::clearableText(record, {"tax_number", "vat_number"});
     row.version = PullReaders::integer(record, "version").value_or(1);
     row.synced = true;
     row.updatedAt = now;

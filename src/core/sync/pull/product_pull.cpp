@@ -27,6 +27,7 @@ struct ProductRefs
 {
     QHash<QString, QString> categories;
     QHash<QString, QString> brands;
+    QHash<QString, QString> units;
     QHash<QString, QString> contacts;
     QSet<QString> pendingStock;
     // The unique index on products(server_id) is there: an insert under a server id that a row
@@ -99,13 +100,16 @@ struct ProductValues
     QString serverId;
     QString name;
     std::optional<QString> nameAr;
-    std::optional<QString> code;
+    // Absent when the record leaves the column out: the stored value stays.
+    Value<std::optional<QString>> code;
     double sellingPrice = 0, purchasePrice = 0, quantity = 0, tax = 0, discount = 0;
     QString discountType;
-    std::optional<QString> image, categoryId, brandId, supplierId;
+    std::optional<QString> image, supplierId;
+    // Absent when the record names none of them in any way: the product keeps its own.
+    Value<std::optional<QString>> categoryId, brandId, unitId;
     QString productType;
     qint64 reorderLevel = 0;
-    std::optional<DateTime> expiryDate;
+    Value<std::optional<DateTime>> expiryDate;
     std::optional<qint64> expiryAlertDays;
     bool hasVariants = false, multiUnitEnabled = false;
     qint64 version = 1;
@@ -123,9 +127,7 @@ ProductValues read(const json &record, const QString &serverId, const ProductRef
             .value_or(PullReaders::nonEmpty(plain.first)
                           .value_or(PullReaders::nonEmpty(title.second).value_or(plain.second.value_or(QString()))));
     v.nameAr = PullReaders::nonEmpty(title.second) ? title.second : plain.second;
-    v.code = PullReaders::str(record, "product_code");
-    if (!v.code)
-        v.code = PullReaders::str(record, "code");
+    v.code = PullReaders::clearableText(record, {"product_code", "code"});
     v.sellingPrice = PullReaders::real(record, "selling_price").value_or(0);
     v.purchasePrice = PullReaders::real(record, "purchase_price").value_or(0);
     v.quantity = PullReaders::real(record, "quantity").value_or(0);
@@ -135,8 +137,12 @@ ProductValues read(const json &record, const QString &serverId, const ProductRef
     v.image = PullReaders::str(record, "image_fullpath");
     if (!v.image)
         v.image = PullReaders::str(record, "image");
-    v.categoryId = categoryOf(record, refs.categories);
-    v.brandId = lookup(refs.brands, PullFields::referenceId(record, "brand"));
+    if (PullReaders::carries(record, {"category", "category_ids"}))
+        v.categoryId = categoryOf(record, refs.categories);
+    if (PullReaders::carries(record, {"brand"}))
+        v.brandId = lookup(refs.brands, PullFields::referenceId(record, "brand"));
+    if (PullReaders::carries(record, {"unit_id"}))
+        v.unitId = lookup(refs.units, PullFields::referenceId(record, "unit_id"));
     const auto supplier = record.find("supplier");
     v.supplierId = lookup(refs.contacts, supplier != record.end() && supplier->is_object()
                                              ? PullFields::referenceId(record, "supplier")
@@ -146,6 +152,7 @@ ProductValues read(const json &record, const QString &serverId, const ProductRef
                         ? QString::fromStdString(itemType->get<std::string>())
                         : QStringLiteral("product");
     v.reorderLevel = PullReaders::integer(record, "reorder_level").value_or(0);
+    // An empty date is a cleared one; a record without the key says nothing of it.
     if (const auto expiry = record.find("expiry_date"); expiry != record.end())
         v.expiryDate = PullReaders::parseDate(*expiry);
     v.expiryAlertDays = PullReaders::integer(record, "expiry_alert_days");
@@ -177,6 +184,7 @@ ProductsCompanion changes(const ProductValues &v, Columns set, bool writeQuantit
     c.discountType = v.discountType;
     c.categoryId = v.categoryId;
     c.brandId = v.brandId;
+    c.unitId = v.unitId;
     c.supplierId = v.supplierId;
     c.image = v.image;
     c.synced = true;
@@ -224,8 +232,9 @@ bool upsertProduct(SqlConnection &c, const json &record, StagedIdMap &products, 
     // A product made on this device and never confirmed: by code, else by name. The row is
     // claimed only while it still has no server id.
     std::optional<QString> orphan;
-    if (v.code && !v.code->isEmpty())
-        orphan = orphans.match(u"code"_qs, *v.code);
+    const std::optional<QString> &code = v.code.value();
+    if (code && !code->isEmpty())
+        orphan = orphans.match(u"code"_qs, *code);
     if (!orphan && !v.name.isEmpty())
         orphan = orphans.match(u"name"_qs, v.name);
     if (orphan) {
@@ -235,7 +244,7 @@ bool upsertProduct(SqlConnection &c, const json &record, StagedIdMap &products, 
         if (c.update(row, QStringLiteral("id = ? AND server_id IS NULL"), {*orphan}) > 0) {
             products.insert(v.serverId, *orphan);
             qInfo().noquote() << u"DataSync: claimed orphan product "_qs + *orphan + u" → serverId="_qs + v.serverId +
-                                     u" (code="_qs + v.code.value_or(QString()) + u')';
+                                     u" (code="_qs + code.value_or(QString()) + u')';
             return true;
         }
     }
@@ -312,10 +321,14 @@ QCoro::Task<void> ProductPull::run(PullContext &ctx, PullCursor::Clock clock)
     co_await contacts;
     QCoro::Task<void> products = PullIdMapsLoader::refresh(ctx.db, u"products"_qs, ctx.maps.products);
     co_await products;
+    // Units are few, and one this device made may have got its server id from a push since.
+    QCoro::Task<void> units = PullIdMapsLoader::refresh(ctx.db, u"units"_qs, ctx.maps.units);
+    co_await units;
 
     auto refs = std::make_shared<ProductRefs>();
     refs->categories = ctx.maps.categories;
     refs->brands = ctx.maps.brands;
+    refs->units = ctx.maps.units;
     refs->contacts = ctx.maps.contacts;
     QCoro::Task<SqlRows> readingIndex = ctx.db.rawSelect(
         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'uq_products_server_id'"));

@@ -72,6 +72,16 @@ std::optional<QString> referenceId(const json &record, const char *key)
 
 namespace {
 
+// A record that carries none of a column's keys, not even as null, says nothing of the column: a
+// row it updates keeps what it holds, and only a new row takes the fallback.
+bool carried(const json &record, const std::vector<const char *> &keys)
+{
+    for (const char *key : keys)
+        if (record.contains(key))
+            return true;
+    return false;
+}
+
 bool present(const json &record, const char *key)
 {
     const auto it = record.find(key);
@@ -148,7 +158,7 @@ Refusal read(const json &record, const std::vector<Field> &fields, const Referen
             if (!serverId) {
                 if (field.keepWhenAbsent)
                     continue;
-                row.set(field.column, field.fallback, field.insertOnly);
+                row.set(field.column, field.fallback, field.insertOnly || !carried(record, field.keys));
                 continue;
             }
             if (std::optional<QString> local = lookUp(field, refs, *serverId)) {
@@ -178,7 +188,10 @@ Refusal read(const json &record, const std::vector<Field> &fields, const Referen
         }
         if (!value && field.keepWhenAbsent && !anyPresent)
             continue;
-        row.set(field.column, value ? std::move(*value) : field.fallback, field.insertOnly);
+        if (value)
+            row.set(field.column, std::move(*value), field.insertOnly);
+        else
+            row.set(field.column, field.fallback, field.insertOnly || !carried(record, field.keys));
     }
     return Refusal::none;
 }

@@ -48,7 +48,9 @@ struct Field
     // Tried in order; the first present and readable one gives the value.
     std::vector<const char *> keys;
     Kind kind = Kind::text;
-    // When no key gives a value (and for fixed). Monostate writes NULL.
+    // When no key gives a value (and for fixed). Monostate writes NULL. When the record carries
+    // none of the keys, not even as null, only an inserted row takes it: a missing key is not a
+    // clear.
     SqlValue fallback = {};
     // reference: the shared map of the referenced entity, or nullptr for the run's own map (a
     // parent of the same table).

@@ -74,6 +74,28 @@ std::optional<QString> str(const json &record, const char *key)
     return jsonText(*value);
 }
 
+bool carries(const json &record, std::initializer_list<const char *> keys)
+{
+    if (!record.is_object())
+        return false;
+    for (const char *key : keys)
+        if (record.contains(key))
+            return true;
+    return false;
+}
+
+Value<std::optional<QString>> clearableText(const json &record, std::initializer_list<const char *> keys)
+{
+    if (!record.is_object())
+        return {};
+    for (const char *key : keys)
+        if (std::optional<QString> text = nonEmpty(str(record, key)))
+            return text;
+    if (carries(record, keys))
+        return std::optional<QString>();
+    return {};
+}
+
 std::optional<double> real(const json &record, const char *key)
 {
     const json *value = StrictMembers::present(record, key);

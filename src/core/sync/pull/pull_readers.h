@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/db/date_time.h"
+#include "core/db/value.h"
 
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -24,6 +26,16 @@ std::optional<std::vector<json>> extractList(const json &reply, const char *key)
 // else its "ar", else its first value as text (none when empty); any other value its text
 // form ("" stays "", 5 gives "5").
 std::optional<QString> str(const json &record, const char *key);
+
+// Whether the record carries any of the keys, null included. A key the record leaves out says
+// nothing of its column: the stored value stays, and only a new row takes the default.
+bool carries(const json &record, std::initializer_list<const char *> keys);
+
+// A nullable text a user can clear: the first non-empty text the keys give, as str reads it; when
+// none gives one but the record carries a key (null or the empty text, which is how a clear
+// travels and how the server keeps one), a present null; when it carries none, absent (the
+// stored value stays).
+Value<std::optional<QString>> clearableText(const json &record, std::initializer_list<const char *> keys);
 
 // A real as it is, an integer as a real, a text that parses as a real; anything else none.
 std::optional<double> real(const json &record, const char *key);

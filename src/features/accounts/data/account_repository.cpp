@@ -4,6 +4,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/cleared_text.h"
 #include "core/utils/json_text.h"
 #include "features/accounts/data/account_exceptions.h"
 
@@ -82,7 +83,8 @@ QString updatePayload(const QString &serverId, const AccountFields &f)
     payload["server_id"] = jsonString(serverId);
     payload["code"] = jsonString(f.code);
     payload["name"] = jsonString(f.name);
-    payload["name_ar"] = textOrNull(f.nameAr);
+    // Every field of an edit is given: an Arabic name the user emptied is cleared, not kept.
+    payload["name_ar"] = textOrCleared(f.nameAr);
     appendClassAndBalance(payload, f);
     return compactJson(payload);
 }

@@ -4,6 +4,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/cleared_text.h"
 #include "core/utils/json_text.h"
 #include "core/utils/new_uuid.h"
 #include "sync_queue_table.h"
@@ -164,13 +165,14 @@ QString ContactRepository::updatePayload(const Contact &stored)
     json body = json::object();
     body["name_ar"] = stored.name.toStdString();
     body["name_en"] = stored.name.toStdString();
-    body["phone"] = textOrNull(stored.phone);
-    body["email"] = textOrNull(stored.email);
-    body["address"] = textOrNull(stored.address);
+    // The stored row is the whole contact as the user left it: a text it lacks was emptied.
+    body["phone"] = textOrCleared(stored.phone);
+    body["email"] = textOrCleared(stored.email);
+    body["address"] = textOrCleared(stored.address);
     body["is_customer"] = stored.isCustomer;
     body["is_supplier"] = stored.isSupplier;
     body["is_employee"] = stored.isEmployee;
-    body["tax_number"] = textOrNull(stored.taxNumber);
+    body["tax_number"] = textOrCleared(stored.taxNumber);
     body["version"] = stored.version;
     return compactJson(body);
 }

@@ -4,6 +4,7 @@
 #include "core/db/app_database.h"
 #include "core/db/record_not_found.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/cleared_text.h"
 #include "core/utils/json_text.h"
 #include "product_variants_table.h"
 
@@ -190,12 +191,14 @@ QCoro::Task<void> ProductRepository::update(QString id, ProductChanges changes)
             if (!unitId && !isNull(stored.value(u"unit_id")))
                 unitId = stored.text(u"unit_id");
 
+            // What this edit does not give goes as null, which the server keeps as it was; what
+            // it empties goes as the empty text, which clears it.
             json payload;
             payload["id"] = id.toStdString();
             payload["name"] = textOrNull(changes.name);
-            payload["name_ar"] = textOrNull(changes.nameAr);
-            payload["product_code"] = changes.code.value_or(QString()).toStdString();
-            payload["code"] = textOrNull(changes.code);
+            payload["name_ar"] = changes.nameAr ? textOrCleared(changes.nameAr) : json(nullptr);
+            payload["product_code"] = changes.code ? textOrCleared(changes.code) : json(nullptr);
+            payload["code"] = payload["product_code"];
             payload["selling_price"] = changes.sellingPrice;
             payload["purchase_price"] = changes.purchasePrice;
             payload["quantity"] = changes.quantity;
@@ -209,7 +212,8 @@ QCoro::Task<void> ProductRepository::update(QString id, ProductChanges changes)
             payload["unit_type"] = unitWord(c, unitId);
             payload["unit_value"] = 1;
             payload["reorder_level"] = orNull(changes.reorderLevel);
-            payload["expiry_date"] = dateOnly(changes.expiryDate);
+            payload["expiry_date"] = !changes.expiryDate && changes.clearExpiryDate ? textOrCleared(std::nullopt)
+                                                                                    : dateOnly(changes.expiryDate);
             payload["expiry_alert_days"] = orNull(changes.expiryAlertDays);
             payload["multi_unit_enabled"] = orNull(changes.multiUnitEnabled);
             payload["version"] = stored.integer(u"version");

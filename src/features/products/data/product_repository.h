@@ -39,7 +39,8 @@ struct NewProduct
     bool multiUnitEnabled = false;
 };
 
-// An edit of a product: the four figures always, every other value only when given.
+// An edit of a product: the four figures always, every other value only when given. A text
+// given empty (the name in Arabic, the code) is one the user cleared.
 struct ProductChanges
 {
     double purchasePrice = 0;
@@ -73,9 +74,9 @@ struct ProductChanges
         if (name)
             row.name = *name;
         if (nameAr)
-            row.nameAr = nameAr;
+            row.nameAr = clearedAsNone(*nameAr);
         if (code)
-            row.code = code;
+            row.code = clearedAsNone(*code);
         if (discount)
             row.discount = *discount;
         if (discountType)
@@ -96,6 +97,12 @@ struct ProductChanges
             row.expiryAlertDays = expiryAlertDays;
         if (multiUnitEnabled)
             row.multiUnitEnabled = *multiUnitEnabled;
+    }
+
+private:
+    static std::optional<QString> clearedAsNone(const QString &text)
+    {
+        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     }
 };
 

@@ -145,7 +145,8 @@ TEST_F(AccountPullTest, anAccountWithUnsentChangesKeepsItsBalanceAndTakesTheRest
                         {{"id", 6}, {"code", "6"}, {"name", "Server"}}}}});
     pull();
     EXPECT_EQ(account(u"5"_qs), u"5|Server|NULL|asset|debit|NULL|0|1|150.0|1"_qs);
-    EXPECT_EQ(account(u"6"_qs), u"6|Server|NULL|asset|debit|NULL|0|1|0.0|1"_qs) << "no balance given: 0";
+    EXPECT_EQ(account(u"6"_qs), u"6|Server|NULL|asset|debit|NULL|0|1|150.0|1"_qs)
+        << "no balance given: the balance stays";
 }
 
 TEST_F(AccountPullTest, anUnsentAccountIsClaimedByItsKeyOrCodeAndGetsTheServerId)

@@ -180,11 +180,12 @@ TEST_F(PayrollPullTest, aPayrollLineFindsItsEmployeeAndUpdatesTheEmployeesStored
     EXPECT_EQ(column(lines), (QStringList{u"11|emp7|4000.0|100.0|21|1|4100.0|pending|1"_qs,
                                           u"12|emp8|3000.0|0.0|0|0|0.0|pending|1"_qs}));
 
-    // The server renumbers the first employee's line and leaves the other out.
+    // The server renumbers the first employee's line and leaves the other out; what the line
+    // leaves out stays as stored.
     reply(kPayroll, run(json::array({{{"id", 21}, {"admin_id", 7}, {"net_salary", 3900}, {"status", "paid"}}})));
     payroll();
     EXPECT_EQ(column(lines),
-              (QStringList{u"21|emp7|0.0|0.0|0|0|3900.0|paid|1"_qs, u"12|emp8|3000.0|0.0|0|0|0.0|pending|1"_qs}));
+              (QStringList{u"21|emp7|4000.0|100.0|21|1|3900.0|paid|1"_qs, u"12|emp8|3000.0|0.0|0|0|0.0|pending|1"_qs}));
     EXPECT_EQ(one(u"SELECT count(*) FROM payrolls"_qs), u"1"_qs);
 }
 
@@ -235,8 +236,9 @@ TEST_F(PayrollPullTest, attendanceIsWalkedWholeWithoutACursorAndKeepsWhatItCanno
                   u"|late|09:15|17:00|7.75|train|1"_qs);
     EXPECT_EQ(one(u"SELECT contact_id || '|' || status || '|' || (date >= ?) FROM attendances WHERE server_id = '2'"_qs,
                   {before}),
-              u"emp8|present|1"_qs)
-        << "a stored record keeps its employee; no readable date: the time of the pull";
+              u"emp8|x|1"_qs)
+        << "a stored record keeps its employee and the status it is not given; no readable date: the time of the "
+           "pull";
     EXPECT_EQ(one(u"SELECT count(*) FROM attendances WHERE server_id = '3'"_qs), u"0"_qs);
     EXPECT_EQ(one(u"SELECT count(*) FROM attendances"_qs), u"500"_qs);
     EXPECT_FALSE(cursor(u"attendance"_qs));

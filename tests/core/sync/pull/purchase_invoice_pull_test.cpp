@@ -161,8 +161,8 @@ TEST_F(PurchaseInvoicePullTest, anUnconfirmedInvoiceIsClaimedByItsNumberOrItsSer
     EXPECT_EQ(column(u"SELECT id || '=' || IFNULL(server_id, 'NULL') FROM purchase_invoices ORDER BY id"_qs),
               (QStringList{u"byId=31"_qs, u"other=NULL"_qs, u"posted=30"_qs}));
     EXPECT_EQ(invoice(u"30"_qs),
-              u"PI-9|NULL|NULL|paid|none|NULL|0.0|0.0|0.0|0.0|0.0|NULL|NULL|1|purchase_order|NULL|1"_qs)
-        << "the server's header, the device's source";
+              u"PI-9|NULL|sup7|paid|none|NULL|0.0|0.0|0.0|0.0|0.0|mine|NULL|1|purchase_order|NULL|1"_qs)
+        << "the server's header where it gives one, the device's source";
     EXPECT_EQ(linesOf(u"30"_qs), QStringList{u"p3|NULL|NULL|1.0|0.0|0.0|0.0|0.0|1"_qs});
 }
 

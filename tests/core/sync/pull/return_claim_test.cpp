@@ -62,7 +62,7 @@ TEST_F(ReturnClaimTest, aReturnOfTheSameNumberIsClaimedOnlyWhenTheKeysDoNotDisag
         EXPECT_EQ(
             column(u"SELECT id || '=' || IFNULL(server_id, '-') || '|' || status || '|' || total_amount FROM "_qs +
                    table + u" WHERE id IN ('unsent', 'keyNotStored', 'recordWithoutKey') ORDER BY id"_qs),
-            (QStringList{u"keyNotStored=60|draft|0.0"_qs, u"recordWithoutKey=70|draft|0.0"_qs,
+            (QStringList{u"keyNotStored=60|draft|20.0"_qs, u"recordWithoutKey=70|draft|30.0"_qs,
                          u"unsent=-|draft|10.0"_qs}))
             << "this device's return 5 keeps its own state and waits for its own create";
         EXPECT_EQ(one(u"SELECT status || '|' || total_amount FROM "_qs + table + u" WHERE server_id = '50'"_qs),

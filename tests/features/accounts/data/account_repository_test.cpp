@@ -257,7 +257,7 @@ TEST_F(AccountRepositoryTest, eachWriteQueuesItsChangeWithThePayloadInOrder)
              return u"petty"_qs;
          },
          "/accounts/42", "PUT", "update",
-         R"({"server_id":"42","code":"1130","name":"Card Float","name_ar":null,"type":"asset","nature":"debit",)"
+         R"({"server_id":"42","code":"1130","name":"Card Float","name_ar":"","type":"asset","nature":"debit",)"
          R"("parent_id":"cash","is_parent":true,"default_for":"petty_cash","sub_type":"asset_cash",)"
          R"("reconcile":true,"deprecated":false,"opening_balance":12.5})"},
         {"a deletion of a known account",
@@ -389,7 +389,8 @@ TEST_F(AccountRepositoryTest, anUpdateStoresWhatItSendsANullIncluded)
     EXPECT_FALSE(till->subType);
     EXPECT_FALSE(till->synced);
     EXPECT_TRUE(queuedChanges(scope).back().payload.contains(
-        u"\"name_ar\":null,\"type\":\"asset\",\"nature\":\"debit\",\"parent_id\":null"_qs));
+        u"\"name_ar\":\"\",\"type\":\"asset\",\"nature\":\"debit\",\"parent_id\":null"_qs))
+        << "the emptied Arabic name goes as a clear, not as null (which the server keeps)";
 }
 
 TEST_F(AccountRepositoryTest, aChangedOpeningBalanceMovesTheCurrentBalanceByTheDifference)

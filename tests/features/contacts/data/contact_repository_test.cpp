@@ -249,9 +249,10 @@ TEST_F(ContactWritesTest, AnEditOfAKnownContactWritesAndSendsEveryValueClearedOn
     EXPECT_EQ(rows[0].endpoint, u"/contacts/41"_qs);
     EXPECT_EQ(rows[0].method, u"PUT"_qs);
     EXPECT_EQ(rows[0].operation, u"update"_qs);
-    EXPECT_EQ(rows[0].payload, uR"({"name_ar":"Zaid","name_en":"Zaid","phone":null,"email":null,"address":null,)"
-                               uR"("is_customer":true,"is_supplier":false,"is_employee":true,"tax_number":null,)"
-                               uR"("version":3})"_qs);
+    EXPECT_EQ(rows[0].payload, uR"({"name_ar":"Zaid","name_en":"Zaid","phone":"","email":"","address":"",)"
+                               uR"("is_customer":true,"is_supplier":false,"is_employee":true,"tax_number":"",)"
+                               uR"("version":3})"_qs)
+        << "cleared, which the server does not take for \"not given\"";
 }
 
 TEST_F(ContactWritesTest, ASecondEditBeforeThePushReplacesTheFirstUnderAFreshKey)

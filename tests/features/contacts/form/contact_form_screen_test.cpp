@@ -139,7 +139,7 @@ TEST_F(ContactFormTest, anEditShowsTheStoredValuesAndClearingAFieldClearsItEvery
     const std::vector<SyncQueueData> queued = queuedChanges(scope);
     ASSERT_EQ(queued.size(), 1u);
     const nlohmann::ordered_json body = nlohmann::ordered_json::parse(queued[0].payload.toStdString());
-    EXPECT_TRUE(body["phone"].is_null());
+    EXPECT_EQ(body["phone"], "") << "a clear, which the server does not keep as \"not given\"";
     EXPECT_EQ(body["is_supplier"], true);
     // The detail reads the contact again rather than show it as first read.
     EXPECT_EQ(invalidated.count(), 1);

@@ -144,7 +144,7 @@ TEST(ProductRepositoryWrites, anUpdateWritesWhatItNamesAndQueuesThePartialPayloa
              EXPECT_EQ(p.categoryId, u"cat-1"_qs);
              EXPECT_EQ(p.expiryDate, expiry) << "no clear flag: the date stays";
          },
-         u"{\"id\":\"<id>\",\"name\":null,\"name_ar\":null,\"product_code\":\"\",\"code\":null,\"selling_price\":12.0,"
+         u"{\"id\":\"<id>\",\"name\":null,\"name_ar\":null,\"product_code\":null,\"code\":null,\"selling_price\":12.0,"
          "\"purchase_price\":7.0,\"quantity\":3.5,\"tax\":5.0,\"discount\":null,\"discount_type\":null,"
          "\"category_id\":null,\"brand_id\":null,\"unit_id\":null,\"unit_type\":\"Box\",\"unit_value\":1,"
          "\"reorder_level\":null,\"expiry_date\":null,\"expiry_alert_days\":null,\"multi_unit_enabled\":null,"
@@ -177,10 +177,10 @@ TEST(ProductRepositoryWrites, anUpdateWritesWhatItNamesAndQueuesThePartialPayloa
          "\"expiry_alert_days\":3,\"multi_unit_enabled\":false,\"version\":3}"_qs},
         {"clearing the expiry date", [](ProductChanges &c) { c.clearExpiryDate = true; },
          [](const Product &p) { EXPECT_EQ(p.expiryDate, std::nullopt); },
-         u"{\"id\":\"<id>\",\"name\":null,\"name_ar\":null,\"product_code\":\"\",\"code\":null,\"selling_price\":12.0,"
+         u"{\"id\":\"<id>\",\"name\":null,\"name_ar\":null,\"product_code\":null,\"code\":null,\"selling_price\":12.0,"
          "\"purchase_price\":7.0,\"quantity\":3.5,\"tax\":5.0,\"discount\":null,\"discount_type\":null,"
          "\"category_id\":null,\"brand_id\":null,\"unit_id\":null,\"unit_type\":\"Box\",\"unit_value\":1,"
-         "\"reorder_level\":null,\"expiry_date\":null,\"expiry_alert_days\":null,\"multi_unit_enabled\":null,"
+         "\"reorder_level\":null,\"expiry_date\":\"\",\"expiry_alert_days\":null,\"multi_unit_enabled\":null,"
          "\"version\":3}"_qs},
     };
     for (const Case &c : cases) {
