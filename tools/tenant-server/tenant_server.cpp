@@ -270,9 +270,11 @@ bool TenantServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *
         reply = *scripted;
     if (!scripted || scripted->afterHandling) {
         const Reply r = answer(recorded);
-        reply.status = r.status;
         reply.headers += r.headers;
-        reply.body = r.body.is_null() ? QByteArray() : QByteArray::fromStdString(r.body.dump());
+        if (!scripted || !scripted->answersInstead) {
+            reply.status = r.status;
+            reply.body = r.body.is_null() ? QByteArray() : QByteArray::fromStdString(r.body.dump());
+        }
         // Only the first half of the real reply gets through a cut.
         if (scripted && reply.kind == ScriptedReply::Kind::truncated)
             reply.body.truncate(reply.body.size() / 2);

@@ -61,8 +61,11 @@ struct ScriptedReply
     // The server handles the request as usual first, so its state changes and an idempotency
     // key keeps the real reply; then that reply goes out with this one's kind, delay and extra
     // headers (a reply lost or cut short after the change was made; a cut one carries the first
-    // half of the real body). status and body are unused.
+    // half of the real body). status and body are unused, but with answersInstead.
     bool afterHandling = false;
+    // With afterHandling: this one's status and body go out in place of the real reply (an
+    // answer that does not say what was made), while the key keeps the real one for a replay.
+    bool answersInstead = false;
 
     static ScriptedReply json(QString path, int status, const nlohmann::ordered_json &body);
     static ScriptedReply raw(QString path, int status, QByteArray body);

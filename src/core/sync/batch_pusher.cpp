@@ -382,7 +382,7 @@ QCoro::Task<void> recordSingleError(PushContext &ctx, const SyncQueueData &row, 
                                            permanentAttempts);
             co_await failed;
             const std::optional<QString> message = BatchPusher::extractErrorMessage(body);
-            auto rejected = PushFailures::rejectEntityWithRollback(ctx.dataSync, row, status,
+            auto rejected = PushFailures::rejectEntityWithRollback(ctx.db, ctx.dataSync, row, status,
                                                                    message.value_or(u"network error: "_qs + error));
             co_await rejected;
         } else {
@@ -610,10 +610,7 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                 try {
                     serverId = ServerIdWriteBack::extractServerId(row.entityType, row.entityId, body);
                 } catch (const ServerIdExtractionException &e) {
-                    if (ServerIdWriteBack::acceptsReplyWithoutId(row.entityType))
-                        logInfo(u"SyncEngine: "_qs + rowTag(row) +
-                                u" taken without a server id — the pull claims it by its key"_qs);
-                    else if (SyncedMarks::needsServerId(row.entityType))
+                    if (SyncedMarks::needsServerId(row.entityType))
                         noId = e;
                 }
             }
@@ -754,7 +751,7 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
             if (permanent) {
                 const std::optional<QString> message = extractErrorMessage(body);
                 auto rejected = PushFailures::rejectEntityWithRollback(
-                    ctx.dataSync, row, status, message.value_or(u"HTTP "_qs + QString::number(status)));
+                    ctx.db, ctx.dataSync, row, status, message.value_or(u"HTTP "_qs + QString::number(status)));
                 co_await rejected;
             }
             continue;

@@ -7,6 +7,7 @@
 #include "core/db/schema_migrator.h"
 #include "core/db/table_info.h"
 #include "core/sync/data_sync_service.h"
+#include "core/sync/document_effects.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/current_error.h"
@@ -216,9 +217,24 @@ QCoro::Task<void> PushFailures::finalizeSafeDelete(AppDatabase &db, QString enti
     }
 }
 
-QCoro::Task<void> PushFailures::rejectEntityWithRollback(DataSyncService &dataSync, SyncQueueData row, int httpStatus,
-                                                         QString message)
+QCoro::Task<void> PushFailures::rejectEntityWithRollback(AppDatabase &db, DataSyncService &dataSync, SyncQueueData row,
+                                                         int httpStatus, QString message)
 {
+    if (row.operation == u"create") {
+        try {
+            QCoro::Task<int> undoing = db.transaction([row](SqlConnection &c) {
+                return DocumentEffects::undoAfterRefusedCreation(c, row.entityType, row.entityId, row.id);
+            });
+            const int dropped = co_await std::move(undoing);
+            if (dropped > 0)
+                qInfo().noquote() << u"SyncEngine: creation of %1/%2 refused — %3 queued change(s) after it dropped"_qs
+                                         .arg(row.entityType, row.entityId)
+                                         .arg(dropped);
+        } catch (...) {
+            logWarning(u"SyncEngine: undoing what followed the refused creation of "_qs + row.entityType + u"/"_qs +
+                       row.entityId + u" failed: "_qs + currentError());
+        }
+    }
     try {
         QCoro::Task<void> mark = dataSync.markEntityRejected(row.entityType, row.entityId, message, httpStatus);
         co_await std::move(mark);

@@ -60,7 +60,9 @@ public:
     static QCoro::Task<int> reviveResolvableFailedItems(AppDatabase &db, SyncQueueDao &queue);
     // Removes the local row once the server confirmed its deletion (safe-delete tables only).
     static QCoro::Task<void> finalizeSafeDelete(AppDatabase &db, QString entityType, QString localId);
-    // Marks the document rejected after a permanent refusal; rolls nothing back.
-    static QCoro::Task<void> rejectEntityWithRollback(DataSyncService &dataSync, SyncQueueData row, int httpStatus,
-                                                      QString message);
+    // Marks the document rejected after a permanent refusal. A refused creation also takes back
+    // what followed it (DocumentEffects::undoAfterRefusedCreation): an approval or completion
+    // queued behind it would wait for good for a server id that will never come.
+    static QCoro::Task<void> rejectEntityWithRollback(AppDatabase &db, DataSyncService &dataSync, SyncQueueData row,
+                                                      int httpStatus, QString message);
 };

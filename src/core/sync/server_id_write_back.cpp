@@ -343,15 +343,11 @@ QCoro::Task<void> ServerIdWriteBack::updateLocalServerId(AppDatabase &db, QStrin
 
 std::optional<QString> ServerIdWriteBack::returnServerId(const QString &entityType, const nlohmann::ordered_json &body)
 {
-    if (!acceptsReplyWithoutId(entityType))
+    const ReplyShape &shape = replyShapeFor(entityType);
+    if (!shape.objectDecides)
         return std::nullopt;
-    const json *id = findReplyRecord(replyShapeFor(entityType), body).id;
+    const json *id = findReplyRecord(shape, body).id;
     return id ? serverIdText(*id) : std::nullopt;
-}
-
-bool ServerIdWriteBack::acceptsReplyWithoutId(const QString &entityType)
-{
-    return replyShapeFor(entityType).objectDecides;
 }
 
 void ServerIdWriteBack::logSaved(const QString &entityType, const QString &localId, const QString &serverId)

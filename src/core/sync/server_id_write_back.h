@@ -49,11 +49,10 @@ public:
     // one reader of both roads a return's create takes: the repository's direct post calls it
     // with the reply body, the push engine's queued post reads through extractServerId, which
     // uses it for these two types.
+    // A reply that names no id settles no creation, a return's no more than any other: marked
+    // synced without a server id, it could not be approved until a pull claimed it. Its change
+    // stays queued under its key, and the server's replay of that key names the record.
     static std::optional<QString> returnServerId(const QString &entityType, const nlohmann::ordered_json &body);
-    // Whether a 2xx to a creation of the kind settles it even when the reply names no id: a
-    // return is then marked synced without a server id, and the pull claims the server's copy by
-    // its idempotency key. Every other kind keeps its change queued until the server names an id.
-    static bool acceptsReplyWithoutId(const QString &entityType);
     // The log line of a stored id, once its transaction has committed.
     static void logSaved(const QString &entityType, const QString &localId, const QString &serverId);
     // A value the server gave as a record's id, as the text we store and put in paths: a

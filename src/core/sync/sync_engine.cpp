@@ -869,10 +869,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
             try {
                 newServerId = ServerIdWriteBack::extractServerId(row.entityType, row.entityId, body);
             } catch (const ServerIdExtractionException &e) {
-                if (ServerIdWriteBack::acceptsReplyWithoutId(row.entityType))
-                    qInfo().noquote()
-                        << u"SyncEngine: [%1] taken without a server id — the pull claims it by its key"_qs.arg(tag);
-                else if (SyncedMarks::needsServerId(row.entityType))
+                if (SyncedMarks::needsServerId(row.entityType))
                     missing = e;
             }
         }
@@ -1052,7 +1049,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
         // The document carries the server's reason, for the repair panel and the reconciliation.
         const std::optional<QString> message =
             answer ? BatchPusher::extractErrorMessage(answer->jsonOrText()) : std::nullopt;
-        auto rejected = PushFailures::rejectEntityWithRollback(ctx.dataSync, row, status,
+        auto rejected = PushFailures::rejectEntityWithRollback(ctx.db, ctx.dataSync, row, status,
                                                                message.value_or(u"network error: "_qs + what));
         co_await rejected;
     }

@@ -305,7 +305,7 @@ TEST(PushFailures, aRefusedDocumentIsMarkedRejectedAndKept)
     queued.entityId = orderId;
     queued.operation = u"create"_qs;
 
-    await(PushFailures::rejectEntityWithRollback(dataSync, queued, 422, u"HTTP 422 (permanent): bad total"_qs));
+    await(PushFailures::rejectEntityWithRollback(db, dataSync, queued, 422, u"HTTP 422 (permanent): bad total"_qs));
 
     const SqlRows rows = await(
         db.rawSelect(u"SELECT order_amount, rejected_at, rejection_reason FROM orders WHERE id = ?"_qs, {orderId}));

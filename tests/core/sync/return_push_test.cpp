@@ -18,8 +18,8 @@
 #include <QUuid>
 
 // A queued return on its way to the server: the id its create's reply names (the kind's object,
-// else "data", else "id"), the synced mark a reply without one still earns, and the approval and
-// reversal that wait for the return's server id in their path.
+// else "data", else "id"), the change a reply without one keeps queued under its key, and the
+// approval and reversal that wait for the return's server id in their path.
 
 namespace {
 
@@ -158,14 +158,14 @@ bool finished(const std::vector<SyncQueueData> &left, qint64 id)
 
 } // namespace
 
-TEST_F(ReturnPushTest, aCreatesServerIdIsReadFromTheKindsObjectThenDataThenIdAndNoneStillSyncsIt)
+TEST_F(ReturnPushTest, aCreatesServerIdIsReadFromTheKindsObjectThenDataThenIdAndWithoutOneItStaysQueued)
 {
     struct Case
     {
         const char *name;
         const Kind &kind;
         json reply;
-        const char *serverId; // "<NULL>": synced without one
+        const char *serverId; // "<NULL>": none, the change kept for another try
     };
     const Case cases[] = {
         {"the kind's object before a top-level id", salesKind, {{"sales_return", {{"id", 5}}}, {"id", 99}}, "5"},
@@ -202,8 +202,18 @@ TEST_F(ReturnPushTest, aCreatesServerIdIsReadFromTheKindsObjectThenDataThenIdAnd
             const QString table = QString::fromLatin1(c.kind.table);
             EXPECT_EQ(text(u"SELECT server_id FROM "_qs + table + u" WHERE id = ?"_qs, {id}),
                       QString::fromLatin1(c.serverId));
-            EXPECT_EQ(text(u"SELECT synced FROM "_qs + table + u" WHERE id = ?"_qs, {id}), u"1"_qs);
-            EXPECT_TRUE(finished(rows(), row)) << "the change is not sent again";
+            const bool named = QLatin1String(c.serverId) != QLatin1String("<NULL>");
+            EXPECT_EQ(text(u"SELECT synced FROM "_qs + table + u" WHERE id = ?"_qs, {id}), named ? u"1"_qs : u"0"_qs);
+            if (named) {
+                EXPECT_TRUE(finished(rows(), row)) << "the change is not sent again";
+                continue;
+            }
+            const QString kept = text(u"SELECT status || ' ' || retry_count || ' ' || error_message FROM sync_queue "
+                                      "WHERE id = ?"_qs,
+                                      {row});
+            EXPECT_TRUE(kept.startsWith(u"failed 1 server_id extraction failed"_qs)) << kept.toStdString();
+            // Out of the way of the next case's scripted reply.
+            await(db().rawExecute(u"DELETE FROM sync_queue WHERE id = ?"_qs, {row}));
         }
     }
     EXPECT_EQ(loopback.server().requestsTo(u"/api/v1/sales-returns"_qs).size() +
@@ -269,23 +279,28 @@ TEST_F(ReturnPushTest, anApprovalWaitsForItsReturnsServerIdThenGoesToItsPathOnce
     }
 }
 
-TEST_F(ReturnPushTest, aReturnSyncedWithoutAServerIdKeepsItsApprovalWaitingUntilThePullClaimsIt)
+TEST_F(ReturnPushTest, aCreateTakenWithoutAServerIdStaysQueuedUnderItsKeyUntilTheReplayNamesIt)
 {
-    store().setReturnReplyShape(PushStore::ReturnReplyShape::none);
+    // The server makes the return, but its answer names no id.
+    ScriptedReply withoutId = ScriptedReply::json(u"/api/v1/sales-returns"_qs, 201, {{"success", true}});
+    withoutId.afterHandling = true;
+    withoutId.answersInstead = true;
+    loopback.server().script(withoutId);
     const QString id = queuedReturn(salesKind, product(u"77"_qs));
     queuedAction(salesKind, id, u"approve"_qs);
-    push(Road::enginePass);
-    EXPECT_EQ(text(u"SELECT COALESCE(server_id, '-') || '/' || synced FROM sales_returns WHERE id = ?"_qs, {id}),
-              u"-/1"_qs);
-    EXPECT_EQ(text(u"SELECT status FROM sync_queue WHERE operation = 'approve'"_qs), u"pending"_qs);
-    EXPECT_EQ(store().creations(u"sales-return"_qs), 1);
+    const QString key = text(u"SELECT idempotency_key FROM sales_returns WHERE id = ?"_qs, {id});
+    for (int pass = 0; pass < 3; ++pass)
+        push(Road::enginePass);
 
-    // The pull finds the server's copy by the key the create carried; the approval then goes.
-    await(engine->syncEntityByName(u"sales_returns"_qs));
+    // Sent again under the same key, the server answered with the record it made, once; the
+    // approval then went to that record's path.
+    const QList<RecordedRequest> creates = loopback.server().requestsTo(u"/api/v1/sales-returns"_qs);
+    ASSERT_GE(creates.size(), 2) << "the answer without an id settled nothing";
+    for (const RecordedRequest &sent : creates)
+        EXPECT_EQ(sent.header("Idempotency-Key"), key.toUtf8());
+    EXPECT_EQ(store().creations(u"sales-return"_qs), 1) << "made once";
     const QString serverId = text(u"SELECT server_id FROM sales_returns WHERE id = ?"_qs, {id});
     EXPECT_EQ(serverId, QString::number(store().records(u"sales-return"_qs).front()["id"].get<qint64>()));
-    EXPECT_EQ(text(u"SELECT COUNT(*) FROM sales_returns"_qs), u"1"_qs) << "claimed, not copied";
-    push(Road::enginePass);
     EXPECT_EQ(loopback.server().requestsTo(u"/api/v1/sales-returns/"_qs + serverId + u"/approve"_qs).size(), 1);
     EXPECT_EQ(store().returnTransitions(u"sales-return"_qs, u"approve"_qs), 1);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-DateTime utc(const char *iso)
+DateTime localDaysUtc(const char *iso)
 {
     return DateTime::fromMSecs(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch());
 }
@@ -49,7 +49,7 @@ TEST(LocalDays, anInstantsDayItsMidnightAndTheNextByTheCalendar)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.instant);
         const LocalZone zone(c.zone);
-        const DateTime given = c.utcInstant ? utc(c.instant).toUtc() : utc(c.instant);
+        const DateTime given = c.utcInstant ? localDaysUtc(c.instant).toUtc() : localDaysUtc(c.instant);
         EXPECT_EQ(LocalDays::calendarDay(given), c.day);
         EXPECT_EQ(isoUtc(LocalDays::midnight(c.day)), QString::fromLatin1(c.midnight));
         EXPECT_EQ(LocalDays::startOfDay(given), LocalDays::midnight(c.day));
@@ -61,7 +61,7 @@ TEST(LocalDays, anInstantsDayItsMidnightAndTheNextByTheCalendar)
 TEST(LocalDays, stepsGoByCalendarDaysAcrossAChangeOfClocks)
 {
     const LocalZone zone("Europe/Berlin");
-    const DateTime saturdayNoon = utc("2026-03-28T11:00:00Z");
+    const DateTime saturdayNoon = localDaysUtc("2026-03-28T11:00:00Z");
     EXPECT_EQ(isoUtc(LocalDays::stepDays(saturdayNoon, 2)), u"2026-03-29T22:00:00Z"_qs) << "Monday's midnight, UTC+2";
     EXPECT_EQ(isoUtc(LocalDays::stepDays(saturdayNoon, 0)), u"2026-03-27T23:00:00Z"_qs);
     EXPECT_EQ(isoUtc(LocalDays::stepDays(saturdayNoon, -1)), u"2026-03-26T23:00:00Z"_qs);

@@ -3,6 +3,7 @@
 #include "core/db/app_database.h"
 #include "core/db/entity_tables.h"
 #include "core/db/table_info.h"
+#include "core/sync/document_effects.h"
 #include "core/utils/current_error.h"
 #include "declared_tables.h"
 
@@ -67,6 +68,14 @@ void deleteDocument(SqlConnection &c, const TableInfo &table, const QString &id,
     removed.documentIds << id;
 }
 
+// The vouchers and the reversals made of them on the device, which the server never received.
+QStringList withReversals(SqlConnection &c, QStringList ids)
+{
+    for (const QString &id : QStringList(ids))
+        ids += firstColumn(c, u"SELECT id FROM vouchers WHERE reverse_of_id = ? AND server_id IS NULL"_qs, {id});
+    return ids;
+}
+
 // The vouchers that go with an order. The sale that the server did not take booked one through
 // the ledger with an id of its own, and no column of it names the order: it is known by what
 // the sale wrote into it (its description, the customer, the revenue line of the order's
@@ -96,44 +105,14 @@ QStringList vouchersOfOrder(SqlConnection &c, const QString &orderId)
             << u"rollbackRejectedEntity: %1 unsent vouchers match the sale of order %2; none removed"_qs
                    .arg(sale.size())
                    .arg(orderId);
-    for (const QString &id : QStringList(ids))
-        ids += firstColumn(c, u"SELECT id FROM vouchers WHERE reverse_of_id = ? AND server_id IS NULL"_qs, {id});
-    return ids;
-}
-
-// Takes a voucher's postings back out of the account balances by the rule that put them in:
-// a line moved its account by debit less credit on a debit-natured account, credit less debit
-// on any other. Only an approved voucher posted; a cancelled one posted and its reversal undid
-// that, so removing both leaves the balances as they were before either.
-void unpost(SqlConnection &c, const QString &voucherId)
-{
-    const std::optional<SqlRow> voucher = c.selectFirst(u"SELECT status FROM vouchers WHERE id = ?"_qs, {voucherId});
-    if (!voucher)
-        return;
-    const QString status = voucher->text(u"status");
-    if (status != u"approved" && status != u"cancelled")
-        return;
-    const SqlRows lines = c.select(u"SELECT i.account_id, i.debit, i.credit, a.nature FROM voucher_items i "
-                                   "JOIN accounts a ON a.id = i.account_id WHERE i.voucher_id = ? ORDER BY i.rowid"_qs,
-                                   {voucherId});
-    for (const SqlRow &line : lines) {
-        const double debit = line.real(u"debit");
-        const double credit = line.real(u"credit");
-        if (debit == 0.0 && credit == 0.0)
-            continue;
-        const double change = line.text(u"nature") == u"debit" ? debit - credit : credit - debit;
-        c.execute(u"UPDATE accounts SET current_balance = current_balance - ?, synced = 0 WHERE id = ?"_qs,
-                  {change, line.value(u"account_id")});
-    }
-    if (!lines.empty())
-        c.markTablesChanged({u"accounts"_qs});
+    return withReversals(c, ids);
 }
 
 void removeVouchers(SqlConnection &c, const QStringList &voucherIds, Removed &removed)
 {
     const TableInfo &vouchers = EntityTables::requireTable(u"voucher");
     for (const QString &id : voucherIds) {
-        unpost(c, id);
+        DocumentEffects::unpostVoucher(c, id);
         deleteDocument(c, vouchers, id, removed);
     }
 }
@@ -186,12 +165,46 @@ template <class F> void stage(const char *failedLine, F &&step)
     }
 }
 
+// A return leaves with what its approval moved: the stock, and the mark of the document it was
+// made from when that stays. A reversed return already gave its stock back.
+void rollBackReturn(SqlConnection &c, const DocumentEffects::ReturnTables &tables, const QString &id, Removed &removed)
+{
+    const std::optional<SqlRow> row =
+        c.selectFirst(u"SELECT status, "_qs + latin(tables.sourceColumn) + u" AS source_id FROM "_qs +
+                          latin(tables.table) + u" WHERE id = ?"_qs,
+                      {id});
+    if (!row)
+        return;
+    if (row->text(u"status") == u"approved")
+        DocumentEffects::moveReturnStock(c, tables, id, -tables.approvalSign);
+    deleteDocument(c, *declaredTable(latin(tables.table)), id, removed);
+    const SqlValue &source = row->value(u"source_id");
+    if (!isNull(source) && !sqlValueText(source).isEmpty())
+        DocumentEffects::markReturnSource(c, tables, sqlValueText(source), DateTime::now());
+}
+
+// What names the order and cannot stand without it: its refunds, which took stock back in, and
+// the sales returns made from it, with what they moved.
+void rollBackDependents(SqlConnection &c, const QString &orderId, Removed &removed)
+{
+    const QStringList refunds =
+        firstColumn(c, u"SELECT id FROM orders WHERE customer_id = ?"_qs, {u"refund:"_qs + orderId});
+    for (const QString &refund : refunds) {
+        restoreStock(c, refund);
+        deleteDocument(c, EntityTables::requireTable(u"order"), refund, removed);
+    }
+    const DocumentEffects::ReturnTables &sales = *DocumentEffects::returnTables(u"sales_return"_qs);
+    for (const QString &id : firstColumn(c, u"SELECT id FROM sales_returns WHERE order_id = ?"_qs, {orderId}))
+        rollBackReturn(c, sales, id, removed);
+}
+
 void rollBackOrder(SqlConnection &c, const QString &orderId, Removed &removed)
 {
     // Lines left without their order are not this order's sale: their stock stays.
     if (!c.selectFirst(u"SELECT 1 AS x FROM orders WHERE id = ?"_qs, {orderId}))
         return;
     stage("_rollbackOrder voucher cleanup failed: ", [&] { removeVouchers(c, vouchersOfOrder(c, orderId), removed); });
+    stage("_rollbackOrder refunds and returns failed: ", [&] { rollBackDependents(c, orderId, removed); });
     stage("_rollbackOrder stock restore failed: ", [&] { restoreStock(c, orderId); });
     stage("_rollbackOrder delete failed: ",
           [&] { deleteDocument(c, EntityTables::requireTable(u"order"), orderId, removed); });
@@ -222,6 +235,11 @@ void rollBack(SqlConnection &c, const QString &entityType, const QString &localI
         qInfo().noquote() << u"rollbackRejectedEntity: no rollback defined for "_qs + entityType;
     else if (entityType == u"order")
         rollBackOrder(c, localId, removed);
+    else if (entityType == u"voucher")
+        // Its postings leave the balances with it, and a reversal made of it here goes too.
+        removeVouchers(c, withReversals(c, {localId}), removed);
+    else if (const DocumentEffects::ReturnTables *tables = DocumentEffects::returnTables(entityType))
+        rollBackReturn(c, *tables, localId, removed);
     else
         deleteDocument(c, EntityTables::requireTable(entityType), localId, removed);
     stage("rollbackRejectedEntity: sync_queue purge failed: ", [&] { purgeQueue(c, removed); });

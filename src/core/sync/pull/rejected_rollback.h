@@ -6,8 +6,11 @@
 class AppDatabase;
 
 // Takes a document that the server refused for good off the device: the document with its
-// lines and every queued change of it. An order also gives its stock back and takes its unsent
-// sale voucher with it, whose postings leave the account balances.
+// lines and every queued change of it, with what it moved. A voucher's postings leave the
+// account balances, with the reversal made of it here; an approved return gives its stock back
+// and its source's return mark is counted again. An order gives its stock back and takes with it
+// its unsent sale voucher, its refunds (whose stock goes out again) and the sales returns made
+// from it.
 //
 // All of it is one transaction: a failing step rolls every step back and the failure reaches
 // the caller, so the shop never keeps half a rollback (a deleted order whose stock was not

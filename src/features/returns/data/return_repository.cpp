@@ -5,6 +5,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/direct_post.h"
+#include "core/sync/document_effects.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/server_id_write_back.h"
 #include "core/sync/sync_queue_dao.h"
@@ -407,54 +408,19 @@ ActionRule ruleOf(Action action)
 // approval, a purchase return sends them out; a reversal undoes it.
 double stockSign(ReturnKind kind, Action action)
 {
-    const double sign = kind == ReturnKind::sales ? 1.0 : -1.0;
+    const double sign = DocumentEffects::returnTables(text(ReturnKindInfo::of(kind).entityType))->approvalSign;
     return action == Action::approve ? sign : -sign;
 }
 
-// Only quantity is written: the product's own sync state stays as it is, since the server moves
-// its stock through the return itself. One statement moves every product of the lines (a
-// product on several lines by their sum); a line without a product here moves nothing.
+// The stock and the source's mark by the one rule the rollback of a refused return undoes them by.
 void moveStock(SqlConnection &c, const ReturnKindInfo &info, const QString &id, double sign)
 {
-    const QString items = text(info.itemsTable);
-    const QString parent = text(info.parentColumn);
-    const int moved = c.execute(u"UPDATE products SET quantity = products.quantity + ?1 * moving.total FROM (SELECT "_qs
-                                u"product_id, SUM(quantity) AS total FROM "_qs +
-                                    items + u" WHERE "_qs + parent +
-                                    u" = ?2 AND product_id <> '' GROUP BY product_id) AS moving "_qs
-                                    u"WHERE products.id = moving.product_id"_qs,
-                                {sign, id});
-    if (moved > 0)
-        c.markTablesChanged({ProductsTable::sqlName()});
+    DocumentEffects::moveReturnStock(c, *DocumentEffects::returnTables(text(info.entityType)), id, sign);
 }
 
-// The source document's return mark from its approved returns, totals over all products: "full"
-// when something was sold and at least as much came back, "partial" when anything came back,
-// else "none" (and then no return time).
 void markSource(SqlConnection &c, const ReturnKindInfo &info, const QString &sourceId, const DateTime &now)
 {
-    const double ordered =
-        c.selectFirst(u"SELECT COALESCE(SUM(quantity), 0) AS q FROM "_qs + text(info.sourceItemsTable) + u" WHERE "_qs +
-                          text(info.sourceItemsColumn) + u" = ?"_qs,
-                      {sourceId})
-            ->real(u"q");
-    const double returned =
-        c.selectFirst(u"SELECT COALESCE(SUM(i.quantity), 0) AS q FROM "_qs + text(info.itemsTable) + u" i JOIN "_qs +
-                          text(info.table) + u" r ON r.id = i."_qs + text(info.parentColumn) + u" WHERE r."_qs +
-                          text(info.sourceColumn) + u" = ? AND r.status = 'approved'"_qs,
-                      {sourceId})
-            ->real(u"q");
-    QString status = u"none"_qs;
-    if (ordered > 0 && returned >= ordered - kQuantityTolerance)
-        status = u"full"_qs;
-    else if (returned > 0)
-        status = u"partial"_qs;
-    const SqlValue returnedAt = status == u"none" ? SqlValue() : SqlValue(now.toUnixSeconds());
-    const int changed =
-        c.execute(u"UPDATE "_qs + text(info.sourceTable) + u" SET return_status = ?, returned_at = ? WHERE id = ?"_qs,
-                  {status, returnedAt, sourceId});
-    if (changed > 0)
-        c.markTablesChanged({text(info.sourceTable)});
+    DocumentEffects::markReturnSource(c, *DocumentEffects::returnTables(text(info.entityType)), sourceId, now);
 }
 
 QString actionPath(ReturnKind kind, Action action, const std::optional<QString> &serverId, const QString &localId)
@@ -744,22 +710,35 @@ QCoro::Task<QString> ReturnRepository::createReturn(ReturnDraft draft)
     DirectPost::Answers answers;
     answers.component = kReturnLog;
     answers.accepted = [&info, id](const DirectPostAnswer &answer) -> DirectPost::Store {
-        if (!answer.body.is_object()) {
-            qWarning().noquote() << kReturnLog + text(info.logName) +
-                                        u" accepted with an unreadable reply, left queued"_qs;
-            return {};
-        }
-        // Without an id the return is still the server's: the pull claims its copy by the key.
+        // Marked synced without a server id, the return's approval could not be sent until a
+        // pull claimed it: the queue sends it once more under the same key, and the server's
+        // replay of that key names it.
         const QString entityType = text(info.entityType);
         const std::optional<QString> serverId = ServerIdWriteBack::returnServerId(entityType, answer.body);
-        qInfo().noquote() << kReturnLog + text(info.logName) + u" created, serverId="_qs + serverId.value_or(QString());
-        return [&info, entityType, id, serverId, body = answer.body](SqlConnection &c) {
-            const QString record = serverId ? ServerIdWriteBack::storeServerId(c, entityType, id, *serverId, body) : id;
-            markSynced(info, record)(c);
+        if (!serverId) {
+            qWarning().noquote() << kReturnLog + text(info.logName) +
+                                        u" accepted without a readable id, left queued: "_qs +
+                                        ServerIdWriteBack::previewResponse(answer.body).value_or(QString());
+            return {};
+        }
+        qInfo().noquote() << kReturnLog + text(info.logName) + u" created, serverId="_qs + *serverId;
+        return [&info, entityType, id, serverId = *serverId, body = answer.body](SqlConnection &c) {
+            markSynced(info, ServerIdWriteBack::storeServerId(c, entityType, id, serverId, body))(c);
         };
     };
+    // Kept, a draft the server will never take could still be approved here, moving stock
+    // behind an approval that waits for good for its creation.
+    answers.undoRefused = [&info, id](SqlConnection &c) {
+        c.execute(u"DELETE FROM "_qs + text(info.itemsTable) + u" WHERE "_qs + text(info.parentColumn) + u" = ?"_qs,
+                  {id});
+        c.execute(u"DELETE FROM "_qs + text(info.table) + u" WHERE id = ?"_qs, {id});
+        c.markTablesChanged(ReturnRepository::listTables(info.kind));
+    };
     auto posting = DirectPost::postOrQueue(m_scope, std::move(writing), std::move(answers));
-    co_await posting;
+    const DirectPost::Outcome outcome = co_await posting;
+    if (outcome.road == DirectPost::Road::refused)
+        throw ReturnValidationException(
+            DirectPost::messageOf(outcome.answer, u"Server rejected "_qs + text(info.logName)));
     co_return id;
 }
 

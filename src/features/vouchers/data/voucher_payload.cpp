@@ -130,6 +130,9 @@ VoucherPayload::Built VoucherPayload::approved(SqlConnection &c, const DateTime 
     Built built;
     json &payload = built.payload;
     payload["type"] = "RV";
+    // Approved from the start, as it was booked here: sent without it, the server would keep a
+    // draft and the pull would bring that draft back over postings that stay in the balances.
+    payload["status"] = "approved";
     payload["voucher_date"] = dateText(voucherDate);
     payload["description"] = text(description);
     // The pull recognises the server's copy of this voucher by its key.

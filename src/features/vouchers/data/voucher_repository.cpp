@@ -181,8 +181,16 @@ QCoro::Task<QString> VoucherRepository::create(std::optional<QString> descriptio
     DirectPost::Answers answers;
     answers.component = u"VoucherRepo: "_qs;
     answers.accepted = [id](const DirectPostAnswer &answer) { return storePosted(id, answer); };
+    // Kept, a draft the server will never take could still be approved here, its postings
+    // standing in the balances behind an approval that waits for good for its creation.
+    answers.undoRefused = [id](SqlConnection &c) {
+        c.deleteWhere<VoucherItemsTable>(u"voucher_id = ?"_qs, {id});
+        c.deleteWhere<VouchersTable>(u"id = ?"_qs, {id});
+    };
     auto posting = DirectPost::postOrQueue(m_scope, std::move(writing), std::move(answers));
     const DirectPost::Outcome outcome = co_await posting;
+    if (outcome.road == DirectPost::Road::refused)
+        throw VoucherValidationException(DirectPost::messageOf(outcome.answer, u"Server rejected voucher"_qs));
     if (outcome.road == DirectPost::Road::completed)
         qInfo().noquote() << u"VoucherRepo: SUCCESS serverId="_qs +
                                  postedServerId(outcome.answer.body).value_or(QString());

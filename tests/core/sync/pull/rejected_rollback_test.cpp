@@ -526,3 +526,103 @@ TEST(RejectedRollback, aRollbackKilledInItsTransactionLeavesTheFileWholeAndRunsA
     expectOnlyTheOtherSalePosted(db);
     EXPECT_EQ(count(db, u"sync_queue"_qs), 3);
 }
+
+TEST(RejectedRollback, anOrdersRefundsAndSalesReturnsGoWithItAndGiveBackWhatTheyMoved)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    Sale sale(db);
+    // A refund of 3 pieces put them back on the shelf, and an approved return of one more.
+    const QString refund = u"refund-order"_qs;
+    insert(db, u"orders"_qs,
+           {{u"id"_qs, refund}, {u"order_amount"_qs, -9.0}, {u"customer_id"_qs, u"refund:"_qs + sale.order}});
+    insert(db, u"order_items"_qs,
+           {{u"id"_qs, u"refund-line"_qs},
+            {u"order_id"_qs, refund},
+            {u"product_id"_qs, u"p-plain"_qs},
+            {u"quantity"_qs, -3.0}});
+    insert(db, u"sales_returns"_qs,
+           {{u"id"_qs, u"sr"_qs}, {u"order_id"_qs, sale.order}, {u"status"_qs, u"approved"_qs}});
+    insert(db, u"sales_return_items"_qs,
+           {{u"sales_return_id"_qs, u"sr"_qs}, {u"product_id"_qs, u"p-plain"_qs}, {u"quantity"_qs, 1.0}});
+    execute(db, u"UPDATE products SET quantity = 13 + 3 + 1 WHERE id = 'p-plain'"_qs);
+    enqueue(db, u"refund"_qs, refund, u"/order/refund"_qs);
+    enqueue(db, u"sales_return"_qs, u"sr"_qs, u"/sales-returns"_qs);
+
+    rollBack(db, u"order"_qs, sale.order);
+
+    EXPECT_EQ(texts(db, u"SELECT id FROM orders"_qs), QStringList{sale.otherOrder});
+    EXPECT_EQ(count(db, u"sales_returns"_qs) + count(db, u"sales_return_items"_qs), 0);
+    EXPECT_DOUBLE_EQ(quantity(db, u"products"_qs, u"p-plain"_qs), 40.0) << "as before the sale";
+    const QStringList left{QString::number(sale.otherOrderCreate), QString::number(sale.otherVoucherCreate),
+                           QString::number(sale.productEdit)};
+    EXPECT_EQ(queueIds(db), left);
+}
+
+TEST(RejectedRollback, aDocumentRolledBackAloneGivesBackWhatItMoved)
+{
+    struct Case
+    {
+        const char *name;
+        const char *type;
+        const char *status;
+        double stockBefore; // of the one product, with the document's effect in it
+        double stockAfter;
+        double balanceAfter; // of both accounts
+        const char *sourceMark;
+    };
+    const Case cases[] = {
+        {"an approved voucher", "voucher", "approved", 10, 10, 0, nullptr},
+        {"a draft voucher posted nothing", "voucher", "draft", 10, 10, 50, nullptr},
+        {"an approved sales return", "sales_return", "approved", 12, 10, 50, "none"},
+        {"a reversed sales return gave its stock back", "sales_return", "reversed", 10, 10, 50, "none"},
+        {"an approved purchase return", "purchase_return", "approved", 8, 10, 50, "none"},
+        {"a draft purchase return", "purchase_return", "draft", 10, 10, 50, "none"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScope scope;
+        AppDatabase &db = scope.database();
+        const QString type = QString::fromLatin1(c.type);
+        insert(db, u"products"_qs, {{u"id"_qs, u"tea"_qs}, {u"quantity"_qs, c.stockBefore}});
+        // Balances as the documents left them: 50 on each side.
+        insert(db, u"accounts"_qs,
+               {{u"id"_qs, u"cash"_qs}, {u"nature"_qs, u"debit"_qs}, {u"current_balance"_qs, 50.0}});
+        insert(db, u"accounts"_qs,
+               {{u"id"_qs, u"revenue"_qs}, {u"nature"_qs, u"credit"_qs}, {u"current_balance"_qs, 50.0}});
+        const QString status = QString::fromLatin1(c.status);
+        if (type == u"voucher") {
+            insert(db, u"vouchers"_qs, {{u"id"_qs, u"doc"_qs}, {u"status"_qs, status}});
+            insert(db, u"voucher_items"_qs,
+                   {{u"voucher_id"_qs, u"doc"_qs}, {u"account_id"_qs, u"cash"_qs}, {u"debit"_qs, 50.0}});
+            insert(db, u"voucher_items"_qs,
+                   {{u"voucher_id"_qs, u"doc"_qs}, {u"account_id"_qs, u"revenue"_qs}, {u"credit"_qs, 50.0}});
+        } else {
+            const bool sales = type == u"sales_return";
+            const QString source = sales ? u"orders"_qs : u"purchase_invoices"_qs;
+            insert(db, source, {{u"id"_qs, u"src"_qs}, {u"return_status"_qs, u"partial"_qs}});
+            insert(db, sales ? u"order_items"_qs : u"purchase_invoice_items"_qs,
+                   {{sales ? u"order_id"_qs : u"purchase_invoice_id"_qs, u"src"_qs},
+                    {u"product_id"_qs, u"tea"_qs},
+                    {u"quantity"_qs, 5.0}});
+            insert(db, type + u"s"_qs,
+                   {{u"id"_qs, u"doc"_qs},
+                    {sales ? u"order_id"_qs : u"purchase_invoice_id"_qs, u"src"_qs},
+                    {u"status"_qs, status}});
+            insert(db, type + u"_items"_qs,
+                   {{type + u"_id"_qs, u"doc"_qs}, {u"product_id"_qs, u"tea"_qs}, {u"quantity"_qs, 2.0}});
+        }
+
+        rollBack(db, type, u"doc"_qs);
+
+        EXPECT_EQ(count(db, type + u"s"_qs), 0);
+        EXPECT_DOUBLE_EQ(quantity(db, u"products"_qs, u"tea"_qs), c.stockAfter);
+        EXPECT_DOUBLE_EQ(balance(db, u"cash"_qs), c.balanceAfter);
+        EXPECT_DOUBLE_EQ(balance(db, u"revenue"_qs), c.balanceAfter);
+        if (c.sourceMark) {
+            const QString source = type == u"sales_return" ? u"orders"_qs : u"purchase_invoices"_qs;
+            EXPECT_EQ(texts(db, u"SELECT return_status FROM "_qs + source),
+                      QStringList{QString::fromLatin1(c.sourceMark)});
+        }
+    }
+}

@@ -274,8 +274,6 @@ TEST(ReturnCreate, theServerIdIsReadFromTheKindsObjectThenDataThenTheReplyItself
         {"the kind's object before data", ReturnKind::sales, json{{"data", {{"id", 6}}}, {"sales_return", {{"id", 8}}}},
          u"8"_qs},
         {"an id given as text", ReturnKind::sales, json{{"data", {{"id", "12"}}}}, u"12"_qs},
-        {"data without an id: synced, for the pull to claim by key", ReturnKind::sales,
-         json{{"data", json::object()}, {"id", 99}}, std::nullopt},
         {"the purchase return object", ReturnKind::purchase, json{{"purchase_return", {{"id", 11}}}}, u"11"_qs},
         {"a purchase reply read through data", ReturnKind::purchase, json{{"data", {{"id", 13}}}}, u"13"_qs},
     };
@@ -308,9 +306,10 @@ TEST(ReturnCreate, aPostThatFailsLeavesExactlyOnePendingChangeThatThePushDeliver
         ScriptedReply reply;
     } cases[] = {
         {"a server error", scripted(500, json{{"message", "Server Error"}})},
-        {"a refusal", scripted(422, json{{"message", "The product is unknown"}})},
         {"a reply that is not JSON", ScriptedReply::raw(ReturnShop::salesPath, 200, "OK")},
         {"a reply that is a list", scripted(201, json::array({1, 2}))},
+        {"a reply without an id", scripted(201, json{{"success", true}})},
+        {"data without an id, whatever the reply's own", scripted(201, json{{"data", json::object()}, {"id", 99}})},
         {"the connection dropped after the server made it", dropped},
     };
     for (const auto &c : cases) {
@@ -342,6 +341,35 @@ TEST(ReturnCreate, aPostThatFailsLeavesExactlyOnePendingChangeThatThePushDeliver
         rows = shop.queueOf(id);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows.front().status, u"completed");
+    }
+}
+
+TEST(ReturnCreate, aRefusedPostTakesTheDraftAwayAndSaysWhySoNoApprovalCanWaitBehindIt)
+{
+    for (const ReturnKind kind : {ReturnKind::sales, ReturnKind::purchase}) {
+        for (const bool withMessage : {true, false}) {
+            const bool sales = kind == ReturnKind::sales;
+            SCOPED_TRACE(std::string(sales ? "sales" : "purchase") + (withMessage ? ", told why" : ", no message"));
+            ReturnShop shop;
+            const QString tea = shop.product(u"9"_qs, 10);
+            const QString path = sales ? ReturnShop::salesPath : ReturnShop::purchasePath;
+            shop.server.server().script(ScriptedReply::json(
+                path, 422, withMessage ? json{{"message", "The product is unknown"}} : json::object()));
+            std::optional<QString> told;
+            try {
+                shop.draft(kind, {ReturnShop::item(tea, 2)});
+            } catch (const ReturnValidationException &e) {
+                told = e.message();
+            }
+            EXPECT_EQ(told, withMessage
+                                ? u"The product is unknown"_qs
+                                : (sales ? u"Server rejected sales return"_qs : u"Server rejected purchase return"_qs));
+            EXPECT_EQ(shop.requestsTo(path).size(), 1);
+            EXPECT_TRUE(await(shop.returns.getReturns(kind)).empty()) << "nothing left to approve";
+            EXPECT_EQ(count(shop.db, sales ? u"sales_return_items"_qs : u"purchase_return_items"_qs), 0);
+            EXPECT_EQ(count(shop.db, u"sync_queue"_qs), 0) << "nothing left to send";
+            EXPECT_EQ(shop.stock(tea), 10);
+        }
     }
 }
 

@@ -35,6 +35,8 @@ struct Fault
     std::function<ScriptedReply(const QString &path)> reply;
     // Approval and reversal read no body: a 2xx is their acceptance, whatever it carries.
     bool forActions = true;
+    // A refused create takes its draft away instead (ReturnCreate).
+    bool forCreate = true;
 };
 
 ScriptedReply afterHandling(ScriptedReply reply)
@@ -60,7 +62,8 @@ const Fault kFaults[] = {
     {"refused with 422",
      [](const QString &p) {
          return ScriptedReply::json(p, 422, {{"message", "The given data was invalid."}});
-     }},
+     },
+     true, false},
     {"time-out after the server made the change",
      [](const QString &p) {
          ScriptedReply slow = afterHandling(ScriptedReply::json(p, 200, json::object()));
@@ -110,7 +113,7 @@ TEST(ReturnServerFaults, aFailedPostKeepsTheChangeQueuedOnceAndThePushPutsItOnTh
     for (const Kind &k : kKinds) {
         for (const Op op : {Op::create, Op::approve, Op::reverse}) {
             for (const Fault &fault : kFaults) {
-                if (op != Op::create && !fault.forActions)
+                if (op != Op::create ? !fault.forActions : !fault.forCreate)
                     continue;
                 SCOPED_TRACE(std::string(k.name) + " " + opName(op) + ": " + fault.name);
                 // One case a call: a failed assertion ends the case, not the table.

@@ -1,6 +1,7 @@
 #include "voucher_create_fixture.h"
 
 #include "core/auth/log_capture.h"
+#include "core/sync/data_sync_service.h"
 #include "features/vouchers/data/voucher_exceptions.h"
 
 #include "std_text.h"
@@ -72,7 +73,8 @@ TEST(VoucherApproved, theSalesVoucherIsApprovedPostedToTheBalancesAndQueuedUnder
     EXPECT_EQ(row.method, u"POST");
     EXPECT_EQ(row.operation, u"create");
     EXPECT_EQ(row.status, u"pending") << "queued, though online";
-    EXPECT_EQ(row.payload, u"{\"type\":\"RV\",\"voucher_date\":\"2025-03-07\",\"description\":\"POS Sale #ab12cd34\","
+    EXPECT_EQ(row.payload, u"{\"type\":\"RV\",\"status\":\"approved\",\"voucher_date\":\"2025-03-07\",\"description\":"
+                           u"\"POS Sale #ab12cd34\","
                            u"\"idempotency_key\":\""_qs +
                                key +
                                u"\",\"amount\":160.0,\"contact_id\":7,\"account_id\":101,"
@@ -82,7 +84,13 @@ TEST(VoucherApproved, theSalesVoucherIsApprovedPostedToTheBalancesAndQueuedUnder
     books.push();
     ASSERT_EQ(books.onServer().size(), 1u);
     EXPECT_EQ(books.onServer().front()["idempotency_key"], key.toStdString());
+    EXPECT_EQ(books.onServer().front()["status"], "approved") << "the server holds what the balances hold";
     EXPECT_TRUE(books.voucher(id).synced);
+
+    // The server's copy comes back as the voucher it is, still approved over its postings.
+    await(books.scope.appScope().dataSyncService()->syncEntityByName(u"vouchers"_qs));
+    EXPECT_EQ(books.voucher(id).status, u"approved");
+    EXPECT_EQ(books.balance(books.cash), 100.0);
 }
 
 TEST(VoucherApproved, theFirstDebitLineIsTheAccountAndLocalReferencesWaitForThePush)

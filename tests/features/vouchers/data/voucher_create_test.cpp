@@ -388,8 +388,6 @@ TEST(VoucherCreate, aPostThatFailsOrNamesNoIdLeavesTheVoucherUnsyncedAndQueuedAn
         bool timesOut;
     } cases[] = {
         {"a server error", scripted(500, json{{"message", "Server Error"}}), false},
-        {"a refusal with a message", scripted(422, json{{"message", "The account is closed"}}), false},
-        {"a refusal without one", scripted(422, json::object()), false},
         {"too many requests, twice", tooMany, false},
         {"no reply in time after the server made it", handledThen(ScriptedReply::Kind::normal, 1500), true},
         {"a reply that is not JSON", ScriptedReply::raw(VoucherBooks::vouchersPath, 200, "OK"), false},
@@ -427,6 +425,41 @@ TEST(VoucherCreate, aPostThatFailsOrNamesNoIdLeavesTheVoucherUnsyncedAndQueuedAn
             keys.insert(r.header("Idempotency-Key"));
         EXPECT_EQ(keys, QSet<QByteArray>{books.storedKey(id).toUtf8()}) << "every attempt under the one key";
         EXPECT_EQ(books.queue().back().status, u"completed");
+    }
+}
+
+TEST(VoucherCreate, aRefusedPostTakesTheDraftAwayAndSaysWhySoNoApprovalCanWaitBehindIt)
+{
+    const struct
+    {
+        const char *name;
+        int status;
+        json body;
+        QString told;
+    } cases[] = {
+        {"a refusal with a message", 422, json{{"message", "The account is closed"}}, u"The account is closed"_qs},
+        {"a refusal without one", 422, json::object(), u"Server rejected voucher"_qs},
+        {"a bad request", 400, json{{"message", "Bad request"}}, u"Bad request"_qs},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        VoucherBooks books;
+        books.server.server().script(ScriptedReply::json(VoucherBooks::vouchersPath, c.status, c.body));
+        std::optional<QString> told;
+        try {
+            await(books.vouchers.create(
+                {}, {VoucherBooks::line(books.cash, 50, 0), VoucherBooks::line(books.revenue, 0, 50)}, u"RV"_qs,
+                march7));
+        } catch (const VoucherValidationException &e) {
+            told = e.message();
+        }
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(books.posts(), 1);
+        EXPECT_EQ(books.voucherRows(), 0) << "nothing left to approve";
+        EXPECT_TRUE(books.queue().empty()) << "nothing left to send";
+        EXPECT_EQ(books.balance(books.cash), 0.0);
+        books.push();
+        EXPECT_EQ(books.posts(), 1) << "the push sends nothing";
     }
 }
 
