@@ -115,7 +115,6 @@ AuthNotifier &AppScope::authNotifier()
             m_authenticatedCentralClient.reset();
             // The pull's id maps belong to the sign-in they were filled under.
             m_dataSyncService.reset();
-            dropSignInServices();
             // Whatever road led out of the sign-in, the next user must not inherit this one's
             // modules.
             const AuthState &state = m_authNotifier->state();
@@ -123,10 +122,14 @@ AuthNotifier &AppScope::authNotifier()
                 m_currentUserProfile->setProfile(CurrentUserProfile{});
             if (state.loading)
                 return;
-            // Signed out, or signed in to another tenant: the old tenant's channel and poll
-            // end now, so nothing of it reaches the next sign-in.
+            // Signed out, or signed in to another tenant: the old tenant's services go, and its
+            // channel and poll end now, so nothing of it reaches the next sign-in. A renewed
+            // token is the same sign-in and keeps them.
             const std::optional<QString> tenant = state.isSignedIn() ? state.tenantDomain : std::nullopt;
-            if (tenant != m_signedInTenant && m_signedInTenant)
+            if (tenant == m_signedInTenant)
+                return;
+            dropSignInServices();
+            if (m_signedInTenant)
                 endTenantSync();
             m_signedInTenant = tenant;
         });

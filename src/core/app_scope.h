@@ -40,9 +40,11 @@ class WebSocketService;
 
 class AppScope;
 
-// A service of the typed slot is made from the scope. One that belongs to a sign-in (it holds a
-// client, the tenant's data or anything else the next user must not inherit) says so with
+// A service of the typed slot is made from the scope. One that belongs to a sign-in (it holds the
+// tenant's data or anything else the next user must not inherit) says so with
 //     static constexpr bool dependsOnSignIn = true;
+// It is made again after a sign-out or a sign-in to another tenant; a renewed token keeps it, so
+// it reads the clients at the moment of each call.
 template <class T>
 concept ScopedService = std::constructible_from<T, AppScope &>;
 template <class T>
@@ -139,9 +141,9 @@ public:
 
     // The features' services, which the scope does not name: made from the scope on first use
     // and kept for the scope, as a reference. A service of one sign-in comes as a shared pointer
-    // instead and is made again after every change of the sign-in state, so read it at the
-    // moment of each call and hold the pointer while waiting on it: the old one lives on only in
-    // the hands of whoever still holds it. A service kept for the scope must not keep one.
+    // instead and is made again after a sign-out or a change of tenant, so read it at the moment
+    // of each call and hold the pointer while waiting on it: the old one lives on only in the
+    // hands of whoever still holds it. A service kept for the scope must not keep one.
     template <ScopedService T> decltype(auto) service()
     {
         if constexpr (SignInService<T>)

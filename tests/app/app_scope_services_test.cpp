@@ -83,13 +83,17 @@ TEST(AppScopeServicesEnd, aServiceGoesBeforeTheServicesItWasMadeFrom)
     EXPECT_EQ(gone, (std::vector<std::string>{"reader saw 3", "counter"}));
 }
 
-TEST_F(AppScopeServices, aSignInServiceIsMadeAgainAfterEveryChangeOfTheSignIn)
+TEST_F(AppScopeServices, aSignInServiceIsMadeAgainAfterASignOutOrASignInToAnotherTenant)
 {
     AppScope &app = scope.appScope();
     signIn("shop-a.example");
     std::shared_ptr<TenantNote> held = app.service<TenantNote>();
     EXPECT_EQ(held->tenant, u"shop-a.example"_qs);
     EXPECT_EQ(app.service<TenantNote>(), held) << "kept while the sign-in stays";
+    await(app.authNotifier().updateToken(QStringLiteral("renewed")));
+    EXPECT_EQ(app.service<TenantNote>(), held) << "a renewed token is the same sign-in";
+    signIn("shop-a.example");
+    EXPECT_EQ(app.service<TenantNote>(), held) << "signed in again to the same tenant";
 
     signIn("shop-b.example");
     std::shared_ptr<TenantNote> next = app.service<TenantNote>();

@@ -246,17 +246,19 @@ protected:
     }
 };
 
-// The shell's sync status in one read. Rows being sent are not sent yet; rows out of retries and
-// archived rows were given up, and the archive keeps them until the user clears it.
-MainShell::SyncCounts readSyncCounts(SqlConnection &c)
+// The shell's sync status in one read. Rows being sent are not sent yet. Given up are the rows
+// of this tenant's queue that used up their retries, which the user can still send again or
+// repair; the archive is left out, as no one can act on what it holds, and so are the rows
+// another tenant queued on this device.
+MainShell::SyncCounts readSyncCounts(SqlConnection &c, const QString &tenant)
 {
     const auto row = c.selectFirst(
         QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM sync_queue WHERE status IN (?, ?) OR (status = ? AND retry_count < ?)) "
-            "AS waiting, (SELECT COUNT(*) FROM sync_queue WHERE status = ? AND retry_count >= ?) + "
-            "(SELECT COUNT(*) FROM sync_archive) AS given_up"),
+            "AS waiting, (SELECT COUNT(*) FROM sync_queue WHERE status = ? AND retry_count >= ? "
+            "AND (tenant_domain = ? OR tenant_domain IS NULL)) AS given_up"),
         {SyncQueueDao::pending, SyncQueueDao::inProgress, SyncQueueDao::failed, qint64(SyncQueueDao::maxRetries),
-         SyncQueueDao::failed, qint64(SyncQueueDao::maxRetries)});
+         SyncQueueDao::failed, qint64(SyncQueueDao::maxRetries), tenant});
     if (!row)
         return {};
     return {int(row->integer(u"waiting")), int(row->integer(u"given_up"))};
@@ -305,13 +307,9 @@ MainShell::MainShell(AppScope &scope, Router &router, QWidget *page, QWidget *pa
         if (state == Qt::ApplicationActive)
             m_scope.syncEngine().requestFullSync();
     });
-    m_syncWatch = m_scope.appDatabase().watch<MainShell::SyncCounts>(
-        {QStringLiteral("sync_queue"), QStringLiteral("sync_archive")}, &readSyncCounts,
-        [this](const SyncCounts &counts) { setSyncCounts(counts); },
-        [this](const QString &error) {
-            qWarning().noquote() << "MainShell: the sync status cannot be read:" << error;
-            setSyncUnknown();
-        });
+    watchSyncCounts();
+    // The counts are the signed-in tenant's: another sign-in counts its own.
+    connect(&m_scope.authNotifier(), &AuthNotifier::changed, this, &MainShell::watchSyncCounts);
     applyLayout();
 }
 
@@ -517,6 +515,18 @@ void MainShell::updateSelection()
         if (auto *item = dynamic_cast<BottomItem *>(
                 m_bottomBar->findChild<QAbstractButton *>(QStringLiteral("bottomNav%1").arg(i))))
             item->setSelected(i == index);
+}
+
+void MainShell::watchSyncCounts()
+{
+    const QString tenant = m_scope.syncQueueDao().currentTenant();
+    m_syncWatch = m_scope.appDatabase().watch<MainShell::SyncCounts>(
+        {QStringLiteral("sync_queue")}, [tenant](SqlConnection &c) { return readSyncCounts(c, tenant); },
+        [this](const SyncCounts &counts) { setSyncCounts(counts); },
+        [this](const QString &error) {
+            qWarning().noquote() << "MainShell: the sync status cannot be read:" << error;
+            setSyncUnknown();
+        });
 }
 
 void MainShell::setSyncCounts(const SyncCounts &counts)

@@ -85,6 +85,8 @@ private:
     void rebuildSidebar();
     void rebuildBottomBar();
     void updateSelection();
+    // Counts the queue of the tenant signed in now, and again after every change of the queue.
+    void watchSyncCounts();
     void setSyncCounts(const SyncCounts &counts);
     // The counts could not be read: the row must not claim that everything was sent.
     void setSyncUnknown();

@@ -1,5 +1,6 @@
 #include "shared/widgets/v_record_page.h"
 
+#include "core/db/app_database.h"
 #include "core/utils/current_error.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_empty_state.h"
@@ -17,6 +18,15 @@ VRecordPage::VRecordPage(const QString &namePrefix, Skeleton skeleton, QWidget *
 }
 
 VRecordPage::~VRecordPage() = default;
+
+void VRecordPage::follow(AppDatabase &db, const QStringList &tables)
+{
+    m_followed = QSet<QString>(tables.begin(), tables.end());
+    connect(&db, &AppDatabase::tablesChanged, this, [this](const QSet<QString> &changed) {
+        if (m_reload && changed.intersects(m_followed))
+            m_reload();
+    });
+}
 
 QString VRecordPage::failureText()
 {

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+class AppDatabase;
 class QStackedLayout;
 class VEmptyState;
 class VIconData;
@@ -20,7 +22,8 @@ class VIconData;
 // overlap (a reload while one is under way): only the newest one's answer is shown, and a reload
 // keeps the record on screen until its answer is in. Names start with the prefix given:
 // "<prefix>Loading" on the skeleton, "<prefix>Error" on the error page and the names
-// VErrorState gives its children.
+// VErrorState gives its children. A page that follows its record's tables reads it again after
+// every committed write to one of them, so it shows what the rows hold now.
 class VRecordPage : public QWidget
 {
     Q_OBJECT
@@ -60,8 +63,10 @@ public:
     const QString &error() const { return m_error; }
     // The page shown now.
     QWidget *current() const { return m_page; }
-    // What Retry on the error page does.
+    // What Retry on the error page does, and a followed table's write.
     void setOnReload(std::function<void()> reload) { m_reload = std::move(reload); }
+    // Reloads after every committed write to one of `tables`.
+    void follow(AppDatabase &db, const QStringList &tables);
 
     // Reads the record with `reader` (a callable giving a QCoro::Task<std::optional<Record>>) into
     // `record` and calls `arrived`, which shows it; a failure clears `record` and shows the
@@ -112,4 +117,5 @@ private:
     QString m_error;
     quint64 m_reads = 0;
     std::function<void()> m_reload;
+    QSet<QString> m_followed;
 };

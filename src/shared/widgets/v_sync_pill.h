@@ -3,9 +3,9 @@
 #include "shared/widgets/v_status_pill.h"
 
 // The state of the outgoing changes as a status pill: how many still wait to be sent (or are
-// being sent), and how many were given up on (out of retries, or archived and not yet cleared by
-// the user). Given-up changes never leave on their own, so while any remain the pill names their
-// count in the danger tone, whatever else is pending. When the counts cannot be read at all (a
+// being sent), and how many were given up on (out of retries, while the queue still holds them
+// for the user to send again). While any remain the pill names their count in the danger tone,
+// whatever else is pending. When the counts cannot be read at all (a
 // database that cannot be used) nothing is known to be sent, and the pill says so in the danger
 // tone. Only with none of these does it say the sync is complete.
 class VSyncPill : public VStatusPill

@@ -1,16 +1,17 @@
 #include "shared/layouts/main_shell.h"
 
+#include "app/app_routes.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
-#include "app/app_routes.h"
 #include "core/router/router.h"
 #include "core/sync/sync_engine.h"
+#include "core/sync/sync_queue_dao.h"
+#include "loopback_server.h"
 #include "profiles.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_status_pill.h"
 #include "shared/widgets/v_toast.h"
-#include "loopback_server.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -265,40 +266,58 @@ TEST(MainShell, theSyncRowCountsRowsStillToSendAndNeverHidesGivenUpOnes)
     EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Complete"; })) << pill->label().toStdString();
 }
 
-TEST(MainShell, theSyncRowCountsChangesBeingSentAndArchivedOnesUntilTheUserClearsThem)
+TEST(MainShell, theSyncRowCountsChangesBeingSentAndOnlyTheGivenUpOnesThisTenantCanActOn)
 {
     TestScope scope;
     ShellWindow w(scope);
     auto *pill = w.find<VStatusPill>(u"syncStatusPill"_qs);
     ASSERT_TRUE(pill);
     EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Complete"; }));
+    const QString tenant = scope.appScope().syncQueueDao().currentTenant();
+    ASSERT_FALSE(tenant.isEmpty());
 
     // A pass has claimed the change and not yet heard back: it is not sent.
     await(scope.database().rawExecute(u"INSERT INTO sync_queue (entity_type, entity_id, operation, payload, "
-                                      u"endpoint, method, status) "
-                                      "VALUES ('order', 'o1', 'create', '{}', '/orders', 'POST', 'in_progress')"_qs,
-                                      {}, {u"sync_queue"_qs}));
+                                      u"endpoint, method, status, tenant_domain) "
+                                      "VALUES ('order', 'o1', 'create', '{}', '/orders', 'POST', 'in_progress', ?)"_qs,
+                                      {tenant}, {u"sync_queue"_qs}));
     EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Pending Sync: 1"; })) << pill->label().toStdString();
     EXPECT_EQ(pill->tone(), VStatusTone::warn);
 
-    // The pass gives the change up and archives it: the queue is empty, yet it was never sent.
+    // Past failures in the archive, of this tenant or any other, are nothing the user can act on.
     await(scope.database().transaction([](SqlConnection &c) {
-        c.execute(u"INSERT INTO sync_archive (entity_type, entity_id, operation, payload, endpoint, method, "
-                  u"error_message, retry_count, original_created_at) "
-                  "VALUES ('order', 'o1', 'create', '{}', '/orders', 'POST', 'HTTP 422', 10, 1700000000)"_qs);
+        for (int i = 0; i < 3; ++i)
+            c.execute(u"INSERT INTO sync_archive (entity_type, entity_id, operation, payload, endpoint, method, "
+                      u"error_message, retry_count, original_created_at) "
+                      "VALUES ('order', 'o1', 'create', '{}', '/orders', 'POST', 'HTTP 422', 10, 1700000000)"_qs);
         c.execute(u"DELETE FROM sync_queue"_qs);
         c.markTablesChanged({u"sync_queue"_qs, u"sync_archive"_qs});
     }));
-    EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Failed: 1"; })) << pill->label().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Complete"; })) << pill->label().toStdString();
+
+    // Rows out of retries: this tenant's and those queued before tenants were kept count; another
+    // tenant's wait for that tenant and are not this user's to retry.
+    const struct
+    {
+        QString tenant;
+        bool counted;
+    } rows[] = {{tenant, true}, {QString(), true}, {u"other-shop.example"_qs, false}};
+    for (const auto &row : rows)
+        await(
+            scope.database().rawExecute(u"INSERT INTO sync_queue (entity_type, entity_id, operation, payload, "
+                                        u"endpoint, method, status, retry_count, tenant_domain) "
+                                        "VALUES ('order', 'o2', 'create', '{}', '/orders', 'POST', 'failed', 10, ?)"_qs,
+                                        {row.tenant.isNull() ? SqlValue() : SqlValue(row.tenant)}, {u"sync_queue"_qs}));
+    EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Failed: 2"; })) << pill->label().toStdString();
     EXPECT_EQ(pill->tone(), VStatusTone::danger);
 
-    // It stays so across a rebuild of the sidebar, until the user clears the archive.
+    // It stays so across a rebuild of the sidebar, until the rows are sent again.
     scope.appScope().currentUserProfile().setProfile(profileWith(1, {}));
     pill = w.find<VStatusPill>(u"syncStatusPill"_qs);
     ASSERT_TRUE(pill);
-    EXPECT_EQ(pill->label(), u"Sync Failed: 1");
-    await(scope.database().rawExecute(u"DELETE FROM sync_archive"_qs, {}, {u"sync_archive"_qs}));
-    EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Complete"; })) << pill->label().toStdString();
+    EXPECT_EQ(pill->label(), u"Sync Failed: 2");
+    await(scope.appScope().syncQueueDao().retryAllFailed());
+    EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Pending Sync: 3"; })) << pill->label().toStdString();
 }
 
 TEST(MainShell, aSyncStatusThatCannotBeReadIsNeverShownAsComplete)
@@ -308,8 +327,8 @@ TEST(MainShell, aSyncStatusThatCannotBeReadIsNeverShownAsComplete)
     auto *pill = w.find<VStatusPill>(u"syncStatusPill"_qs);
     ASSERT_TRUE(pill);
     EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Complete"; }));
-    // The archive is gone from under the running window, as from a damaged file.
-    await(scope.database().rawExecute(u"DROP TABLE sync_archive"_qs, {}, {u"sync_archive"_qs}));
+    // The queue is gone from under the running window, as from a damaged file.
+    await(scope.database().rawExecute(u"DROP TABLE sync_queue"_qs, {}, {u"sync_queue"_qs}));
     EXPECT_TRUE(waitUntil([&] { return pill->label() == u"Sync Status Unknown"; })) << pill->label().toStdString();
     EXPECT_EQ(pill->tone(), VStatusTone::danger);
     scope.appScope().currentUserProfile().setProfile(profileWith(1, {}));

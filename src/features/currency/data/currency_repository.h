@@ -5,11 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+class AppDatabase;
 class AppScope;
 class Preferences;
+class QueryWatch;
+struct Currency;
 
 // One currency of the shop as the screens show it.
 struct CurrencyItem
@@ -25,8 +29,12 @@ struct CurrencyItem
     bool isActive = true;
 };
 
-// The shop's currencies in memory, as the server last listed them. The list is the tenant's, so
-// the register goes with the sign-in.
+// The shop's currencies in memory. They come from the table `currencies` as it is now (read at
+// once and again after every write to it), each read as the server's record of it says where the
+// preferences keep one, or, while the table holds none, from those kept records alone; each list
+// the pull hands over is merged in at once.
+// The list is the tenant's, so the register goes with a sign-out or a change of tenant (a renewed
+// token keeps it), and every screen holds the scope's one register.
 class CurrencyRepository : public QObject
 {
     Q_OBJECT
@@ -34,14 +42,21 @@ class CurrencyRepository : public QObject
 public:
     static constexpr bool dependsOnSignIn = true;
     static constexpr const char *cacheKey = "cached_currencies";
+    // Far more currencies than the world has: a server listing more fills neither the register
+    // nor the copy in the preferences.
+    static constexpr std::size_t maxCurrencies = 1000;
 
-    explicit CurrencyRepository(Preferences &preferences, QObject *parent = nullptr);
+    // Without a database the register holds only what the preferences kept and the server hands.
+    explicit CurrencyRepository(Preferences &preferences, AppDatabase *database = nullptr, QObject *parent = nullptr);
     explicit CurrencyRepository(AppScope &scope);
+    ~CurrencyRepository() override;
 
     const std::vector<CurrencyItem> &currencies() const { return m_currencies; }
 
-    // Takes the server's list in place of the one held, and keeps a copy of it in the
-    // preferences for the next start; a copy that cannot be kept is let go.
+    // Merges the server's records into the register: a record takes the place of the currency of
+    // its server id, a new one goes at the end (a pull since the last cursor lists only what
+    // changed). The records kept in the preferences are merged alike; a copy that cannot be kept
+    // is let go. Elements that are not objects are passed over.
     void loadFromServer(const std::vector<nlohmann::ordered_json> &currencies);
 
     // The symbol of the first base currency of the list; empty when none is marked base.
@@ -54,6 +69,13 @@ signals:
     void changed();
 
 private:
+    void showTable(const std::vector<Currency> &rows);
+    void showKeptRecords();
+    void saveKeptRecords();
+
     Preferences &m_preferences;
     std::vector<CurrencyItem> m_currencies;
+    // The server's records as the preferences keep them, merged like the register.
+    std::vector<nlohmann::ordered_json> m_kept;
+    std::unique_ptr<QueryWatch> m_tableWatch;
 };

@@ -291,6 +291,20 @@ QCoro::Task<std::optional<Voucher>> VoucherRepository::getById(QString id)
     co_return co_await row;
 }
 
+QCoro::Task<std::optional<Voucher>> VoucherRepository::getByLink(QString link)
+{
+    auto row = m_scope.appDatabase().run([link](SqlConnection &c) -> std::optional<Voucher> {
+        if (std::optional<Voucher> local = c.selectSingle<VouchersTable>(QStringLiteral("id = ?"), {link}))
+            return local;
+        std::vector<Voucher> byServer =
+            c.select<VouchersTable>(QStringLiteral("server_id = ?"), {link}, QStringLiteral("rowid"), 1);
+        if (byServer.empty())
+            return std::nullopt;
+        return std::move(byServer.front());
+    });
+    co_return co_await row;
+}
+
 QCoro::Task<std::optional<VoucherWithItems>> VoucherRepository::getVoucherWithItems(QString id)
 {
     auto read = m_scope.appDatabase().run([id](SqlConnection &c) -> std::optional<VoucherWithItems> {

@@ -79,6 +79,9 @@ public:
     // Reads.
     QCoro::Task<std::vector<VoucherItem>> getVoucherItems(QString voucherId);
     QCoro::Task<std::optional<Voucher>> getById(QString id);
+    // The voucher a reversal link names: the link holds a local id, or the server's id of a
+    // voucher until the pull puts the local one in its place.
+    QCoro::Task<std::optional<Voucher>> getByLink(QString link);
     QCoro::Task<std::optional<VoucherWithItems>> getVoucherWithItems(QString id);
     using Rows = std::function<void(const std::vector<Voucher> &)>;
     using Failure = std::function<void(const QString &)>;

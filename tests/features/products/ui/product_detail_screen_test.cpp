@@ -147,6 +147,24 @@ TEST_F(ProductDetailScreenTest, ShowsTheFiguresDetailsAndLookedUpNames)
     EXPECT_EQ(detailValue(u"categoryRow"_qs), u"—"_qs);
 }
 
+TEST_F(ProductDetailScreenTest, ShowsWhatTheRowHoldsAfterAWriteMadeElsewhere)
+{
+    ProductsCompanion product = ProductsCompanion::insert(u"p1"_qs, u"Tea"_qs, 100);
+    product.discount = 5.0;
+    product.discountType = u"percent"_qs;
+    await(db().insert(product));
+    open(u"p1"_qs);
+    ASSERT_TRUE(waitUntil([&] { return detailValue(u"discountRow"_qs) == u"5.0%"_qs; }));
+
+    // As the edit screen or a pull writes it, while the detail stays open.
+    ProductsCompanion edited;
+    edited.discount = 2.5;
+    edited.discountType = u"flat"_qs;
+    await(db().update(edited, u"id = ?"_qs, {u"p1"_qs}));
+    EXPECT_TRUE(waitUntil([&] { return detailValue(u"discountRow"_qs) == u"2.50"_qs; }))
+        << detailValue(u"discountRow"_qs).toStdString();
+}
+
 TEST_F(ProductDetailScreenTest, AProductWithVariantsListsTheActiveOnesInTheirOrder)
 {
     ProductsCompanion product = ProductsCompanion::insert(u"p1"_qs, u"Shirt"_qs, 10);

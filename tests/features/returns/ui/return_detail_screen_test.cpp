@@ -247,8 +247,9 @@ TEST(ReturnDetailScreen, aRefusalShowsItsTextFormAndLeavesTheScreenAsItWas)
     const QString id = writeReturn(shop.scope, ReturnKind::sales, {}, {{}});
     ReturnDetailScreen *detail = shop.openDetail(ReturnKind::sales, id);
     ASSERT_NE(detail, nullptr);
-    // Approved elsewhere while the screen showed the draft.
-    await(shop.scope.appScope().service<ReturnRepository>().approveReturn(ReturnKind::sales, id));
+    // Approved behind the screen's back, by a write that announces no table, while it showed the
+    // draft.
+    await(shop.scope.database().rawExecute(u"UPDATE sales_returns SET status = 'approved' WHERE id = ?"_qs, {id}));
 
     shop.tap(detail->actionButton());
     shop.answer(true);

@@ -128,7 +128,9 @@ TEST_F(VoucherDetailScreenTest, ApprovingIsBusyThenReloadsAsApproved)
     EXPECT_FALSE(button("voucherDeleteButton")->isEnabled());
     EXPECT_TRUE(button("voucherApproveButton")->property("spinner").toBool());
 
-    ASSERT_TRUE(waitUntil([&] { return button("voucherReverseButton") != nullptr; }));
+    // The page follows the row, which is approved as soon as it is written, before the server
+    // has answered: the approval is done when the screen is no longer busy.
+    ASSERT_TRUE(waitUntil([&] { return !screen()->isBusy() && button("voucherReverseButton") != nullptr; }));
     // The draft's controls go once the reload's deferred deletions have run.
     VoucherScreenBooks::settle();
     EXPECT_FALSE(screen()->isBusy());
@@ -187,13 +189,58 @@ TEST_F(VoucherDetailScreenTest, ReversingReloadsAsReversedWithItsBanner)
     EXPECT_TRUE(books->toasts().contains(u"Voucher reversed successfully"_qs));
 }
 
+TEST_F(VoucherDetailScreenTest, ShowsWhatTheRowsHoldAfterAWriteMadeElsewhere)
+{
+    const QString id = books->add({.number = u"1"_qs, .status = u"approved"_qs});
+    open(id);
+    EXPECT_EQ(textOf(u"voucherDetailNumber"_qs), u"1"_qs);
+
+    // The server's number written back, and a line renamed, while the detail stays open.
+    await(books->scope.database().transaction([id](SqlConnection &c) {
+        VouchersCompanion numbered;
+        numbered.voucherNumber = u"JV-000146"_qs;
+        c.update(numbered, u"id = ?"_qs, {id});
+    }));
+    EXPECT_TRUE(waitUntil([&] { return textOf(u"voucherDetailNumber"_qs) == u"JV-000146"_qs; }))
+        << textOf(u"voucherDetailNumber"_qs).toStdString();
+    await(books->scope.database().rawExecute(u"UPDATE voucher_items SET account_name = 'Till' WHERE voucher_id = ? "
+                                             "AND account_name = 'Cash'"_qs,
+                                             {id}, {u"voucher_items"_qs}));
+    EXPECT_TRUE(waitUntil([&] { return textOf(u"voucherLineAccount:0"_qs) == u"Till"_qs; }))
+        << textOf(u"voucherLineAccount:0"_qs).toStdString();
+}
+
+TEST_F(VoucherDetailScreenTest, AnOnlineReversalNamesTheReversingVoucherByItsRowsNumber)
+{
+    withServer();
+    const QString id = books->addOnServer({.number = u"RV-0042"_qs, .status = u"approved"_qs});
+    open(id);
+    tap(button("voucherReverseButton"));
+    ASSERT_TRUE(waitUntil([&] { return books->dialog() != nullptr; }));
+    ASSERT_TRUE(books->answer(true));
+    VoucherReversalLinkBanner *banner = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        banner = find<VoucherReversalLinkBanner>(u"voucherReversalLinkBanner"_qs);
+        return banner && !banner->text().isEmpty();
+    }));
+    const std::optional<Voucher> reversed = books->voucher(id);
+    ASSERT_TRUE(reversed && reversed->reversedByVoucherId);
+    const std::vector<Voucher> reversal = await(books->scope.database().run(
+        [id](SqlConnection &c) { return c.select<VouchersTable>(u"reverse_of_id = ?"_qs, {id}); }));
+    ASSERT_EQ(reversal.size(), 1u);
+    // The server names the reversal by its own id; the banner still finds the row.
+    EXPECT_EQ(banner->text(), u"Reversed by "_qs + reversal.front().voucherNumber)
+        << "linked as " << reversed->reversedByVoucherId->toStdString();
+    EXPECT_TRUE(banner->isLinked());
+}
+
 TEST_F(VoucherDetailScreenTest, ARefusedActionLeavesTheScreenAsItWas)
 {
     const QString id = books->add({});
     open(id);
-    // Approved elsewhere meanwhile: the screen still offers Approve, and the refusal says why.
-    await(books->scope.database().rawExecute(u"UPDATE vouchers SET status = 'approved' WHERE id = ?"_qs, {id},
-                                             {u"vouchers"_qs}));
+    // Approved behind the screen's back, by a write that announces no table: the screen still
+    // offers Delete, and the refusal says why.
+    await(books->scope.database().rawExecute(u"UPDATE vouchers SET status = 'approved' WHERE id = ?"_qs, {id}));
     tap(button("voucherDeleteButton"));
     ASSERT_TRUE(books->answer(true));
     ASSERT_TRUE(waitUntil([&] { return !books->toasts().isEmpty() && !screen()->isBusy(); }));

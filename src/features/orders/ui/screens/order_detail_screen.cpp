@@ -50,6 +50,7 @@ OrderDetailScreen::OrderDetailScreen(AppScope &scope, QString orderId, QWidget *
     column->addLayout(bar.row);
     column->addWidget(m_page, 1);
     m_page->setOnReload([this] { reload(); });
+    m_page->follow(scope.appDatabase(), {u"orders"_qs, u"order_items"_qs});
     reload();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/api/image_loader.h"
 #include "core/app_scope.h"
+#include "core/db/app_database.h"
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/current_error.h"
@@ -109,6 +110,11 @@ ProductDetailScreen::ProductDetailScreen(AppScope &scope, QString productId, QWi
     auto *loadingColumn = new QVBoxLayout(loading);
     loadingColumn->addWidget(busy, 0, Qt::AlignCenter);
     m_states->addWidget(loading);
+    // The product as its row holds it now: an edit or a pull elsewhere shows here at once.
+    connect(&scope.appDatabase(), &AppDatabase::tablesChanged, this, [this](const QSet<QString> &tables) {
+        if (tables.contains(u"products"_qs))
+            reload();
+    });
     load();
 }
 

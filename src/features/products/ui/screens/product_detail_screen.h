@@ -15,8 +15,8 @@ class QVBoxLayout;
 struct Product;
 
 // "Product Details": one product's picture, name, code and stock, four figures, its variants,
-// its details and its activity. The product is read when the screen opens and again after a
-// variant sheet saves; the activity is read once.
+// its details and its activity. The product is read when the screen opens and again after every
+// write to the products table; the activity is read once.
 class ProductDetailScreen : public QWidget
 {
     Q_OBJECT

@@ -47,6 +47,8 @@ ReturnDetailScreen::ReturnDetailScreen(AppScope &scope, ReturnKind kind, QString
     column->addLayout(bar.row);
     column->addWidget(m_page, 1);
     m_page->setOnReload([this] { reload(); });
+    const ReturnKindInfo &info = ReturnKindInfo::of(kind);
+    m_page->follow(scope.appDatabase(), {QString::fromLatin1(info.table), QString::fromLatin1(info.itemsTable)});
     reload();
 }
 

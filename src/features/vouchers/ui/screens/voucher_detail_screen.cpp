@@ -115,6 +115,8 @@ VoucherDetailScreen::VoucherDetailScreen(AppScope &scope, QString id, QWidget *p
     column->addLayout(bar);
     column->addWidget(m_page, 1);
     m_page->setOnReload([this] { reload(); });
+    // The other voucher of a reversal is read from the same table.
+    m_page->follow(scope.appDatabase(), {u"vouchers"_qs, u"voucher_items"_qs});
     reload();
 }
 

@@ -68,7 +68,7 @@ QCoro::Task<void> VoucherReversalLinkBanner::load(QString targetId)
     VoucherRepository &vouchers = m_scope.service<VoucherRepository>();
     std::optional<Voucher> target;
     try {
-        QCoro::Task<std::optional<Voucher>> read = vouchers.getById(targetId);
+        QCoro::Task<std::optional<Voucher>> read = vouchers.getByLink(targetId);
         target = co_await read;
     } catch (const std::exception &e) {
         // A failed read shows no banner at all.

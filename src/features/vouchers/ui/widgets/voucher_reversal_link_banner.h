@@ -11,8 +11,9 @@ class AppScope;
 
 // Links a reversal to the voucher it reverses ("Reversal of RV-0042"), else a reversed voucher
 // to its reversal ("Reversed by RV-0043"). It shows nothing until the other voucher has been
-// read, and nothing when that read fails; a voucher not on this device reads as "#" and the
-// first eight characters of its id, and cannot be opened.
+// read, and nothing when that read fails. The other voucher is the row the link names, by its
+// local id or by the server's id the link may still hold, and shows that row's number; a voucher
+// not on this device reads as "#" and the first eight characters of its id, and cannot be opened.
 class VoucherReversalLinkBanner : public QWidget
 {
     Q_OBJECT
