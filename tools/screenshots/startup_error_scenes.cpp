@@ -35,6 +35,14 @@ void registerStartupErrorScenes(SceneRegistry &registry)
             return window;
         },
     });
+    // A second start on a data folder another program holds.
+    registry.add({
+        QStringLiteral("startup-error-folder-in-use"),
+        [path](SceneContext &) {
+            return new StartupErrorWindow(StartupErrorWindow::folderInUseMessage(),
+                                          path.left(path.lastIndexOf(QLatin1Char('/'))));
+        },
+    });
     for (const Problem &p : problems) {
         registry.add({
             QString::fromLatin1(p.name),

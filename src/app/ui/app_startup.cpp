@@ -102,11 +102,8 @@ QWidget *AppStartup::start()
         m_instanceLock.reset();
         if (!taken)
             return folderUnusable();
-        fail(QStringLiteral("البرنامج يعمل بالفعل على مجلد البيانات هذا. استخدم النافذة المفتوحة، أو أغلقها ثم أعد "
-                            "تشغيل البرنامج."),
-             QStringLiteral("The program is already running on this data folder. Use the window that is open, or "
-                            "close it and start the program again."),
-             folder.absoluteFilePath());
+        const StartupErrorWindow::Message inUse = StartupErrorWindow::folderInUseMessage();
+        fail(inUse.arabic, inUse.english, folder.absoluteFilePath());
         return m_window.get();
     }
 

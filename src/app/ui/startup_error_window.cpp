@@ -36,6 +36,14 @@ StartupErrorWindow::StartupErrorWindow(const Message &message, const QString &de
     resize(560, 320);
 }
 
+StartupErrorWindow::Message StartupErrorWindow::folderInUseMessage()
+{
+    return {QStringLiteral("البرنامج يعمل بالفعل على مجلد البيانات هذا. استخدم النافذة المفتوحة، أو أغلقها ثم أعد "
+                           "تشغيل البرنامج."),
+            QStringLiteral("The program is already running on this data folder. Use the window that is open, or "
+                           "close it and start the program again.")};
+}
+
 StartupErrorWindow::Message StartupErrorWindow::databaseMessage(DatabaseFileProblem problem)
 {
     switch (problem) {

@@ -21,6 +21,8 @@ public:
     // What is wrong with a database file that cannot be used and what to do about it: each kind
     // asks for a different remedy.
     static Message databaseMessage(DatabaseFileProblem problem);
+    // Another program holds the data folder: two writers on one file can lose each other's work.
+    static Message folderInUseMessage();
 
     StartupErrorWindow(const Message &message, const QString &detail, QWidget *parent = nullptr);
 };
