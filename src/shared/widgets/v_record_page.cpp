@@ -7,8 +7,40 @@
 #include "shared/widgets/v_error_state.h"
 #include "shared/widgets/v_icons.h"
 
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// A record read again after a write shows a page built anew; it opens where the reader was in the
+// one it replaces, not at its top, once its content is tall enough to get there.
+void keepScrolledPlace(QWidget *from, QWidget *to)
+{
+    auto *before = from ? from->findChild<QScrollArea *>() : nullptr;
+    auto *after = to->findChild<QScrollArea *>();
+    if (!before || !after)
+        return;
+    const int place = before->verticalScrollBar()->value();
+    if (place == 0)
+        return;
+    QScrollBar *bar = after->verticalScrollBar();
+    auto reached = std::make_shared<QMetaObject::Connection>();
+    *reached = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, place, reached](int, int maximum) {
+        bar->setValue(std::min(place, maximum));
+        if (maximum >= place)
+            QObject::disconnect(*reached);
+    });
+    // Once the reader scrolls, the place is theirs.
+    QObject::connect(bar, &QScrollBar::actionTriggered, bar, [reached] { QObject::disconnect(*reached); });
+}
+
+} // namespace
 
 VRecordPage::VRecordPage(const QString &namePrefix, Skeleton skeleton, QWidget *parent)
     : QWidget(parent), m_prefix(namePrefix), m_skeleton(skeleton), m_stack(new QStackedLayout(this))
@@ -90,6 +122,8 @@ void VRecordPage::showError(const QString &error)
 
 void VRecordPage::showPage(State state, QWidget *page)
 {
+    if (state == State::shown && m_state == State::shown)
+        keepScrolledPlace(m_page, page);
     m_state = state;
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);

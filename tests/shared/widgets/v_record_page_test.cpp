@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPromise>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <stdexcept>
@@ -188,6 +191,41 @@ TEST(VRecordPage, anAnswerAfterThePageIsGoneIsDropped)
     RecordShop::answer(*reading, {u"late"_qs, {}});
     EXPECT_EQ(shop.arrivals, 0);
     EXPECT_FALSE(shop.record) << "nothing is written into the screen the page belonged to";
+}
+
+// A record read again after a write elsewhere comes back as a page built anew: the reader stays
+// where they were in it, and a shorter page scrolls as far as it goes.
+TEST(VRecordPage, aRecordReadAgainOpensWhereTheReaderWasInTheOneItReplaces)
+{
+    WidgetHost host;
+    auto *page = host.show(new VRecordPage(u"note"_qs, {}), 400);
+    page->window()->resize(400, 300);
+    auto scrolled = [&] { return page->current()->findChild<QScrollArea *>()->verticalScrollBar(); };
+    auto showTall = [&](int height) {
+        auto *scroll = new QScrollArea;
+        auto *body = new QWidget;
+        body->setMinimumHeight(height);
+        scroll->setWidget(body);
+        scroll->setWidgetResizable(true);
+        auto *holder = new QWidget;
+        auto *column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(scroll);
+        page->showRecord(holder);
+        QTest::qWait(1);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    showTall(3000);
+    ASSERT_GT(scrolled()->maximum(), 1200);
+    scrolled()->setValue(1200);
+    showTall(3000);
+    EXPECT_EQ(scrolled()->value(), 1200) << "the page built anew opens where the reader was";
+
+    showTall(900);
+    EXPECT_EQ(scrolled()->value(), scrolled()->maximum()) << "a shorter page scrolls as far as it goes";
+    EXPECT_GT(scrolled()->value(), 0);
 }
 
 } // namespace
