@@ -210,6 +210,7 @@ void SchemaMigrator::createAll()
     ensureIdempotencyKeyColumns();
     ensureNumberPoolTables();
     ensureRejectionColumns();
+    ensureDeletionMemory();
     // A new file holds no rows yet: nothing to merge before the indexes.
     for (const QString &table : kServerIdIndexTables)
         ensureServerIdIndex(table);
@@ -533,6 +534,9 @@ void SchemaMigrator::step(int version)
     case 48:
         ensureLookupIndexes();
         break;
+    case 49:
+        ensureDeletionMemory();
+        break;
     case 44:
         // Repeated voucher lines: a voucher whose whole set of lines was written twice (or more)
         // keeps one copy of each line.
@@ -632,6 +636,16 @@ void SchemaMigrator::ensureNumberPoolTables()
         "UNIQUE(entity, number))"));
     guarded(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_number_pool_audit_used_by ON number_pool_audit(used_by) "
                            "WHERE used_by IS NOT NULL"));
+}
+
+void SchemaMigrator::ensureDeletionMemory()
+{
+    // The server ids of records deleted on this device whose deletion the server has taken: the
+    // queue forgets a sent change after a while, and a server that keeps a deleted record (a
+    // cancelled stock take) would otherwise bring it back with the next pull.
+    guarded(QStringLiteral("CREATE TABLE IF NOT EXISTS deleted_server_records (table_name TEXT NOT NULL, "
+                           "server_id TEXT NOT NULL, deleted_at INTEGER NOT NULL, "
+                           "PRIMARY KEY (table_name, server_id)) WITHOUT ROWID"));
 }
 
 void SchemaMigrator::ensureRawOnlyTables()

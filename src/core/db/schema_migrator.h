@@ -40,6 +40,7 @@ public:
     void ensureIdempotencyKeyColumns();
     void ensureRejectionColumns();
     void ensureNumberPoolTables();
+    void ensureDeletionMemory();
     void ensureRawOnlyTables();
     void ensureLookupIndexes();
     // Folds the rows sharing a server id into the first in order, then keeps server ids unique.

@@ -223,6 +223,29 @@ bool SyncQueueDao::waitingForRowIn(SqlConnection &c, QStringView table, const QS
     return std::any_of(types.begin(), types.end(), [&](const QString &type) { return waitingIn(c, type, id); });
 }
 
+namespace {
+
+// The server ids a queued deletion names: its payload's "id", and the last step of its path.
+void addDeletedIds(const SqlRow &row, int payloadAt, int endpointAt, QSet<QString> &ids)
+{
+    const QByteArray payload = sqlValueText(row.at(payloadAt)).toUtf8();
+    if (const std::optional<nlohmann::ordered_json> body =
+            parseBoundedJson(std::string_view(payload.constData(), size_t(payload.size())));
+        body && body->is_object()) {
+        const auto id = body->find("id");
+        if (id != body->end() && id->is_string())
+            ids.insert(QString::fromStdString(id->get<std::string>()));
+        else if (id != body->end() && id->is_number_integer())
+            ids.insert(QString::number(id->get<qint64>()));
+    }
+    const QString endpoint = sqlValueText(row.at(endpointAt));
+    const QString last = endpoint.mid(endpoint.lastIndexOf(u'/') + 1);
+    if (!last.isEmpty())
+        ids.insert(last);
+}
+
+} // namespace
+
 QSet<QString> SyncQueueDao::deletedServerIdsIn(SqlConnection &c, QStringView table)
 {
     QSet<QString> ids;
@@ -237,22 +260,9 @@ QSet<QString> SyncQueueDao::deletedServerIdsIn(SqlConnection &c, QStringView tab
     }
     c.forEachRow(u"SELECT payload, endpoint FROM sync_queue WHERE operation = 'delete' AND entity_type IN ("_qs +
                      marks.join(u", ") + u')',
-                 args, [&](const SqlRow &row) {
-                     const QByteArray payload = sqlValueText(row.at(0)).toUtf8();
-                     if (const std::optional<nlohmann::ordered_json> body =
-                             parseBoundedJson(std::string_view(payload.constData(), size_t(payload.size())));
-                         body && body->is_object()) {
-                         const auto id = body->find("id");
-                         if (id != body->end() && id->is_string())
-                             ids.insert(QString::fromStdString(id->get<std::string>()));
-                         else if (id != body->end() && id->is_number_integer())
-                             ids.insert(QString::number(id->get<qint64>()));
-                     }
-                     const QString endpoint = sqlValueText(row.at(1));
-                     const QString last = endpoint.mid(endpoint.lastIndexOf(u'/') + 1);
-                     if (!last.isEmpty())
-                         ids.insert(last);
-                 });
+                 args, [&](const SqlRow &row) { addDeletedIds(row, 0, 1, ids); });
+    c.forEachRow(u"SELECT server_id FROM deleted_server_records WHERE table_name = ?"_qs, {table.toString()},
+                 [&](const SqlRow &row) { ids.insert(sqlValueText(row.at(0))); });
     return ids;
 }
 
@@ -409,7 +419,24 @@ QCoro::Task<int> SyncQueueDao::releaseClaimed(std::vector<qint64> ids)
 QCoro::Task<int> SyncQueueDao::clearCompleted()
 {
     const qint64 before = m_clock().toUnixSeconds() - completedKeepSeconds;
-    auto job = m_db.run([before](SqlConnection &c) {
+    auto job = m_db.transaction([before](SqlConnection &c) {
+        // A deletion the server took outlives its queue row: remembered by table and server id.
+        std::vector<SqlArgs> remembered;
+        c.forEachRow(u"SELECT entity_type, payload, endpoint, created_at FROM sync_queue "
+                     u"WHERE status = 'completed' AND operation = 'delete' AND created_at < ?"_qs,
+                     {before}, [&](const SqlRow &row) {
+                         const TableInfo *table = EntityTables::tableFor(sqlValueText(row.at(0)));
+                         if (!table)
+                             return;
+                         QSet<QString> ids;
+                         addDeletedIds(row, 1, 2, ids);
+                         for (const QString &id : std::as_const(ids))
+                             remembered.push_back({table->sqlName(), id, row.at(3)});
+                     });
+        for (const SqlArgs &args : remembered)
+            c.execute(u"INSERT OR IGNORE INTO deleted_server_records (table_name, server_id, deleted_at) "
+                      u"VALUES (?, ?, ?)"_qs,
+                      args);
         return c.deleteWhere<SyncQueueTable>(QStringLiteral("status = 'completed' AND created_at < ?"), {before});
     });
     co_return co_await job;

@@ -385,6 +385,9 @@ const std::vector<RawTable> &rawTables()
          u"CREATE TABLE number_pool_audit (id TEXT NOT NULL PRIMARY KEY, entity TEXT NOT NULL, number INTEGER NOT "
          u"NULL, "
          "formatted TEXT NOT NULL, issued_at INTEGER NOT NULL, used_by TEXT, UNIQUE(entity, number))"_qs},
+        {u"deleted_server_records"_qs, 49,
+         u"CREATE TABLE deleted_server_records (table_name TEXT NOT NULL, server_id TEXT NOT NULL, "
+         "deleted_at INTEGER NOT NULL, PRIMARY KEY (table_name, server_id)) WITHOUT ROWID"_qs},
     };
     return tables;
 }

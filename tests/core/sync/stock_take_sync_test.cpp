@@ -11,6 +11,8 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/pull/pull_context.h"
 #include "core/sync/sync_engine.h"
+#include "core/sync/sync_queue_dao.h"
+#include "core/sync/sync_timestamps.h"
 #include "core/sync/unified_pull_service.h"
 #include "push_store.h"
 #include "sync_queue_table.h"
@@ -257,6 +259,15 @@ TEST(StockTakeSync, aDeletedStockTakeTheServerKnewStaysDeleted)
         shop.pull(u"stock_takes"_qs);
         EXPECT_EQ(count(shop.db, u"stock_takes"_qs), 0) << "back once its deletion reached the server";
         EXPECT_EQ(count(shop.db, u"stock_take_items"_qs), 0);
+
+        // The queue forgets a sent change after a while; the deletion is remembered past it.
+        await(shop.db.rawExecute(u"UPDATE sync_queue SET created_at = created_at - ?"_qs,
+                                 {SyncQueueDao::completedKeepSeconds + 60}));
+        await(shop.scope.appScope().syncQueueDao().clearCompleted());
+        ASSERT_EQ(count(shop.db, u"sync_queue"_qs, u"operation = 'delete'"_qs), 0);
+        SyncTimestamps::clear(shop.scope.preferences(), u"stock_takes"_qs); // a full listing
+        shop.pull(u"stock_takes"_qs);
+        EXPECT_EQ(count(shop.db, u"stock_takes"_qs), 0) << "back once the queue forgot its deletion";
         const qsizetype cancellations = shop.server.server().requestsTo(u"/api/v1/stock-take/complete"_qs).size();
         EXPECT_EQ(cancellations, cancelledFirst ? 2 : 1);
     }
