@@ -6,6 +6,7 @@
 #include "core/router/router.h"
 #include "core/sync/sync_engine.h"
 #include "loopback_server.h"
+#include "profiles.h"
 #include "shared/layouts/app_modules.h"
 #include "shared/layouts/main_shell.h"
 #include "shared/widgets/v_icon_button.h"
@@ -219,4 +220,22 @@ TEST(RouteWalk, aModulesFirstScreenGoesHomeOnANarrowWindowAndEscapeNeverCloses)
     walk.escape();
     EXPECT_EQ(walk.router().currentPath(), u"/dashboard"_qs);
     EXPECT_EQ(exits, 0);
+}
+
+// The page shown where the role lacks the permission is no dead end either.
+TEST(RouteWalk, aPageTheRoleMayNotOpenStillLeadsBack)
+{
+    TestScope scope;
+    RouteWalk walk(scope, 1280);
+    scope.appScope().currentUserProfile().setProfile(profileWith(4, {ModulePermission::report}));
+    walk.go(u"/orders/5"_qs);
+    ASSERT_EQ(walk.router().currentPage()->objectName(), u"notPermittedPage"_qs);
+    QAbstractButton *back = walk.backButton();
+    ASSERT_TRUE(back);
+    QTest::mouseClick(back, Qt::LeftButton);
+    walk.settle();
+    EXPECT_EQ(walk.router().stackPaths(), QStringList{u"/orders"_qs});
+    walk.go(u"/orders/5"_qs);
+    walk.escape();
+    EXPECT_EQ(walk.router().stackPaths(), QStringList{u"/orders"_qs});
 }
