@@ -6,6 +6,7 @@
 #include "core/app_scope.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
+#include "core/l10n/app_localizations.h"
 #include "core/router/route_message_page.h"
 #include "features/auth/ui/screens/login_screen.h"
 #include "features/auth/ui/screens/register_screen.h"
@@ -17,27 +18,28 @@
 #include "features/more/ui/screens/more_screen.h"
 #include "features/onboarding/ui/screens/language_picker_screen.h"
 #include "features/onboarding/ui/screens/onboarding_screen.h"
-#include "features/orders/ui/screens/order_detail_screen.h"
-#include "features/orders/ui/screens/refund_screen.h"
 #include "features/orders/providers/order_list_state.h"
+#include "features/orders/ui/screens/order_detail_screen.h"
 #include "features/orders/ui/screens/order_list_screen.h"
+#include "features/orders/ui/screens/refund_screen.h"
 #include "features/pos/ui/screens/pos_screen.h"
 #include "features/returns/ui/screens/create_return_screen.h"
 #include "features/returns/ui/screens/return_detail_screen.h"
 #include "features/returns/ui/screens/return_list_screen.h"
 #include "features/scanner/ui/screens/scanner_screen.h"
-#include "features/stock_take/ui/screens/stock_take_count_screen.h"
-#include "features/stock_take/ui/screens/stock_take_create_screen.h"
-#include "features/stock_take/ui/screens/stock_take_report_screen.h"
-#include "features/stock_take/ui/screens/stock_take_screen.h"
 #include "features/settings/ui/screens/print_settings_screen.h"
 #include "features/settings/ui/screens/settings_screen.h"
 #include "features/splash/ui/screens/splash_screen.h"
 #include "features/stock/ui/screens/opening_inventory_screen.h"
 #include "features/stock/ui/screens/stock_list_screen.h"
+#include "features/stock_take/ui/screens/stock_take_count_screen.h"
+#include "features/stock_take/ui/screens/stock_take_create_screen.h"
+#include "features/stock_take/ui/screens/stock_take_report_screen.h"
+#include "features/stock_take/ui/screens/stock_take_screen.h"
 #include "features/users/ui/users_screen.h"
 #include "shared/layouts/app_modules.h"
 #include "shared/layouts/main_shell.h"
+#include "shared/widgets/v_form_scaffold.h"
 
 namespace {
 Route route(const char *pattern, const char *name, const char *screen, RouteBuilder builder = {})
@@ -97,15 +99,24 @@ QWidget *AppRoutes::notPermittedPage(const RouteState &)
                              {u"Your role does not permit this page. Ask an administrator to grant you access."_qs,
                               u"لا يسمح دورك بفتح هذه الصفحة. اطلب من المسؤول منحك الصلاحية."_qs});
     page->setObjectName(u"notPermittedPage"_qs);
+    page->setTopRow(buildScreenBar(page, QString(), u"notPermittedBack"_qs, u"notPermittedBarTitle"_qs).row);
     return page;
 }
 
 QWidget *AppRoutes::placeholderPage(const QString &screen)
 {
-    auto *page = new RouteMessagePage(
-        {screen, screen}, {screen + u" is not available yet"_qs, u"الشاشة "_qs + screen + u" غير متاحة بعد"_qs});
+    const auto english = AppLocalizations::lookup(u"en"_qs).upcomingPage(screen);
+    const auto arabic = AppLocalizations::lookup(u"ar"_qs).upcomingPage(screen);
+    RouteMessagePage::Text title{u"Not available yet"_qs, u"غير متاحة بعد"_qs};
+    RouteMessagePage::Text message{u"This page is not available yet."_qs, u"هذه الصفحة غير متاحة بعد."_qs};
+    if (english && arabic) {
+        title = {english->title, arabic->title};
+        message = {english->message, arabic->message};
+    }
+    auto *page = new RouteMessagePage(std::move(title), std::move(message));
     page->setObjectName(u"placeholderPage"_qs);
     page->setProperty("screen", screen);
+    page->setTopRow(buildScreenBar(page, QString(), u"placeholderBack"_qs, u"placeholderBarTitle"_qs).row);
     return page;
 }
 
@@ -139,6 +150,7 @@ std::unique_ptr<Router> AppRoutes::makeRouter(AppScope &scope, QObject *parent)
 RouteTable AppRoutes::table(AppScope &scope)
 {
     RouteTable t;
+    t.parentOf = &AppModules::parentOf;
     t.routes = {
         route("/", "splash", "SplashScreen",
               [&scope](const RouteState &) -> QWidget * {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -89,20 +90,45 @@ TEST(AppRoutes, fixedSegmentsWinOverParametersAndFullWindowRoutesStayOutsideTheS
     }
 }
 
-TEST(AppRoutes, aScreenNotBuiltYetSaysSoInTheInterfaceLanguage)
+// A page of a screen not built yet says what it will hold, in the interface language, in words
+// a shop's staff read: no class name, no identifier.
+TEST(AppRoutes, aScreenNotBuiltYetSaysWhatItWillHoldInTheInterfaceLanguage)
 {
     TestScope scope;
-    auto router = AppRoutes::makeRouter(scope.appScope());
-    const auto dashboard = router->match(u"/dashboard"_qs);
-    ASSERT_TRUE(dashboard);
-    std::unique_ptr<QWidget> built(dashboard->route->builder(dashboard->state));
-    auto *page = qobject_cast<RouteMessagePage *>(built.get());
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->message(), u"DashboardScreen is not available yet"_qs);
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    EXPECT_EQ(page->message(), u"الشاشة DashboardScreen غير متاحة بعد"_qs);
-    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    EXPECT_EQ(page->message(), u"DashboardScreen is not available yet"_qs);
+    const QRegularExpression identifier(u"[A-Za-z]*[a-z][A-Z][A-Za-z]*|Screen"_qs);
+    RouteTable table = AppRoutes::table(scope.appScope());
+    int placeholders = 0;
+    QSet<QString> dashboardTexts;
+    for (const Route &r : table.shell.routes) {
+        RouteState state;
+        state.path = state.location = r.pattern;
+        std::unique_ptr<QWidget> built(r.builder(state));
+        auto *page = qobject_cast<RouteMessagePage *>(built.get());
+        if (!page || page->objectName() != u"placeholderPage")
+            continue;
+        ++placeholders;
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QGuiApplication::setLayoutDirection(direction);
+            const QString where = r.pattern + (direction == Qt::RightToLeft ? u" (ar)"_qs : u" (en)"_qs);
+            EXPECT_FALSE(page->title().isEmpty()) << where.toStdString();
+            for (const QString &text : {page->title(), page->message()}) {
+                const auto found = identifier.match(text);
+                EXPECT_FALSE(found.hasMatch()) << where.toStdString() << ": \"" << found.captured().toStdString()
+                                               << "\" in " << text.toStdString();
+            }
+            // Each page says what it holds, not only that it is missing.
+            EXPECT_GT(page->message().size(), 40) << where.toStdString();
+            const bool arabic = page->message().contains(QRegularExpression(u"[\\x{0600}-\\x{06FF}]"_qs));
+            EXPECT_EQ(arabic, direction == Qt::RightToLeft) << where.toStdString();
+            if (r.pattern == u"/dashboard")
+                dashboardTexts << page->title() + u'|' + page->message();
+        }
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+    EXPECT_GT(placeholders, 20);
+    EXPECT_TRUE(dashboardTexts.contains(u"Home|Today's sales, orders, cash and stock alerts will be shown here. This "
+                                        "page is not available yet: open the point of sale, orders, products or "
+                                        "contacts from the menu."_qs));
 }
 
 // The table of modules lives apart from the route table; every place the navigation offers must
@@ -122,8 +148,14 @@ TEST(AppRoutes, everyModuleTheNavigationOffersOpensAShellRoute)
         ASSERT_TRUE(m) << path.toStdString();
         EXPECT_TRUE(m->inShell) << path.toStdString();
     }
-    for (const QString &path : AppModules::morePaths())
+    QStringList inSidebar;
+    for (const AppNavGroup &group : AppModules::sidebarGroups())
+        inSidebar << group.paths;
+    for (const QString &path : AppModules::morePaths()) {
         EXPECT_TRUE(AppModules::module(path)) << path.toStdString() << " is offered on the More screen but no module";
+        // A wide window has no More screen: its sidebar offers all the same.
+        EXPECT_TRUE(inSidebar.contains(path)) << path.toStdString() << " is on the More screen but not in the sidebar";
+    }
     const auto signIn = router->match(AppModules::signInPath);
     ASSERT_TRUE(signIn);
     EXPECT_FALSE(signIn->inShell);

@@ -173,7 +173,7 @@ TEST_F(VeltanoAppTest, switchingTheLanguageReLaysTheOpenWindowOutInPlace)
     EXPECT_EQ(shell->findChild<QAbstractButton *>(u"sidebarTile:/reports"_qs)->text(), u"التقارير"_qs);
     EXPECT_EQ(page->property("screen").toString(), u"ReportsScreen"_qs);
     EXPECT_EQ(qobject_cast<QLabel *>(page->findChild<QLabel *>(u"routeMessageText"_qs))->text(),
-              u"الشاشة ReportsScreen غير متاحة بعد"_qs);
+              u"ستظهر هنا تقارير المبيعات والمخزون والحسابات. هذه الصفحة غير متاحة بعد."_qs);
 
     scope.appScope().localeNotifier().setLocale(u"en"_qs);
     QCoreApplication::processEvents();

@@ -39,6 +39,9 @@ void registerShellScenes(SceneRegistry &registry)
                   [](SceneContext &context) { return shellAt(context, QStringLiteral("/dashboard")); }});
     registry.add(
         {QStringLiteral("more"), [](SceneContext &context) { return shellAt(context, QStringLiteral("/more")); }});
+    // A page below a module whose screen is not built yet: what it will hold, and the way back.
+    registry.add({QStringLiteral("shell-upcoming-page"),
+                  [](SceneContext &context) { return shellAt(context, QStringLiteral("/reports/daily-sales")); }});
     // The sync status when the queue cannot be read: a table gone from the file.
     registry.add({QStringLiteral("shell-sync-unknown"), [](SceneContext &context) {
                       QCoro::waitFor(context.scope.appDatabase().rawExecute(QStringLiteral("DROP TABLE sync_archive")));

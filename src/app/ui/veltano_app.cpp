@@ -106,9 +106,19 @@ MainShell *VeltanoApp::visibleShell() const
 
 void VeltanoApp::back()
 {
-    if (m_router->pop())
+    if (m_router->back())
         return;
     if (MainShell *shell = visibleShell())
+        shell->handleBack();
+}
+
+void VeltanoApp::escape()
+{
+    if (m_router->back())
+        return;
+    // Escape never closes the application: on the dashboard it does nothing.
+    MainShell *shell = visibleShell();
+    if (shell && m_router->currentPath() != shell->homePath())
         shell->handleBack();
 }
 
@@ -116,6 +126,11 @@ void VeltanoApp::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Back) {
         back();
+        return;
+    }
+    // Reaches here only when nothing inside the page (an open sheet, a dialog, an editor) took it.
+    if (event->key() == Qt::Key_Escape) {
+        escape();
         return;
     }
     QWidget::keyPressEvent(event);

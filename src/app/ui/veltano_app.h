@@ -32,9 +32,11 @@ public:
     // The language the window shows now ("ar" or "en").
     const QString &language() const { return m_language; }
 
-    // A back action (the back key or the mouse's back button): closes a pushed page, else lets
-    // the shell decide.
+    // A back action (the back key or the mouse's back button): closes a pushed page, else goes
+    // to the page's parent, else lets the shell decide.
     void back();
+    // Escape that no widget of the page took: the back action, short of closing the application.
+    void escape();
     // Takes effect when set before the first pass of the event loop.
     void setBackgroundSyncDelay(std::chrono::milliseconds delay) { m_backgroundSyncDelay = delay; }
 

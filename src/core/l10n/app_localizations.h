@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The shared message catalogue: texts that several screens show, in Arabic and English. Each
 // message is an accessor named by its key; a message with a parameter is a method taking it.
 // Texts that only one screen shows are not here: that screen carries its own Arabic and English
@@ -102,6 +104,17 @@ public:
 #undef VELTANO_L10N_DECLARE
     // The count, then the word for "items"; one form for every count.
     virtual QString items(int count) const = 0;
+
+    // A page whose screen is not built yet: its title, and what it will hold with the notice
+    // that it is not available yet.
+    struct UpcomingPage
+    {
+        QString title;
+        QString message;
+    };
+    // The page of the screen a route names (the route table's screen name, never shown); none
+    // for a screen that has no such page.
+    virtual std::optional<UpcomingPage> upcomingPage(const QString &screen) const = 0;
 
     // "ar" or "en".
     virtual QString languageCode() const = 0;

@@ -9,6 +9,7 @@ public:
     VELTANO_L10N_MESSAGES(VELTANO_L10N_OVERRIDE)
 #undef VELTANO_L10N_OVERRIDE
     QString items(int count) const override;
+    std::optional<UpcomingPage> upcomingPage(const QString &screen) const override;
 
     QString languageCode() const override
     {

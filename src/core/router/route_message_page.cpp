@@ -22,13 +22,13 @@ RouteMessagePage::RouteMessagePage(Text title, Text message, QWidget *parent)
     }
     m_titleLabel->setFont(AppTextStyle::fromMetrics(AppTypeScale::headlineSmall, {}).font());
     m_messageLabel->setFont(AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}).font());
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(AppSpacing::s24, AppSpacing::s24, AppSpacing::s24, AppSpacing::s24);
-    layout->setSpacing(AppSpacing::s8);
-    layout->addStretch(1);
-    layout->addWidget(m_titleLabel);
-    layout->addWidget(m_messageLabel);
-    layout->addStretch(1);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(AppSpacing::s24, AppSpacing::s24, AppSpacing::s24, AppSpacing::s24);
+    m_layout->setSpacing(AppSpacing::s8);
+    m_layout->addStretch(1);
+    m_layout->addWidget(m_titleLabel);
+    m_layout->addWidget(m_messageLabel);
+    m_layout->addStretch(1);
     retranslate();
 }
 
@@ -40,6 +40,15 @@ QString RouteMessagePage::title() const
 QString RouteMessagePage::message() const
 {
     return m_messageLabel->text();
+}
+
+void RouteMessagePage::setTopRow(QLayout *row)
+{
+    // The row keeps to the page's edges; the text stays within its margins.
+    m_layout->setContentsMargins(0, 0, 0, AppSpacing::s24);
+    m_layout->insertLayout(0, row);
+    for (QLabel *label : {m_titleLabel, m_messageLabel})
+        label->setContentsMargins(AppSpacing::s24, 0, AppSpacing::s24, 0);
 }
 
 void RouteMessagePage::changeEvent(QEvent *event)

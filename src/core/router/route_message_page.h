@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class QLabel;
+class QLayout;
+class QVBoxLayout;
 
 // A page that only says something: the not-found page, the page of a screen that is not built
 // yet, and the page shown where the user's role lacks the permission. It carries its text in
@@ -23,6 +25,8 @@ public:
     // The title and message shown now, in the interface language.
     QString title() const;
     QString message() const;
+    // Puts a row (a bar with a back button) above the text, at the top of the page.
+    void setTopRow(QLayout *row);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -34,4 +38,5 @@ private:
     Text m_message;
     QLabel *m_titleLabel;
     QLabel *m_messageLabel;
+    QVBoxLayout *m_layout;
 };

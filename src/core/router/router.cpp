@@ -317,6 +317,24 @@ bool Router::pop(const QVariant &result)
     return true;
 }
 
+QString Router::parentLocation() const
+{
+    if (m_stack.size() != 1 || !m_table.parentOf)
+        return {};
+    return m_table.parentOf(currentPath());
+}
+
+bool Router::back(const QVariant &result)
+{
+    if (pop(result))
+        return true;
+    const QString parent = parentLocation();
+    if (parent.isEmpty())
+        return false;
+    go(parent);
+    return true;
+}
+
 void Router::refresh()
 {
     if (!m_guard)

@@ -57,11 +57,14 @@ struct ShellRoute
     std::vector<Route> routes;
 };
 
-// The whole table: the routes that fill the window, tried first, then the shell's routes.
+// The whole table: the routes that fill the window, tried first, then the shell's routes, and
+// where a page's back leads when no page lies below it (a page opened by go()): a location, or
+// empty where back has nowhere to go.
 struct RouteTable
 {
     std::vector<Route> routes;
     ShellRoute shell;
+    std::function<QString(const QString &path)> parentOf;
 };
 
 // A route that matched a location.
@@ -136,6 +139,13 @@ public:
     // Closes the top location with a result. False (and nothing happens) when it is the only one.
     bool pop(const QVariant &result = {});
     bool canPop() const { return m_stack.size() > 1; }
+    // The location back leads to from a page opened alone: the table's parent of the current
+    // path; empty when there is none, or when a page lies below the current one.
+    QString parentLocation() const;
+    bool canGoBack() const { return canPop() || !parentLocation().isEmpty(); }
+    // Leaves the current page: closes it with the result when a page lies below it, else goes to
+    // its parent location. False (and nothing happens) when there is neither.
+    bool back(const QVariant &result = {});
 
     // Asks the guard again about every open location: a location it now redirects sends the
     // router there; a page it now replaces, or no longer replaces, is built anew.

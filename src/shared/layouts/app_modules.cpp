@@ -77,7 +77,7 @@ const AppModule *AppModules::module(const QString &path)
     return nullptr;
 }
 
-std::optional<ModulePermission> AppModules::permissionFor(const QString &path)
+const AppModule *AppModules::ownerOf(const QString &path)
 {
     const AppModule *owner = nullptr;
     qsizetype longest = -1;
@@ -91,7 +91,19 @@ std::optional<ModulePermission> AppModules::permissionFor(const QString &path)
             }
         }
     }
+    return owner;
+}
+
+std::optional<ModulePermission> AppModules::permissionFor(const QString &path)
+{
+    const AppModule *owner = ownerOf(path);
     return owner ? owner->permission : std::nullopt;
+}
+
+QString AppModules::parentOf(const QString &path)
+{
+    const AppModule *owner = ownerOf(path);
+    return owner && owner->path != path ? owner->path : QString();
 }
 
 bool AppModules::isVisible(const AppModule &module, const CurrentUserProfile &profile)
@@ -103,8 +115,14 @@ const std::vector<AppNavGroup> &AppModules::sidebarGroups()
 {
     static const std::vector<AppNavGroup> groups = {
         {u"Dashboard"_qs, u"لوحة التحكم"_qs, {u"/dashboard"_qs}},
-        {u"Orders"_qs, u"الطلبات"_qs, {u"/orders"_qs, u"/purchase"_qs, u"/vouchers"_qs}},
-        {u"Products"_qs, u"المنتجات"_qs, {u"/products"_qs, u"/categories"_qs, u"/stock-take"_qs, u"/service-items"_qs}},
+        {u"Orders"_qs,
+         u"الطلبات"_qs,
+         {u"/orders"_qs, u"/purchase"_qs, u"/vouchers"_qs, u"/returns/sales"_qs, u"/returns/purchase"_qs}},
+        // Every module of the More screen has its entry here too: a wide window has no More.
+        {u"Products"_qs,
+         u"المنتجات"_qs,
+         {u"/products"_qs, u"/categories"_qs, u"/brands"_qs, u"/units"_qs, u"/stock"_qs, u"/stock-take"_qs,
+          u"/service-items"_qs}},
         {u"Accounts"_qs, u"الحسابات"_qs, {u"/accounts"_qs, u"/currency"_qs, u"/tax"_qs, u"/fixed-assets"_qs}},
         {u"Contacts"_qs, u"جهات الاتصال"_qs, {u"/contacts"_qs, u"/partners"_qs, u"/hr"_qs, u"/users"_qs}},
         // The header reads "تقارير" while its entry reads "التقارير".

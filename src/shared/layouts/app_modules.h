@@ -48,10 +48,16 @@ public:
     static const std::vector<AppModule> &all();
     // The module with exactly this path; nullptr when none.
     static const AppModule *module(const QString &path);
-    // The permission a location needs: that of the module owning the longest path prefix of it,
-    // taken segment by segment ("/purchase-orders/7" belongs to the purchase module through
-    // "/purchase-orders"); none when no module owns it.
+    // The module a location belongs to: the one owning the longest path prefix of it, taken
+    // segment by segment ("/purchase-orders/7" belongs to the purchase module through
+    // "/purchase-orders", "/stock-take/3" to the stock take and not to "/stock"); nullptr when
+    // no module owns it.
+    static const AppModule *ownerOf(const QString &path);
+    // The permission a location needs: that of its module; none when no module owns it.
     static std::optional<ModulePermission> permissionFor(const QString &path);
+    // Where back leads from a location opened alone: the first screen of its module; empty for
+    // that screen itself and for a location no module owns.
+    static QString parentOf(const QString &path);
     // The module needs no permission, or the profile holds it.
     static bool isVisible(const AppModule &module, const CurrentUserProfile &profile);
 

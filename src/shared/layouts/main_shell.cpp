@@ -317,17 +317,14 @@ MainShell::~MainShell() = default;
 
 int MainShell::navIndexFor(const QString &path)
 {
-    if (path.startsWith(u"/orders"))
-        return 1;
-    if (path.startsWith(u"/accounts"))
-        return 2;
-    static const char *const more[] = {"/more",     "/products",   "/contacts", "/vouchers",      "/purchase",
-                                       "/reports",  "/stock-take", "/hr",       "/fixed-assets",  "/partners",
-                                       "/currency", "/tax",        "/users",    "/service-items", "/settings"};
-    for (const char *prefix : more)
-        if (path.startsWith(QLatin1String(prefix)))
-            return 3;
-    return 0;
+    // The entry that leads to the location's module: one of the bar's own, else More for the
+    // modules the More screen offers; the till has the round button instead.
+    const AppModule *owner = AppModules::ownerOf(path);
+    const QString module = owner ? owner->path : path;
+    for (int i = 0; i < 4; ++i)
+        if (navPathFor(i) == module)
+            return i;
+    return AppModules::morePaths().contains(module) ? 3 : -1;
 }
 
 QString MainShell::navPathFor(int index)
@@ -493,7 +490,7 @@ void MainShell::rebuildBottomBar()
     const QString labels[][2] = {{QStringLiteral("Home"), QStringLiteral("الرئيسية")},
                                  {QStringLiteral("Orders"), QStringLiteral("الطلبات")},
                                  {QStringLiteral("Accounts"), QStringLiteral("الحسابات")},
-                                 {QStringLiteral("more"), QStringLiteral("المزيد")}};
+                                 {QStringLiteral("More"), QStringLiteral("المزيد")}};
     for (int i = 0; i < 4; ++i)
         if (auto *item = m_bottomBar->findChild<QAbstractButton *>(QStringLiteral("bottomNav%1").arg(i)))
             item->setText(tr2(this, labels[i][0], labels[i][1]));
@@ -504,11 +501,14 @@ void MainShell::rebuildBottomBar()
 void MainShell::updateSelection()
 {
     const QString path = m_router.currentPath();
+    // The tile of the location's module is selected ("/stock-take/3" selects Stock Take alone,
+    // not Stock Management too).
+    const AppModule *owner = AppModules::ownerOf(path);
     // The tiles are not QObject classes of their own, so they are told apart by their path.
     for (auto *button : m_sidebar->findChildren<QAbstractButton *>()) {
         const QString itemPath = button->property("navPath").toString();
         if (auto *tile = dynamic_cast<SidebarTile *>(button); tile && !itemPath.isEmpty())
-            tile->setSelected(path.startsWith(itemPath));
+            tile->setSelected(owner && owner->path == itemPath);
     }
     const int index = navIndexFor(path);
     for (int i = 0; i < 4; ++i)
@@ -611,7 +611,7 @@ void MainShell::handleBack()
 {
     if (m_wide)
         return;
-    const QString dashboard = QStringLiteral("/dashboard");
+    const QString dashboard = homePath();
     if (m_router.currentPath() != dashboard) {
         m_router.go(dashboard);
         return;

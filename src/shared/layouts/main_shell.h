@@ -51,10 +51,13 @@ public:
     // The wide layout (sidebar) is shown; otherwise the bottom bar.
     bool isWide() const { return m_wide; }
 
-    // The bottom bar entry a location belongs to: 0 Home, 1 Orders, 2 Accounts, 3 More.
+    // The bottom bar entry a location belongs to: 0 Home, 1 Orders, 2 Accounts, 3 More; -1 for
+    // none (the till, whose entry is the round button, and a location of no module).
     static int navIndexFor(const QString &path);
     // Where the bottom bar entry goes; empty for an index that is no entry.
     static QString navPathFor(int index);
+    // The page the narrow layout's back returns to.
+    static QString homePath() { return navPathFor(0); }
     // The sidebar groups with the entries this profile may open; groups left empty are dropped.
     static std::vector<AppNavGroup> visibleGroups(const CurrentUserProfile &profile);
     // The text of the pending-orders badge: none for 0, "99+" from 100.

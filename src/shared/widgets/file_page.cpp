@@ -26,8 +26,8 @@ FilePage::FilePage(const QString &title, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // The title bar and the cards share one column at the start edge, of a readable width on a
-    // wide window.
+    // The title bar and the cards share one column of a readable width, centred on a wide window
+    // (a widget held to a maximum width sits in the middle of the room its layout gives it).
     const int side = int(ResponsiveContext::contentPadding(this));
     auto *bar = new QWidget(this);
     bar->setMaximumWidth(maxContentWidth + 2 * side);
@@ -39,7 +39,7 @@ FilePage::FilePage(const QString &title, QWidget *parent)
     m_back->setDsIcon(ResponsiveContext::isRtl(this) ? VIcons::chevRight : VIcons::chevLeft);
     m_back->setOnPressed([this] {
         if (Router *router = Router::of(this))
-            router->pop();
+            router->back();
     });
     m_back->setVisible(false);
     m_bar->addWidget(m_back);
@@ -49,7 +49,6 @@ FilePage::FilePage(const QString &title, QWidget *parent)
     auto *barRow = new QHBoxLayout;
     barRow->setContentsMargins(0, 0, 0, 0);
     barRow->addWidget(bar, 1);
-    barRow->addStretch(0);
     outer->addLayout(barRow);
 
     auto *scroll = new QScrollArea(this);
@@ -61,7 +60,6 @@ FilePage::FilePage(const QString &title, QWidget *parent)
     row->setContentsMargins(side, 8, side, side);
     m_content->setMaximumWidth(maxContentWidth);
     row->addWidget(m_content, 1);
-    row->addStretch(0);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
     m_column->addStretch(1);
@@ -79,7 +77,7 @@ void FilePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     const Router *router = Router::of(this);
-    m_back->setVisible(router && router->canPop());
+    m_back->setVisible(router && router->canGoBack());
 }
 
 void FilePage::showInFolder(const QString &path)

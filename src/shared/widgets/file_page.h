@@ -16,7 +16,7 @@ class VText;
 // The frame of the screens that write or read a file (the product and contact exports and
 // imports): a title bar (a back button while the
 // router can go back, the title, an optional action at the end) over a column that scrolls and
-// keeps a readable width on a wide window.
+// keeps a readable width, centred, on a wide window.
 class FilePage : public QWidget
 {
     Q_OBJECT

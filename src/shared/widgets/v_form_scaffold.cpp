@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 
 namespace {
-// Shows the back button each time the screen is shown, while there is a page below it to go back to.
+// Shows the back button each time the screen is shown, while there is somewhere to go back to: a
+// page below it, or the page it belongs under.
 class BackWhenPoppable : public QObject
 {
 public:
@@ -24,7 +25,7 @@ public:
     {
         if (event->type() == QEvent::Show) {
             const Router *router = Router::of(static_cast<QWidget *>(watched));
-            m_back->setVisible(router && router->canPop());
+            m_back->setVisible(router && router->canGoBack());
         }
         return false;
     }
@@ -47,7 +48,7 @@ VScreenBar buildScreenBar(QWidget *screen, const QString &title, const QString &
     bar.back->setObjectName(backName);
     bar.back->setOnPressed([screen] {
         if (Router *router = Router::of(screen))
-            router->pop();
+            router->back();
     });
     bar.back->hide();
     new BackWhenPoppable(screen, bar.back);

@@ -11,9 +11,9 @@ class VButton;
 class VIconButton;
 class VText;
 
-// The row at the top of a screen pushed over another: a back button that pops the route, then the
-// title taking the free width. The back button shows each time the screen is shown with a page
-// below it to go back to. Actions go after the title.
+// The row at the top of a screen: a back button that leaves the route (Router::back), then the
+// title taking the free width. The back button shows each time the screen is shown with somewhere
+// to go back to. Actions go after the title.
 struct VScreenBar
 {
     QHBoxLayout *row = nullptr;

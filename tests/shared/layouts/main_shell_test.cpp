@@ -118,10 +118,18 @@ TEST(MainShell, theSidebarOffersWhatTheRoleMayOpen)
         QStringList tiles;
         bool posButton;
     };
-    const QStringList allTiles = {
-        u"/dashboard"_qs,  u"/orders"_qs,        u"/purchase"_qs, u"/vouchers"_qs, u"/products"_qs, u"/categories"_qs,
-        u"/stock-take"_qs, u"/service-items"_qs, u"/accounts"_qs, u"/currency"_qs, u"/tax"_qs,      u"/fixed-assets"_qs,
-        u"/contacts"_qs,   u"/partners"_qs,      u"/hr"_qs,       u"/users"_qs,    u"/reports"_qs,  u"/settings"_qs};
+    const QStringList allTiles = {u"/dashboard"_qs,     u"/orders"_qs,
+                                  u"/purchase"_qs,      u"/vouchers"_qs,
+                                  u"/returns/sales"_qs, u"/returns/purchase"_qs,
+                                  u"/products"_qs,      u"/categories"_qs,
+                                  u"/brands"_qs,        u"/units"_qs,
+                                  u"/stock"_qs,         u"/stock-take"_qs,
+                                  u"/service-items"_qs, u"/accounts"_qs,
+                                  u"/currency"_qs,      u"/tax"_qs,
+                                  u"/fixed-assets"_qs,  u"/contacts"_qs,
+                                  u"/partners"_qs,      u"/hr"_qs,
+                                  u"/users"_qs,         u"/reports"_qs,
+                                  u"/settings"_qs};
     const QStringList allHeaders = {u"Dashboard"_qs, u"Orders"_qs,  u"Products"_qs, u"Accounts"_qs,
                                     u"Contacts"_qs,  u"Reports"_qs, u"Settings"_qs};
     const Case cases[] = {
@@ -160,22 +168,30 @@ TEST(MainShell, theSidebarFollowsAChangeOfPermissions)
 
 TEST(MainShell, theLocationPicksTheSelectedTileAndBottomEntry)
 {
+    // The entry that leads to the location's module: Home, Orders and Accounts their own, More
+    // every module the More screen offers; the till has the round button and no entry.
     const std::pair<const char *, int> indexes[] = {
         {"/dashboard", 0},
-        {"/pos", 0},
-        {"/categories", 0},
-        {"/brands", 0},
-        {"/units", 0},
-        {"/stock", 0},
-        {"/returns/sales", 0},
         {"/orders", 1},
         {"/orders/5/refund", 1},
         {"/accounts/add", 2},
+        {"/accounts/3/statement", 2},
         {"/more", 3},
+        {"/categories", 3},
+        {"/categories/edit/2", 3},
+        {"/brands", 3},
+        {"/units", 3},
+        {"/stock", 3},
+        {"/opening-inventory", 3},
+        {"/returns/sales", 3},
+        {"/returns/purchase/4", 3},
         {"/purchase-invoices/7", 3},
         {"/stock-take/1/count", 3},
-        {"/settings", 3},
+        {"/vouchers/9", 3},
+        {"/settings/print", 3},
         {"/tax", 3},
+        {"/pos", -1},
+        {"/nowhere", -1},
     };
     for (const auto &[path, index] : indexes)
         EXPECT_EQ(MainShell::navIndexFor(QString::fromLatin1(path)), index) << path;
@@ -195,6 +211,11 @@ TEST(MainShell, theLocationPicksTheSelectedTileAndBottomEntry)
     EXPECT_EQ(selectedTiles(), QStringList{u"/purchase"_qs});
     w.go(u"/orders/12"_qs);
     EXPECT_EQ(selectedTiles(), QStringList{u"/orders"_qs});
+    // A stock take is not Stock Management, whose path starts its own.
+    w.go(u"/stock-take/1/count"_qs);
+    EXPECT_EQ(selectedTiles(), QStringList{u"/stock-take"_qs});
+    w.go(u"/opening-inventory"_qs);
+    EXPECT_EQ(selectedTiles(), QStringList{u"/stock"_qs});
     QTest::mouseClick(w.find<QAbstractButton>(u"sidebarTile:/currency"_qs), Qt::LeftButton);
     EXPECT_EQ(w.router->stackPaths(), QStringList{u"/currency"_qs});
     EXPECT_EQ(selectedTiles(), QStringList{u"/currency"_qs});
@@ -209,6 +230,13 @@ TEST(MainShell, theLocationPicksTheSelectedTileAndBottomEntry)
     EXPECT_EQ(selectedEntry(), QList<int>{3});
     w.go(u"/orders/12"_qs);
     EXPECT_EQ(selectedEntry(), QList<int>{1});
+    w.go(u"/categories"_qs);
+    EXPECT_EQ(selectedEntry(), QList<int>{3});
+    w.go(u"/pos"_qs);
+    EXPECT_EQ(selectedEntry(), QList<int>{});
+    const QStringList labels = {u"Home"_qs, u"Orders"_qs, u"Accounts"_qs, u"More"_qs};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w.find<QAbstractButton>(u"bottomNav%1"_qs.arg(i))->text(), labels[i]);
 
     // The bottom entries go where they say, replacing the location.
     QTest::mouseClick(w.find<QAbstractButton>(u"bottomNav3"_qs), Qt::LeftButton);

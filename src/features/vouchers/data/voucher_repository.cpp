@@ -313,6 +313,20 @@ QCoro::Task<std::optional<VoucherWithItems>> VoucherRepository::getVoucherWithIt
             return std::nullopt;
         std::vector<VoucherItem> items =
             c.select<VoucherItemsTable>(QStringLiteral("voucher_id = ?"), {id}, QStringLiteral("rowid"));
+        // A line the server sent with its account's id alone has no name of its own: it shows
+        // the name the chart of accounts holds (English first, as the pull takes it).
+        for (VoucherItem &item : items) {
+            if (!item.accountName.trimmed().isEmpty())
+                continue;
+            const std::optional<SqlRow> account =
+                c.selectFirst(QStringLiteral("SELECT name, name_ar FROM accounts WHERE id = ? OR server_id = ? "
+                                             "ORDER BY id = ? DESC LIMIT 1"),
+                              {item.accountId, item.accountId, item.accountId});
+            if (!account)
+                continue;
+            const QString english = account->text(u"name").trimmed();
+            item.accountName = english.isEmpty() ? account->text(u"name_ar").trimmed() : english;
+        }
         return VoucherWithItems{std::move(*voucher), std::move(items)};
     });
     co_return co_await read;

@@ -66,6 +66,46 @@ TEST_F(VoucherDetailScreenTest, ShowsTheHeaderLinesAndTotals)
     EXPECT_NE(button("voucherApproveButton"), nullptr);
 }
 
+// A voucher the server sent with its lines' account ids alone names each line by its account.
+TEST_F(VoucherDetailScreenTest, ALineWithoutANameOfItsOwnShowsItsAccountsName)
+{
+    const QString id = books->add({});
+    const QString arabicOnly = books->addAccount(u"4100"_qs, u""_qs, 0);
+    await(books->scope.database().rawExecute(u"UPDATE accounts SET name_ar = 'المبيعات' WHERE id = ?"_qs, {arabicOnly},
+                                             {u"accounts"_qs}));
+    await(books->scope.database().rawExecute(u"UPDATE voucher_items SET account_name = '' WHERE voucher_id = ?"_qs,
+                                             {id}, {u"voucher_items"_qs}));
+    await(books->scope.database().rawExecute(
+        u"UPDATE voucher_items SET account_id = ? WHERE voucher_id = ? AND account_id = ?"_qs,
+        {arabicOnly, id, books->customer}, {u"voucher_items"_qs}));
+    open(id);
+    EXPECT_EQ(textOf(u"voucherLineAccount:0"_qs), u"Cash"_qs);
+    EXPECT_EQ(textOf(u"voucherLineAccount:1"_qs), u"المبيعات"_qs);
+}
+
+// Opened from a link (a contact's statement) over another page, or alone after a save, the
+// detail has a way back.
+TEST_F(VoucherDetailScreenTest, TheBackButtonLeadsToWhatItWasOpenedOverOrElseToTheList)
+{
+    const QString id = books->add({});
+    books->open(u"/contacts"_qs);
+    (void)books->router->push(u"/vouchers/"_qs + id);
+    ASSERT_TRUE(shown());
+    auto *back = find<QWidget>(u"voucherDetailBack"_qs);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isVisibleTo(&books->window));
+    tap(back);
+    EXPECT_EQ(books->router->stackPaths(), QStringList{u"/contacts"_qs});
+
+    books->router->go(u"/vouchers/"_qs + id);
+    ASSERT_TRUE(shown());
+    back = find<QWidget>(u"voucherDetailBack"_qs);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isVisibleTo(&books->window));
+    tap(back);
+    EXPECT_EQ(books->router->stackPaths(), QStringList{u"/vouchers"_qs});
+}
+
 TEST_F(VoucherDetailScreenTest, TheTotalsAreGreenOnlyWhenTheyBalance)
 {
     struct Case

@@ -58,7 +58,7 @@ AddEditContactScreen::AddEditContactScreen(AppScope &scope, std::optional<QStrin
     back->setObjectName(QStringLiteral("contactFormBack"));
     back->setOnPressed([this] {
         if (Router *router = Router::of(this))
-            router->pop();
+            router->back();
     });
     bar->addWidget(back);
     m_title = new VText(isEditing() ? tr(u"Edit Contact"_qs, u"تعديل جهة اتصال"_qs)
@@ -284,5 +284,5 @@ QCoro::Task<void> AddEditContactScreen::save()
     }
     VSnackBar::show(this, tr(u"Contact saved successfully"_qs, u"تم حفظ جهة الاتصال بنجاح"_qs));
     if (Router *router = Router::of(this))
-        router->pop();
+        router->back();
 }

@@ -319,5 +319,5 @@ QCoro::Task<void> RefundScreen::submit()
     }
     VSnackBar::show(this, tr(u"Refund processed successfully"_qs, u"تم معالجة الاسترجاع بنجاح"_qs));
     if (Router *router = Router::of(this))
-        router->pop(QVariant(*refundId));
+        router->back(QVariant(*refundId));
 }

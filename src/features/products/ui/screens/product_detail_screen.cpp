@@ -82,7 +82,7 @@ ProductDetailScreen::ProductDetailScreen(AppScope &scope, QString productId, QWi
     back->setObjectName(QStringLiteral("productDetailBack"));
     back->setOnPressed([this] {
         if (Router *router = Router::of(this))
-            router->pop();
+            router->back();
     });
     bar->addWidget(back);
     auto *title = new VText(tr(u"Product Details"_qs, u"تفاصيل المنتج"_qs),

@@ -496,7 +496,7 @@ QCoro::Task<void> CreateReturnScreen::submit(bool approve)
     VSnackBar::show(this, approve ? tr(u"Return approved successfully"_qs, u"تم اعتماد المرتجع بنجاح"_qs)
                                   : tr(u"Return created successfully"_qs, u"تم إنشاء المرتجع بنجاح"_qs));
     if (Router *router = Router::of(this))
-        router->pop();
+        router->back();
 }
 
 void CreateReturnScreen::showParty()

@@ -93,7 +93,7 @@ AddEditServiceItemScreen::AddEditServiceItemScreen(AppScope &scope, std::optiona
     back->setObjectName(QStringLiteral("serviceItemBack"));
     back->setOnPressed([this] {
         if (Router *router = Router::of(this))
-            router->pop();
+            router->back();
     });
     bar->addWidget(back);
     m_title = new VText(isEditing() ? tr(u"Edit Service Item"_qs, u"تعديل الخدمة"_qs)
@@ -373,5 +373,5 @@ void AddEditServiceItemScreen::reportFailure(const std::exception &error)
 void AddEditServiceItemScreen::leave()
 {
     if (Router *router = Router::of(this))
-        router->pop();
+        router->back();
 }

@@ -1,6 +1,7 @@
 #include "features/stock/ui/screens/stock_list_screen.h"
 
 #include "core/app_scope.h"
+#include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/search_text.h"
 #include "features/stock/data/stock_quantity_text.h"
@@ -119,6 +120,16 @@ QWidget *StockListScreen::buildBar()
         menu.exec(m_sortButton->mapToGlobal(QPoint(0, m_sortButton->height())));
     });
     bar.row->addWidget(m_sortButton);
+
+    // Setting the starting quantities of many products at once opens from here.
+    auto *opening = new VIconButton(VIcons::inventory, tr(u"Opening Inventory"_qs, u"مخزون افتتاحي"_qs),
+                                    VButtonVariant::ghost, holder);
+    opening->setObjectName(u"stockOpeningInventoryButton"_qs);
+    opening->setOnPressed([this] {
+        if (Router *router = Router::of(this))
+            (void)router->pushNamed(u"opening-inventory"_qs);
+    });
+    bar.row->addWidget(opening);
     return holder;
 }
 

@@ -367,5 +367,5 @@ QCoro::Task<void> StockTakeCountScreen::cancelStockTake()
     }
     VSnackBar::show(this, tr(QStringLiteral("Stock take cancelled"), QStringLiteral("تم إلغاء الجرد")));
     if (Router *router = Router::of(this))
-        router->pop();
+        router->back();
 }

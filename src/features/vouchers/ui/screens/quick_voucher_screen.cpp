@@ -581,7 +581,7 @@ QCoro::Task<void> QuickVoucherScreen::handOver(QString supplierId)
     if (!self || !payment)
         co_return;
     if (Router *router = Router::of(this))
-        router->pop();
+        router->back();
 }
 
 QCoro::Task<void> QuickVoucherScreen::pickDate()

@@ -15,6 +15,7 @@
 #include "features/vouchers/utils/voucher_description_l10n.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_card.h"
+#include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_record_page.h"
@@ -105,18 +106,14 @@ VoucherDetailScreen::VoucherDetailScreen(AppScope &scope, QString id, QWidget *p
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const int side = int(ResponsiveContext::contentPadding(this));
-    auto *title =
-        text(VoucherLooks::pick(this, u"Voucher Detail"_qs, u"تفاصيل القيد"_qs), AppTypeScale::titleLarge, this);
-    title->setObjectName(QStringLiteral("voucherDetailTitle"));
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(side, 12, side, 8);
-    bar->addWidget(title, 1);
-    column->addLayout(bar);
+    VScreenBar bar = buildScreenBar(this, VoucherLooks::pick(this, u"Voucher Detail"_qs, u"تفاصيل القيد"_qs),
+                                    u"voucherDetailBack"_qs, u"voucherDetailTitle"_qs);
+    column->addLayout(bar.row);
     column->addWidget(m_page, 1);
     m_page->setOnReload([this] { reload(); });
-    // The other voucher of a reversal is read from the same table.
-    m_page->follow(scope.appDatabase(), {u"vouchers"_qs, u"voucher_items"_qs});
+    // The other voucher of a reversal is read from the same table; a line without a name of its
+    // own takes its account's.
+    m_page->follow(scope.appDatabase(), {u"vouchers"_qs, u"voucher_items"_qs, u"accounts"_qs});
     reload();
 }
 
@@ -406,8 +403,5 @@ QCoro::Task<void> VoucherDetailScreen::run(Action action)
     Router *router = Router::of(this);
     if (!router)
         co_return;
-    if (router->canPop())
-        router->pop();
-    else
-        router->goNamed(QStringLiteral("vouchers"));
+    router->back();
 }
