@@ -982,6 +982,8 @@ void PushStore::takeBack(const json &refund, ChangeLog &changes)
     moveStock(member(refund, "items"), 1, changes);
     // The refund names its sale by the id the till gave it, which the sale's record keeps.
     const json &soldBy = member(refund, "original_order_id");
+    if (!soldBy.is_string() || soldBy.get<std::string>().empty())
+        return;
     auto &orders = m_resources[u"order"_qs].records;
     auto sold = orders.end();
     for (auto it = orders.begin(); it != orders.end(); ++it)

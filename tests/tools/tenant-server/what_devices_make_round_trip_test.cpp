@@ -172,11 +172,11 @@ QString aKnownProduct(ShopDevice &d, const QString &name, const QString &code)
     return id;
 }
 
-QString aContact(ShopDevice &d, const QString &name, bool supplier)
+QString aContact(ShopDevice &d, const QString &name, bool supplier, int n)
 {
     ContactFields c;
     c.name = name;
-    c.phone = u"0555"_qs + QString::number(qHash(name) % 1000000);
+    c.phone = u"05550000%1"_qs.arg(n, 2, 10, QLatin1Char('0'));
     c.isCustomer = !supplier;
     c.isSupplier = supplier;
     return await(d.service<ContactRepository>().create(c));
@@ -314,7 +314,7 @@ std::vector<Kind> kinds()
          [](ShopDevice &d) {
              const QString name = u"Round trip returned rose water"_qs;
              const QString product = aKnownProduct(d, name, u"6281234567893"_qs);
-             const QString customer = aContact(d, u"Round trip returning customer"_qs, false);
+             const QString customer = aContact(d, u"Round trip returning customer"_qs, false, 1);
              const QString notes = u"Round trip sales return"_qs;
              await(d.service<ReturnRepository>().createSalesReturn(
                  customer, {aReturnLine(product, name, 2)}, notes, std::nullopt, u"Damaged"_qs, u"cash"_qs,
@@ -325,7 +325,7 @@ std::vector<Kind> kinds()
          [](ShopDevice &d) {
              const QString name = u"Round trip returned amber"_qs;
              const QString product = aKnownProduct(d, name, u"6281234567894"_qs);
-             const QString supplier = aContact(d, u"Round trip supplier"_qs, true);
+             const QString supplier = aContact(d, u"Round trip supplier"_qs, true, 2);
              const QString notes = u"Round trip purchase return"_qs;
              await(d.service<ReturnRepository>().createPurchaseReturn(
                  supplier, {aReturnLine(product, name, 3)}, notes, std::nullopt, u"Wrong item"_qs,
@@ -336,7 +336,7 @@ std::vector<Kind> kinds()
          [](ShopDevice &d) {
              const QString name = u"Round trip sold musk"_qs;
              const QString product = aKnownProduct(d, name, u"6281234567895"_qs);
-             const QString customer = aContact(d, u"Round trip buying customer"_qs, false);
+             const QString customer = aContact(d, u"Round trip buying customer"_qs, false, 3);
              syncNow(d);
              aSale(d, product, name, 4, customer);
              return name;
@@ -476,13 +476,13 @@ Clearable productField(const char *what, const char *column, const char *member,
             }};
 }
 
-VariantFields aFullVariant(const QString &name)
+VariantFields aFullVariant(const QString &name, int n)
 {
     VariantFields v;
     v.name = name;
     v.nameAr = u"عبوة كاملة"_qs;
-    v.code = u"FULL-"_qs + QString::number(qHash(name) % 100000);
-    v.barcode = u"62800"_qs + QString::number(qHash(name) % 100000);
+    v.code = u"FULL-%1"_qs.arg(n);
+    v.barcode = u"628000000000%1"_qs.arg(n);
     v.sellingPrice = 30;
     v.purchasePrice = 18;
     v.quantity = 5;
@@ -504,10 +504,10 @@ Clearable variantField(const char *what, const char *column, const char *member,
             [name, n](ShopDevice &d) {
                 const QString product = await(
                     d.service<ProductRepository>().create(aProduct(name + u" product"_qs, u"62899100000%1"_qs.arg(n))));
-                return await(d.service<ProductVariantRepository>().create(product, aFullVariant(name))).id;
+                return await(d.service<ProductVariantRepository>().create(product, aFullVariant(name, n))).id;
             },
-            [name, field](ShopDevice &d, const QString &id) {
-                VariantFields v = aFullVariant(name);
+            [name, field, n](ShopDevice &d, const QString &id) {
+                VariantFields v = aFullVariant(name, n);
                 v.*field = QString();
                 await(d.service<ProductVariantRepository>().update(id, v));
             }};
