@@ -195,6 +195,22 @@ ReturnItemInput aReturnLine(const QString &productId, const QString &name, doubl
     return line;
 }
 
+// A return of the kind made by hand: n units of a product the server knows, for a customer or
+// a supplier made for it; returns its notes.
+QString aReturn(ShopDevice &d, ReturnKind kind, const QString &product, const QString &party, int n)
+{
+    ReturnDraft draft;
+    draft.kind = kind;
+    draft.items = {
+        aReturnLine(aKnownProduct(d, product, u"62812345679%1"_qs.arg(n, 2, 10, QLatin1Char('0'))), product, n + 1)};
+    draft.contactId = aContact(d, party, kind == ReturnKind::purchase, n);
+    draft.notes = u"Round trip return of "_qs + product;
+    draft.reason = n == 1 ? u"Damaged"_qs : u"Wrong item"_qs;
+    draft.returnDate = DateTime::fromUnixSeconds(QDateTime(QDate(2026, 12, n), QTime(10, 0)).toSecsSinceEpoch());
+    await(d.service<ReturnRepository>().createReturn(draft));
+    return *draft.notes;
+}
+
 // A sale of the product rung up on the till, paid in cash; returns the order's local id.
 QString aSale(ShopDevice &d, const QString &productId, const QString &name, double quantity,
               std::optional<QString> customer = {})
@@ -312,25 +328,12 @@ std::vector<Kind> kinds()
          }},
         {"a sales return", salesReturnSeen,
          [](ShopDevice &d) {
-             const QString name = u"Round trip returned rose water"_qs;
-             const QString product = aKnownProduct(d, name, u"6281234567893"_qs);
-             const QString customer = aContact(d, u"Round trip returning customer"_qs, false, 1);
-             const QString notes = u"Round trip sales return"_qs;
-             await(d.service<ReturnRepository>().createSalesReturn(
-                 customer, {aReturnLine(product, name, 2)}, notes, std::nullopt, u"Damaged"_qs, u"cash"_qs,
-                 DateTime::fromUnixSeconds(QDateTime(QDate(2026, 12, 1), QTime(10, 0)).toSecsSinceEpoch())));
-             return notes;
+             return aReturn(d, ReturnKind::sales, u"Round trip returned rose water"_qs,
+                            u"Round trip returning customer"_qs, 1);
          }},
         {"a purchase return", purchaseReturnSeen,
          [](ShopDevice &d) {
-             const QString name = u"Round trip returned amber"_qs;
-             const QString product = aKnownProduct(d, name, u"6281234567894"_qs);
-             const QString supplier = aContact(d, u"Round trip supplier"_qs, true, 2);
-             const QString notes = u"Round trip purchase return"_qs;
-             await(d.service<ReturnRepository>().createPurchaseReturn(
-                 supplier, {aReturnLine(product, name, 3)}, notes, std::nullopt, u"Wrong item"_qs,
-                 DateTime::fromUnixSeconds(QDateTime(QDate(2026, 12, 2), QTime(11, 0)).toSecsSinceEpoch())));
-             return notes;
+             return aReturn(d, ReturnKind::purchase, u"Round trip returned amber"_qs, u"Round trip supplier"_qs, 2);
          }},
         {"a sale", orderSeen,
          [](ShopDevice &d) {
