@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -610,6 +611,27 @@ void PushStore::completeDocument(const QString &resource, json &record) const
                      number(line, "discount");
         record["total"] = std::round(total * 100.0) / 100.0;
     }
+    // A sale's and a return's lines name their products as the catalogue does; a return's line
+    // carries its total as its header's total adds it up.
+    const bool sale = resource == u"order";
+    const auto soldLines = record.find(sale ? "order_details" : "items");
+    if ((sale || resource == u"sales-return" || resource == u"purchase-return") && soldLines != record.end() &&
+        soldLines->is_array()) {
+        const char *nameKey = sale ? "name" : "product_name";
+        for (json &line : *soldLines) {
+            if (!line.is_object())
+                continue;
+            if (!line.contains(nameKey))
+                if (const std::optional<qint64> productId = serverId(member(line, "product_id")))
+                    if (const std::optional<json> product = this->record(u"product"_qs, *productId))
+                        line[nameKey] = member(*product, "name");
+            if (!sale && !line.contains("total"))
+                line["total"] = std::round((number(line, "unit_price") * number(line, "quantity", 1) -
+                                            number(line, "discount") + number(line, "tax")) *
+                                           100.0) /
+                                100.0;
+        }
+    }
     // A stock take lists its date as "started_at"; a device sends it as "date".
     if (resource == u"stock-take" && record.contains("date") && !record.contains("started_at"))
         record["started_at"] = record.at("date");
@@ -682,7 +704,7 @@ ServerReply PushStore::storeDocument(const QString &resource, const json &body, 
         return reply;
     const json &stored = reply.body.at("data");
     if (resource == u"order") {
-        lowerStock(member(body, "cart"), changes);
+        moveStock(member(body, "cart"), -1, changes);
         return {201, json{{"success", true}, {"order_id", stored.at("id")}, {"data", stored}}};
     }
     if (resource == u"sales-return" || resource == u"purchase-return")
@@ -884,11 +906,11 @@ double PushStore::unitFactor(const json &product, const json &unitId) const
     return 1;
 }
 
-void PushStore::lowerStock(const json &cart, ChangeLog &changes)
+void PushStore::moveStock(const json &lines, double direction, ChangeLog &changes)
 {
-    if (!cart.is_array())
+    if (!lines.is_array())
         return;
-    for (const json &line : cart) {
+    for (const json &line : lines) {
         if (!line.is_object())
             continue;
         const std::optional<qint64> productId = serverId(cartProduct(line));
@@ -897,16 +919,17 @@ void PushStore::lowerStock(const json &cart, ChangeLog &changes)
         const std::optional<json> product = record(u"product"_qs, *productId);
         if (!product)
             continue;
-        const double amount = number(line, "quantity", 1) * unitFactor(*product, member(line, "unit_id"));
+        const double amount =
+            direction * std::fabs(number(line, "quantity", 1)) * unitFactor(*product, member(line, "unit_id"));
         const std::optional<qint64> variantId = serverId(member(line, "variant_id"));
         std::optional<json> variant = variantId ? record(u"product-variant"_qs, *variantId) : std::nullopt;
         if (!variant) {
             json lowered = *product;
-            lowered["quantity"] = number(*product, "quantity") - amount;
+            lowered["quantity"] = number(*product, "quantity") + amount;
             replace(u"product"_qs, *productId, std::move(lowered), changes);
             continue;
         }
-        (*variant)["quantity"] = number(*variant, "quantity") - amount;
+        (*variant)["quantity"] = number(*variant, "quantity") + amount;
         replace(u"product-variant"_qs, *variantId, std::move(*variant), changes);
         double held = 0;
         for (const json &v : records(u"product-variant"_qs))
@@ -948,7 +971,44 @@ ServerReply PushStore::storeRefund(const json &body, ChangeLog &changes, const Q
         const json &stored = m_resources[refundResource].records.at(*existing);
         return {200, json{{"success", true}, {"id", *existing}, {"data", stored}}};
     }
-    return store(refundResource, body, changes, idempotencyKey);
+    ServerReply reply = store(refundResource, body, changes, idempotencyKey);
+    if (reply.status == 201)
+        takeBack(reply.body.at("data"), changes);
+    return reply;
+}
+
+void PushStore::takeBack(const json &refund, ChangeLog &changes)
+{
+    moveStock(member(refund, "items"), 1, changes);
+    // The refund names its sale by the id the till gave it, which the sale's record keeps.
+    const json &soldBy = member(refund, "original_order_id");
+    if (!soldBy.is_string() || soldBy.get<std::string>().empty())
+        return;
+    auto &orders = m_resources[u"order"_qs].records;
+    auto sold = orders.end();
+    for (auto it = orders.begin(); it != orders.end(); ++it)
+        if (member(it->second, "local_id") == soldBy || serverId(soldBy) == it->first)
+            sold = it;
+    if (sold == orders.end())
+        return;
+    std::map<qint64, double> left;
+    for (const json &line : objectsOf(sold->second, "order_details"))
+        if (const std::optional<qint64> product = serverId(member(line, "product_id")))
+            left[*product] += number(line, "quantity", 1);
+    if (left.empty())
+        return;
+    for (const auto &[id, other] : m_resources[refundResource].records) {
+        if (member(other, "original_order_id") != soldBy)
+            continue;
+        for (const json &line : objectsOf(other, "items"))
+            if (const std::optional<qint64> product = serverId(member(line, "product_id")))
+                left[*product] -= std::fabs(number(line, "quantity", 1));
+    }
+    for (const auto &[product, quantity] : left)
+        if (quantity > 1e-9)
+            return;
+    sold->second["order_status"] = "refunded";
+    touch(u"order"_qs, sold->second, changes.record(ChangeLog::entityTypeOf(u"order"_qs), u"updated"_qs, sold->first));
 }
 
 ServerReply PushStore::updateOrderDetails(qint64 id, const json &body, ChangeLog &changes)
@@ -1025,6 +1085,8 @@ nlohmann::ordered_json PushStore::batchOperation(const json &operation, ChangeLo
     completeDocument(resource, m_resources[resource].records[id]);
     touch(resource, m_resources[resource].records[id],
           changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, id));
+    if (resource == refundResource)
+        takeBack(m_resources[resource].records[id], changes);
     if (!localId.is_null())
         m_batchCreated.insert(createdKey, id);
     return json{{"success", true}, {"id", id}, {"local_id", localId}, {"entity_type", entityType}};

@@ -150,7 +150,8 @@ private:
                               const QString &idempotencyKey);
     // What the server adds to a record a device created, as a real server's list gives it back:
     // a document's number when the device sent none, a purchase document's total, a voucher
-    // line's account, an account's name and balance, a variant's status.
+    // line's account, an account's name and balance, a variant's status, the product name on a
+    // sale's or a return's lines and a return line's total.
     void completeDocument(const QString &resource, json &record) const;
     // The REST routes of contacts and accounts.
     std::optional<ServerReply> answerCollection(const QByteArray &method, const QString &resource,
@@ -172,10 +173,13 @@ private:
     // keeps the request's idempotency key, as a created record does.
     ServerReply reverseVoucher(qint64 id, ChangeLog &changes, const QString &idempotencyKey);
     ServerReply storeRefund(const json &body, ChangeLog &changes, const QString &idempotencyKey);
-    // A sale takes what it sold off the stored stock, as a shop's server does: each line's
-    // variant, or its product, by the line's quantity in the product's base unit. A product with
-    // variants then holds what they hold.
-    void lowerStock(const json &cart, ChangeLog &changes);
+    // A sale takes what it sold off the stored stock (direction -1), as a shop's server does, and
+    // a refund puts it back (+1): each line's variant, or its product, by the line's quantity in
+    // the product's base unit. A product with variants then holds what they hold.
+    void moveStock(const json &lines, double direction, ChangeLog &changes);
+    // What a stored refund changes besides itself: the stock it gives back, and its sale, which
+    // becomes "refunded" once its refunds take back every unit of every product it sold.
+    void takeBack(const json &refund, ChangeLog &changes);
     // How many base units of the product one of the unit holds: by the stored conversion
     // between the two units, 1 when there is none.
     double unitFactor(const json &product, const json &unitId) const;

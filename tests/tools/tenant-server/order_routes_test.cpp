@@ -200,3 +200,43 @@ TEST_F(OrderRoutesTest, aSaleLowersTheServerStockOfWhatItSold)
     EXPECT_EQ(quantity("product", tea), 36) << "a refused sale takes nothing";
     EXPECT_EQ(quantity("product-variant", lemon), 5);
 }
+
+TEST_F(OrderRoutesTest, aRefundGivesItsStockBackAndTheLastOneMarksItsSaleRefundedOnEitherRoad)
+{
+    const qint64 tea = store().insert(u"product"_qs, {{"name", "Tea"}, {"quantity", 10}});
+    const std::string soldBy = "c0ffee00-0000-4000-8000-0000000000b1";
+    const json sale = {{"user_id", 0},
+                       {"cart", {{{"id", std::to_string(tea)}, {"quantity", 3.0}, {"price", 10.0}}}},
+                       {"local_id", soldBy}};
+    ASSERT_EQ(call("POST", u"/pos/place/order"_qs, sale, "sale-b1").status, 201);
+    const qint64 order = store().records(u"order"_qs).back().at("id").get<qint64>();
+    const auto held = [&] {
+        const json product = store().record(u"product"_qs, tea).value();
+        return std::make_pair(product.at("quantity").get<double>(),
+                              store().record(u"order"_qs, order).value().at("order_status").get<std::string>());
+    };
+    EXPECT_EQ(store().record(u"order"_qs, order)->at("order_details").at(0).at("name"), "Tea")
+        << "a sale's line names its product as the order list gives it";
+    const auto refundOf = [&](const std::string &refundOrderId, int quantity) {
+        json body = refund(refundOrderId, quantity);
+        body["original_order_id"] = soldBy;
+        body["items"][0]["product_id"] = tea;
+        return body;
+    };
+
+    EXPECT_EQ(call("POST", u"/order/refund"_qs, refundOf("c0ffee00-0000-4000-8000-0000000000b2", 1)).status, 201);
+    EXPECT_EQ(held(), std::make_pair(8.0, std::string("completed"))) << "a part refunded";
+
+    const json last = refundOf("c0ffee00-0000-4000-8000-0000000000b3", 2);
+    const json batch = {{"operations",
+                         {{{"entity_type", "refund"},
+                           {"operation", "create"},
+                           {"data", last},
+                           {"local_id", "c0ffee00-0000-4000-8000-0000000000b3"}}}}};
+    EXPECT_EQ(call("POST", u"/sync/batch"_qs, batch).status, 200);
+    EXPECT_EQ(held(), std::make_pair(10.0, std::string("refunded"))) << "all refunded";
+
+    // The same refund sent again changes nothing.
+    EXPECT_EQ(call("POST", u"/order/refund"_qs, last).status, 200);
+    EXPECT_EQ(held(), std::make_pair(10.0, std::string("refunded")));
+}

@@ -2,9 +2,15 @@
 #include "features/brands/data/brand_repository.h"
 #include "features/categories/data/category_repository.h"
 #include "features/contacts/data/contact_repository.h"
+#include "features/orders/data/refund_repository.h"
+#include "features/pos/data/order_service.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/data/product_variant_repository.h"
+#include "features/returns/data/return_repository.h"
 #include "features/service_items/data/service_item_repository.h"
+#include "features/stock/data/opening_inventory_repository.h"
+#include "features/stock/data/stock_repository.h"
+#include "features/units/data/unit_conversion_repository.h"
 #include "features/units/data/unit_repository.h"
 #include "features/vouchers/data/voucher_repository.h"
 #include "loopback_server.h"
@@ -91,6 +97,34 @@ const QString categorySeen = u"SELECT c.name, c.name_ar, c.active, p.name AS par
                              "LEFT JOIN categories p ON p.id = c.parent_id WHERE c.name = ?"_qs;
 const QString brandSeen = u"SELECT name, name_ar, active FROM brands WHERE name = ?"_qs;
 const QString unitSeen = u"SELECT name, name_ar, short_name, active FROM units WHERE name = ?"_qs;
+// A return by its notes, line by line; its party and its products by name. Its number is left
+// out: the server numbers the documents, and the device's number stands only until the server's
+// comes.
+const QString salesReturnSeen =
+    u"SELECT r.status, date(r.return_date, 'unixepoch', 'localtime') AS day, r.total_amount, "
+    "r.tax_amount, r.reason, r.notes, r.refund_method, c.name AS customer, i.product_name, i.quantity, i.unit_price, "
+    "i.purchase_price, i.tax, i.discount, i.total, p.name AS product FROM sales_returns r "
+    "JOIN sales_return_items i ON i.sales_return_id = r.id LEFT JOIN contacts c ON c.id = r.contact_id "
+    "LEFT JOIN products p ON p.id = i.product_id WHERE r.notes = ? ORDER BY i.product_name"_qs;
+const QString purchaseReturnSeen =
+    u"SELECT r.status, date(r.return_date, 'unixepoch', 'localtime') AS day, r.total_amount, "
+    "r.tax_amount, r.reason, r.notes, c.name AS supplier, i.product_name, i.quantity, i.unit_price, i.tax, "
+    "i.discount, i.total, p.name AS product FROM purchase_returns r "
+    "JOIN purchase_return_items i ON i.purchase_return_id = r.id LEFT JOIN contacts c ON c.id = r.contact_id "
+    "LEFT JOIN products p ON p.id = i.product_id WHERE r.notes = ? ORDER BY i.product_name"_qs;
+// A sale by the product it sold (one made for it), with the stock the sale left. A refund of it is
+// seen the same way: the refund order itself stays on the device that made it (the server lists
+// no refunds), the sale it refunds and the stock it gave back are what every device shows.
+const QString orderSeen =
+    u"SELECT o.order_amount, o.total_tax, o.total_discount, o.order_status, o.return_status, o.payment_method, "
+    "o.paid_amount, c.name AS customer, i.product_name, i.quantity, i.price, i.purchase_price, i.tax, i.discount, "
+    "p.name AS product, p.quantity AS stock FROM order_items i JOIN orders o ON o.id = i.order_id "
+    "LEFT JOIN contacts c ON c.id = o.customer_id LEFT JOIN products p ON p.id = i.product_id "
+    "WHERE i.product_name = ? AND coalesce(o.customer_id, '') NOT LIKE 'refund:%' ORDER BY o.order_amount"_qs;
+const QString stockSeen = u"SELECT name, quantity FROM products WHERE name = ?"_qs;
+const QString conversionSeen =
+    u"SELECT f.name AS from_unit, t.name AS to_unit, u.conversion_factor FROM unit_conversions u "
+    "JOIN units f ON f.id = u.from_unit_id JOIN units t ON t.id = u.to_unit_id WHERE f.name = ?"_qs;
 
 struct Kind
 {
@@ -128,6 +162,72 @@ AccountFields anAccount(const QString &code, const QString &name, std::optional<
     f.parentId = std::move(parent);
     f.openingBalance = 250;
     return f;
+}
+
+// A product the server knows, made for one kind's record; returns its local id.
+QString aKnownProduct(ShopDevice &d, const QString &name, const QString &code)
+{
+    const QString id = await(d.service<ProductRepository>().create(aProduct(name, code)));
+    syncNow(d);
+    return id;
+}
+
+QString aContact(ShopDevice &d, const QString &name, bool supplier, int n)
+{
+    ContactFields c;
+    c.name = name;
+    c.phone = u"05550000%1"_qs.arg(n, 2, 10, QLatin1Char('0'));
+    c.isCustomer = !supplier;
+    c.isSupplier = supplier;
+    return await(d.service<ContactRepository>().create(c));
+}
+
+ReturnItemInput aReturnLine(const QString &productId, const QString &name, double quantity)
+{
+    ReturnItemInput line;
+    line.productId = productId;
+    line.productName = name;
+    line.quantity = quantity;
+    line.unitPrice = 12.5;
+    line.purchasePrice = 7.25;
+    line.tax = 1.88;
+    line.discount = 0.5;
+    return line;
+}
+
+// A return of the kind made by hand: n units of a product the server knows, for a customer or
+// a supplier made for it; returns its notes.
+QString aReturn(ShopDevice &d, ReturnKind kind, const QString &product, const QString &party, int n)
+{
+    ReturnDraft draft;
+    draft.kind = kind;
+    draft.items = {
+        aReturnLine(aKnownProduct(d, product, u"62812345679%1"_qs.arg(n, 2, 10, QLatin1Char('0'))), product, n + 1)};
+    draft.contactId = aContact(d, party, kind == ReturnKind::purchase, n);
+    draft.notes = u"Round trip return of "_qs + product;
+    draft.reason = n == 1 ? u"Damaged"_qs : u"Wrong item"_qs;
+    draft.returnDate = DateTime::fromUnixSeconds(QDateTime(QDate(2026, 12, n), QTime(10, 0)).toSecsSinceEpoch());
+    await(d.service<ReturnRepository>().createReturn(draft));
+    return *draft.notes;
+}
+
+// A sale of the product rung up on the till, paid in cash; returns the order's local id.
+QString aSale(ShopDevice &d, const QString &productId, const QString &name, double quantity,
+              std::optional<QString> customer = {})
+{
+    CartItem line;
+    line.productId = productId;
+    line.productName = name;
+    line.price = 12.5;
+    line.purchasePrice = 7.25;
+    line.quantity = quantity;
+    line.taxRate = 15;
+    line.maxStock = 30;
+    CartState cart;
+    cart.items = {line};
+    OrderSelections chosen;
+    chosen.customerId = std::move(customer);
+    return await(d.service<OrderService>().placeOrder(cart, cart.grandTotal(), chosen));
 }
 
 std::vector<Kind> kinds()
@@ -226,6 +326,67 @@ std::vector<Kind> kinds()
              await(d.service<ServiceItemRepository>().create(s));
              return s.name;
          }},
+        {"a sales return", salesReturnSeen,
+         [](ShopDevice &d) {
+             return aReturn(d, ReturnKind::sales, u"Round trip returned rose water"_qs,
+                            u"Round trip returning customer"_qs, 1);
+         }},
+        {"a purchase return", purchaseReturnSeen,
+         [](ShopDevice &d) {
+             return aReturn(d, ReturnKind::purchase, u"Round trip returned amber"_qs, u"Round trip supplier"_qs, 2);
+         }},
+        {"a sale", orderSeen,
+         [](ShopDevice &d) {
+             const QString name = u"Round trip sold musk"_qs;
+             const QString product = aKnownProduct(d, name, u"6281234567895"_qs);
+             const QString customer = aContact(d, u"Round trip buying customer"_qs, false, 3);
+             syncNow(d);
+             aSale(d, product, name, 4, customer);
+             return name;
+         }},
+        {"a sale refunded in full", orderSeen,
+         [](ShopDevice &d) {
+             const QString name = u"Round trip refunded incense"_qs;
+             const QString product = aKnownProduct(d, name, u"6281234567896"_qs);
+             const QString order = aSale(d, product, name, 2);
+             syncNow(d);
+             RefundItem back;
+             back.productId = product;
+             back.productName = name;
+             back.quantity = 2;
+             back.unitPrice = 12.5;
+             back.unitTax = 1.875;
+             await(d.service<RefundRepository>().processRefund(order, {back}, RefundReason::defective,
+                                                               u"Round trip refund"_qs));
+             return name;
+         }},
+        {"a stock adjustment", stockSeen,
+         [](ShopDevice &d) {
+             const QString name = u"Round trip adjusted henna"_qs;
+             StockAdjustment more;
+             more.productId = aKnownProduct(d, name, u"6281234567897"_qs);
+             more.quantity = 5;
+             more.reason = StockAdjustmentReason::correction;
+             more.notes = u"Counted again"_qs;
+             await(d.service<StockRepository>().adjustStock(more));
+             return name;
+         }},
+        {"an opening quantity", stockSeen,
+         [](ShopDevice &d) {
+             const QString name = u"Round trip opening bakhoor"_qs;
+             const QString product = aKnownProduct(d, name, u"6281234567898"_qs);
+             await(d.service<OpeningInventoryRepository>().updateQuantities({{product, 42}}));
+             return name;
+         }},
+        {"a unit conversion", conversionSeen,
+         [](ShopDevice &d) {
+             UnitRepository &units = d.service<UnitRepository>();
+             const QString dozen = await(units.create(u"Round trip dozen"_qs, u"دزينة"_qs, u"dz"_qs));
+             const QString piece = await(units.create(u"Round trip piece"_qs, u"حبة"_qs, u"pc"_qs));
+             syncNow(d);
+             await(d.service<UnitConversionRepository>().create(dozen, piece, 12));
+             return u"Round trip dozen"_qs;
+         }},
         {"a contact edited", contactSeen,
          [](ShopDevice &d) {
              ContactFields c;
@@ -318,6 +479,75 @@ Clearable productField(const char *what, const char *column, const char *member,
             }};
 }
 
+VariantFields aFullVariant(const QString &name, int n)
+{
+    VariantFields v;
+    v.name = name;
+    v.nameAr = u"عبوة كاملة"_qs;
+    v.code = u"FULL-%1"_qs.arg(n);
+    v.barcode = u"628000000000%1"_qs.arg(n);
+    v.sellingPrice = 30;
+    v.purchasePrice = 18;
+    v.quantity = 5;
+    v.tax = 15;
+    return v;
+}
+
+// The variant edited as its sheet gives the edit: every field as it was, one emptied to the
+// empty text.
+Clearable variantField(const char *what, const char *column, const char *member,
+                       std::optional<QString> VariantFields::*field, int n)
+{
+    const QString name = u"Clearing a variant's "_qs + QString::fromLatin1(column);
+    return {what,
+            u"product_variants"_qs,
+            QString::fromLatin1(column),
+            u"product-variant"_qs,
+            member,
+            [name, n](ShopDevice &d) {
+                const QString product = await(
+                    d.service<ProductRepository>().create(aProduct(name + u" product"_qs, u"62899100000%1"_qs.arg(n))));
+                return await(d.service<ProductVariantRepository>().create(product, aFullVariant(name, n))).id;
+            },
+            [name, field, n](ShopDevice &d, const QString &id) {
+                VariantFields v = aFullVariant(name, n);
+                v.*field = QString();
+                await(d.service<ProductVariantRepository>().update(id, v));
+            }};
+}
+
+// An account with a parent, a role and a sub type, edited as its form gives the edit: every field
+// as it was, one emptied.
+AccountFields aPlacedAccount(const QString &code, const std::optional<QString> &parent)
+{
+    AccountFields f = anAccount(code, u"Clearing account "_qs + code, parent);
+    f.defaultFor = u"bank"_qs;
+    f.subType = u"asset_bank"_qs;
+    return f;
+}
+
+Clearable accountField(const char *what, const char *column, std::optional<QString> AccountFields::*field,
+                       const QString &code)
+{
+    return {what,
+            u"accounts"_qs,
+            QString::fromLatin1(column),
+            u"account"_qs,
+            column,
+            [code](ShopDevice &d) {
+                AccountRepository &accounts = d.service<AccountRepository>();
+                AccountFields parent = anAccount(code + u"0"_qs, u"Clearing parent "_qs + code, std::nullopt);
+                parent.isParent = true;
+                const QString parentId = await(accounts.create(parent));
+                return await(accounts.create(aPlacedAccount(code, parentId)));
+            },
+            [code, field](ShopDevice &d, const QString &id) {
+                AccountFields f = aPlacedAccount(code, await(d.service<AccountRepository>().getById(id))->parentId);
+                f.*field = std::nullopt;
+                await(d.service<AccountRepository>().update(id, f));
+            }};
+}
+
 std::vector<Clearable> clearables()
 {
     return {
@@ -335,6 +565,17 @@ std::vector<Clearable> clearables()
                      [](ProductChanges &c, const Product &) { c.code = QString(); }),
         productField("a product's Arabic name", "name_ar", "name_ar", 3,
                      [](ProductChanges &c, const Product &) { c.nameAr = QString(); }),
+        productField("a product's expiry alert days", "expiry_alert_days", "expiry_alert_days", 4,
+                     [](ProductChanges &c, const Product &p) {
+                         c.expiryAlertDays = std::nullopt;
+                         c.clearExpiryAlertDays = p.expiryAlertDays.has_value();
+                     }),
+        variantField("a variant's Arabic name", "name_ar", "name_ar", &VariantFields::nameAr, 1),
+        variantField("a variant's code", "code", "product_code", &VariantFields::code, 2),
+        variantField("a variant's barcode", "barcode", "barcode", &VariantFields::barcode, 3),
+        accountField("an account's parent", "parent_id", &AccountFields::parentId, u"1181"_qs),
+        accountField("an account's role", "default_for", &AccountFields::defaultFor, u"1182"_qs),
+        accountField("an account's sub type", "sub_type", &AccountFields::subType, u"1183"_qs),
         {"an account's Arabic name", u"accounts"_qs, u"name_ar"_qs, u"account"_qs, "name_ar",
          [](ShopDevice &d) {
              return await(d.service<AccountRepository>().create(

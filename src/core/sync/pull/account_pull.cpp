@@ -97,8 +97,9 @@ bool upsertAccount(SqlConnection &c, const json &node, bool hasChildren, StagedI
     row.parentId = parent;
     row.isParent = PullReaders::flag(node, "is_parent") || hasChildren;
     row.isSystem = PullReaders::flag(node, "is_system");
-    row.defaultFor = PullReaders::str(node, "default_for");
-    row.subType = PullReaders::str(node, "sub_type");
+    // The empty text is how the server holds a role or a sub type the user cleared.
+    row.defaultFor = PullReaders::nonEmpty(PullReaders::str(node, "default_for"));
+    row.subType = PullReaders::nonEmpty(PullReaders::str(node, "sub_type"));
     row.reconcile = PullReaders::flag(node, "reconcile");
     row.deprecated = PullReaders::flag(node, "deprecated");
     if (PullReaders::carries(node, {"opening_balance"}))

@@ -95,6 +95,10 @@ std::optional<SqlValue> readOne(const json &record, const char *key, Kind kind)
         if (std::optional<QString> text = PullReaders::str(record, key))
             return SqlValue(std::move(*text));
         return std::nullopt;
+    case Kind::clearable:
+        if (std::optional<QString> text = PullReaders::str(record, key))
+            return text->isEmpty() ? SqlValue() : SqlValue(std::move(*text));
+        return std::nullopt;
     case Kind::real:
         if (std::optional<double> value = PullReaders::real(record, key))
             return SqlValue(*value);

@@ -26,6 +26,7 @@ using json = nlohmann::ordered_json;
 
 enum class Kind {
     text,      // a text; a number or a per-language object read as PullReaders::str reads it
+    clearable, // a text as above, the empty text (how the server holds one cleared) NULL
     real,      // a real, an integer or a numeric text
     integer,   // a whole number or a text holding one
     flag,      // true or 1 gives 1; anything else present gives 0
@@ -65,6 +66,10 @@ struct Field
 inline Field text(const char *column, std::vector<const char *> keys, SqlValue fallback = {})
 {
     return {column, std::move(keys), Kind::text, std::move(fallback)};
+}
+inline Field clearableText(const char *column, std::vector<const char *> keys)
+{
+    return {column, std::move(keys), Kind::clearable, {}};
 }
 inline Field real(const char *column, std::vector<const char *> keys, double fallback = 0.0)
 {

@@ -56,9 +56,9 @@ DocumentPull::Declaration declaration(std::shared_ptr<RunReads> reads)
     d.reads = {{&PullIdMaps::products, u"products"_qs}};
     d.fields = {reference("product_id", {"product_id"}, &PullIdMaps::products, Missing::blockRecord),
                 text("name", {"name"}, u""_qs),
-                text("name_ar", {"name_ar"}),
-                text("code", {"product_code"}),
-                text("barcode", {"barcode"}),
+                clearableText("name_ar", {"name_ar"}),
+                clearableText("code", {"product_code"}),
+                clearableText("barcode", {"barcode"}),
                 real("selling_price", {"selling_price"}),
                 real("purchase_price", {"purchase_price"}),
                 real("quantity", {"quantity"}),

@@ -83,9 +83,13 @@ QString updatePayload(const QString &serverId, const AccountFields &f)
     payload["server_id"] = jsonString(serverId);
     payload["code"] = jsonString(f.code);
     payload["name"] = jsonString(f.name);
-    // Every field of an edit is given: an Arabic name the user emptied is cleared, not kept.
+    // Every field of an edit is given: an Arabic name, a parent, a role or a sub type the user
+    // emptied is cleared, not kept.
     payload["name_ar"] = textOrCleared(f.nameAr);
     appendClassAndBalance(payload, f);
+    payload["parent_id"] = textOrCleared(f.parentId);
+    payload["default_for"] = textOrCleared(f.defaultFor);
+    payload["sub_type"] = textOrCleared(f.subType);
     return compactJson(payload);
 }
 

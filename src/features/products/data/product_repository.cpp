@@ -196,8 +196,8 @@ QCoro::Task<void> ProductRepository::update(QString id, ProductChanges changes)
             json payload;
             payload["id"] = id.toStdString();
             payload["name"] = textOrNull(changes.name);
-            payload["name_ar"] = changes.nameAr ? textOrCleared(changes.nameAr) : json(nullptr);
-            payload["product_code"] = changes.code ? textOrCleared(changes.code) : json(nullptr);
+            payload["name_ar"] = givenOrCleared(changes.nameAr);
+            payload["product_code"] = givenOrCleared(changes.code);
             payload["code"] = payload["product_code"];
             payload["selling_price"] = changes.sellingPrice;
             payload["purchase_price"] = changes.purchasePrice;
@@ -212,9 +212,11 @@ QCoro::Task<void> ProductRepository::update(QString id, ProductChanges changes)
             payload["unit_type"] = unitWord(c, unitId);
             payload["unit_value"] = 1;
             payload["reorder_level"] = orNull(changes.reorderLevel);
-            payload["expiry_date"] = !changes.expiryDate && changes.clearExpiryDate ? textOrCleared(std::nullopt)
-                                                                                    : dateOnly(changes.expiryDate);
-            payload["expiry_alert_days"] = orNull(changes.expiryAlertDays);
+            payload["expiry_date"] =
+                !changes.expiryDate && changes.clearExpiryDate ? clearedMember() : dateOnly(changes.expiryDate);
+            payload["expiry_alert_days"] = !changes.expiryAlertDays && changes.clearExpiryAlertDays
+                                               ? clearedMember()
+                                               : orNull(changes.expiryAlertDays);
             payload["multi_unit_enabled"] = orNull(changes.multiUnitEnabled);
             payload["version"] = stored.integer(u"version");
             queue.enqueue(QueuedChange(QStringLiteral("/product/update"), id, productKind, QStringLiteral("POST"),

@@ -61,6 +61,8 @@ struct ProductChanges
     std::optional<bool> multiUnitEnabled;
     // With no expiryDate, clears the stored one.
     bool clearExpiryDate = false;
+    // With no expiryAlertDays, clears the stored one.
+    bool clearExpiryAlertDays = false;
 
     // Puts the changes on a row (a Product, or the companion an update writes) as the update
     // stores them: the four figures always, every other value only when given. Leaves `synced`
@@ -95,6 +97,8 @@ struct ProductChanges
             row.expiryDate = std::optional<DateTime>();
         if (expiryAlertDays)
             row.expiryAlertDays = expiryAlertDays;
+        else if (clearExpiryAlertDays)
+            row.expiryAlertDays = std::optional<qint64>();
         if (multiUnitEnabled)
             row.multiUnitEnabled = *multiUnitEnabled;
     }

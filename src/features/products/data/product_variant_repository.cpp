@@ -4,6 +4,7 @@
 #include "core/db/app_database.h"
 #include "core/db/record_not_found.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/cleared_text.h"
 #include "core/utils/json_text.h"
 #include "products_table.h"
 
@@ -39,6 +40,12 @@ void setFigures(ProductVariantsCompanion &row, const VariantFields &fields)
     row.reorderLevel = fields.reorderLevel;
 }
 
+// A text as a row holds it: the empty text is none.
+std::optional<QString> storedText(const std::optional<QString> &text)
+{
+    return text && text->isEmpty() ? std::nullopt : text;
+}
+
 std::vector<ProductVariant> activeVariantsOf(SqlConnection &c, const QString &productId)
 {
     return c.select<ProductVariantsTable>(QStringLiteral("product_id = ? AND active = 1"), {productId},
@@ -65,9 +72,9 @@ QCoro::Task<ProductVariant> ProductVariantRepository::create(QString productId, 
             row.id = id;
             row.productId = productId;
             row.name = fields.name;
-            row.nameAr = fields.nameAr;
-            row.code = fields.code;
-            row.barcode = fields.barcode;
+            row.nameAr = storedText(fields.nameAr);
+            row.code = storedText(fields.code);
+            row.barcode = storedText(fields.barcode);
             setFigures(row, fields);
             row.discountType = QStringLiteral("flat");
             row.synced = false;
@@ -82,9 +89,9 @@ QCoro::Task<ProductVariant> ProductVariantRepository::create(QString productId, 
             payload["local_id"] = id.toStdString();
             payload["product_id"] = (known ? product->text(u"server_id") : productId).toStdString();
             payload["name"] = fields.name.toStdString();
-            payload["name_ar"] = textOrNull(fields.nameAr);
-            payload["product_code"] = textOrNull(fields.code);
-            payload["barcode"] = textOrNull(fields.barcode);
+            payload["name_ar"] = textOrNull(storedText(fields.nameAr));
+            payload["product_code"] = textOrNull(storedText(fields.code));
+            payload["barcode"] = textOrNull(storedText(fields.barcode));
             putFigures(payload, fields);
             payload["discount_type"] = "flat";
             payload["reorder_level"] = fields.reorderLevel;
@@ -107,15 +114,16 @@ QCoro::Task<void> ProductVariantRepository::update(QString id, VariantFields fie
         if (!stored)
             throw RecordNotFound(QStringLiteral("product variant"), id);
 
-        // An Arabic name, code or barcode not given keeps the stored one: an update never clears them.
+        // An Arabic name, code or barcode not given keeps the stored one and goes as null, which the
+        // server keeps too; one emptied is stored as none and goes as the empty text, which clears it.
         ProductVariantsCompanion row;
         row.name = fields.name;
         if (fields.nameAr)
-            row.nameAr = fields.nameAr;
+            row.nameAr = storedText(fields.nameAr);
         if (fields.code)
-            row.code = fields.code;
+            row.code = storedText(fields.code);
         if (fields.barcode)
-            row.barcode = fields.barcode;
+            row.barcode = storedText(fields.barcode);
         setFigures(row, fields);
         row.synced = false;
         row.updatedAt = now;
@@ -124,9 +132,9 @@ QCoro::Task<void> ProductVariantRepository::update(QString id, VariantFields fie
         json payload;
         payload["id"] = stored->serverId.value_or(id).toStdString();
         payload["name"] = fields.name.toStdString();
-        payload["name_ar"] = textOrNull(fields.nameAr ? fields.nameAr : stored->nameAr);
-        payload["product_code"] = textOrNull(fields.code ? fields.code : stored->code);
-        payload["barcode"] = textOrNull(fields.barcode ? fields.barcode : stored->barcode);
+        payload["name_ar"] = givenOrCleared(fields.nameAr);
+        payload["product_code"] = givenOrCleared(fields.code);
+        payload["barcode"] = givenOrCleared(fields.barcode);
         putFigures(payload, fields);
         payload["reorder_level"] = fields.reorderLevel;
         queue.enqueue(QueuedChange(QStringLiteral("/product-variant/update"), id, variantKind, QStringLiteral("POST"),

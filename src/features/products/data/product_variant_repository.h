@@ -13,7 +13,9 @@
 class AppScope;
 class QueryWatch;
 
-// The values of a variant, new or edited.
+// The values of a variant, new or edited. Of the Arabic name, code and barcode, the empty text is
+// one the user emptied: a new variant has none, an update clears it. None is one not given: an
+// update keeps what the variant holds.
 struct VariantFields
 {
     QString name;

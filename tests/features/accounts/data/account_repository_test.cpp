@@ -388,9 +388,12 @@ TEST_F(AccountRepositoryTest, anUpdateStoresWhatItSendsANullIncluded)
     EXPECT_FALSE(till->defaultFor);
     EXPECT_FALSE(till->subType);
     EXPECT_FALSE(till->synced);
+    // Null is what the server keeps as it was: the next pull would put the name, the parent, the
+    // role and the sub type back.
     EXPECT_TRUE(queuedChanges(scope).back().payload.contains(
-        u"\"name_ar\":\"\",\"type\":\"asset\",\"nature\":\"debit\",\"parent_id\":null"_qs))
-        << "the emptied Arabic name goes as a clear, not as null (which the server keeps)";
+        u"\"name_ar\":\"\",\"type\":\"asset\",\"nature\":\"debit\",\"parent_id\":\"\",\"is_parent\":false,"
+        "\"default_for\":\"\",\"sub_type\":\"\""_qs))
+        << "what the user emptied goes as a clear, not as null";
 }
 
 TEST_F(AccountRepositoryTest, aChangedOpeningBalanceMovesTheCurrentBalanceByTheDifference)

@@ -94,7 +94,12 @@ TEST(ProductVariantWrites, aCreateStoresTheVariantFlagsItsProductAndQueuesOnlyTh
     }
 }
 
-TEST(ProductVariantWrites, anUpdateKeepsTheTextsNotGivenAndNamesTheVariantAsTheServerKnowsIt)
+// Of the Arabic name, code and barcode, one the edit does not give stays as it is on the device
+// and goes as null, which the server keeps; one the user emptied is stored as none and goes as
+// the empty text, which the server clears. Sending the stored text again instead would put back
+// on the server what another device changed meanwhile, and sending null for an emptied one would
+// let the next pull bring the old text back.
+TEST(ProductVariantWrites, anUpdateKeepsTheTextsNotGivenClearsThoseEmptiedAndNamesTheVariantAsTheServerKnowsIt)
 {
     struct Case
     {
@@ -113,6 +118,7 @@ TEST(ProductVariantWrites, anUpdateKeepsTheTextsNotGivenAndNamesTheVariantAsTheS
 
         VariantFields edit;
         edit.name = u"Large+"_qs;
+        edit.barcode = QString();
         edit.sellingPrice = 25;
         edit.purchasePrice = 13;
         edit.quantity = 4;
@@ -125,7 +131,7 @@ TEST(ProductVariantWrites, anUpdateKeepsTheTextsNotGivenAndNamesTheVariantAsTheS
         EXPECT_EQ(row.name, u"Large+");
         EXPECT_EQ(row.nameAr, u"كبير"_qs);
         EXPECT_EQ(row.code, u"SH-L"_qs);
-        EXPECT_EQ(row.barcode, u"0012345"_qs);
+        EXPECT_EQ(row.barcode, std::nullopt) << "emptied";
         EXPECT_EQ(row.sellingPrice, 25);
         EXPECT_EQ(row.reorderLevel, 0);
         EXPECT_EQ(row.discountType, u"flat");
@@ -142,7 +148,7 @@ TEST(ProductVariantWrites, anUpdateKeepsTheTextsNotGivenAndNamesTheVariantAsTheS
         sentId.replace(u"<local>"_qs, made.id);
         EXPECT_EQ(s(queue[1].payload),
                   s(u"{\"id\":\""_qs + sentId +
-                    u"\",\"name\":\"Large+\",\"name_ar\":\"كبير\",\"product_code\":\"SH-L\",\"barcode\":\"0012345\","
+                    u"\",\"name\":\"Large+\",\"name_ar\":null,\"product_code\":null,\"barcode\":\"\","
                     "\"selling_price\":25.0,\"purchase_price\":13.0,\"quantity\":4.0,\"tax\":5.0,\"discount\":1.5,"
                     "\"reorder_level\":0}"_qs));
     }

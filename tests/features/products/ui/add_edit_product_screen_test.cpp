@@ -497,6 +497,7 @@ TEST(ProductFormValues, anEditKeepsWhatTheFormLeavesEmpty)
     Product loaded;
     loaded.id = u"p-1"_qs;
     loaded.expiryDate = DateTime::fromUnixSeconds(1'900'000'000);
+    loaded.expiryAlertDays = 14;
     struct Case
     {
         const char *what;
@@ -539,6 +540,17 @@ TEST(ProductFormValues, anEditKeepsWhatTheFormLeavesEmpty)
          }},
         {"a removed expiry date clears it", [](ProductFormValues &v) { v.expiryDate = std::nullopt; },
          [](const ProductChanges &c) { EXPECT_TRUE(c.clearExpiryDate); }},
+        {"kept alert days are no clearing", [](ProductFormValues &) {},
+         [](const ProductChanges &c) {
+             EXPECT_EQ(c.expiryAlertDays, 14);
+             EXPECT_FALSE(c.clearExpiryAlertDays);
+         }},
+        // The next pull would bring back alert days that were only left out.
+        {"removed alert days clear them", [](ProductFormValues &v) { v.expiryAlertDays = u" "_qs; },
+         [](const ProductChanges &c) {
+             EXPECT_EQ(c.expiryAlertDays, std::nullopt);
+             EXPECT_TRUE(c.clearExpiryAlertDays);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -551,6 +563,7 @@ TEST(ProductFormValues, anEditKeepsWhatTheFormLeavesEmpty)
     Product undated;
     ProductFormValues values = ProductFormValues::fromProduct(undated);
     EXPECT_FALSE(values.toChanges(undated).clearExpiryDate);
+    EXPECT_FALSE(values.toChanges(undated).clearExpiryAlertDays);
 }
 
 TEST(ProductFormValues, thePickerOpensInsideTheDaysItOffers)

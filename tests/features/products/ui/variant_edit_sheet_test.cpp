@@ -223,7 +223,9 @@ TEST_F(VariantEditSheetTest, anExistingVariantOpensWithItsValuesAndKeepsAFractio
     const std::vector<ProductVariant> rows = variants();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().name, u"Extra large"_qs);
-    EXPECT_EQ(rows.front().nameAr, u"كبير"_qs) << "a cleared Arabic name keeps the stored one";
+    // The sheet gives every text: the Arabic name the user emptied is cleared, the code kept.
+    EXPECT_EQ(rows.front().nameAr, std::nullopt) << "a cleared Arabic name is cleared";
+    EXPECT_EQ(rows.front().code, u"TS-L"_qs);
     EXPECT_DOUBLE_EQ(rows.front().quantity, 2.5);
 }
 

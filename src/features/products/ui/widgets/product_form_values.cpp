@@ -144,6 +144,7 @@ ProductChanges ProductFormValues::toChanges(const Product &loaded) const
     changes.expiryDate = values.expiryDate;
     changes.clearExpiryDate = !values.expiryDate && loaded.expiryDate.has_value();
     changes.expiryAlertDays = values.expiryAlertDays;
+    changes.clearExpiryAlertDays = !values.expiryAlertDays && loaded.expiryAlertDays.has_value();
     changes.multiUnitEnabled = values.multiUnitEnabled;
     return changes;
 }

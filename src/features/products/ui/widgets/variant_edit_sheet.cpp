@@ -103,9 +103,10 @@ VariantFields VariantEditSheet::fieldsOf(const Texts &texts)
     auto real = [](const QString &text) { return NumberText::read(text).value_or(0.0); };
     VariantFields fields;
     fields.name = texts.name.trimmed();
-    fields.nameAr = ProductFormValues::trimmedOrNone(texts.nameAr);
-    fields.code = ProductFormValues::trimmedOrNone(texts.code);
-    fields.barcode = ProductFormValues::trimmedOrNone(texts.barcode);
+    // The sheet shows every text: one left empty is given as the empty text, which clears it.
+    fields.nameAr = texts.nameAr.trimmed();
+    fields.code = texts.code.trimmed();
+    fields.barcode = texts.barcode.trimmed();
     fields.sellingPrice = real(texts.sellingPrice);
     fields.purchasePrice = real(texts.purchasePrice);
     fields.quantity = real(texts.quantity);
