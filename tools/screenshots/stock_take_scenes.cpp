@@ -7,8 +7,12 @@
 #include "features/stock_take/ui/screens/stock_take_create_screen.h"
 #include "features/stock_take/ui/screens/stock_take_report_screen.h"
 #include "features/stock_take/ui/screens/stock_take_screen.h"
+#include "shared/widgets/v_button.h"
+#include "shared/widgets/v_confirm_dialog.h"
+#include "shared/widgets/v_snack_bar.h"
 #include "stock_takes_table.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDateTime>
@@ -184,4 +188,41 @@ void registerStockTakeScenes(SceneRegistry &registry)
                           return shown<StockTakeReportScreen>(window, StockTakeReportScreen::View::loading);
                       });
                   }});
+    // Counting one category: the drop-down names the catalogue's categories in the language.
+    registry.add({QStringLiteral("stock-take-create-category"),
+                  [](SceneContext &context) {
+                      seedCatalogue(context.scope);
+                      seedStockTakes(context.scope, context.language);
+                      return shellAt(context, QStringLiteral("/stock-take/new"));
+                  },
+                  [](QWidget &window) {
+                      settleUntil([&] {
+                          auto *screen = window.findChild<StockTakeCreateScreen *>();
+                          return screen && screen->view() == StockTakeCreateScreen::View::form &&
+                                 screen->categoryBox()->count() > 0;
+                      });
+                      if (auto *screen = window.findChild<StockTakeCreateScreen *>()) {
+                          screen->chooseScope(QStringLiteral("category"));
+                          screen->categoryBox()->setCurrentIndex(1);
+                      }
+                      QCoreApplication::processEvents();
+                  }});
+    // Completing a count with lines still uncounted: the refusal in the language's words.
+    registry.add(
+        {QStringLiteral("stock-take-count-refusal"),
+         [](SceneContext &context) {
+             const Seeded seeded = seedStockTakes(context.scope, context.language);
+             return shellAt(context, QStringLiteral("/stock-take/") + seeded.inProgress + QStringLiteral("/count"));
+         },
+         [](QWidget &window) {
+             settleUntil([&] { return shown<StockTakeCountScreen>(window, StockTakeCountScreen::View::loading); });
+             auto *screen = window.findChild<StockTakeCountScreen *>();
+             if (!screen)
+                 return;
+             screen->completeButton()->click();
+             settleUntil([&] { return window.findChild<VConfirmDialog *>() != nullptr; });
+             if (auto *dialog = window.findChild<VConfirmDialog *>())
+                 dialog->confirm();
+             settleUntil([&] { return VSnackBar::shown(&window) != nullptr; });
+         }});
 }

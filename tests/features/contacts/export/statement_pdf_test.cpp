@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 using namespace statement_fixture;
 
 namespace {
@@ -344,6 +346,22 @@ TEST_F(StatementPdfTest, theArabicStatementRunsRightToLeftInTheArabicFaceWithDat
                                   u"150.00"_qs, u"—"_qs, u"+966"_qs, u"salma@example.test"_qs})
         EXPECT_TRUE(words.contains(figure)) << s(figure) << " not among:\n" << s(words.join(u' '));
     EXPECT_FALSE(words.join(u' ').contains(u"Account"_qs)) << "an English label on the Arabic page";
+    // The period reads from its start on the right to its end on the left, the arrow pointing
+    // the way an Arabic reader goes.
+    EXPECT_FALSE(words.contains(u"→"_qs)) << s(words.join(u' '));
+    const PdfWord *arrow = pdf.word(u"←"_qs);
+    ASSERT_TRUE(arrow) << s(words.join(u' '));
+    const auto besideArrow = [&](const QString &text) -> const PdfWord * {
+        for (const PdfWord &w : pdf.words)
+            if (w.text == text && std::abs(w.yMid() - arrow->yMid()) < 3)
+                return &w;
+        return nullptr;
+    };
+    const PdfWord *from = besideArrow(u"2026-03-01"_qs);
+    const PdfWord *to = besideArrow(u"2026-03-31"_qs);
+    ASSERT_TRUE(from && to) << s(pdf.text());
+    EXPECT_GT(from->xMin, arrow->xMax) << "the start is not on the right";
+    EXPECT_LT(to->xMax, arrow->xMin) << "the end is not on the left";
 
     // Right to left: the title against the right margin, the totals box at the left.
     const PdfLine title = pdf.lines().front();
