@@ -87,6 +87,11 @@ constexpr DomainMessageForm domainMessageForms[] = {
      u"يجري إرسال جهة الاتصال هذه إلى الخادم الآن؛ حاول حذفها مرة أخرى بعد لحظات."},
     {u"This unit conversion is being sent to the server; try again in a moment.",
      u"يجري إرسال تحويل الوحدة هذا إلى الخادم؛ حاول مرة أخرى بعد لحظات."},
+    // Figures a form lets through that the rules do not take.
+    {u"At least one item is required for a refund", u"يلزم صنف واحد على الأقل للاسترداد"},
+    {u"The opening balance must be a number", u"يجب أن يكون الرصيد الافتتاحي رقماً"},
+    {u"The adjustment quantity must be a positive number", u"يجب أن تكون كمية التعديل رقماً موجباً"},
+    {u"An opening quantity must be a number of 0 or more", u"يجب أن تكون الكمية الافتتاحية رقماً يساوي 0 أو أكثر"},
     // Printing, files and sharing.
     {u"No print dialog is available", u"لا تتوفر نافذة طباعة"},
     {u"Not connected to a printer", u"غير متصل بطابعة"},
@@ -102,6 +107,10 @@ constexpr DomainMessageForm domainMessageForms[] = {
     {u"The page could not be painted", u"تعذّر رسم الصفحة"},
     {u"A new page could not be started", u"تعذّر بدء صفحة جديدة"},
     {u"No way to share files is available", u"لا تتوفر طريقة لمشاركة الملفات"},
+    {u"No window is open to offer the file in", u"لا توجد نافذة مفتوحة لعرض الملف فيها"},
+    {u"The file could not be saved to %1: %2", u"تعذّر حفظ الملف في %1: %2"},
+    {u"The file %1 could not be written: %2", u"تعذّرت كتابة الملف %1: %2"},
+    {u"The folder %1 could not be made.", u"تعذّر إنشاء المجلد %1."},
     {u"The file is not UTF-8 text.", u"الملف ليس نصاً بترميز UTF-8."},
     {u"Line %1: a quoted cell is never closed.", u"السطر %1: خلية بين علامتي اقتباس لم تُغلق."},
 };

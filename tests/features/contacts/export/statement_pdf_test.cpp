@@ -351,17 +351,24 @@ TEST_F(StatementPdfTest, theArabicStatementRunsRightToLeftInTheArabicFaceWithDat
     EXPECT_FALSE(words.contains(u"→"_qs)) << s(words.join(u' '));
     const PdfWord *arrow = pdf.word(u"←"_qs);
     ASSERT_TRUE(arrow) << s(words.join(u' '));
-    const auto besideArrow = [&](const QString &text) -> const PdfWord * {
+    // The first of the text's words at or after the arrow's line, top to bottom.
+    const auto firstFromArrow = [&](const QString &text) -> const PdfWord * {
+        const PdfWord *first = nullptr;
         for (const PdfWord &w : pdf.words)
-            if (w.text == text && std::abs(w.yMid() - arrow->yMid()) < 3)
-                return &w;
-        return nullptr;
+            if (w.text == text && w.yMid() > arrow->yMid() - 3 && (!first || w.yMid() < first->yMid()))
+                first = &w;
+        return first;
     };
-    const PdfWord *from = besideArrow(u"2026-03-01"_qs);
-    const PdfWord *to = besideArrow(u"2026-03-31"_qs);
+    const PdfWord *from = firstFromArrow(u"2026-03-01"_qs);
+    const PdfWord *to = firstFromArrow(u"2026-03-31"_qs);
     ASSERT_TRUE(from && to) << s(pdf.text());
+    EXPECT_NEAR(from->yMid(), arrow->yMid(), 3) << "the start is not on the arrow's line";
     EXPECT_GT(from->xMin, arrow->xMax) << "the start is not on the right";
-    EXPECT_LT(to->xMax, arrow->xMin) << "the end is not on the left";
+    // The end follows: to the left on the same line, or wrapped onto the next one.
+    if (std::abs(to->yMid() - arrow->yMid()) < 3)
+        EXPECT_LT(to->xMax, arrow->xMin) << "the end is not on the left";
+    else
+        EXPECT_GT(to->yMid(), arrow->yMid()) << "the end comes before the period's start";
 
     // Right to left: the title against the right margin, the totals box at the left.
     const PdfLine title = pdf.lines().front();
