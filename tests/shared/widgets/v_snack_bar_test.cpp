@@ -140,11 +140,12 @@ TEST_F(VSnackBarTest, overAnOpenSheetItLeavesTheSheetsButtonsFree)
         ASSERT_TRUE(waitUntil([&] { return sheet->entranceProgress() >= 1.0; }));
         if (!c.shownBeforeTheSheet)
             VSnackBar::show(inner, u"Error: the name is already used by another product"_qs, VSnackBarKind::error);
-        VSnackBar *bar = VSnackBar::shown(inner);
+        QPointer<VSnackBar> bar = VSnackBar::shown(inner);
         ASSERT_NE(bar, nullptr);
         const QRect button(save->mapTo(&window, QPoint(0, 0)), save->size());
-        EXPECT_TRUE(waitUntil([&] { return !bar->geometry().intersects(button); }))
-            << "bar " << bar->geometry().y() << "+" << bar->geometry().height() << ", Save at " << button.y();
+        EXPECT_TRUE(waitUntil([&] { return bar && !bar->geometry().intersects(button); }))
+            << "bar at " << (bar ? bar->geometry().y() : -1) << ", Save at " << button.y();
+        ASSERT_TRUE(bar);
         EXPECT_GE(bar->geometry().top(), 0);
         sheet->close();
         VSnackBar::clear(inner);
