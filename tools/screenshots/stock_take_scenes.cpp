@@ -133,6 +133,28 @@ template <class Screen> bool shown(QWidget &window, typename Screen::View notLoa
     return screen && screen->view() != notLoading;
 }
 
+// The create screen over the catalogue, once its form is shown and `ready` holds, with the
+// choices `choose` makes.
+Scene createScene(const char *name, std::function<bool(StockTakeCreateScreen &)> ready,
+                  std::function<void(StockTakeCreateScreen &)> choose)
+{
+    return {QString::fromLatin1(name),
+            [](SceneContext &context) {
+                seedCatalogue(context.scope);
+                seedStockTakes(context.scope, context.language);
+                return shellAt(context, QStringLiteral("/stock-take/new"));
+            },
+            [ready, choose](QWidget &window) {
+                settleUntil([&] {
+                    auto *screen = window.findChild<StockTakeCreateScreen *>();
+                    return screen && screen->view() == StockTakeCreateScreen::View::form && ready(*screen);
+                });
+                if (auto *screen = window.findChild<StockTakeCreateScreen *>())
+                    choose(*screen);
+                QCoreApplication::processEvents();
+            }};
+}
+
 } // namespace
 
 // The stock take list with every status and scope, the create screen counting chosen products,
@@ -147,25 +169,14 @@ void registerStockTakeScenes(SceneRegistry &registry)
                   [](QWidget &window) {
                       settleUntil([&] { return shown<StockTakeScreen>(window, StockTakeScreen::View::loading); });
                   }});
-    registry.add({QStringLiteral("stock-take-create-product"),
-                  [](SceneContext &context) {
-                      seedCatalogue(context.scope);
-                      seedStockTakes(context.scope, context.language);
-                      return shellAt(context, QStringLiteral("/stock-take/new"));
-                  },
-                  [](QWidget &window) {
-                      settleUntil([&] {
-                          auto *screen = window.findChild<StockTakeCreateScreen *>();
-                          return screen && screen->view() == StockTakeCreateScreen::View::form &&
-                                 screen->productChoice()->rowCount() > 0;
-                      });
-                      if (auto *screen = window.findChild<StockTakeCreateScreen *>()) {
-                          screen->chooseScope(QStringLiteral("product"));
-                          screen->productChoice()->toggle(0);
-                          screen->productChoice()->toggle(2);
-                      }
-                      QCoreApplication::processEvents();
-                  }});
+    registry.add(createScene(
+        "stock-take-create-product",
+        [](StockTakeCreateScreen &screen) { return screen.productChoice()->rowCount() > 0; },
+        [](StockTakeCreateScreen &screen) {
+            screen.chooseScope(QStringLiteral("product"));
+            screen.productChoice()->toggle(0);
+            screen.productChoice()->toggle(2);
+        }));
     registry.add({QStringLiteral("stock-take-count"),
                   [](SceneContext &context) {
                       const Seeded seeded = seedStockTakes(context.scope, context.language);
@@ -189,24 +200,12 @@ void registerStockTakeScenes(SceneRegistry &registry)
                       });
                   }});
     // Counting one category: the drop-down names the catalogue's categories in the language.
-    registry.add({QStringLiteral("stock-take-create-category"),
-                  [](SceneContext &context) {
-                      seedCatalogue(context.scope);
-                      seedStockTakes(context.scope, context.language);
-                      return shellAt(context, QStringLiteral("/stock-take/new"));
-                  },
-                  [](QWidget &window) {
-                      settleUntil([&] {
-                          auto *screen = window.findChild<StockTakeCreateScreen *>();
-                          return screen && screen->view() == StockTakeCreateScreen::View::form &&
-                                 screen->categoryBox()->count() > 0;
-                      });
-                      if (auto *screen = window.findChild<StockTakeCreateScreen *>()) {
-                          screen->chooseScope(QStringLiteral("category"));
-                          screen->categoryBox()->setCurrentIndex(1);
-                      }
-                      QCoreApplication::processEvents();
-                  }});
+    registry.add(createScene(
+        "stock-take-create-category", [](StockTakeCreateScreen &screen) { return screen.categoryBox()->count() > 0; },
+        [](StockTakeCreateScreen &screen) {
+            screen.chooseScope(QStringLiteral("category"));
+            screen.categoryBox()->setCurrentIndex(1);
+        }));
     // Completing a count with lines still uncounted: the refusal in the language's words.
     registry.add(
         {QStringLiteral("stock-take-count-refusal"),
