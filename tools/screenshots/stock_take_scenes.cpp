@@ -7,8 +7,12 @@
 #include "features/stock_take/ui/screens/stock_take_create_screen.h"
 #include "features/stock_take/ui/screens/stock_take_report_screen.h"
 #include "features/stock_take/ui/screens/stock_take_screen.h"
+#include "shared/widgets/v_button.h"
+#include "shared/widgets/v_confirm_dialog.h"
+#include "shared/widgets/v_snack_bar.h"
 #include "stock_takes_table.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDateTime>
@@ -129,6 +133,28 @@ template <class Screen> bool shown(QWidget &window, typename Screen::View notLoa
     return screen && screen->view() != notLoading;
 }
 
+// The create screen over the catalogue, once its form is shown and `ready` holds, with the
+// choices `choose` makes.
+Scene createScene(const char *name, std::function<bool(StockTakeCreateScreen &)> ready,
+                  std::function<void(StockTakeCreateScreen &)> choose)
+{
+    return {QString::fromLatin1(name),
+            [](SceneContext &context) {
+                seedCatalogue(context.scope);
+                seedStockTakes(context.scope, context.language);
+                return shellAt(context, QStringLiteral("/stock-take/new"));
+            },
+            [ready, choose](QWidget &window) {
+                settleUntil([&] {
+                    auto *screen = window.findChild<StockTakeCreateScreen *>();
+                    return screen && screen->view() == StockTakeCreateScreen::View::form && ready(*screen);
+                });
+                if (auto *screen = window.findChild<StockTakeCreateScreen *>())
+                    choose(*screen);
+                QCoreApplication::processEvents();
+            }};
+}
+
 } // namespace
 
 // The stock take list with every status and scope, the create screen counting chosen products,
@@ -143,25 +169,14 @@ void registerStockTakeScenes(SceneRegistry &registry)
                   [](QWidget &window) {
                       settleUntil([&] { return shown<StockTakeScreen>(window, StockTakeScreen::View::loading); });
                   }});
-    registry.add({QStringLiteral("stock-take-create-product"),
-                  [](SceneContext &context) {
-                      seedCatalogue(context.scope);
-                      seedStockTakes(context.scope, context.language);
-                      return shellAt(context, QStringLiteral("/stock-take/new"));
-                  },
-                  [](QWidget &window) {
-                      settleUntil([&] {
-                          auto *screen = window.findChild<StockTakeCreateScreen *>();
-                          return screen && screen->view() == StockTakeCreateScreen::View::form &&
-                                 screen->productChoice()->rowCount() > 0;
-                      });
-                      if (auto *screen = window.findChild<StockTakeCreateScreen *>()) {
-                          screen->chooseScope(QStringLiteral("product"));
-                          screen->productChoice()->toggle(0);
-                          screen->productChoice()->toggle(2);
-                      }
-                      QCoreApplication::processEvents();
-                  }});
+    registry.add(createScene(
+        "stock-take-create-product",
+        [](StockTakeCreateScreen &screen) { return screen.productChoice()->rowCount() > 0; },
+        [](StockTakeCreateScreen &screen) {
+            screen.chooseScope(QStringLiteral("product"));
+            screen.productChoice()->toggle(0);
+            screen.productChoice()->toggle(2);
+        }));
     registry.add({QStringLiteral("stock-take-count"),
                   [](SceneContext &context) {
                       const Seeded seeded = seedStockTakes(context.scope, context.language);
@@ -184,4 +199,29 @@ void registerStockTakeScenes(SceneRegistry &registry)
                           return shown<StockTakeReportScreen>(window, StockTakeReportScreen::View::loading);
                       });
                   }});
+    // Counting one category: the drop-down names the catalogue's categories in the language.
+    registry.add(createScene(
+        "stock-take-create-category", [](StockTakeCreateScreen &screen) { return screen.categoryBox()->count() > 0; },
+        [](StockTakeCreateScreen &screen) {
+            screen.chooseScope(QStringLiteral("category"));
+            screen.categoryBox()->setCurrentIndex(1);
+        }));
+    // Completing a count with lines still uncounted: the refusal in the language's words.
+    registry.add(
+        {QStringLiteral("stock-take-count-refusal"),
+         [](SceneContext &context) {
+             const Seeded seeded = seedStockTakes(context.scope, context.language);
+             return shellAt(context, QStringLiteral("/stock-take/") + seeded.inProgress + QStringLiteral("/count"));
+         },
+         [](QWidget &window) {
+             settleUntil([&] { return shown<StockTakeCountScreen>(window, StockTakeCountScreen::View::loading); });
+             auto *screen = window.findChild<StockTakeCountScreen *>();
+             if (!screen)
+                 return;
+             screen->completeButton()->click();
+             settleUntil([&] { return window.findChild<VConfirmDialog *>() != nullptr; });
+             if (auto *dialog = window.findChild<VConfirmDialog *>())
+                 dialog->confirm();
+             settleUntil([&] { return VSnackBar::shown(&window) != nullptr; });
+         }});
 }

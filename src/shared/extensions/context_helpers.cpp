@@ -1,6 +1,7 @@
 #include "shared/extensions/context_helpers.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/domain_messages.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -24,6 +25,21 @@ bool ResponsiveContext::isRtl(const QWidget *widget)
 QString ResponsiveContext::localized(const QWidget *widget, const QString &english, const QString &arabic)
 {
     return isRtl(widget) ? arabic : english;
+}
+
+QString ResponsiveContext::failureText(const QWidget *widget, const QString &message)
+{
+    return DomainMessages::text(message, isRtl(widget));
+}
+
+QString ResponsiveContext::failureText(const QWidget *widget, const std::exception &failure)
+{
+    return DomainMessages::text(failure, isRtl(widget));
+}
+
+QString ResponsiveContext::currentFailure(const QWidget *widget)
+{
+    return DomainMessages::current(isRtl(widget));
 }
 
 bool ResponsiveContext::isTablet(const QWidget *widget)

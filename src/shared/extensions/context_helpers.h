@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+
 class AppLocalizations;
 class QWidget;
 
@@ -26,6 +28,12 @@ public:
     // The Arabic text in a right-to-left layout, the English one otherwise: how a screen picks
     // between the two texts of a pair it carries itself.
     static QString localized(const QWidget *widget, const QString &english, const QString &arabic);
+    // What a user reads of a refusal or failure, in the widget's language: the message without
+    // the failure's class name, in Arabic where the domain messages know it (DomainMessages).
+    static QString failureText(const QWidget *widget, const QString &message);
+    static QString failureText(const QWidget *widget, const std::exception &failure);
+    // The same for the failure being handled; call it only inside a catch block.
+    static QString currentFailure(const QWidget *widget);
 
     // The widget's window is tablet wide.
     static bool isTablet(const QWidget *widget);

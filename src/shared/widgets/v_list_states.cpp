@@ -68,7 +68,7 @@ VListStates::View VListStates::show(ListStatus status, int rowCount, const QStri
         return m_view;
     case ListStatus::error:
         m_view = View::error;
-        m_error->setText(error);
+        m_error->setText(ResponsiveContext::failureText(this, error));
         m_stack->setCurrentWidget(m_error);
         return m_view;
     case ListStatus::rows:

@@ -112,7 +112,7 @@ void VRecordPage::showError(const QString &error)
     auto *page = new VErrorState(m_prefix, ResponsiveContext::localized(this, u"Error"_qs, u"خطأ"_qs),
                                  ResponsiveContext::localized(this, u"Retry"_qs, u"إعادة المحاولة"_qs), this);
     page->setObjectName(m_prefix + QStringLiteral("Error"));
-    page->setText(error);
+    page->setText(ResponsiveContext::failureText(this, error));
     page->setOnRetry([this] {
         if (m_reload)
             m_reload();

@@ -1,12 +1,14 @@
 #include "shared/widgets/v_snack_bar.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/v_sheet.h"
 #include "shared/widgets/v_text.h"
 
 #include <QChildEvent>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -21,6 +23,18 @@ constexpr int paddingY = 14;
 AppTextStyle textStyle(const QColor &color)
 {
     return AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, color);
+}
+
+// Where the panel of the topmost open sheet over the window rests once it has slid in.
+std::optional<int> openSheetTop(const QWidget *window)
+{
+    const QList<VSheet *> sheets = window->findChildren<VSheet *>(Qt::FindDirectChildrenOnly);
+    for (auto it = sheets.crbegin(); it != sheets.crend(); ++it) {
+        const VSheet *sheet = *it;
+        if (!sheet->isClosed() && !sheet->isHidden())
+            return sheet->y() + sheet->height() - sheet->panel()->height();
+    }
+    return std::nullopt;
 }
 
 QList<VSnackBar *> barsOn(const QWidget *window)
@@ -60,8 +74,14 @@ VSnackBar *VSnackBar::shown(const QWidget *context)
     return nullptr;
 }
 
+std::chrono::milliseconds VSnackBar::durationFor(VSnackBarKind kind, std::chrono::milliseconds asked)
+{
+    return kind == VSnackBarKind::error ? std::max(asked, longDuration) : asked;
+}
+
 VSnackBar::VSnackBar(QWidget *window, const QString &text, VSnackBarKind kind, std::chrono::milliseconds duration)
-    : QWidget(window), m_text(text), m_kind(kind), m_duration(duration), m_label(nullptr), m_life(new QTimer(this))
+    : QWidget(window), m_text(text), m_kind(kind), m_duration(durationFor(kind, duration)), m_label(nullptr),
+      m_life(new QTimer(this))
 {
     setObjectName(QStringLiteral("vSnackBar"));
     setAccessibleName(text);
@@ -119,6 +139,12 @@ void VSnackBar::dismiss()
     deleteLater();
 }
 
+void VSnackBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (rect().contains(event->position().toPoint()))
+        dismiss();
+}
+
 void VSnackBar::place()
 {
     const QWidget *window = parentWidget();
@@ -127,7 +153,15 @@ void VSnackBar::place()
     const int width = std::max(0, std::min(maxWidth, window->width() - 2 * margin));
     const int textWidth = std::max(1, width - 2 * paddingX);
     const int height = m_label->heightForWidth(textWidth) + 2 * paddingY;
-    setGeometry((window->width() - width) / 2, std::max(0, window->height() - margin - height), width, height);
+    // Over an open sheet the bar keeps clear of the sheet's panel, whose buttons sit at its foot:
+    // above the panel where there is room, else at the top of the window.
+    int bottom = window->height() - margin;
+    if (const std::optional<int> panelTop = openSheetTop(window)) {
+        bottom = *panelTop - margin;
+        if (bottom - height < margin)
+            bottom = margin + height;
+    }
+    setGeometry((window->width() - width) / 2, std::max(0, bottom - height), width, height);
 }
 
 void VSnackBar::paintEvent(QPaintEvent *)
@@ -165,11 +199,23 @@ bool VSnackBar::eventFilter(QObject *watched, QEvent *event)
                 QMetaObject::invokeMethod(
                     this,
                     [self] {
-                        if (self)
+                        if (self) {
                             self->raise();
+                            self->place();
+                        }
                     },
                     Qt::QueuedConnection);
             }
+        } else if (event->type() == QEvent::ChildRemoved) {
+            // A sheet that has gone leaves the bottom of the window free again.
+            QPointer<VSnackBar> self(this);
+            QMetaObject::invokeMethod(
+                this,
+                [self] {
+                    if (self)
+                        self->place();
+                },
+                Qt::QueuedConnection);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -14,13 +14,19 @@ enum class VSnackBarKind { normal, error };
 // A floating bar at the bottom of the window telling the outcome of what the user just did
 // ("Order #1a2b3c4d", "Error: …"). A window shows one at a time: showing a new one removes those
 // shown, so an old outcome never sits under a new one. It stays above the window's pages, sheets
-// and dialogs and leaves when its time is up. The text is plain, never markup.
+// and dialogs and leaves when its time is up or when it is tapped. The text is plain, never markup.
 class VSnackBar : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds defaultDuration{4000};
+    // The least time a refusal or failure stays up, whatever time it was shown for: the user has
+    // to be able to read why nothing happened, even when the screen moves on meanwhile. A tap
+    // removes a bar sooner.
+    static constexpr std::chrono::milliseconds longDuration{10000};
+    // The time a bar of this kind stays when shown for `asked`.
+    static std::chrono::milliseconds durationFor(VSnackBarKind kind, std::chrono::milliseconds asked);
     // The widest a bar grows on a wide window; on a narrow one it spans the window less margins.
     static constexpr int maxWidth = 560;
     static constexpr int margin = 16;
@@ -47,6 +53,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     VSnackBar(QWidget *window, const QString &text, VSnackBarKind kind, std::chrono::milliseconds duration);

@@ -94,6 +94,9 @@ VToast::VToast(QWidget *window, const QString &message, const VToastOptions &opt
     : QWidget(window), m_message(message), m_options(options),
       m_duration(options.duration.value_or(currentTimings.duration)), m_sequence(nextSequence++)
 {
+    // A refusal stays long enough to be read, as a snack bar's does.
+    if (options.kind == VToastKind::danger)
+        m_duration = std::max(m_duration, currentTimings.refusal);
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(message);

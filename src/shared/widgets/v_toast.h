@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QWidget>
 
+#include "shared/widgets/v_snack_bar.h"
+
 #include <chrono>
 #include <optional>
 
@@ -31,6 +33,8 @@ struct VToastTimings
 {
     std::chrono::milliseconds duration{2600};
     std::chrono::milliseconds entrance{250};
+    // The least a danger toast (a refusal or failure) stays, whatever duration it asks for.
+    std::chrono::milliseconds refusal{VSnackBar::longDuration};
 };
 
 // A short coloured message over the whole window for a moment ("Added to cart", "Press again to

@@ -8,6 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 using namespace std::chrono_literals;
 
@@ -44,10 +47,10 @@ TEST_F(VSnackBarTest, aNewBarRemovesTheOneShownAndTheWindowShowsOneAtATime)
     EXPECT_EQ(first->duration(), VSnackBar::defaultDuration);
 
     QPointer<VSnackBar> old = first;
-    VSnackBar *second = VSnackBar::show(&window, u"Error: disk full"_qs, VSnackBarKind::error, 3s);
+    VSnackBar *second = VSnackBar::show(&window, u"Saved"_qs, VSnackBarKind::normal, 3s);
     EXPECT_EQ(VSnackBar::shown(inner), second);
     EXPECT_EQ(visibleBars(), QList<VSnackBar *>{second});
-    EXPECT_EQ(second->text(), u"Error: disk full");
+    EXPECT_EQ(second->text(), u"Saved");
     EXPECT_EQ(second->duration(), 3s);
     EXPECT_TRUE(waitUntil([&] { return old.isNull(); })) << "the removed bar is deleted";
 
@@ -95,4 +98,57 @@ TEST_F(VSnackBarTest, itLeavesWhenItsTimeIsUpAndStaysAboveASheetOpenedAfterIt)
     EXPECT_TRUE(waitUntil([&] { return bar.isNull(); }));
     EXPECT_GE(clock.elapsed(), 150);
     sheet->close();
+}
+
+// A refusal stays long enough to be read whatever time its screen asked for, and a tap takes it away.
+TEST_F(VSnackBarTest, anErrorStaysAtLeastTheLongDurationUntilTapped)
+{
+    VSnackBar *refusal = VSnackBar::show(inner, u"Error: Closed"_qs, VSnackBarKind::error, 1s);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->duration(), VSnackBar::longDuration);
+    EXPECT_EQ(VSnackBar::show(inner, u"Error: Closed"_qs, VSnackBarKind::error, 20s)->duration(), 20s);
+    EXPECT_EQ(VSnackBar::show(inner, u"Saved"_qs, VSnackBarKind::normal, 1s)->duration(), 1s);
+
+    QPointer<VSnackBar> tapped = VSnackBar::show(inner, u"Error: Closed"_qs, VSnackBarKind::error);
+    QTest::mouseClick(tapped, Qt::LeftButton, {}, tapped->rect().center());
+    EXPECT_EQ(VSnackBar::shown(inner), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return tapped.isNull(); }));
+}
+
+// A sheet's buttons sit at its foot: a bar shown over an open sheet, or before one opens, keeps
+// clear of them, above a short panel and at the top of the window over a tall one.
+TEST_F(VSnackBarTest, overAnOpenSheetItLeavesTheSheetsButtonsFree)
+{
+    struct Case
+    {
+        const char *name;
+        int contentHeight;
+        bool shownBeforeTheSheet;
+    } const cases[] = {{"short sheet", 260, false}, {"tall sheet", 900, false}, {"sheet opened after", 260, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.resize(400, 700);
+        if (c.shownBeforeTheSheet)
+            VSnackBar::show(inner, u"Error: Closed"_qs, VSnackBarKind::error);
+        auto *content = new QWidget;
+        content->setMinimumHeight(c.contentHeight);
+        auto *column = new QVBoxLayout(content);
+        column->addStretch();
+        auto *save = new QPushButton(u"Save"_qs, content);
+        column->addWidget(save);
+        VSheet *sheet = VSheet::open(&window, content);
+        ASSERT_TRUE(waitUntil([&] { return sheet->entranceProgress() >= 1.0; }));
+        if (!c.shownBeforeTheSheet)
+            VSnackBar::show(inner, u"Error: the name is already used by another product"_qs, VSnackBarKind::error);
+        QPointer<VSnackBar> bar = VSnackBar::shown(inner);
+        ASSERT_NE(bar, nullptr);
+        const QRect button(save->mapTo(&window, QPoint(0, 0)), save->size());
+        EXPECT_TRUE(waitUntil([&] { return bar && !bar->geometry().intersects(button); }))
+            << "bar at " << (bar ? bar->geometry().y() : -1) << ", Save at " << button.y();
+        ASSERT_TRUE(bar);
+        EXPECT_GE(bar->geometry().top(), 0);
+        sheet->close();
+        VSnackBar::clear(inner);
+        ASSERT_TRUE(waitUntil([&] { return window.findChildren<VSheet *>().isEmpty(); }));
+    }
 }

@@ -95,6 +95,21 @@ TEST_F(VToastTest, TheDefaultDurationIsTwoPointSixSeconds)
     delete toast;
 }
 
+// A refusal toast stays for the refusal's time even when it asks for less; other kinds keep theirs.
+TEST_F(VToastTest, ADangerToastStaysAtLeastTheRefusalTime)
+{
+    VToast::setTimings({});
+    VToast *refusal = VToast::show(&window, QStringLiteral("Closed"), {VToastKind::danger});
+    EXPECT_EQ(refusal->duration(), VSnackBar::longDuration);
+    VToast *brief = VToast::show(&window, QStringLiteral("Closed"), {.kind = VToastKind::danger, .duration = 1s});
+    EXPECT_EQ(brief->duration(), VSnackBar::longDuration);
+    VToast *ok = VToast::show(&window, QStringLiteral("Saved"), {.kind = VToastKind::ok, .duration = 1s});
+    EXPECT_EQ(ok->duration(), 1s);
+    delete refusal;
+    delete brief;
+    delete ok;
+}
+
 struct PlacementCase
 {
     const char *name;

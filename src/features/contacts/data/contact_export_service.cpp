@@ -84,8 +84,8 @@ QCoro::Task<QString> ContactExportService::generateTemplate()
     co_return path;
 }
 
-QCoro::Task<void> ContactExportService::shareFile(QString path)
+QCoro::Task<void> ContactExportService::shareFile(QString path, QString subject)
 {
-    auto shared = m_scope.service<ShareService>().share(path, csvMimeType, QStringLiteral("Contacts Export"));
+    auto shared = m_scope.service<ShareService>().share(path, csvMimeType, subject);
     co_await shared;
 }

@@ -43,9 +43,10 @@ public:
     QCoro::Task<ContactExportResult> exportToCsv();
     // Writes the template (the header line alone), replacing the last one; returns its path.
     QCoro::Task<QString> generateTemplate();
-    // Hands the file to the scope's ShareService under "Contacts Export". Throws NoShareHost
-    // when it has no host, or what the host throws.
-    QCoro::Task<void> shareFile(QString path);
+    // Hands the file to the scope's ShareService under its subject: "Contacts Export" for an
+    // export, the name the screen gives the template for it. Throws NoShareHost when it has no
+    // host, or what the host throws.
+    QCoro::Task<void> shareFile(QString path, QString subject = QStringLiteral("Contacts Export"));
 
     // The export's clock in milliseconds since the epoch; tests set their own.
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }

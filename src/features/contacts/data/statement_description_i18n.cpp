@@ -1,6 +1,10 @@
 #include "features/contacts/data/statement_description_i18n.h"
 
+#include "features/contacts/data/statement_pdf_document.h"
+
+#include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <utility>
 #include <vector>
@@ -74,6 +78,7 @@ const std::vector<Pair> &phraseTable()
         {u"sale cogs"_qs, u"تكلفة البضاعة المباعة"_qs},
         {u"cost of goods sold"_qs, u"تكلفة البضاعة المباعة"_qs},
         {u"cogs"_qs, u"تكلفة البضاعة المباعة"_qs},
+        {u"online order of"_qs, u"طلب إلكتروني بتاريخ"_qs},
         {u"order #"_qs, u"طلب #"_qs},
         {u"order no"_qs, u"طلب رقم"_qs},
         {u"invoice #"_qs, u"فاتورة #"_qs},
@@ -161,12 +166,34 @@ void replaceAll(QString &text, QString &lowered, const QString &phrase, const QS
     }
 }
 
+// Every instant a description carries in the wire's form ("2026-11-21T15:38:00.000Z") written
+// as the statement writes its dates: the calendar day of the device's zone. One that does not
+// parse stays as written.
+QString withStatementDates(const QString &text)
+{
+    static const QRegularExpression instant(
+        uR"(\b\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(?::\d{2}(?:\.\d{1,9})?)?(?:Z|[+-]\d{2}:?\d{2})?)"_qs);
+    if (!text.contains(u'T'))
+        return text;
+    QString result;
+    qsizetype at = 0;
+    for (auto it = instant.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch found = it.next();
+        const QDateTime parsed = QDateTime::fromString(found.captured(), Qt::ISODateWithMs);
+        result += text.mid(at, found.capturedStart() - at);
+        result += parsed.isValid() ? StatementPdfDocument::dateText(parsed.toLocalTime().date()) : found.captured();
+        at = found.capturedEnd();
+    }
+    return result + text.mid(at);
+}
+
 } // namespace
 
-QString StatementDescriptionI18n::localize(const QString &text)
+QString StatementDescriptionI18n::localize(const QString &given)
 {
-    if (text.isEmpty())
-        return text;
+    if (given.isEmpty())
+        return given;
+    const QString text = withStatementDates(given);
     const auto exact = exactTable().constFind(lowerPerCharacter(text.trimmed()));
     if (exact != exactTable().constEnd())
         return postProcess(*exact);

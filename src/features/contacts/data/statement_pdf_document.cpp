@@ -178,7 +178,9 @@ QString periodText(const std::optional<StatementPeriod> &period, const Labels &l
 {
     if (!period)
         return labels.pick(u"All time", u"الكل");
-    return StatementPdfDocument::dateText(period->start.date()) + u"  →  "_qs +
+    // From the start to the end in the page's reading order: on a right-to-left page the start
+    // stands on the right and the arrow points left.
+    return StatementPdfDocument::dateText(period->start.date()) + (labels.rtl ? u"  ←  "_qs : u"  →  "_qs) +
            StatementPdfDocument::dateText(period->end.date());
 }
 
@@ -378,8 +380,7 @@ Block summaryCard(const Composer &c, double width)
     };
     const QString period = periodText(c.input().period, l);
     const std::array<Tile, 4> tiles{
-        tile(l.pick(u"Period", u"الفترة"), period, s.tileValue, Ink::darkGrey,
-             c.input().period ? Qt::LeftToRight : c.pageDirection()),
+        tile(l.pick(u"Period", u"الفترة"), period, s.tileValue, Ink::darkGrey, c.pageDirection()),
         tile(l.pick(u"Total Debit", u"إجمالي المدين"), StatementPdfDocument::amountText(summary.totalDebit),
              s.tileValue, Ink::debit, Qt::LeftToRight),
         tile(l.pick(u"Total Credit", u"إجمالي الدائن"), StatementPdfDocument::amountText(summary.totalCredit),

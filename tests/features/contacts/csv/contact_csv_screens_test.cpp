@@ -95,6 +95,7 @@ TEST_F(ContactCsvScreensTest, theTemplateIsWrittenAndSharedAndAFailedShareIsShow
     press(importing()->templateButton());
     ASSERT_TRUE(waitUntil([&] { return !host->shared.empty(); }));
     EXPECT_EQ(QFileInfo(host->shared[0].path).fileName(), u"contacts_import_template.csv"_qs);
+    EXPECT_EQ(host->shared[0].subject, u"Contacts Import Template"_qs) << "named for the template, not the export";
     QFile written(host->shared[0].path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBF", 3) + header);

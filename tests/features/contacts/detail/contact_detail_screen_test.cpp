@@ -318,7 +318,9 @@ TEST(ContactBalanceSection, showsTheFigureAndDirectionOfTheBalance)
         {0, 150, false, u"150.00"_qs, u"Customer owes you"_qs, ContactDetailColors::owedToUs},
         {-20, 500, true, u"20.00"_qs, u"Supplier owes you"_qs, ContactDetailColors::owedToUs},
         {0, 0, false, u"0.00"_qs, u"Account Settled"_qs, ContactDetailColors::settled},
-        {1234.5, 0, true, u"1234.50"_qs, u"You owe supplier"_qs, ContactDetailColors::weOwe},
+        {1234.5, 0, true, u"1,234.50"_qs, u"You owe supplier"_qs, ContactDetailColors::weOwe},
+        // Grouped in thousands, as the statement's rows are.
+        {6275.5, 0, false, u"6,275.50"_qs, u"Customer owes you"_qs, ContactDetailColors::owedToUs},
         {-7.125, 0, false, u"7.13"_qs, u"You owe customer"_qs, ContactDetailColors::weOwe},
     };
     for (const Case &c : cases) {

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 using namespace statement_fixture;
 
 namespace {
@@ -344,6 +346,29 @@ TEST_F(StatementPdfTest, theArabicStatementRunsRightToLeftInTheArabicFaceWithDat
                                   u"150.00"_qs, u"—"_qs, u"+966"_qs, u"salma@example.test"_qs})
         EXPECT_TRUE(words.contains(figure)) << s(figure) << " not among:\n" << s(words.join(u' '));
     EXPECT_FALSE(words.join(u' ').contains(u"Account"_qs)) << "an English label on the Arabic page";
+    // The period reads from its start on the right to its end on the left, the arrow pointing
+    // the way an Arabic reader goes.
+    EXPECT_FALSE(words.contains(u"→"_qs)) << s(words.join(u' '));
+    const PdfWord *arrow = pdf.word(u"←"_qs);
+    ASSERT_TRUE(arrow) << s(words.join(u' '));
+    // The first of the text's words at or after the arrow's line, top to bottom.
+    const auto firstFromArrow = [&](const QString &text) -> const PdfWord * {
+        const PdfWord *first = nullptr;
+        for (const PdfWord &w : pdf.words)
+            if (w.text == text && w.yMid() > arrow->yMid() - 3 && (!first || w.yMid() < first->yMid()))
+                first = &w;
+        return first;
+    };
+    const PdfWord *from = firstFromArrow(u"2026-03-01"_qs);
+    const PdfWord *to = firstFromArrow(u"2026-03-31"_qs);
+    ASSERT_TRUE(from && to) << s(pdf.text());
+    EXPECT_NEAR(from->yMid(), arrow->yMid(), 3) << "the start is not on the arrow's line";
+    EXPECT_GT(from->xMin, arrow->xMax) << "the start is not on the right";
+    // The end follows: to the left on the same line, or wrapped onto the next one.
+    if (std::abs(to->yMid() - arrow->yMid()) < 3)
+        EXPECT_LT(to->xMax, arrow->xMin) << "the end is not on the left";
+    else
+        EXPECT_GT(to->yMid(), arrow->yMid()) << "the end comes before the period's start";
 
     // Right to left: the title against the right margin, the totals box at the left.
     const PdfLine title = pdf.lines().front();

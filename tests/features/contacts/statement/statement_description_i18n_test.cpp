@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 namespace {
 
 const QChar nbsp(0x00A0);
@@ -224,3 +226,30 @@ TEST(StatementDescriptionI18n, VoucherTypeLabels)
 }
 
 } // namespace
+
+// An instant in the wire's form inside a description is written as the statement writes its dates,
+// the day of the device's zone; a text that only looks like one stays as written.
+TEST(StatementDescriptionI18n, AnInstantInADescriptionReadsAsTheStatementsDate)
+{
+    const auto dayOf = [](const char *instant) {
+        return QDateTime::fromString(u8(instant), Qt::ISODateWithMs).toLocalTime().date().toString(u"yyyy-MM-dd"_qs);
+    };
+    struct Case
+    {
+        const char *text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Online order of 2026-11-21T15:38:00.000Z",
+         StatementDescriptionI18n::postProcess(u"طلب إلكتروني بتاريخ "_qs + dayOf("2026-11-21T15:38:00.000Z"))},
+        {"Refund 2026-01-31T23:30:00+03:00 for order #7",
+         StatementDescriptionI18n::postProcess(u"استرداد "_qs + dayOf("2026-01-31T23:30:00+03:00") + u" لـ طلب #7"_qs)},
+        {"Batch 2026-13-45T99:99", u"Batch 2026-13-45T99:99"_qs},
+        {"Code X2026-01-01T10:00", u"Code X2026-01-01T10:00"_qs},
+    };
+    for (const Case &c : cases) {
+        const QString written = StatementDescriptionI18n::localize(u8(c.text));
+        EXPECT_EQ(written, c.expected) << c.text;
+        EXPECT_FALSE(written.contains(u"T1"_qs) && written.contains(u"Z"_qs)) << c.text;
+    }
+}

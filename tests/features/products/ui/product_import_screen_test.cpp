@@ -107,7 +107,7 @@ TEST(ProductImportScreen, aFileThatCannotBeReadShowsWhyInTheErrorCard)
         const char *message;
     };
     for (const Case &c : {Case{Qt::LeftToRight, "Error: The file is not UTF-8 text."},
-                          Case{Qt::RightToLeft, "خطأ: The file is not UTF-8 text."}}) {
+                          Case{Qt::RightToLeft, "خطأ: الملف ليس نصاً بترميز UTF-8."}}) {
         SCOPED_TRACE(c.message);
         ImportFixture f(c.direction);
         ProductImportScreen &screen = f.openWithPicker();

@@ -298,7 +298,7 @@ TEST_F(CreateReturnScreenTest, ASaveWithoutLinesShowsTheRefusalsTextForm)
     open(ReturnKind::sales);
     auto saving = screen()->save();
     ASSERT_TRUE(waitUntil([&] { return !snack().isEmpty(); }));
-    EXPECT_EQ(snack(), u"ReturnValidationException: Sales return must have at least one item"_qs);
+    EXPECT_EQ(snack(), u"Sales return must have at least one item"_qs);
     EXPECT_FALSE(snackIsError());
     EXPECT_TRUE(screen());
 }

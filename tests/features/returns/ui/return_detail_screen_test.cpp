@@ -253,7 +253,7 @@ TEST(ReturnDetailScreen, aRefusalShowsItsTextFormAndLeavesTheScreenAsItWas)
 
     shop.tap(detail->actionButton());
     shop.answer(true);
-    EXPECT_EQ(shop.snackText(), u"ReturnValidationException: Only draft sales returns can be approved"_qs);
+    EXPECT_EQ(shop.snackText(), u"Only draft sales returns can be approved"_qs);
     EXPECT_EQ(VSnackBar::shown(&shop.window)->kind(), VSnackBarKind::error);
     EXPECT_EQ(detail->statusBadge()->status(), u"draft"_qs);
     ASSERT_NE(detail->actionButton(), nullptr);

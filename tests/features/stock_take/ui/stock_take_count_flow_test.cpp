@@ -264,7 +264,7 @@ TEST(StockTakeCountScreen, theSearchNarrowsTheLinesWhileTheBarCountsThemAll)
     ASSERT_TRUE(waitUntil([&] { return shop.dialog() != nullptr; }));
     shop.dialog()->confirm();
     ASSERT_TRUE(waitUntil([&] { return !shop.snackText().isEmpty(); }));
-    EXPECT_EQ(shop.snackText(), u"StockTakeValidationException: Stock take is already cancelled"_qs);
+    EXPECT_EQ(shop.snackText(), u"Stock take is already cancelled"_qs) << "the refusal in words, no class name";
     EXPECT_EQ(shop.path(), u"/stock-take/"_qs + id + u"/count"_qs);
 }
 
@@ -301,4 +301,39 @@ TEST(StockTakeReportScreen, figuresCountEveryLineWhateverTheFilter)
     ASSERT_TRUE(report);
     ASSERT_TRUE(waitUntil([&] { return report->view() == StockTakeReportScreen::View::missing; }));
     EXPECT_EQ(report->missingText()->text(), u"No data available"_qs);
+}
+
+// In Arabic the stock take screens speak Arabic: a category is offered by its Arabic name where it
+// has one, and a refusal of the rules reads in Arabic, without the failure's class name.
+TEST(StockTakeScreensInArabic, categoriesAndRefusalsReadInArabic)
+{
+    StockTakeScreenShop shop(u"ar"_qs);
+    shop.category(u"Drinks"_qs, u"مشروبات"_qs);
+    shop.category(u"Snacks"_qs);
+    shop.product(u"Tea"_qs, 3);
+    StockTakeCreateScreen *create = openCreate(shop);
+    ASSERT_TRUE(create);
+    QStringList offered;
+    for (int i = 0; i < create->categoryBox()->count(); ++i)
+        offered << create->categoryBox()->itemText(i);
+    EXPECT_EQ(offered, (QStringList{u"مشروبات"_qs, u"Snacks"_qs})) << "a category without an Arabic name keeps its own";
+
+    const QString uncounted = shop.take({}, {{u"Green tea"_qs, 3}, {u"Sugar"_qs, 2}});
+    shop.open(u"/stock-take/"_qs + uncounted + u"/count"_qs);
+    StockTakeCountScreen *screen = countScreen(shop);
+    ASSERT_TRUE(screen);
+    StockTakeScreenShop::tap(screen->completeButton());
+    ASSERT_TRUE(waitUntil([&] { return shop.dialog() != nullptr; }));
+    shop.dialog()->confirm();
+    ASSERT_TRUE(waitUntil([&] { return !shop.snackText().isEmpty(); }));
+    EXPECT_EQ(shop.snackText(), u"لا يمكن الإكمال: 2 صنف بلا عدّ فعلي مسجّل. أدخل العدّ لكل صنف، أو ألغِ الجرد إن لم "
+                                u"تكن تنوي تعديل المخزون."_qs);
+
+    await(shop.db().rawExecute(u"UPDATE stock_takes SET status = 'cancelled' WHERE id = ?"_qs, {uncounted}));
+    VSnackBar::clear(&shop.window);
+    screen->moreMenu()->findChild<QAction *>(u"stockTakeCountCancel"_qs)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return shop.dialog() != nullptr; }));
+    shop.dialog()->confirm();
+    ASSERT_TRUE(waitUntil([&] { return !shop.snackText().isEmpty(); }));
+    EXPECT_EQ(shop.snackText(), u"الجرد ملغى من قبل"_qs);
 }

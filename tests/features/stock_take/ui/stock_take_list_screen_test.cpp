@@ -172,7 +172,7 @@ TEST(StockTakeListScreen, deletingAsksFirstAndTellsTheOutcome)
     ASSERT_TRUE(waitUntil([&] { return shop.dialog() != nullptr; }));
     shop.dialog()->confirm();
     ASSERT_TRUE(waitUntil([&] { return shop.snackText().startsWith(u"Error: "_qs); }));
-    EXPECT_EQ(shop.snackText(), u"Error: StockTakeValidationException: This stock take is being sent to the server; "
+    EXPECT_EQ(shop.snackText(), u"Error: This stock take is being sent to the server; "
                                 u"try again in a moment."_qs);
     EXPECT_EQ(shop.status(kept), u"in_progress"_qs);
 }

@@ -30,10 +30,11 @@ struct StockTakeScreenShop : OrderScreenShop
                              {u"code"_qs, code.isEmpty() ? SqlValue() : SqlValue(code)}});
         return id;
     }
-    QString category(const QString &name)
+    QString category(const QString &name, const std::optional<QString> &nameAr = {})
     {
         const QString id = newId();
-        MinimalRows::insert(db(), u"categories"_qs, id, {{u"name"_qs, name}});
+        MinimalRows::insert(db(), u"categories"_qs, id,
+                            {{u"name"_qs, name}, {u"name_ar"_qs, nameAr ? SqlValue(*nameAr) : SqlValue()}});
         return id;
     }
 

@@ -547,6 +547,14 @@ TEST_F(QuickVoucherScreenTest, ARefusedAutoApprovalLeadsToTheDraftInsteadOfASeco
     ASSERT_EQ(ids.size(), 1);
     EXPECT_EQ(router->stackPaths(), QStringList{u"/vouchers/"_qs + ids[0]});
     EXPECT_EQ(texts(scope.database(), u"SELECT status FROM vouchers"_qs), QStringList{u"draft"_qs});
+    // The refusal outlives the move to the draft long enough to be read.
+    const VToast *refusal = nullptr;
+    for (VToast *toast : window.findChildren<VToast *>())
+        if (toast->kind() == VToastKind::danger)
+            refusal = toast;
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_GE(refusal->duration(), VSnackBar::longDuration);
 }
 
 TEST_F(QuickVoucherScreenTest, AFailedDraftSaysSoAndKeepsTheForm)

@@ -296,7 +296,7 @@ QCoro::Task<void> AccountListScreen::confirmDelete(Account account)
     } catch (...) {
         // Anything else (the account on its way to the server, a storage failure) is said too:
         // a silent failure would read as a deletion that happened.
-        message = tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs + currentError();
+        message = tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs + ResponsiveContext::currentFailure(self);
     }
     if (!self)
         co_return;

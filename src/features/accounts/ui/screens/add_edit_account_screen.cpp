@@ -365,7 +365,7 @@ QCoro::Task<void> AddEditAccountScreen::loadAccount()
         QCoro::Task<std::optional<Account>> read = m_scope.service<AccountRepository>().getById(id);
         row = co_await read;
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (!self)
         co_return;
@@ -524,7 +524,7 @@ QCoro::Task<void> AddEditAccountScreen::save()
             QCoro::Task<std::optional<Account>> lookup = repository.getByCode(code);
             holder = co_await lookup;
         } catch (...) {
-            failure = currentError();
+            failure = ResponsiveContext::currentFailure(self);
         }
         if (!self)
             co_return;
@@ -566,7 +566,7 @@ QCoro::Task<void> AddEditAccountScreen::save()
             savedId = co_await created;
         }
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (!self)
         co_return;

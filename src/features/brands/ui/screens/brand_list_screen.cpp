@@ -80,7 +80,7 @@ QCoro::Task<void> BrandListScreen::confirmDelete(Brand brand)
         if (self)
             VToast::show(this,
                          ResponsiveContext::localized(this, u"Error"_qs, u"خطأ"_qs) + u": "_qs +
-                             QString::fromUtf8(e.what()),
+                             ResponsiveContext::failureText(this, e),
                          {VToastKind::danger});
         co_return;
     }

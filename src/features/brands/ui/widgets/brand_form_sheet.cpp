@@ -101,9 +101,10 @@ QCoro::Task<void> BrandFormSheet::save()
         if (!self)
             co_return;
         setSaving(false);
-        VToast::show(
-            this, ResponsiveContext::localized(this, u"Error"_qs, u"خطأ"_qs) + u": "_qs + QString::fromUtf8(e.what()),
-            {VToastKind::danger});
+        VToast::show(this,
+                     ResponsiveContext::localized(this, u"Error"_qs, u"خطأ"_qs) + u": "_qs +
+                         ResponsiveContext::failureText(this, e),
+                     {VToastKind::danger});
         co_return;
     }
     if (!self)

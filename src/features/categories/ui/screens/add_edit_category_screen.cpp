@@ -165,7 +165,7 @@ QCoro::Task<void> AddEditCategoryScreen::loadCategory()
         QCoro::Task<std::optional<Category>> read = m_scope.service<CategoryRepository>().getById(id);
         row = co_await read;
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (!self)
         co_return;
@@ -283,7 +283,7 @@ QCoro::Task<void> AddEditCategoryScreen::save()
             savedId = co_await created;
         }
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (!self)
         co_return;

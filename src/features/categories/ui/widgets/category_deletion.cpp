@@ -45,7 +45,8 @@ QCoro::Task<void> CategoryDeletion::confirmAndDelete(QWidget *context, AppScope 
                         u"لا يمكن حذف تصنيف يحتوي على تصنيفات فرعية. يرجى حذف التصنيفات الفرعية أولاً."_qs),
                      {VToastKind::warn});
     } else if (!failure.isEmpty()) {
-        VToast::show(view, tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs + failure, {VToastKind::danger});
+        VToast::show(view, tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs + ResponsiveContext::failureText(view, failure),
+                     {VToastKind::danger});
     } else {
         VToast::show(view, tr(u"Delete"_qs, u"حذف"_qs), {VToastKind::ok});
     }

@@ -184,7 +184,7 @@ QCoro::Task<void> AddEditContactScreen::load()
         auto reading = m_scope.service<ContactRepository>().getById(*m_id);
         contact = co_await reading;
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (!self)
         co_return;
@@ -279,7 +279,8 @@ QCoro::Task<void> AddEditContactScreen::save()
         co_return;
     setSaving(false);
     if (failure) {
-        VSnackBar::show(this, tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs + *failure, VSnackBarKind::error);
+        VSnackBar::show(this, tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs + ResponsiveContext::failureText(this, *failure),
+                        VSnackBarKind::error);
         co_return;
     }
     VSnackBar::show(this, tr(u"Contact saved successfully"_qs, u"تم حفظ جهة الاتصال بنجاح"_qs));

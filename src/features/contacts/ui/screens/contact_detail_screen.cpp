@@ -168,7 +168,7 @@ QCoro::Task<void> ContactDetailScreen::load()
         auto reading = m_scope.service<ContactDetailCache>().get(m_id);
         found = co_await reading;
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (!self || read != m_reads)
         co_return;

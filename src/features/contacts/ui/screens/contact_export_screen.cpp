@@ -149,7 +149,8 @@ void ContactExportScreen::refresh()
     if (m_error) {
         m_errorText->setText(*m_error == u"no_contacts"
                                  ? tr(u"No contacts to export"_qs, u"لا توجد جهات اتصال للتصدير"_qs)
-                                 : tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs + *m_error);
+                                 : tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs +
+                                       ResponsiveContext::failureText(this, *m_error));
     }
     m_resultBox->setVisible(m_result.has_value());
     if (m_result)

@@ -237,7 +237,7 @@ void ContactImportScreen::refresh()
     showProgress();
     m_errorPanel->setVisible(m_error.has_value());
     if (m_error)
-        m_errorText->setText(*m_error);
+        m_errorText->setText(ResponsiveContext::failureText(this, *m_error));
     const bool imported = m_result && m_result->imported > 0;
     m_importedPanel->setVisible(imported);
     if (imported)

@@ -257,7 +257,8 @@ QCoro::Task<void> ContactListScreen::confirmDelete(Contact contact)
         co_return;
     // A failure is told: a silent one would pass for a deletion.
     if (failure)
-        VSnackBar::show(this, tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs + *failure, VSnackBarKind::error);
+        VSnackBar::show(this, tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs + ResponsiveContext::failureText(this, *failure),
+                        VSnackBarKind::error);
     else
         VSnackBar::show(this, tr(u"Contact deleted"_qs, u"تم حذف جهة الاتصال"_qs));
 }

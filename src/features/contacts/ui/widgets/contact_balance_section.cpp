@@ -1,6 +1,7 @@
 #include "features/contacts/ui/widgets/contact_balance_section.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "features/contacts/ui/widgets/contact_balance_freshness_line.h"
 #include "features/contacts/ui/widgets/contact_detail_colors.h"
 #include "shared/extensions/context_helpers.h"
@@ -81,7 +82,8 @@ ContactBalanceSection::Status ContactBalanceSection::statusOf(double balance, bo
 
 QString ContactBalanceSection::figure(double balance)
 {
-    return QString::number(std::abs(balance), 'f', 2);
+    // Written as the statement's rows write their amounts.
+    return Formatters::amount(std::abs(balance));
 }
 
 void ContactBalanceSection::setContact(double storedBalance, bool supplier)

@@ -348,7 +348,7 @@ QCoro::Task<void> ContactExportSheet::run(Action action)
         auto performed = perform(action);
         co_await performed;
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = ResponsiveContext::failureText(self, error);
     }
     // Dismissed while the action ran: what it did stands, there is no sheet left to tell it on.
     if (!self || m_dismissed)

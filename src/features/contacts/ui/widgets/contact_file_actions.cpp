@@ -53,10 +53,11 @@ QCoro::Task<void> ContactFileActions::makeAndShareTemplate(QWidget *view, Contac
         // A template ready only after its screen closed is not shared.
         if (!self)
             co_return;
-        auto sharing = service.shareFile(path);
+        auto sharing = service.shareFile(
+            path, ResponsiveContext::localized(self, u"Contacts Import Template"_qs, u"قالب استيراد جهات الاتصال"_qs));
         co_await sharing;
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (self && failure)
         VSnackBar::show(self, *failure, VSnackBarKind::error);

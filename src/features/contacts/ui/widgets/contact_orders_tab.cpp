@@ -66,7 +66,7 @@ QCoro::Task<void> ContactOrdersTab::readOrders()
         auto reading = m_scope.service<ContactDocumentsRepository>().getOrdersForContact(contactId());
         orders = co_await reading;
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (!self || read != m_orderReads)
         co_return;

@@ -236,7 +236,8 @@ QCoro::Task<void> ContactStatementTab::openSaveSheet()
         if (self)
             VSnackBar::show(
                 this,
-                ResponsiveContext::localized(this, u"Could not save the filter: "_qs, u"تعذر حفظ الفلتر: "_qs) + error,
+                ResponsiveContext::localized(this, u"Could not save the filter: "_qs, u"تعذر حفظ الفلتر: "_qs) +
+                    ResponsiveContext::failureText(this, error),
                 VSnackBarKind::error);
         co_return;
     }

@@ -186,7 +186,7 @@ QCoro::Task<void> OrderDetailScreen::changeStatus()
         auto updating = orders.updateStatus(id, *picked);
         co_await updating;
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     // A screen left meanwhile says nothing; the order list follows the table by itself.
     if (!self)

@@ -129,7 +129,8 @@ QCoro::Task<void> RefundScreen::loadRefunded()
         // The form stays closed to writing (see refresh) and says why.
         if (self)
             VSnackBar::show(this,
-                            OrderDetailLooks::pick(this, u"Error"_qs, u"خطأ"_qs) + u": "_qs + currentError(),
+                            OrderDetailLooks::pick(this, u"Error"_qs, u"خطأ"_qs) + u": "_qs +
+                                ResponsiveContext::currentFailure(this),
                             VSnackBarKind::error);
         co_return;
     }
@@ -308,7 +309,7 @@ QCoro::Task<void> RefundScreen::submit()
                                              note.isEmpty() ? std::nullopt : std::optional<QString>(note));
         refundId = co_await writing;
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     state.setBusy(false);
     if (!self)

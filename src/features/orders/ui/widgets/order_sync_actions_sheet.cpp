@@ -6,6 +6,7 @@
 #include "features/orders/data/order_sync_actions.h"
 #include "features/orders/ui/widgets/order_icons.h"
 #include "features/orders/ui/widgets/order_tones.h"
+#include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_sheet.h"
@@ -544,7 +545,7 @@ QCoro::Task<void> OrderSyncActionsSheet::runRetry()
         auto retrying = m_scope.service<OrderSyncActions>().retrySync(m_order.id);
         result = co_await retrying;
     } catch (const std::exception &error) {
-        result = {OrderSyncActionOutcome::failed, QString::fromUtf8(error.what()), std::nullopt};
+        result = {OrderSyncActionOutcome::failed, ResponsiveContext::failureText(self, error), std::nullopt};
     }
     if (!self)
         co_return;
@@ -577,7 +578,7 @@ QCoro::Task<void> OrderSyncActionsSheet::runRecreate()
         auto recreating = m_scope.service<OrderSyncActions>().recreateOrder(m_order.id);
         result = co_await recreating;
     } catch (const std::exception &error) {
-        result = {OrderSyncActionOutcome::failed, QString::fromUtf8(error.what()), std::nullopt};
+        result = {OrderSyncActionOutcome::failed, ResponsiveContext::failureText(self, error), std::nullopt};
     }
     if (!self)
         co_return;

@@ -275,7 +275,7 @@ QCoro::Task<void> PosScreen::onProductTap(Product product)
             VToast::show(
                 self,
                 ResponsiveContext::localized(self, u"Could not read the product: "_qs, u"تعذرت قراءة المنتج: "_qs) +
-                    error,
+                    ResponsiveContext::failureText(self, error),
                 {VToastKind::danger, VToastPosition::topLeft, VIcon::toIcon(VIcons::alert, AppColors::white)});
         co_return;
     }

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/l10n/domain_messages.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_pause_guard.h"
 #include "core/theme/app_theme.h"
@@ -601,7 +602,7 @@ QCoro::Task<void> CheckoutSheet::placeOrder()
         auto placed = scope.service<OrderService>().placeOrder(cart, paid, chosen);
         orderId = co_await placed;
     } catch (...) {
-        failure = currentError();
+        failure = DomainMessages::current(sheetRtl);
     }
 
     // A sheet the cashier closed meanwhile (hidden at once, deleted soon after) shows nothing.

@@ -382,7 +382,7 @@ QCoro::Task<void> PrintDialog::printA4()
         auto printing = m_scope.service<PrintService>().printA4(m_receipt);
         outcome = co_await printing;
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     // Closed during the wait (a tap on the barrier, Escape, the window gone): nothing more.
     if (!self || self->m_closed)
@@ -422,7 +422,7 @@ QCoro::Task<void> PrintDialog::scanThermal()
         auto scan = m_scope.service<PrintService>().thermal().scanBluetoothPrinters();
         found = co_await scan;
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     // A later tap started a newer scan, which reports instead.
     if (!self || self->m_closed || generation != m_scanGeneration)

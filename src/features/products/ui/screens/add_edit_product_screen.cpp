@@ -375,7 +375,7 @@ QCoro::Task<void> AddEditProductScreen::loadProduct()
         auto read = m_scope.service<ProductRepository>().getById(id);
         row = co_await read;
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = ResponsiveContext::failureText(self, e);
     }
     if (!self)
         co_return;
@@ -540,7 +540,7 @@ QCoro::Task<void> AddEditProductScreen::save()
             savedId = co_await created;
         }
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = ResponsiveContext::failureText(self, e);
     }
     if (!self)
         co_return;

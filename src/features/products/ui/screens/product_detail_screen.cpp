@@ -133,7 +133,7 @@ QCoro::Task<void> ProductDetailScreen::load()
         auto read = m_scope.service<ProductRepository>().getById(m_productId);
         product = co_await read;
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (!self || generation != m_generation)
         co_return;

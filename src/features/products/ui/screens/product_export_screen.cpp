@@ -136,7 +136,8 @@ void ProductExportScreen::refresh()
     m_errorPanel->setVisible(m_error.has_value());
     if (m_error) {
         m_errorText->setText(*m_error == u"no_products" ? tr(u"No products to export"_qs, u"لا توجد منتجات للتصدير"_qs)
-                                                        : tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs + *m_error);
+                                                        : tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs +
+                                                              ResponsiveContext::failureText(this, *m_error));
     }
     m_resultBox->setVisible(m_result.has_value());
     if (m_result) {

@@ -252,7 +252,7 @@ void ProductImportScreen::refresh()
 
     m_errorPanel->setVisible(m_error.has_value());
     if (m_error)
-        m_errorText->setText(tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs + *m_error);
+        m_errorText->setText(tr(u"Error"_qs, u"خطأ"_qs) + u": "_qs + ResponsiveContext::failureText(this, *m_error));
 
     m_resultCard->setVisible(m_result.has_value());
     m_errorsPanel->setVisible(m_result && m_result->errorCount > 0);

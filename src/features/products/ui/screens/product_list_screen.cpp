@@ -482,7 +482,7 @@ QCoro::Task<void> ProductListScreen::confirmDelete(QString id)
         auto removal = m_scope.service<ProductRepository>().remove(id);
         co_await removal;
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = ResponsiveContext::failureText(self, e);
     }
     if (!self)
         co_return;

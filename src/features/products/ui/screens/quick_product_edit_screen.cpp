@@ -561,7 +561,7 @@ QCoro::Task<void> QuickProductEditScreen::readPages(int generation)
             auto read = repository.getPage(query);
             page = co_await read;
         } catch (...) {
-            failure = currentError();
+            failure = ResponsiveContext::currentFailure(self);
         }
         if (!self || generation != m_generation)
             co_return;

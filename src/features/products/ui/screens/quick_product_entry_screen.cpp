@@ -403,7 +403,7 @@ QCoro::Task<std::optional<QString>> QuickProductEntryScreen::quickCreate(QString
             id = co_await creating;
         }
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (!self)
         co_return std::nullopt;

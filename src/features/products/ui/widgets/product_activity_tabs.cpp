@@ -181,7 +181,7 @@ QCoro::Task<void> ProductActivityTabs::load(int index, QCoro::Task<std::vector<R
     try {
         records = co_await read;
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (!self)
         co_return;

@@ -221,7 +221,7 @@ QCoro::Task<void> QuickProductSheetContent::save()
         auto written = write();
         co_await written;
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     // A sheet closed meanwhile lets the save end unseen, even before the sheet is gone.
     if (!self || !isShownInSheet())

@@ -266,7 +266,7 @@ QCoro::Task<void> VariantEditSheet::save()
         }
         written = true;
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = ResponsiveContext::failureText(self, e);
     }
     if (!self)
         co_return;

@@ -293,7 +293,7 @@ QCoro::Task<void> CreateReturnScreen::preload(QString sourceId)
         source = co_await loading;
     } catch (...) {
         if (self)
-            VSnackBar::show(this, currentError(), VSnackBarKind::error);
+            VSnackBar::show(this, ResponsiveContext::currentFailure(this), VSnackBarKind::error);
         co_return;
     }
     if (!self || !source)
@@ -326,7 +326,7 @@ QCoro::Task<void> CreateReturnScreen::loadFromOrder()
         orders = co_await reading;
     } catch (...) {
         if (self)
-            VSnackBar::show(this, currentError(), VSnackBarKind::error);
+            VSnackBar::show(this, ResponsiveContext::currentFailure(this), VSnackBarKind::error);
         co_return;
     }
     if (!self)
@@ -352,7 +352,7 @@ QCoro::Task<void> CreateReturnScreen::pickParty()
         contacts = co_await reading;
     } catch (...) {
         if (self)
-            VSnackBar::show(this, currentError(), VSnackBarKind::error);
+            VSnackBar::show(this, ResponsiveContext::currentFailure(this), VSnackBarKind::error);
         co_return;
     }
     if (!self)
@@ -380,7 +380,7 @@ QCoro::Task<void> CreateReturnScreen::addItem()
         products = co_await reading;
     } catch (...) {
         if (self)
-            VSnackBar::show(this, currentError(), VSnackBarKind::error);
+            VSnackBar::show(this, ResponsiveContext::currentFailure(this), VSnackBarKind::error);
         co_return;
     }
     if (!self)
@@ -479,11 +479,9 @@ QCoro::Task<void> CreateReturnScreen::submit(bool approve)
         }
     } catch (const InvoiceFullyReturnedException &e) {
         fullyReturned = true;
-        failure = fullyReturnedOnSave + e.message();
-    } catch (const ReturnValidationException &e) {
-        failure = e.textForm();
+        failure = fullyReturnedOnSave + ResponsiveContext::failureText(self, e.message());
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (!self)
         co_return;

@@ -265,12 +265,8 @@ QCoro::Task<void> ReturnDetailScreen::act(Action action)
     try {
         auto acting = approving ? returns.approveReturn(kind, id) : returns.reverseReturn(kind, id);
         co_await acting;
-    } catch (const ReturnValidationException &e) {
-        failure = e.textForm();
-    } catch (const InvoiceFullyReturnedException &e) {
-        failure = e.textForm();
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (!self)
         co_return;

@@ -246,7 +246,7 @@ QCoro::Task<void> AddEditServiceItemScreen::load()
         if (!self)
             co_return;
         m_missing->setTitle(ResponsiveContext::localized(this, u"Error"_qs, u"خطأ"_qs) + u": "_qs +
-                            QString::fromUtf8(e.what()));
+                            ResponsiveContext::failureText(this, e));
         setState(State::missing);
         co_return;
     }
@@ -365,9 +365,10 @@ QCoro::Task<void> AddEditServiceItemScreen::confirmDelete()
 
 void AddEditServiceItemScreen::reportFailure(const std::exception &error)
 {
-    VToast::show(
-        this, ResponsiveContext::localized(this, u"Error"_qs, u"خطأ"_qs) + u": "_qs + QString::fromUtf8(error.what()),
-        {VToastKind::danger});
+    VToast::show(this,
+                 ResponsiveContext::localized(this, u"Error"_qs, u"خطأ"_qs) + u": "_qs +
+                     ResponsiveContext::failureText(this, error),
+                 {VToastKind::danger});
 }
 
 void AddEditServiceItemScreen::leave()

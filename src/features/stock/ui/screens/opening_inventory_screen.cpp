@@ -212,7 +212,7 @@ void OpeningInventoryScreen::saveAll()
         self->m_saving = false;
         self->m_save->setLoading(false);
         if (!failure.isEmpty()) {
-            VSnackBar::show(self, failure, VSnackBarKind::error);
+            VSnackBar::show(self, ResponsiveContext::failureText(self, failure), VSnackBarKind::error);
             co_return;
         }
         self->m_model->clearSaved(snapshot);

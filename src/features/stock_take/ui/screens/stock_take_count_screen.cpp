@@ -113,8 +113,9 @@ StockTakeCountScreen::StockTakeCountScreen(AppScope &scope, QString id, QWidget 
     connect(m_model, &QAbstractItemModel::modelReset, this, &StockTakeCountScreen::refreshState);
     connect(m_model, &StockTakeItemsModel::delivered, this, &StockTakeCountScreen::refreshFigures);
     connect(m_model, &StockTakeItemsModel::countSettled, this, [this](const QString &itemId) { m_cards->settled(itemId); });
-    connect(m_model, &StockTakeItemsModel::countFailed, this,
-            [this](const QString &message) { VSnackBar::show(this, message, VSnackBarKind::error); });
+    connect(m_model, &StockTakeItemsModel::countFailed, this, [this](const QString &message) {
+        VSnackBar::show(this, ResponsiveContext::failureText(this, message), VSnackBarKind::error);
+    });
     refreshState();
     relayout();
 }
@@ -288,7 +289,7 @@ QCoro::Task<void> StockTakeCountScreen::completeStockTake()
         lines = co_await reading;
     } catch (const std::exception &e) {
         if (self)
-            VSnackBar::show(this, QString::fromUtf8(e.what()), VSnackBarKind::error);
+            VSnackBar::show(this, ResponsiveContext::failureText(this, e), VSnackBarKind::error);
         co_return;
     }
     if (!self)
@@ -310,10 +311,8 @@ QCoro::Task<void> StockTakeCountScreen::completeStockTake()
     try {
         auto completing = takes.complete(m_id);
         co_await completing;
-    } catch (const StockTakeValidationException &e) {
-        failure = e.textForm();
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = ResponsiveContext::failureText(self, e);
     }
     if (!self)
         co_return;
@@ -354,10 +353,8 @@ QCoro::Task<void> StockTakeCountScreen::cancelStockTake()
     try {
         auto cancelling = m_scope.service<StockTakeRepository>().cancel(m_id);
         co_await cancelling;
-    } catch (const StockTakeValidationException &e) {
-        failure = e.textForm();
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = ResponsiveContext::failureText(self, e);
     }
     if (!self)
         co_return;

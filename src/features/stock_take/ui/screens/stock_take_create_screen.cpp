@@ -5,6 +5,7 @@
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/search_text.h"
+#include "features/categories/ui/widgets/category_glyphs.h"
 #include "features/stock_take/data/stock_take_repository.h"
 #include "features/stock_take/providers/stock_take_product_choice.h"
 #include "products_table.h"
@@ -273,7 +274,7 @@ QCoro::Task<void> StockTakeCreateScreen::loadReference()
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        m_errorText->setText(QString::fromUtf8(e.what()));
+        m_errorText->setText(ResponsiveContext::failureText(this, e));
         m_view = View::error;
         m_stack->setCurrentWidget(m_error);
     }
@@ -292,13 +293,13 @@ QCoro::Task<void> StockTakeCreateScreen::loadChoices()
         products = co_await readingProducts;
     } catch (const std::exception &e) {
         if (self)
-            VSnackBar::show(this, QString::fromUtf8(e.what()), VSnackBarKind::error);
+            VSnackBar::show(this, ResponsiveContext::failureText(this, e), VSnackBarKind::error);
         co_return;
     }
     if (!self)
         co_return;
     for (const Category &category : categories)
-        m_categories->addItem(category.name, category.id);
+        m_categories->addItem(CategoryFolderGlyph::displayName(this, category), category.id);
     m_categories->setCurrentIndex(-1);
     m_products->setProducts(products);
     m_noProducts->setVisible(m_products->rowCount() == 0);
@@ -396,7 +397,7 @@ QCoro::Task<void> StockTakeCreateScreen::createStockTake()
             scopeValue());
         id = co_await creating;
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = ResponsiveContext::failureText(self, e);
     }
     if (!self)
         co_return;

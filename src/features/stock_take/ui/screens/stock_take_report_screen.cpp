@@ -140,7 +140,7 @@ QCoro::Task<void> StockTakeReportScreen::load()
         auto loading = m_scope.service<StockTakeRepository>().getWithItems(m_id);
         data = co_await loading;
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = ResponsiveContext::failureText(self, e);
     }
     if (!self)
         co_return;

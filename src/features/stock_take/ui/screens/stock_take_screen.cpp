@@ -165,10 +165,8 @@ QCoro::Task<void> StockTakeScreen::confirmDelete(QString id, QString reference)
     try {
         auto deleting = m_scope.service<StockTakeRepository>().deleteStockTake(id);
         co_await deleting;
-    } catch (const StockTakeValidationException &e) {
-        failure = e.textForm();
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = ResponsiveContext::failureText(self, e);
     }
     if (!self)
         co_return;

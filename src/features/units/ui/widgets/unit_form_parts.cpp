@@ -63,6 +63,8 @@ void UnitFormParts::showError(QWidget *context, const QString &text)
 {
     if (!context)
         return;
-    VToast::show(context, ResponsiveContext::localized(context, u"Error"_qs, u"خطأ"_qs) + u": "_qs + text,
+    VToast::show(context,
+                 ResponsiveContext::localized(context, u"Error"_qs, u"خطأ"_qs) + u": "_qs +
+                     ResponsiveContext::failureText(context, text),
                  {VToastKind::danger});
 }

@@ -466,10 +466,10 @@ QCoro::Task<void> JournalEntryFormScreen::save()
         outcome = Outcome::unbalanced;
     } catch (const VoucherValidationException &refused) {
         outcome = Outcome::refused;
-        reason = refused.message();
+        reason = ResponsiveContext::failureText(self, refused.message());
     } catch (...) {
         outcome = Outcome::failed;
-        reason = currentError();
+        reason = ResponsiveContext::currentFailure(self);
     }
     if (!self)
         co_return;
@@ -491,7 +491,7 @@ QCoro::Task<void> JournalEntryFormScreen::save()
                      {VToastKind::danger});
         co_return;
     case Outcome::refused:
-        // The repository's own words, English in both interfaces.
+        // The repository's own words, in the interface's language.
         VToast::show(this, reason, {VToastKind::danger});
         co_return;
     case Outcome::failed:

@@ -678,9 +678,9 @@ QCoro::Task<void> QuickVoucherScreen::save()
             approval.rethrowOriginal();
         }
     } catch (const VoucherValidationException &e) {
-        validation = e.message();
+        validation = ResponsiveContext::failureText(self, e.message());
     } catch (...) {
-        failure = currentError();
+        failure = ResponsiveContext::currentFailure(self);
     }
     if (!self)
         co_return;

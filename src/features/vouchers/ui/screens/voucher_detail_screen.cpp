@@ -376,9 +376,10 @@ QCoro::Task<void> VoucherDetailScreen::run(Action action)
         }
         }
     } catch (const VoucherValidationException &e) {
-        failure = e.message();
+        failure = ResponsiveContext::failureText(self, e.message());
     } catch (const std::exception &e) {
-        failure = (self ? tr(u"Error"_qs, u"خطأ"_qs) : u"Error"_qs) + u": "_qs + QString::fromUtf8(e.what());
+        failure =
+            (self ? tr(u"Error"_qs, u"خطأ"_qs) : u"Error"_qs) + u": "_qs + ResponsiveContext::failureText(self, e);
     }
     if (!self)
         co_return;

@@ -305,7 +305,7 @@ TEST_F(CheckoutSheetTest, aRefusedOrFailedSaleIsSaidAndTheSaleStaysAsItWas)
          u"Error: Server rejected order (422): The till is closed"_qs, 1},
         {"the product is gone",
          [](CheckoutSheetTest &t) { execute(t.shop.scope.database(), u"DELETE FROM products WHERE id = 'pc'"_qs); },
-         u"Error: Exception: Rice: product not found"_qs, 0},
+         u"Error: Rice: product not found"_qs, 0},
         {"the server does not know the product",
          [](CheckoutSheetTest &t) {
              execute(t.shop.scope.database(), u"UPDATE products SET server_id = NULL WHERE id = 'pc'"_qs);
@@ -361,13 +361,13 @@ TEST_F(CheckoutSheetTest, theShelfIsCheckedInBaseUnitsBeforeAnythingIsSent)
              t.addRice(2);
              t.cart().updateUnit(u"pc"_qs, u"box"_qs, u"Box"_qs, 12);
          },
-         u"Error: Exception: Insufficient stock for Rice (available: 20.0, in cart: 24.0)"_qs},
+         u"Error: Insufficient stock for Rice (available: 20.0, in cart: 24.0)"_qs},
         {"a variant that is gone",
          [](CheckoutSheetTest &t) {
              t.cart().addVariant(t.shop.variant(u"vb"_qs), t.shop.product(u"pb"_qs));
              execute(t.shop.scope.database(), u"DELETE FROM product_variants WHERE id = 'vb'"_qs);
          },
-         u"Error: Exception: Insufficient stock for Soap - Lemon (available: 0.0, in cart: 1.0)"_qs},
+         u"Error: Insufficient stock for Soap - Lemon (available: 0.0, in cart: 1.0)"_qs},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
