@@ -31,10 +31,12 @@ void paintWithHelper(TextRunRecorder &device, const QString &text, Qt::LayoutDir
 
 void paintVText(TextRunRecorder &device, const QString &text, Qt::LayoutDirection direction)
 {
-    VText label(text, AppTextStyle::sans(14, 400));
-    label.setLayoutDirection(direction);
-    label.resize(400, 60);
-    label.render(&device);
+    // The atom takes the direction of the screen it is on.
+    QWidget screen;
+    screen.setLayoutDirection(direction);
+    auto *label = new VText(text, AppTextStyle::sans(14, 400), &screen);
+    label->resize(400, 60);
+    label->render(&device);
 }
 
 void paintContactRow(TextRunRecorder &device, const QString &text, Qt::LayoutDirection direction)

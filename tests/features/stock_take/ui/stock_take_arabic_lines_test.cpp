@@ -21,8 +21,9 @@ StockTakeCountScreen *openCount(StockTakeScreenShop &shop, const QString &id)
     shop.open(u"/stock-take/"_qs + id + u"/count"_qs);
     auto *screen = shop.screen<StockTakeCountScreen>();
     EXPECT_TRUE(screen);
-    if (screen)
+    if (screen) {
         EXPECT_TRUE(waitUntil([&] { return screen->view() != StockTakeCountScreen::View::loading; }));
+    }
     return screen;
 }
 

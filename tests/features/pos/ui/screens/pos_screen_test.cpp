@@ -347,14 +347,17 @@ TEST_F(PosScreenTest, theArabicToastsNameTheProductByItsOwnName)
 // "ml 50"), its Arabic name too.
 TEST_F(PosScreenTest, theArabicVariantSheetShowsEachNameInItsOwnOrder)
 {
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    struct RightToLeft
+    {
+        RightToLeft() { QGuiApplication::setLayoutDirection(Qt::RightToLeft); }
+        ~RightToLeft() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    } arabic;
     sql(u"INSERT INTO products (id, name, selling_price, quantity, has_variants) VALUES ('oud', 'Oud', 20, 0, 1)"_qs);
     sql(u"INSERT INTO product_variants (id, product_id, name, name_ar, selling_price, quantity, sort_order) VALUES "
         u"('v-50', 'oud', '50 ml', 'عطر Oud صغير', 30, 4, 1)"_qs);
     open(1000);
     tapCard(u"Oud"_qs);
     VariantSelectionSheet *sheet = openedSheet();
-    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     ASSERT_TRUE(sheet);
     auto *tile = sheet->findChild<VariantSelectionTile *>(u"variantTile:v-50"_qs);
     ASSERT_TRUE(tile);
