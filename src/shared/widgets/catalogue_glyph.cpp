@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 namespace {
 constexpr qreal grid = VIcons::grid;
@@ -54,24 +53,6 @@ void CatalogueGlyph::paint(QPainter &painter, Kind kind, const QRectF &box, cons
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(pathOf(kind));
     painter.restore();
-}
-
-QIcon CatalogueGlyph::icon(Kind kind, const QColor &color)
-{
-    QIcon icon;
-    for (int edge : {24, 48, 96}) {
-        QPixmap pixmap(edge, edge);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        // Thicker strokes on the larger pixmaps, so the icon keeps its weight when scaled down.
-        painter.scale(edge / grid, edge / grid);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(color, AppStroke::icon, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPath(pathOf(kind));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
 }
 
 void CatalogueGlyph::paintEvent(QPaintEvent *)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QIcon>
 #include <QWidget>
 
 // Whether a catalogue record reached the server: the icon set's cloud with a tick in it, or
@@ -25,8 +24,6 @@ public:
     QColor color() const { return m_color; }
     QSize sizeHint() const override { return {m_size, m_size}; }
 
-    // The drawing as an icon for components that take one (empty states, buttons).
-    static QIcon icon(Kind kind, const QColor &color = Qt::black);
     static void paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &color);
 
 protected:
