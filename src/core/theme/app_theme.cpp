@@ -2,7 +2,9 @@
 
 #include "core/theme/theme_mode_notifier.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -266,12 +268,58 @@ QString outlinePx()
     return QStringLiteral("%1px").arg(int(std::ceil(AppStroke::fieldOutline)));
 }
 
-// Check boxes and radio buttons in the theme's colours; everything else as Fusion draws it from
-// the palette. Style sheets cannot draw a check mark without an image file, hence a style.
+// A drop-down or a spin box inside a scrolling form turns the wheel into a change of its value
+// only while it has the focus; otherwise the wheel goes on to the form, which scrolls. Wheel
+// focus is taken from these controls, so scrolling over one does not focus it either.
+class WheelOnlyWhenFocused : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static bool applies(const QWidget *widget)
+    {
+        return qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto *control = static_cast<QWidget *>(watched);
+        if (control->hasFocus())
+            return false;
+        // Ignored and handled: the application hands the event on to the parent.
+        event->ignore();
+        return true;
+    }
+};
+
+// Check boxes, radio buttons, drop-downs and scroll bars in the theme's look; everything else as
+// Fusion draws it from the palette. Style sheets cannot draw a check mark without an image file,
+// hence a style.
 class AppStyle : public QProxyStyle
 {
 public:
-    AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_wheelGuard(new WheelOnlyWhenFocused) {}
+    ~AppStyle() override { delete m_wheelGuard; }
+
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (!WheelOnlyWhenFocused::applies(widget))
+            return;
+        if (widget->focusPolicy() == Qt::WheelFocus)
+            widget->setFocusPolicy(Qt::StrongFocus);
+        widget->installEventFilter(m_wheelGuard);
+    }
+    void unpolish(QWidget *widget) override
+    {
+        widget->removeEventFilter(m_wheelGuard);
+        QProxyStyle::unpolish(widget);
+    }
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
 
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
     {
@@ -281,6 +329,10 @@ public:
         case PM_ExclusiveIndicatorWidth:
         case PM_ExclusiveIndicatorHeight:
             return AppSizes::checkbox;
+        case PM_ScrollBarExtent:
+            return AppSizes::scrollBar;
+        case PM_ScrollBarSliderMin:
+            return AppSizes::scrollBarThumbMinLength;
         default:
             return QProxyStyle::pixelMetric(metric, option, widget);
         }
@@ -289,6 +341,11 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget) const override
     {
+        if (control == CC_ScrollBar) {
+            if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option))
+                drawScrollBar(bar, painter, widget);
+            return;
+        }
         if (control != CC_ComboBox) {
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
@@ -302,6 +359,10 @@ public:
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
                          const QWidget *widget) const override
     {
+        if (control == CC_ScrollBar) {
+            if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option))
+                return scrollBarPart(bar, sub);
+        }
         if (control != CC_ComboBox)
             return QProxyStyle::subControlRect(control, option, sub, widget);
         const QRect r = option->rect;
@@ -351,6 +412,68 @@ public:
     }
 
 private:
+    // The scroll bar's parts in either direction: the whole bar is the track, with no arrow
+    // buttons at its ends, and the thumb's length shows the share of the content in view. A
+    // horizontal bar runs from the start edge, so it is mirrored in right to left.
+    QRect scrollBarPart(const QStyleOptionSlider *bar, SubControl sub) const
+    {
+        const QRect r = bar->rect;
+        const bool horizontal = bar->orientation == Qt::Horizontal;
+        const int length = horizontal ? r.width() : r.height();
+        const qint64 range = qint64(bar->maximum) - bar->minimum;
+        int thumb = length;
+        if (range > 0) {
+            const qint64 total = range + bar->pageStep;
+            thumb = total > 0 ? int(qint64(length) * bar->pageStep / total) : length;
+            thumb = std::clamp(thumb, std::min(length, AppSizes::scrollBarThumbMinLength), length);
+        }
+        const int start =
+            sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - thumb, bar->upsideDown);
+        auto along = [&](int from, int size) {
+            return horizontal ? QRect(r.left() + from, r.top(), size, r.height())
+                              : QRect(r.left(), r.top() + from, r.width(), size);
+        };
+        QRect part;
+        switch (sub) {
+        case SC_ScrollBarGroove:
+            part = r;
+            break;
+        case SC_ScrollBarSlider:
+            part = along(start, thumb);
+            break;
+        case SC_ScrollBarSubPage:
+            part = along(0, start);
+            break;
+        case SC_ScrollBarAddPage:
+            part = along(start + thumb, length - start - thumb);
+            break;
+        default: // the arrow buttons and the first and last steps have no place
+            return {};
+        }
+        return horizontal ? visualRect(bar->direction, r, part) : part;
+    }
+
+    void drawScrollBar(const QStyleOptionSlider *bar, QPainter *painter, const QWidget *widget) const
+    {
+        if (bar->maximum <= bar->minimum)
+            return;
+        const AppTheme &theme = AppTheme::of(AppTheme::brightnessOf(bar->palette));
+        const bool active =
+            (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & (State_MouseOver | State_Sunken));
+        const QColor thumb = active ? AppColors::muted : theme.mode.border;
+        QRectF knob = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+        const qreal inset = (AppSizes::scrollBar - AppSizes::scrollBarThumb) / 2.0;
+        knob = bar->orientation == Qt::Horizontal ? knob.adjusted(0, inset, 0, -inset)
+                                                  : knob.adjusted(inset, 0, -inset, 0);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(thumb);
+        const qreal radius = AppSizes::scrollBarThumb / 2.0;
+        painter->drawRoundedRect(knob, radius, radius);
+        painter->restore();
+    }
+
     static QRectF indicatorRect(const QStyleOption *option)
     {
         const qreal edge = std::min(option->rect.width(), option->rect.height());
@@ -454,6 +577,8 @@ private:
         }
         painter->restore();
     }
+
+    WheelOnlyWhenFocused *m_wheelGuard;
 };
 
 std::optional<QPalette> &platformPalette()

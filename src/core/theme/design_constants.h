@@ -92,6 +92,10 @@ struct AppSizes
     static constexpr int icon = 20; // the default icon size
     static constexpr int progressMinHeight = 4;
     static constexpr int checkbox = 18;
+    // The scroll bar: a thin track with a rounded thumb and no arrow buttons.
+    static constexpr int scrollBar = 10;
+    static constexpr int scrollBarThumb = 6;
+    static constexpr int scrollBarThumbMinLength = 32;
     static constexpr int floatingButtonElevation = 2;
     static constexpr int snackBarElevation = 8;
 };

@@ -1,23 +1,16 @@
 #pragma once
 
 #include <QColor>
-#include <QIcon>
 #include <QWidget>
 
-// Line drawings the catalogue's lists need beyond the design system's icon set, drawn in its
-// style: round-capped strokes on a 24 by 24 grid.
+// Whether a catalogue record reached the server: the icon set's cloud with a tick in it, or
+// struck through, in the set's style (round-capped strokes on its 24 by 24 grid).
 class CatalogueGlyph : public QWidget
 {
     Q_OBJECT
 
 public:
     enum class Kind {
-        // A price tag: a brand.
-        tag,
-        // A wrench: a service the shop sells.
-        wrench,
-        // A wrench over a screwdriver: the empty list of services.
-        tools,
         // A cloud with a tick: the record reached the server.
         cloudDone,
         // A struck-through cloud: not yet.
@@ -31,8 +24,6 @@ public:
     QColor color() const { return m_color; }
     QSize sizeHint() const override { return {m_size, m_size}; }
 
-    // The drawing as an icon for components that take one (empty states, buttons).
-    static QIcon icon(Kind kind, const QColor &color = Qt::black);
     static void paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &color);
 
 protected:

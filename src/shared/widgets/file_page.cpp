@@ -18,8 +18,7 @@
 
 FilePage::FilePage(const QString &title, QWidget *parent)
     : QWidget(parent), m_title(new VText(title, AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this)),
-      m_back(new VIconButton(VIcons::chevLeft, ResponsiveContext::localized(this, u"Back"_qs, u"رجوع"_qs),
-                             VButtonVariant::ghost, this)),
+      m_back(VIconButton::back(ResponsiveContext::localized(this, u"Back"_qs, u"رجوع"_qs), this)),
       m_bar(new QHBoxLayout), m_content(new QWidget), m_column(new QVBoxLayout(m_content))
 {
     auto *outer = new QVBoxLayout(this);
@@ -35,8 +34,6 @@ FilePage::FilePage(const QString &title, QWidget *parent)
     m_bar->setContentsMargins(side, 10, side, 6);
     m_bar->setSpacing(4);
     m_back->setObjectName(QStringLiteral("backButton"));
-    // The back arrow points to where the page came from: the start edge.
-    m_back->setDsIcon(ResponsiveContext::isRtl(this) ? VIcons::chevRight : VIcons::chevLeft);
     m_back->setOnPressed([this] {
         if (Router *router = Router::of(this))
             router->back();

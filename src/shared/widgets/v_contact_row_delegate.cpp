@@ -1,6 +1,7 @@
 #include "shared/widgets/v_contact_row_delegate.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/data_text.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -53,12 +54,11 @@ void VContactRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRect nameBox = phone.isEmpty() ? text : text.adjusted(0, 0, 0, -text.height() / 2);
     painter->setFont(nameFont);
     painter->setPen(theme.mode.text);
-    painter->drawText(nameBox, start | Qt::TextSingleLine,
-                      QFontMetrics(nameFont).elidedText(contact.name, Qt::ElideRight, nameBox.width()));
+    DataText::draw(*painter, nameBox, start, contact.name, direction, Qt::ElideRight);
     if (!phone.isEmpty()) {
         painter->setFont(phoneFont);
         painter->setPen(theme.mode.text2);
-        painter->drawText(text.adjusted(0, text.height() / 2, 0, 0), start | Qt::TextSingleLine, phone);
+        DataText::draw(*painter, text.adjusted(0, text.height() / 2, 0, 0), start, phone, direction);
     }
     painter->setPen(QPen(theme.mode.border, 1));
     painter->drawLine(box.bottomLeft() + QPoint(side, 0), box.bottomRight() - QPoint(side, 0));

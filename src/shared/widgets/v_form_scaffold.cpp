@@ -42,9 +42,7 @@ VScreenBar buildScreenBar(QWidget *screen, const QString &title, const QString &
     bar.row = new QHBoxLayout;
     bar.row->setContentsMargins(side - 8, 12, side, 8);
     bar.row->setSpacing(8);
-    bar.back =
-        new VIconButton(ResponsiveContext::isRtl(screen) ? VIcons::chevRight : VIcons::chevLeft,
-                        ResponsiveContext::localized(screen, u"Back"_qs, u"رجوع"_qs), VButtonVariant::ghost, screen);
+    bar.back = VIconButton::back(ResponsiveContext::localized(screen, u"Back"_qs, u"رجوع"_qs), screen);
     bar.back->setObjectName(backName);
     bar.back->setOnPressed([screen] {
         if (Router *router = Router::of(screen))

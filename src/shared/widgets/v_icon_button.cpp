@@ -33,9 +33,24 @@ VButtonDims VIconButton::dims() const
     return VButtonDims::iconButton(m_edge, m_iconEdge);
 }
 
+VIconButton *VIconButton::back(const QString &tooltip, QWidget *parent)
+{
+    auto *button = new VIconButton(VIcons::chevLeft, tooltip, VButtonVariant::ghost, parent);
+    button->m_pointsBack = true;
+    return button;
+}
+
+VIconData VIconButton::dsIcon() const
+{
+    if (m_pointsBack)
+        return isRightToLeft() ? VIcons::chevRight : VIcons::chevLeft;
+    return m_icon;
+}
+
 void VIconButton::setDsIcon(VIconData icon)
 {
     m_icon = icon;
+    m_pointsBack = false;
     update();
 }
 
@@ -79,5 +94,5 @@ void VIconButton::paintContent(QPainter &painter, const QRectF &content, const V
 {
     QRectF box(0, 0, m_iconEdge, m_iconEdge);
     box.moveCenter(content.center());
-    VIcons::paint(painter, m_icon, box, look.foreground);
+    VIcons::paint(painter, dsIcon(), box, look.foreground);
 }

@@ -18,11 +18,15 @@ public:
     static constexpr int defaultIconEdge = 18;
 
     VIconButton(VIconData icon, const QString &tooltip, VButtonVariant variant, QWidget *parent = nullptr);
+    // The ghost back button of a screen: its chevron points to the start edge of the layout the
+    // button is in when it is painted, so it turns with the language whenever the screen was made.
+    static VIconButton *back(const QString &tooltip, QWidget *parent);
 
     // VButton's colours, except that danger and warn keep their own fill whatever the override.
     static VButtonSpec specFor(VButtonVariant variant, const std::optional<QColor> &override, Brightness brightness);
 
-    VIconData dsIcon() const { return m_icon; }
+    VIconData dsIcon() const;
+    // Setting an icon makes a back button an ordinary one.
     void setDsIcon(VIconData icon);
     VButtonVariant variant() const { return m_variant; }
     void setVariant(VButtonVariant variant);
@@ -51,6 +55,7 @@ protected:
 
 private:
     VIconData m_icon;
+    bool m_pointsBack = false;
     VButtonVariant m_variant;
     int m_edge = defaultEdge;
     int m_iconEdge = defaultIconEdge;

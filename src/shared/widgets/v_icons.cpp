@@ -180,6 +180,21 @@ void syncArrow(QPainterPath &stroke)
     stroke.lineTo(end + QPointF(-4, 0));
 }
 
+// A cloud over the lower two thirds of the grid: a flat foot and three bumps.
+constexpr const char *cloudOutline = "M7 19 C4 19 2 17 2 14.5 C2 12 4 10.2 6.4 10.2 C7 6.8 9.6 5 12.5 5 "
+                                     "C15.8 5 18.2 7.4 18.5 10.4 C20.6 10.7 22 12.5 22 14.7 C22 17.1 20.2 19 17.6 19 Z";
+
+// A wrench: an open ring at the top right, then the handle down to the bottom left.
+void wrench(QPainterPath &stroke)
+{
+    stroke.moveTo(14.7, 6.3);
+    stroke.arcTo(QRectF(13.2, 2.0, 9.0, 9.0), 200, -300);
+    stroke.lineTo(17.7, 9.3);
+    stroke.lineTo(6.0, 21.0);
+    stroke.arcTo(QRectF(2.0, 17.0, 4.2, 4.2), 225, -180);
+    stroke.lineTo(14.7, 6.3);
+}
+
 Drawing draw(VIconData::Id id)
 {
     using Id = VIconData::Id;
@@ -339,6 +354,47 @@ Drawing draw(VIconData::Id id)
     case Id::wifiOff:
         d.path("M5 12.55 c4 -3 10 -3 14 0 M8.5 16.5 c2 -1.5 5 -1.5 7 0 M2 2 L22 22").dot(12, 20, 2);
         break;
+    case Id::brand:
+        d.path(
+             "M3 4.5 c0 -0.8 0.7 -1.5 1.5 -1.5 L12.6 3 L21 11.4 c0.8 0.8 0.8 2.2 0 3 L14.4 21 c-0.8 0.8 -2.2 0.8 -3 0 "
+             "L3 12.6 Z")
+            .circle(7.8, 7.8, 2.8);
+        break;
+    case Id::service:
+        wrench(d.stroke);
+        break;
+    case Id::cloud:
+        d.path(cloudOutline);
+        break;
+    case Id::folder:
+        // A tab on the top left, the body below it.
+        d.path("M3 6.5 c0 -0.8 0.7 -1.5 1.5 -1.5 L10 5 L12 8 L19.5 8 c0.8 0 1.5 0.7 1.5 1.5 L21 17.5 "
+               "c0 0.8 -0.7 1.5 -1.5 1.5 L4.5 19 c-0.8 0 -1.5 -0.7 -1.5 -1.5 Z");
+        break;
+    case Id::ruler:
+        d.roundedRect(2, 8, 22, 16, 1.5).path("M6 8 l0 3 M10 8 l0 4.5 M14 8 l0 3 M18 8 l0 4.5");
+        break;
+    case Id::translate:
+        // A stroke letter and a Latin "A" beside it.
+        d.path("M3 5 l9 0 M7.5 3 l0 2 M10.5 5 c-0.6 3.4 -2.8 6.4 -6.5 8.5 M5.5 8.5 c1.2 2 3 3.6 5.2 4.6")
+            .path("M12.5 21 L17 10 L21.5 21 M14 17.5 l6 0");
+        break;
+    case Id::addCircle:
+        d.circle(12, 12, 18).path("M12 8 L12 16 M8 12 L16 12");
+        break;
+    case Id::editNote:
+        d.path("M4 6 l12 0 M4 10 l12 0 M4 14 l6 0")
+            .path("M19.3 11.7 c0.6 -0.6 1.6 -0.6 2.2 0 c0.6 0.6 0.6 1.6 0 2.2 L15 20.4 l-3 0.7 l0.7 -3 Z");
+        break;
+    case Id::scanner:
+        // The frame of a code with the scanning line across it.
+        d.path("M3 7 L3 5 c0 -1.1 0.9 -2 2 -2 l2 0 M17 3 l2 0 c1.1 0 2 0.9 2 2 l0 2")
+            .path("M21 17 l0 2 c0 1.1 -0.9 2 -2 2 l-2 0 M7 21 L5 21 c-1.1 0 -2 -0.9 -2 -2 l0 -2")
+            .path("M2 12 L22 12 M7 8 l0 2 M12 8 l0 2 M17 8 l0 2 M7 14 l0 2 M12 14 l0 2 M17 14 l0 2");
+        break;
+    case Id::bank:
+        d.path("M3 9 L12 3.5 L21 9 Z M6 11.5 l0 6 M10 11.5 l0 6 M14 11.5 l0 6 M18 11.5 l0 6 M4 18 L20 18 M3 21 L21 21");
+        break;
     }
     return d;
 }
@@ -372,11 +428,12 @@ std::array<VIconData, VIcons::count> VIcons::all()
 QString VIcons::name(VIconData icon)
 {
     static const char *const names[count] = {
-        "cart",      "invoice", "product",   "cash",     "calendar", "chart", "search",   "filter",   "clock",
-        "user",      "bell",    "settings",  "logout",   "sync",     "wifi",  "alert",    "check",    "plus",
-        "close",     "trash",   "edit",      "download", "upload",   "print", "chevDown", "chevUp",   "chevLeft",
-        "chevRight", "arrowUp", "arrowDown", "menu",     "grip",     "eye",   "eyeOff",   "exchange", "inventory",
-        "report",    "barcode", "shield",    "mail",     "phone",    "lock",  "block",    "wifiOff",
+        "cart",      "invoice", "product",   "cash",     "calendar",  "chart",     "search",   "filter",   "clock",
+        "user",      "bell",    "settings",  "logout",   "sync",      "wifi",      "alert",    "check",    "plus",
+        "close",     "trash",   "edit",      "download", "upload",    "print",     "chevDown", "chevUp",   "chevLeft",
+        "chevRight", "arrowUp", "arrowDown", "menu",     "grip",      "eye",       "eyeOff",   "exchange", "inventory",
+        "report",    "barcode", "shield",    "mail",     "phone",     "lock",      "block",    "wifiOff",  "brand",
+        "service",   "cloud",   "folder",    "ruler",    "translate", "addCircle", "editNote", "scanner",  "bank",
     };
     return QString::fromLatin1(names[icon.index()]);
 }

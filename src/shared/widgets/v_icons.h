@@ -61,6 +61,16 @@ public:
         lock,
         block,
         wifiOff,
+        brand,
+        service,
+        cloud,
+        folder,
+        ruler,
+        translate,
+        addCircle,
+        editNote,
+        scanner,
+        bank,
     };
 
     constexpr explicit VIconData(Id id) : m_id(id) {}
@@ -124,8 +134,18 @@ struct VIcons
     static constexpr VIconData lock{Id::lock};
     static constexpr VIconData block{Id::block};
     static constexpr VIconData wifiOff{Id::wifiOff};
+    static constexpr VIconData brand{Id::brand};         // a price tag
+    static constexpr VIconData service{Id::service};     // a wrench
+    static constexpr VIconData cloud{Id::cloud};         // the server's copy
+    static constexpr VIconData folder{Id::folder};       // a parent in a tree
+    static constexpr VIconData ruler{Id::ruler};         // a unit of measure
+    static constexpr VIconData translate{Id::translate}; // a name in the other language
+    static constexpr VIconData addCircle{Id::addCircle}; // add a new choice
+    static constexpr VIconData editNote{Id::editNote};   // a changed row
+    static constexpr VIconData scanner{Id::scanner};     // scan a code
+    static constexpr VIconData bank{Id::bank};
 
-    static constexpr int count = int(Id::wifiOff) + 1;
+    static constexpr int count = int(Id::bank) + 1;
     // The grid the drawings are made on.
     static constexpr qreal grid = 24;
 

@@ -1,5 +1,7 @@
 #include "shared/widgets/v_text.h"
 
+#include "shared/widgets/data_text.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -156,19 +158,21 @@ qreal VText::naturalWidth(const QString &text, const QFont &font)
 }
 
 void VText::paintLines(QPainter &painter, const QRectF &box, const QStringList &lines, const AppTextStyle &style,
-                       Qt::Alignment horizontal, Qt::LayoutDirection direction)
+                       Qt::Alignment horizontal, Qt::LayoutDirection direction,
+                       std::optional<Qt::LayoutDirection> textDirection)
 {
     painter.save();
     painter.setFont(style.font());
     painter.setPen(style.color);
-    painter.setLayoutDirection(direction);
-    const Qt::Alignment visual = QStyle::visualAlignment(direction, horizontal & Qt::AlignHorizontal_Mask);
     const qreal lineHeight = style.lineHeightPx();
+    // The text reads in its own direction (a Latin name in an Arabic screen keeps its order) and
+    // sits where the interface's direction puts it.
+    const Qt::LayoutDirection own = textDirection.value_or(DataText::direction(lines.join(QLatin1Char(' '))));
     for (int i = 0; i < lines.size(); ++i) {
         // The font's height sits in the middle of its line box, the extra line height shared
         // evenly above and below.
         const QRectF line(box.left(), box.top() + i * lineHeight, box.width(), lineHeight);
-        painter.drawText(line, int(visual | Qt::AlignVCenter | Qt::TextSingleLine), lines[i]);
+        DataText::drawLine(painter, line, horizontal | Qt::AlignVCenter, lines[i], direction, own);
     }
     painter.restore();
 }
@@ -216,7 +220,10 @@ void VText::paintEvent(QPaintEvent *)
         top = (height() - block) / 2;
 
     QPainter painter(this);
-    paintLines(painter, QRectF(0, top, width(), block), lines, style, m_alignment, layoutDirection());
+    // A direction set on the atom itself (figures told to read left to right) is kept.
+    const std::optional<Qt::LayoutDirection> own =
+        testAttribute(Qt::WA_SetLayoutDirection) ? std::optional(layoutDirection()) : std::nullopt;
+    paintLines(painter, QRectF(0, top, width(), block), lines, style, m_alignment, layoutDirection(), own);
 }
 
 void VText::changeEvent(QEvent *event)

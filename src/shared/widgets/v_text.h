@@ -51,9 +51,12 @@ public:
                                  Qt::TextElideMode overflow = Qt::ElideRight);
     // The width of the text's widest paragraph on one line.
     static qreal naturalWidth(const QString &text, const QFont &font);
-    // Draws lines from wrapLines one below the other, `lineHeight` apart, from the top of `box`.
+    // Draws lines from wrapLines one below the other, `lineHeight` apart, from the top of `box`,
+    // placed by the interface's `direction`. The text reads in its own direction (that of its first
+    // strong character) unless `textDirection` is given.
     static void paintLines(QPainter &painter, const QRectF &box, const QStringList &lines, const AppTextStyle &style,
-                           Qt::Alignment horizontal, Qt::LayoutDirection direction);
+                           Qt::Alignment horizontal, Qt::LayoutDirection direction,
+                           std::optional<Qt::LayoutDirection> textDirection = std::nullopt);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -13,10 +13,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSpontaneKeyEvent>
 #include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QTextLayout>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace {
@@ -364,6 +373,144 @@ TEST_F(AppThemeApplyTest, StandardWidgetsTakeTheThemeColours)
     EXPECT_GT(countPixels(render(box), AppColors::accent), 50);
     box.setChecked(false);
     EXPECT_EQ(countPixels(render(box), AppColors::accent), 0);
+}
+
+// A scroll bar whose style option the test can read.
+class OpenScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+    QStyleOptionSlider option() const
+    {
+        QStyleOptionSlider o;
+        initStyleOption(&o);
+        return o;
+    }
+};
+
+TEST_F(AppThemeApplyTest, ScrollBarsAreOneThinStyleWithoutArrowsInBothDirections)
+{
+    AppTheme::apply(app(), Brightness::Light);
+    struct Case
+    {
+        Qt::Orientation orientation;
+        Qt::LayoutDirection direction;
+    };
+    const Case cases[] = {{Qt::Vertical, Qt::LeftToRight},
+                          {Qt::Vertical, Qt::RightToLeft},
+                          {Qt::Horizontal, Qt::LeftToRight},
+                          {Qt::Horizontal, Qt::RightToLeft}};
+    std::set<int> thicknesses;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.orientation == Qt::Vertical ? "vertical " : "horizontal ")
+                                        << (c.direction == Qt::RightToLeft ? "rtl" : "ltr"));
+        OpenScrollBar bar(c.orientation);
+        bar.setLayoutDirection(c.direction);
+        bar.setRange(0, 400);
+        bar.setPageStep(100);
+        bar.setValue(200);
+        bar.resize(c.orientation == Qt::Vertical ? QSize(bar.sizeHint().width(), 300)
+                                                 : QSize(300, bar.sizeHint().height()));
+        const QStyleOptionSlider option = bar.option();
+        QStyle *style = bar.style();
+        for (auto arrow : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine})
+            EXPECT_TRUE(style->subControlRect(QStyle::CC_ScrollBar, &option, arrow, &bar).isEmpty());
+        // The track is the whole bar; the thumb shows the share in view.
+        EXPECT_EQ(style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar), bar.rect());
+        const QRect thumb = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        EXPECT_EQ(c.orientation == Qt::Vertical ? thumb.height() : thumb.width(), 60);
+        // Half way, in either direction, the thumb sits in the middle of the track.
+        EXPECT_EQ(c.orientation == Qt::Vertical ? thumb.center().y() : thumb.center().x(), 149);
+        thicknesses.insert(c.orientation == Qt::Vertical ? bar.sizeHint().width() : bar.sizeHint().height());
+        // Pressing where an arrow used to be moves a page, not a line.
+        const QPoint nearEnd =
+            c.orientation == Qt::Vertical ? QPoint(bar.width() / 2, 295) : QPoint(295, bar.height() / 2);
+        EXPECT_NE(style->hitTestComplexControl(QStyle::CC_ScrollBar, &option, nearEnd, &bar),
+                  QStyle::SC_ScrollBarAddLine);
+        EXPECT_NE(style->hitTestComplexControl(QStyle::CC_ScrollBar, &option, nearEnd, &bar),
+                  QStyle::SC_ScrollBarSubLine);
+    }
+    ASSERT_EQ(thicknesses.size(), 1u);
+    EXPECT_LE(*thicknesses.begin(), 10);
+}
+
+// A form that scrolls, with a drop-down and a spin box under its first field.
+struct ScrollingForm
+{
+    QScrollArea area;
+    QWidget *content = new QWidget;
+    QLineEdit *name = new QLineEdit;
+    QComboBox *combo = new QComboBox;
+    QSpinBox *spin = new QSpinBox;
+
+    ScrollingForm()
+    {
+        combo->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+        combo->setCurrentIndex(1);
+        spin->setRange(0, 100);
+        spin->setValue(50);
+        auto *column = new QVBoxLayout(content);
+        column->addWidget(name);
+        column->addWidget(combo);
+        column->addWidget(spin);
+        column->addSpacing(2000);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(300, 300);
+        area.show();
+        area.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&area));
+        // The user is typing in the first field.
+        name->setFocus();
+    }
+
+    static void wheel(QWidget *over, int steps)
+    {
+        const QPoint at = over->rect().center();
+        QWheelEvent event(at, over->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // As the platform delivers it: only such a wheel event goes on to the parents.
+        // (sendEvent would mark it as the application's own, which stays where it is sent).
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QCoreApplication::instance()->notify(over, &event);
+    }
+};
+
+TEST_F(AppThemeApplyTest, DropDownsAndSpinBoxesTakeTheWheelOnlyWhenFocused)
+{
+    AppTheme::apply(app(), Brightness::Light);
+    struct Case
+    {
+        const char *name;
+        std::function<QWidget *(ScrollingForm &)> control;
+        std::function<int(ScrollingForm &)> value;
+    };
+    const Case cases[] = {
+        {"drop-down", [](ScrollingForm &f) -> QWidget * { return f.combo; },
+         [](ScrollingForm &f) { return f.combo->currentIndex(); }},
+        {"spin box", [](ScrollingForm &f) -> QWidget * { return f.spin; },
+         [](ScrollingForm &f) { return f.spin->value(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrollingForm form;
+        QWidget *control = c.control(form);
+        const int before = c.value(form);
+
+        // Scrolling down the form over the control moves the form, not the value.
+        ASSERT_GT(form.area.verticalScrollBar()->maximum(), 0);
+        ScrollingForm::wheel(control, -1);
+        EXPECT_EQ(c.value(form), before);
+        EXPECT_GT(form.area.verticalScrollBar()->value(), 0);
+        EXPECT_FALSE(control->hasFocus());
+
+        // Once the user has chosen the control, the wheel steps its value.
+        form.area.verticalScrollBar()->setValue(0);
+        control->setFocus();
+        ASSERT_TRUE(control->hasFocus());
+        ScrollingForm::wheel(control, -1);
+        EXPECT_NE(c.value(form), before);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/ui/layout_clearing.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
 
@@ -71,8 +72,7 @@ protected:
             rtl ? QRectF(mark.right() + 8, box.top(), avatar.left() - mark.right() - 20, box.height())
                 : QRectF(avatar.right() + 12, box.top(), mark.left() - avatar.right() - 20, box.height());
         p.setPen(theme.colorScheme.onSurface);
-        p.drawText(label, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, int(label.width())));
+        DataText::draw(p, label, Qt::AlignVCenter | Qt::AlignLeading, text(), layoutDirection(), Qt::ElideRight);
     }
 
 private:

@@ -244,10 +244,15 @@ TEST_F(JournalEntryFormTest, TheArabicFormFillsArabicNames)
     EXPECT_EQ(lines()[0].accountName, std::optional<QString>(u"الصندوق"_qs));
     // Without an Arabic name the other one shows.
     EXPECT_EQ(lines()[1].accountName, std::optional<QString>(u"Account customers"_qs));
-    // Debit stays left of credit in the Arabic layout.
-    const QPoint debit = card(0)->debitField()->mapTo(card(0), QPoint(0, 0));
-    const QPoint credit = card(0)->creditField()->mapTo(card(0), QPoint(0, 0));
-    EXPECT_LT(debit.x(), credit.x());
+    // Debit sits at the start edge, right of credit in the Arabic layout, on the lines as in the
+    // totals under them.
+    const int debit = card(0)->debitField()->mapTo(&window, QPoint(0, 0)).x();
+    const int credit = card(0)->creditField()->mapTo(&window, QPoint(0, 0)).x();
+    EXPECT_GT(debit, credit);
+    auto *totalDebit = window.findChild<QWidget *>(u"journalTotalDebit"_qs);
+    auto *totalCredit = window.findChild<QWidget *>(u"journalTotalCredit"_qs);
+    ASSERT_TRUE(totalDebit && totalCredit);
+    EXPECT_GT(totalDebit->mapTo(&window, QPoint(0, 0)).x(), totalCredit->mapTo(&window, QPoint(0, 0)).x());
 }
 
 // The look-ups answer when told to, so a type changed meanwhile can be tried.

@@ -8,7 +8,6 @@
 #include "features/accounts/data/account_repository.h"
 #include "features/accounts/ui/widgets/account_display.h"
 #include "features/accounts/ui/widgets/account_type_badge.h"
-#include "features/categories/ui/widgets/category_glyphs.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_card.h"
@@ -289,7 +288,7 @@ QWidget *AccountDetailScreen::buildBody()
     markColumn->setSpacing(2);
     if (a.isParent) {
         markColumn->addWidget(
-            indicatorRow(u"accountParentMark"_qs, CategoryFolderGlyph::icon(theme.colorScheme.primary),
+            indicatorRow(u"accountParentMark"_qs, VIcon::toIcon(VIcons::folder, theme.colorScheme.primary),
                          tr(u"Parent Account"_qs, u"حساب رئيسي"_qs), theme.colorScheme.primary, marks));
     } else {
         const QColor faded = AppColors::withOpacity(theme.mode.text, 0.5);

@@ -5,8 +5,8 @@
 #include "features/accounts/ui/widgets/account_display.h"
 #include "features/accounts/ui/widgets/account_tree_model.h"
 #include "features/accounts/ui/widgets/account_type_badge.h"
-#include "features/categories/ui/widgets/category_glyphs.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
 
@@ -150,13 +150,12 @@ void AccountRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setFont(name);
     painter->setPen(theme.mode.text);
     const Qt::Alignment along = Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
-    painter->drawText(p.name, along,
-                      QFontMetrics(name).elidedText(index.data().toString(), Qt::ElideRight, p.name.width()));
+    DataText::draw(*painter, p.name, along, index.data().toString(), option.direction, Qt::ElideRight);
 
     if (!p.caption.isNull()) {
         if (m_tree) {
             const QRect icon(rtl ? p.caption.right() - 13 : p.caption.left(), p.caption.top() + 2, 14, 14);
-            CategoryFolderGlyph::icon(theme.mode.text2).paint(painter, icon);
+            VIcon::toIcon(VIcons::folder, theme.mode.text2).paint(painter, icon);
             painter->setFont(captionFont());
             painter->setPen(theme.mode.text2);
             const QRect text = p.caption.adjusted(rtl ? 0 : 18, 0, rtl ? -18 : 0, 0);
@@ -172,7 +171,8 @@ void AccountRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
             AccountTypeBadge::paint(*painter, badge, label, AccountDisplay::typeColor(type), badgeFont);
             if (parent) {
                 const qreal x = rtl ? badge.left() - 20 : badge.right() + 6;
-                CategoryFolderGlyph::icon(colors.primary).paint(painter, QRect(int(x), p.caption.top() + 1, 14, 14));
+                VIcon::toIcon(VIcons::folder, colors.primary)
+                    .paint(painter, QRect(int(x), p.caption.top() + 1, 14, 14));
             }
         }
     }

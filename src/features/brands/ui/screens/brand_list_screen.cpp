@@ -7,11 +7,11 @@
 #include "features/brands/ui/widgets/brand_form_sheet.h"
 #include "features/brands/ui/widgets/brand_tile.h"
 #include "shared/extensions/context_helpers.h"
-#include "shared/widgets/catalogue_glyph.h"
 #include "shared/widgets/searchable_list_page.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_icon_button.h"
+#include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_toast.h"
 
 #include <QPointer>
@@ -30,7 +30,7 @@ BrandListScreen::BrandListScreen(AppScope &scope, QWidget *parent)
     addButton()->setOnPressed([this] { showAddEditSheet(); });
 
     VEmptyState *empty = page()->emptyState();
-    empty->setIcon(CatalogueGlyph::icon(CatalogueGlyph::Kind::tag));
+    empty->setDsIcon(VIcons::brand);
     empty->setTitle(ResponsiveContext::localized(this, u"No brands found"_qs, u"لا توجد علامات تجارية"_qs));
     empty->setActionLabel(addLabel);
     empty->setOnAction([this] { showAddEditSheet(); });

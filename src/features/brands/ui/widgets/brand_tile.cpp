@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "shared/extensions/context_helpers.h"
-#include "shared/widgets/catalogue_glyph.h"
+#include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_text.h"
@@ -40,7 +40,7 @@ BrandTile::BrandTile(Brand brand, Actions actions, QWidget *parent)
     // The tag lines up with the search box above the rows.
     row->setContentsMargins(12, 10, 8, 10);
     row->setSpacing(12);
-    row->addWidget(new CatalogueGlyph(CatalogueGlyph::Kind::tag, 22, theme.mode.text2, m_content), 0, Qt::AlignVCenter);
+    row->addWidget(new VIcon(VIcons::brand, 22, theme.mode.text2, m_content), 0, Qt::AlignVCenter);
 
     auto *names = new QVBoxLayout;
     names->setSpacing(2);

@@ -86,7 +86,7 @@ AddEditCategoryScreen::AddEditCategoryScreen(AppScope &scope, std::optional<QStr
 
     m_nameAr = new VTextField(nameLabel + u" ("_qs + tr(u"Arabic"_qs, u"العربية"_qs) + u")"_qs, m_nameArCtrl, form);
     m_nameAr->setObjectName(QStringLiteral("categoryNameArField"));
-    m_nameAr->setPrefixIcon(VIcon::toIcon(VIcons::exchange, iconColor));
+    m_nameAr->setPrefixIcon(VIcon::toIcon(VIcons::translate, iconColor));
     m_nameAr->setTextInputAction(VTextInputAction::next);
     fields->addWidget(m_nameAr);
 

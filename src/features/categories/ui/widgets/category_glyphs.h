@@ -7,8 +7,8 @@
 #include <QString>
 #include <QWidget>
 
-// The folder a category row starts with, drawn in the strokes of our line icons (the set has
-// no folder of its own), in the theme's primary colour unless given another.
+// The folder a category row starts with, the icon set's folder in the theme's primary colour
+// unless given another.
 class CategoryFolderGlyph : public QWidget
 {
     Q_OBJECT

@@ -44,7 +44,6 @@ AddEditContactScreen::AddEditContactScreen(AppScope &scope, std::optional<QStrin
       m_balanceCtrl(new VTextController(u"0"_qs, this))
 {
     setObjectName(QStringLiteral("AddEditContactScreen"));
-    const bool rtl = ResponsiveContext::isRtl(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -53,8 +52,7 @@ AddEditContactScreen::AddEditContactScreen(AppScope &scope, std::optional<QStrin
     const int side = int(ResponsiveContext::contentPadding(this));
     bar->setContentsMargins(side - 8, 10, side, 6);
     bar->setSpacing(6);
-    auto *back = new VIconButton(rtl ? VIcons::chevRight : VIcons::chevLeft, tr(u"Back"_qs, u"رجوع"_qs),
-                                 VButtonVariant::ghost, this);
+    auto *back = VIconButton::back(tr(u"Back"_qs, u"رجوع"_qs), this);
     back->setObjectName(QStringLiteral("contactFormBack"));
     back->setOnPressed([this] {
         if (Router *router = Router::of(this))

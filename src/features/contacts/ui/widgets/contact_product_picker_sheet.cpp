@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "features/contacts/data/contact_documents_repository.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_sheet.h"
 #include "shared/widgets/v_sheet_result.h"
@@ -55,9 +56,7 @@ public:
         const QRect nameBox = hasCode ? text.adjusted(0, 0, 0, -text.height() / 2) : text;
         painter->setFont(nameFont);
         painter->setPen(theme.mode.text);
-        painter->setLayoutDirection(option.direction);
-        painter->drawText(nameBox, start | Qt::TextSingleLine,
-                          QFontMetrics(nameFont).elidedText(product.name, Qt::ElideRight, nameBox.width()));
+        DataText::draw(*painter, nameBox, start, product.name, option.direction, Qt::ElideRight);
         if (hasCode) {
             const QRect codeBox = text.adjusted(0, text.height() / 2, 0, 0);
             painter->setFont(codeFont);

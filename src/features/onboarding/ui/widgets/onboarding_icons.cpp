@@ -36,22 +36,6 @@ void pointOfSale(QPainterPath &stroke, QPainterPath &fill)
             fill.addEllipse(QPointF(x, y), 1, 1);
 }
 
-void bank(QPainterPath &stroke, QPainterPath &)
-{
-    stroke.moveTo(3, 9);
-    stroke.lineTo(12, 3.5);
-    stroke.lineTo(21, 9);
-    stroke.closeSubpath();
-    for (qreal x : {6.0, 10.0, 14.0, 18.0}) {
-        stroke.moveTo(x, 11.5);
-        stroke.lineTo(x, 17.5);
-    }
-    stroke.moveTo(4, 18);
-    stroke.lineTo(20, 18);
-    stroke.moveTo(3, 21);
-    stroke.lineTo(21, 21);
-}
-
 const QRectF phone(15, 8, 7, 12.5);
 
 void devices(QPainterPath &stroke, QPainterPath &)
@@ -76,8 +60,8 @@ void devicesScreen(QPainterPath &stroke)
 void OnboardingIcons::paint(QPainter &painter, OnboardingIcon icon, const QRectF &box, const QColor &color,
                             qreal strokeWidth)
 {
-    if (icon == OnboardingIcon::wifiOff) {
-        VIcons::paint(painter, VIcons::wifiOff, box, color, strokeWidth);
+    if (icon == OnboardingIcon::wifiOff || icon == OnboardingIcon::bank) {
+        VIcons::paint(painter, icon == OnboardingIcon::bank ? VIcons::bank : VIcons::wifiOff, box, color, strokeWidth);
         return;
     }
     const qreal scale = box.width() / grid;
@@ -91,14 +75,12 @@ void OnboardingIcons::paint(QPainter &painter, OnboardingIcon icon, const QRectF
     case OnboardingIcon::pointOfSale:
         pointOfSale(stroke, fill);
         break;
-    case OnboardingIcon::bank:
-        bank(stroke, fill);
-        break;
     case OnboardingIcon::devices:
         devices(stroke, fill);
         devicesScreen(behind);
         break;
     case OnboardingIcon::wifiOff:
+    case OnboardingIcon::bank:
         break;
     }
 

@@ -10,6 +10,7 @@
 #include "features/orders/ui/widgets/order_tones.h"
 #include "orders_table.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/order_status_badge.h"
 
 #include <QFontMetricsF>
@@ -277,8 +278,8 @@ void OrderCardLayout::layoutStandard(const Order &order, const OrderFigures *fig
     const QFont smallFont = sansFont(12, 400);
     if (figures && figures->firstProductName && !figures->firstProductName->isEmpty()) {
         top += 6;
-        OrderCardPiece product =
-            textPiece(OrderCardPart::firstProduct, *figures->firstProductName, smallFont, m_look.text2, direction, width);
+        OrderCardPiece product = textPiece(OrderCardPart::firstProduct, *figures->firstProductName, smallFont,
+                                           m_look.text2, DataText::direction(*figures->firstProductName), width);
         product.box.moveTopLeft(QPointF(left, top));
         top += product.box.height();
         add(std::move(product));

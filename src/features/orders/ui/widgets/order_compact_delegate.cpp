@@ -4,6 +4,7 @@
 #include "core/utils/formatters.h"
 #include "features/orders/data/order_text.h"
 #include "features/orders/providers/order_list_model.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/v_icons.h"
 
 #include <QFontMetrics>
@@ -81,8 +82,7 @@ void OrderCompactDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         const QRectF box(place(x, w), r.top(), w, r.height());
         painter->setFont(parts[i].font);
         painter->setPen(parts[i].color);
-        painter->drawText(box, Qt::AlignVCenter | parts[i].align,
-                          QFontMetrics(parts[i].font).elidedText(shown[i], Qt::ElideRight, int(w)));
+        DataText::draw(*painter, box, Qt::AlignVCenter | parts[i].align, shown[i], option.direction, Qt::ElideRight);
         x += w + compactGap;
     }
     painter->restore();

@@ -39,22 +39,20 @@ std::optional<VIconData> fromSet(OrderIcon icon)
         return VIcons::chevRight;
     case OrderIcon::chevronBackward:
         return VIcons::chevLeft;
+    case OrderIcon::bank:
+        return VIcons::bank;
+    case OrderIcon::cloud:
+        return VIcons::cloud;
     default:
         return std::nullopt;
     }
 }
 
-// A cloud over the lower two thirds of the grid: a flat foot and three bumps.
+// The set's cloud, under the marks of the sync states.
 void cloudOutline(QPainterPath &stroke)
 {
-    stroke.moveTo(7, 19);
-    stroke.cubicTo(4, 19, 2, 17, 2, 14.5);
-    stroke.cubicTo(2, 12, 4, 10.2, 6.4, 10.2);
-    stroke.cubicTo(7, 6.8, 9.6, 5, 12.5, 5);
-    stroke.cubicTo(15.8, 5, 18.2, 7.4, 18.5, 10.4);
-    stroke.cubicTo(20.6, 10.7, 22, 12.5, 22, 14.7);
-    stroke.cubicTo(22, 17.1, 20.2, 19, 17.6, 19);
-    stroke.closeSubpath();
+    QPainterPath dots;
+    VIcons::build(VIcons::cloud, stroke, dots);
 }
 
 void creditCard(QPainterPath &stroke)
@@ -179,9 +177,6 @@ void build(OrderIcon icon, QPainterPath &stroke, QPainterPath &fill)
     case OrderIcon::creditCard:
         creditCard(stroke);
         break;
-    case OrderIcon::cloud:
-        cloudOutline(stroke);
-        break;
     case OrderIcon::cloudCheck:
         cloudOutline(stroke);
         stroke.moveTo(9, 13);
@@ -244,9 +239,8 @@ void OrderIcons::paint(QPainter &painter, OrderIcon icon, const QRectF &box, con
         VIcons::paint(painter, *own, box, color, strokeWidth);
         return;
     }
-    if (icon == OrderIcon::bank || icon == OrderIcon::pointOfSale) {
-        OnboardingIcons::paint(painter, icon == OrderIcon::bank ? OnboardingIcon::bank : OnboardingIcon::pointOfSale,
-                               box, color, strokeWidth);
+    if (icon == OrderIcon::pointOfSale) {
+        OnboardingIcons::paint(painter, OnboardingIcon::pointOfSale, box, color, strokeWidth);
         return;
     }
     const qreal scale = box.width() / grid;

@@ -569,7 +569,7 @@ OrdersFilterSection *OrdersFilterSection::paymentMethod(const OrdersFilterState 
         {QStringLiteral("cash"), pick(rtl, "Cash", "نقدي"), method(VIcons::cash, OrdersFilterColors::cash)},
         {QStringLiteral("card"), pick(rtl, "Card", "بطاقة"), method(VIcons::invoice, OrdersFilterColors::card)},
         {QStringLiteral("bank_transfer"), pick(rtl, "Transfer", "تحويل بنكي"),
-         method(VIcons::exchange, OrdersFilterColors::bankTransfer)},
+         method(VIcons::bank, OrdersFilterColors::bankTransfer)},
     };
     auto *body = new MultiChoiceBody(
         state, std::move(update), QStringLiteral("paymentChip_"), std::move(options),

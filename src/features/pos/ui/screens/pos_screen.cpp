@@ -144,7 +144,7 @@ QWidget *PosScreen::buildAppBar()
     row->addLayout(titles, 1);
 
     auto *scan =
-        new VIconButton(VIcons::barcode, ResponsiveContext::localized(this, u"Scan Barcode"_qs, u"مسح الباركود"_qs),
+        new VIconButton(VIcons::scanner, ResponsiveContext::localized(this, u"Scan Barcode"_qs, u"مسح الباركود"_qs),
                         VButtonVariant::outlined, bar);
     scan->setObjectName(QStringLiteral("posScanButton"));
     scan->setOnPressed([this] { onScanBarcode(); });

@@ -6,6 +6,7 @@
 #include "core/utils/search_text.h"
 #include "features/pos/providers/checkout_provider.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
 
@@ -68,14 +69,13 @@ void paintTile(QPainter &painter, const QRect &box, const QWidget *context, cons
     const QRect titleBox = subtitle.isEmpty() ? text : text.adjusted(0, 0, 0, -text.height() / 2);
     painter.setFont(titleFont);
     painter.setPen(chosen ? primary : theme.mode.text);
-    painter.drawText(titleBox, along | Qt::TextSingleLine,
-                     QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleBox.width()));
+    const Qt::LayoutDirection direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+    DataText::draw(painter, titleBox, along, title, direction, Qt::ElideRight);
     if (!subtitle.isEmpty()) {
         painter.setFont(subtitleFont);
         painter.setPen(theme.mode.text2);
         const QRect subtitleBox = text.adjusted(0, text.height() / 2, 0, 0);
-        painter.drawText(subtitleBox, along | Qt::TextSingleLine,
-                         QFontMetrics(subtitleFont).elidedText(subtitle, Qt::ElideRight, subtitleBox.width()));
+        DataText::draw(painter, subtitleBox, along, subtitle, direction, Qt::ElideRight);
     }
     painter.restore();
 }

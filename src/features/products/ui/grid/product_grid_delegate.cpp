@@ -248,7 +248,7 @@ void ProductGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             paintText(painter, textArea, shown, m_cellFont, color, alignment, textDirection);
         }
         if (!parts.icon.isEmpty())
-            VIcons::paint(*painter, VIcons::barcode, parts.icon, theme.mode.text2);
+            VIcons::paint(*painter, VIcons::scanner, parts.icon, theme.mode.text2);
     } else if (kind == Cell::choice) {
         if (!editing) {
             const QRect chevron = trailing(textArea, chevronSide, chevronSide, isRtl(option));
@@ -269,12 +269,9 @@ void ProductGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
 
     if (!parts.button.isEmpty()) {
-        // The add button: a ring with a plus in the primary colour.
-        const QRectF ring = QRectF(parts.button).adjusted(3, 3, -3, -3);
-        painter->setPen(QPen(theme.colorScheme.primary, AppStroke::icon));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawEllipse(ring);
-        VIcons::paint(*painter, VIcons::plus, ring.adjusted(3, 3, -3, -3), theme.colorScheme.primary);
+        // The add button in the primary colour.
+        VIcons::paint(*painter, VIcons::addCircle, QRectF(parts.button).adjusted(1, 1, -1, -1),
+                      theme.colorScheme.primary);
     }
     if (!parts.badge.isEmpty())
         paintBadge(painter, parts.badge, index.data(Role::DeltaRole).toDouble());
@@ -349,7 +346,7 @@ void ProductGridDelegate::paintExtra(QPainter *painter, const QStyleOptionViewIt
     }
     const auto state = ProductGridModel::RowState(index.data(Role::RowStateRole).toInt());
     if (state == ProductGridModel::RowState::modified)
-        VIcons::paint(*painter, VIcons::edit, icon, AppColors::warn);
+        VIcons::paint(*painter, VIcons::editNote, icon, AppColors::warn);
 }
 
 QSize ProductGridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -96,9 +96,7 @@ AddEditProductScreen::AddEditProductScreen(AppScope &scope, std::optional<QStrin
     const int side = int(ResponsiveContext::contentPadding(this));
     bar->setContentsMargins(side - 8, 10, side, 6);
     bar->setSpacing(8);
-    const bool rtl = ResponsiveContext::isRtl(this);
-    m_back = new VIconButton(rtl ? VIcons::chevRight : VIcons::chevLeft, tr2(u"Back"_qs, u"رجوع"_qs),
-                             VButtonVariant::ghost, this);
+    m_back = VIconButton::back(tr2(u"Back"_qs, u"رجوع"_qs), this);
     m_back->setObjectName(QStringLiteral("productFormBackButton"));
     m_back->setOnPressed([this] { closeRoute(false); });
     bar->addWidget(m_back);
@@ -192,7 +190,7 @@ QWidget *AddEditProductScreen::buildForm()
 
     auto *nameAr = addField(form, QStringLiteral("productNameArField"),
                             tr2(u"Product Name (Arabic)"_qs, u"اسم المنتج (عربي)"_qs), m_nameArCtrl);
-    nameAr->setPrefixIcon(icon(VIcons::edit));
+    nameAr->setPrefixIcon(icon(VIcons::translate));
     col->addWidget(nameAr);
 
     auto *code = addField(form, QStringLiteral("productCodeField"),

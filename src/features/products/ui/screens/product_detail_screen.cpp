@@ -77,8 +77,7 @@ ProductDetailScreen::ProductDetailScreen(AppScope &scope, QString productId, QWi
     const int side = int(ResponsiveContext::contentPadding(this));
     bar->setContentsMargins(side - 8, 12, side - 4, 4);
     bar->setSpacing(4);
-    auto *back = new VIconButton(ResponsiveContext::isRtl(this) ? VIcons::chevRight : VIcons::chevLeft,
-                                 tr(u"Back"_qs, u"رجوع"_qs), VButtonVariant::ghost, this);
+    auto *back = VIconButton::back(tr(u"Back"_qs, u"رجوع"_qs), this);
     back->setObjectName(QStringLiteral("productDetailBack"));
     back->setOnPressed([this] {
         if (Router *router = Router::of(this))

@@ -101,7 +101,7 @@ ProductListScreen::ProductListScreen(AppScope &scope, QWidget *parent)
     m_viewMode->setToolTip(tr(u"View mode"_qs, u"طريقة العرض"_qs));
     bar->addWidget(m_viewMode);
     auto *scan =
-        new VIconButton(VIcons::barcode, tr(u"Scan Barcode"_qs, u"مسح الباركود"_qs), VButtonVariant::ghost, this);
+        new VIconButton(VIcons::scanner, tr(u"Scan Barcode"_qs, u"مسح الباركود"_qs), VButtonVariant::ghost, this);
     scan->setObjectName(QStringLiteral("productScanButton"));
     scan->setOnPressed([this] {
         if (Router *router = Router::of(this))

@@ -262,9 +262,7 @@ QWidget *QuickProductEditScreen::buildBar()
     const int side = int(ResponsiveContext::contentPadding(this));
     row->setContentsMargins(side - 8, 10, side, 6);
     row->setSpacing(6);
-    // The back arrow points to where the page came from: the start edge.
-    m_back = new VIconButton(ResponsiveContext::isRtl(this) ? VIcons::chevRight : VIcons::chevLeft,
-                             tr2(u"Back"_qs, u"رجوع"_qs), VButtonVariant::ghost, bar);
+    m_back = VIconButton::back(tr2(u"Back"_qs, u"رجوع"_qs), bar);
     m_back->setObjectName(QStringLiteral("quickEditBackButton"));
     m_back->setOnPressed([this] { leave(); });
     m_back->setVisible(false);

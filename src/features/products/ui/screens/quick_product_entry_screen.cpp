@@ -115,9 +115,7 @@ QWidget *QuickProductEntryScreen::buildBar()
     const int side = int(ResponsiveContext::contentPadding(this));
     line->setContentsMargins(side - 8, 10, side, 6);
     line->setSpacing(8);
-    const bool rtl = ResponsiveContext::isRtl(this);
-    m_back = new VIconButton(rtl ? VIcons::chevRight : VIcons::chevLeft, tr2(u"Back"_qs, u"رجوع"_qs),
-                             VButtonVariant::ghost, bar);
+    m_back = VIconButton::back(tr2(u"Back"_qs, u"رجوع"_qs), bar);
     m_back->setObjectName(QStringLiteral("quickEntryBackButton"));
     m_back->setOnPressed([this] { leave(); });
     line->addWidget(m_back);

@@ -256,7 +256,7 @@ QuickAddProductContent::QuickAddProductContent(AppScope &scope, QWidget *parent)
 
     VTextField *nameAr =
         addField(QStringLiteral("quickAddNameArField"), tr2(u"Product Name (Arabic)"_qs, u"اسم المنتج (عربي)"_qs),
-                 m_nameArCtrl, VIcon::toIcon(VIcons::exchange, color));
+                 m_nameArCtrl, VIcon::toIcon(VIcons::translate, color));
     nameAr->lineEdit()->setLayoutDirection(Qt::RightToLeft);
     addRow(nameAr, nullptr);
 

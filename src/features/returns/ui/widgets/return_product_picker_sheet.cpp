@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/v_sheet.h"
 #include "shared/widgets/v_sheet_result.h"
 
@@ -63,8 +64,7 @@ public:
         const QRect detailBox = content.adjusted(0, content.height() / 2, 0, 0);
         painter->setFont(nameFont);
         painter->setPen(theme.mode.text);
-        painter->drawText(nameBox, start | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QFontMetrics(nameFont).elidedText(product.name, Qt::ElideRight, nameBox.width()));
+        DataText::draw(*painter, nameBox, start | Qt::AlignVCenter, product.name, option.direction, Qt::ElideRight);
         painter->setFont(detailFont);
         painter->setPen(theme.mode.text2);
         // A code and a price read left to right in both languages, at the start of the row.

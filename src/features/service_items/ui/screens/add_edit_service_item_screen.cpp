@@ -77,7 +77,6 @@ AddEditServiceItemScreen::AddEditServiceItemScreen(AppScope &scope, std::optiona
     auto tr = [this](const QString &english, const QString &arabic) {
         return ResponsiveContext::localized(this, english, arabic);
     };
-    const bool rtl = ResponsiveContext::isRtl(this);
     const AppTheme &theme = AppTheme::of(this);
 
     auto *column = new QVBoxLayout(this);
@@ -88,8 +87,7 @@ AddEditServiceItemScreen::AddEditServiceItemScreen(AppScope &scope, std::optiona
     const int side = int(ResponsiveContext::contentPadding(this));
     bar->setContentsMargins(side - 8, 10, side - 8, 6);
     bar->setSpacing(4);
-    auto *back = new VIconButton(rtl ? VIcons::chevRight : VIcons::chevLeft, tr(u"Back"_qs, u"رجوع"_qs),
-                                 VButtonVariant::ghost, this);
+    auto *back = VIconButton::back(tr(u"Back"_qs, u"رجوع"_qs), this);
     back->setObjectName(QStringLiteral("serviceItemBack"));
     back->setOnPressed([this] {
         if (Router *router = Router::of(this))
@@ -166,7 +164,7 @@ QWidget *AddEditServiceItemScreen::buildForm()
     m_name->setRequired(true);
     m_name->setAutofocus(!isEditing());
     column->addWidget(m_name);
-    m_nameAr = field(serviceName + u" (عربي)"_qs, m_nameArCtrl, "serviceNameArField", VIcons::exchange);
+    m_nameAr = field(serviceName + u" (عربي)"_qs, m_nameArCtrl, "serviceNameArField", VIcons::translate);
     column->addWidget(m_nameAr);
     m_code = field(tr(u"Service Code"_qs, u"رمز الخدمة"_qs), m_codeCtrl, "serviceCodeField", VIcons::barcode);
     m_code->setValidator(requiredText(requiredMessage));

@@ -8,10 +8,10 @@
 #include "features/service_items/providers/service_item_search.h"
 #include "features/service_items/ui/widgets/service_item_tile.h"
 #include "shared/extensions/context_helpers.h"
-#include "shared/widgets/catalogue_glyph.h"
 #include "shared/widgets/searchable_list_page.h"
 #include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_icon_button.h"
+#include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_search_bar.h"
 #include "shared/widgets/v_text_controller.h"
 
@@ -27,7 +27,7 @@ ServiceItemListScreen::ServiceItemListScreen(AppScope &scope, QWidget *parent)
     page()->setErrorAsEmptyState(true);
 
     VEmptyState *empty = page()->emptyState();
-    empty->setIcon(CatalogueGlyph::icon(CatalogueGlyph::Kind::tools));
+    empty->setDsIcon(VIcons::service);
     empty->setTitle(ResponsiveContext::localized(this, u"No service items found"_qs, u"لا توجد عناصر خدمة"_qs));
     empty->setActionLabel(ResponsiveContext::localized(this, u"Add Service Item"_qs, u"إضافة خدمة"_qs));
     empty->setOnAction([this] { openForm(); });

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "shared/widgets/catalogue_glyph.h"
+#include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_text.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(tint);
         p.drawRoundedRect(QRectF(rect()), 12, 12);
-        CatalogueGlyph::paint(p, CatalogueGlyph::Kind::wrench, QRectF(10, 10, 20, 20), serviceTeal);
+        VIcons::paint(p, VIcons::service, QRectF(10, 10, 20, 20), serviceTeal);
     }
 };
 } // namespace

@@ -7,6 +7,7 @@
 #include "features/stock/ui/widgets/stock_band_colors.h"
 #include "features/stock/ui/widgets/stock_card_delegate.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/data_text.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -67,9 +68,8 @@ void InventoryCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setFont(nameFont);
     painter->setPen(theme.mode.text);
     const QRectF nameBox(textLeft, card.top() + 12, textWidth, 24);
-    painter->drawText(nameBox, int(align) | Qt::TextSingleLine,
-                      QFontMetricsF(nameFont).elidedText(StockCardDelegate::nameOf(*product, rtl), Qt::ElideRight,
-                                                         nameBox.width()));
+    DataText::draw(*painter, nameBox, align, StockCardDelegate::nameOf(*product, rtl), option.direction,
+                   Qt::ElideRight);
     const QFont small = theme.textTheme.bodySmall.font();
     painter->setFont(small);
     painter->setPen(theme.mode.text2);

@@ -7,6 +7,7 @@
 #include "features/stock/providers/stock_list_model.h"
 #include "features/stock/ui/widgets/stock_band_colors.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/v_icons.h"
 
 #include <QFontMetricsF>
@@ -31,13 +32,7 @@ void drawText(QPainter &p, const QRectF &box, const QString &text, const AppText
 {
     p.setFont(style.font());
     p.setPen(color);
-    const QString shown = QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, box.width());
-    Qt::Alignment horizontal = align & Qt::AlignHorizontal_Mask;
-    if (rtl && horizontal == Qt::AlignLeft)
-        horizontal = Qt::AlignRight;
-    else if (rtl && horizontal == Qt::AlignRight)
-        horizontal = Qt::AlignLeft;
-    p.drawText(box, int(horizontal | (align & Qt::AlignVertical_Mask)) | Qt::TextSingleLine, shown);
+    DataText::draw(p, box, align, text, rtl ? Qt::RightToLeft : Qt::LeftToRight, Qt::ElideRight);
 }
 
 // A pill with the text in bold in the band's colour on a faint tint of it; returns its width.

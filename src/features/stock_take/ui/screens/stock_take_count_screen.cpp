@@ -63,7 +63,7 @@ StockTakeCountScreen::StockTakeCountScreen(AppScope &scope, QString id, QWidget 
     m_searchToggle->setObjectName(QStringLiteral("stockTakeCountSearchToggle"));
     m_searchToggle->setOnPressed([this] { setSearchShown(!m_search->isVisible()); });
     bar.row->addWidget(m_searchToggle);
-    m_scan = new VIconButton(VIcons::barcode, tr(QStringLiteral("Scan Barcode"), QStringLiteral("مسح الباركود")),
+    m_scan = new VIconButton(VIcons::scanner, tr(QStringLiteral("Scan Barcode"), QStringLiteral("مسح الباركود")),
                              VButtonVariant::ghost, this);
     m_scan->setObjectName(QStringLiteral("stockTakeCountScan"));
     m_scan->setOnPressed([this] { scanBarcode(); });

@@ -6,6 +6,7 @@
 #include "features/stock_take/providers/stock_take_items_model.h"
 #include "features/stock_take/ui/widgets/stock_take_badge.h"
 #include "features/stock_take/ui/widgets/stock_take_colors.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_pill.h"
 
@@ -187,15 +188,14 @@ void StockTakeCountDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     QFont nameFont = AppTextStyle::sans(14, 600).font();
     painter->setFont(nameFont);
     painter->setPen(theme.mode.text);
-    const QString name = QFontMetrics(nameFont).elidedText(item->productName, Qt::ElideRight, parts.name.width());
-    painter->drawText(parts.name, int(start) | Qt::TextSingleLine, name);
+    DataText::draw(*painter, parts.name, start, item->productName, direction, Qt::ElideRight);
 
     QFont small = AppTextStyle::sans(12, 400).font();
     painter->setFont(small);
     painter->setPen(theme.mode.text2);
     const QString system = StockTakeNumbers::quantity(item->systemQuantity);
     if (m_tablet) {
-        painter->drawText(parts.system, Qt::AlignCenter, system);
+        DataText::draw(*painter, parts.system, Qt::AlignCenter, system, direction);
     } else {
         const AppLocalizations &l10n = StockTakeBadge::messagesFor(direction);
         const QString line = l10n.systemQty() + QStringLiteral(": ") + system;
@@ -212,12 +212,12 @@ void StockTakeCountDelegate::paint(QPainter *painter, const QStyleOptionViewItem
                              AppRadius::control);
     painter->setFont(AppTextStyle::sans(14, 700).font());
     painter->setPen(theme.mode.text);
-    painter->drawText(parts.field, Qt::AlignCenter, StockTakeNumbers::countField(current));
+    DataText::draw(*painter, parts.field, Qt::AlignCenter, StockTakeNumbers::countField(current), direction);
 
     VPill::paint(*painter, QRectF(parts.pill), StockTakeColors::varianceBackground(item->variance));
     painter->setFont(AppTextStyle::sans(13, 700).font());
     painter->setPen(StockTakeColors::ofVariance(item->variance));
-    painter->drawText(parts.pill, Qt::AlignCenter, StockTakeNumbers::variance(item->variance));
+    DataText::draw(*painter, parts.pill, Qt::AlignCenter, StockTakeNumbers::variance(item->variance), direction);
     painter->restore();
 }
 
@@ -254,6 +254,9 @@ QWidget *StockTakeCountDelegate::createEditor(QWidget *parent, const QStyleOptio
     field->setObjectName(QStringLiteral("stockTakeCountField"));
     field->setAlignment(Qt::AlignCenter);
     field->setLayoutDirection(Qt::LeftToRight);
+    // The field sits in the card's small count box: the theme's roomy field padding would leave
+    // no height for the digits.
+    field->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 4px; }"));
     field->setValidator(new QRegularExpressionValidator(countPattern, field));
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     QFont bold = field->font();

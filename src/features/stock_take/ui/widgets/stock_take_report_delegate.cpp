@@ -1,11 +1,12 @@
 #include "features/stock_take/ui/widgets/stock_take_report_delegate.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "features/stock_take/data/stock_take_numbers.h"
 #include "features/stock_take/providers/stock_take_report_lines.h"
 #include "features/stock_take/ui/widgets/stock_take_badge.h"
 #include "features/stock_take/ui/widgets/stock_take_colors.h"
-#include "core/l10n/app_localizations.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/v_pill.h"
 
 #include <QAbstractItemView>
@@ -81,8 +82,7 @@ void StockTakeReportDelegate::paintCard(QPainter &p, const QStyleOptionViewItem 
     p.setFont(nameFont);
     p.setPen(theme.mode.text);
     const QRect name(inner.left(), inner.top(), inner.width(), 22);
-    p.drawText(name, int(start) | Qt::TextSingleLine,
-               QFontMetrics(nameFont).elidedText(item.productName, Qt::ElideRight, name.width()));
+    DataText::draw(p, name, start, item.productName, option.direction, Qt::ElideRight);
 
     const AppLocalizations &l10n = StockTakeBadge::messagesFor(option.direction);
     const bool english = l10n.isEnglish();
@@ -99,7 +99,7 @@ void StockTakeReportDelegate::paintCard(QPainter &p, const QStyleOptionViewItem 
         p.drawText(labelBox, int(start) | Qt::TextSingleLine, label);
         p.setFont(value);
         p.setPen(color);
-        p.drawText(valueBox, int(start) | Qt::TextSingleLine, text);
+        DataText::draw(p, valueBox, start, text, option.direction);
     };
     const int ltrLeft = option.direction == Qt::RightToLeft ? option.rect.left() + option.rect.right() - inner.right()
                                                             : inner.left();
@@ -114,7 +114,7 @@ void StockTakeReportDelegate::paintCard(QPainter &p, const QStyleOptionViewItem 
     VPill::paint(p, QRectF(pill), StockTakeColors::varianceBackground(item.variance));
     p.setFont(bold);
     p.setPen(StockTakeColors::ofVariance(item.variance));
-    p.drawText(pill, Qt::AlignCenter, variance);
+    DataText::draw(p, pill, Qt::AlignCenter, variance, option.direction);
 }
 
 void StockTakeReportDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, const StockTakeItem &item) const
@@ -132,12 +132,12 @@ void StockTakeReportDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &
     const QFont plain = AppTextStyle::sans(13, 400).font();
     p.setFont(plain);
     p.setPen(theme.mode.text);
-    p.drawText(columns[0], int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine,
-               QFontMetrics(plain).elidedText(item.productName, Qt::ElideRight, columns[0].width()));
-    p.drawText(columns[1], Qt::AlignCenter, StockTakeNumbers::quantity(item.systemQuantity));
+    DataText::draw(p, columns[0], Qt::AlignLeading | Qt::AlignVCenter, item.productName, option.direction,
+                   Qt::ElideRight);
+    DataText::draw(p, columns[1], Qt::AlignCenter, StockTakeNumbers::quantity(item.systemQuantity), option.direction);
     p.setFont(AppTextStyle::sans(13, 600).font());
-    p.drawText(columns[2], Qt::AlignCenter, StockTakeNumbers::quantity(item.countedQuantity));
+    DataText::draw(p, columns[2], Qt::AlignCenter, StockTakeNumbers::quantity(item.countedQuantity), option.direction);
     p.setFont(AppTextStyle::sans(13, 700).font());
     p.setPen(StockTakeColors::ofVariance(item.variance));
-    p.drawText(columns[3], Qt::AlignCenter, StockTakeNumbers::variance(item.variance));
+    DataText::draw(p, columns[3], Qt::AlignCenter, StockTakeNumbers::variance(item.variance), option.direction);
 }

@@ -24,7 +24,7 @@ UnitsTab::UnitsTab(UnitListProvider &units, SearchText &search, ListViewModeStor
 
     emptyState()->setTitle(ResponsiveContext::localized(this, u"No units found"_qs, u"لا توجد وحدات"_qs));
     // The line icons have no ruler; the barcode's strokes read as its marks.
-    emptyState()->setDsIcon(VIcons::barcode);
+    emptyState()->setDsIcon(VIcons::ruler);
     emptyState()->setActionLabel(ResponsiveContext::localized(this, u"Add Unit"_qs, u"إضافة وحدة"_qs));
     emptyState()->setOnAction([this] {
         const auto open = m_actions.open;
@@ -56,7 +56,7 @@ QWidget *UnitsTab::buildRow(int index, QWidget *parent)
     std::optional<QString> shortName;
     if (unit.shortName && !unit.shortName->isEmpty())
         shortName = unit.shortName;
-    UnitListRow::Content content{VIcons::barcode, UnitL10n::localizedName(unit, ResponsiveContext::isRtl(parent)),
+    UnitListRow::Content content{VIcons::ruler, UnitL10n::localizedName(unit, ResponsiveContext::isRtl(parent)),
                                  shortName, shortName};
     const Actions actions = m_actions;
     auto *row = new UnitListRow(

@@ -38,7 +38,7 @@ constexpr Entry entries[modulePermissionCount] = {
     {u"Employee Roles", u"أدوار الموظفين", VIcons::shield},
     {u"Online Store", u"المتجر الإلكتروني", VIcons::cart},
     {u"Settings", u"الإعدادات", VIcons::settings},
-    {u"Language", u"اللغة", VIcons::exchange},
+    {u"Language", u"اللغة", VIcons::translate},
     {u"Counters", u"العدادات", VIcons::clock},
 };
 } // namespace

@@ -85,7 +85,7 @@ RoleSheet::RoleSheet(UserRepository &repository, std::optional<UserRole> role, Q
     // Offered as on the server's form; the role table has no column for it, so it is not kept.
     m_nameAr = new VTextField(tr(u"Name (Arabic)"_qs, u"الاسم (عربي)"_qs), m_nameArCtrl, form);
     m_nameAr->setObjectName(QStringLiteral("roleNameArField"));
-    m_nameAr->setPrefixIcon(VIcon::toIcon(VIcons::exchange, iconColor));
+    m_nameAr->setPrefixIcon(VIcon::toIcon(VIcons::translate, iconColor));
     m_nameAr->setTextInputAction(VTextInputAction::done);
     m_nameAr->setEnabled(!readOnly);
     column->addWidget(m_nameAr);

@@ -70,7 +70,7 @@ VIconData sourceIcon(QuickVoucherSource source)
     case QuickVoucherSource::cash:
         return VIcons::cash;
     case QuickVoucherSource::bank:
-        return VIcons::report;
+        return VIcons::bank;
     case QuickVoucherSource::pettyCash:
         return VIcons::invoice;
     }

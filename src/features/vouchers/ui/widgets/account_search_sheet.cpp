@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "features/accounts/data/account_repository.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icons.h"
@@ -64,9 +65,8 @@ public:
         painter->setFont(titleFont);
         painter->setPen(theme.mode.text);
         const QRect title(text.left(), text.top(), text.width(), text.height() / 2 + 2);
-        painter->drawText(
-            title, align,
-            QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, title.width()));
+        DataText::draw(*painter, title, align, index.data(Qt::DisplayRole).toString(), option.direction,
+                       Qt::ElideRight);
         QFont smallFont = option.font;
         smallFont.setPixelSize(12);
         painter->setFont(smallFont);

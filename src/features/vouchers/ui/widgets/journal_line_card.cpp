@@ -86,10 +86,9 @@ JournalLineCard::JournalLineCard(AppScope &scope, ActiveCostCenterList &costCent
             });
     column->addWidget(m_account);
 
-    // Amounts read left to right, debit first, in either interface direction; each field keeps
-    // the interface's direction for its caption.
+    // Debit first, at the start edge, as the totals under the lines and the voucher's detail
+    // place it: the right in Arabic.
     auto *amounts = new QWidget(this);
-    amounts->setLayoutDirection(Qt::LeftToRight);
     auto *amountRow = new QHBoxLayout(amounts);
     amountRow->setContentsMargins(0, 0, 0, 0);
     amountRow->setSpacing(10);

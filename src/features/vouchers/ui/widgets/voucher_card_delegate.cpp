@@ -6,6 +6,7 @@
 #include "features/vouchers/providers/voucher_list_model.h"
 #include "features/vouchers/ui/widgets/voucher_looks.h"
 #include "features/vouchers/utils/voucher_description_l10n.h"
+#include "shared/widgets/data_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -157,12 +158,10 @@ void VoucherCardDelegate::paintCard(QPainter &painter, const QRectF &card, const
         const AppLocalizations &messages =
             AppLocalizations::lookup(english ? QStringLiteral("en") : QStringLiteral("ar"));
         const QString text = localizeVoucherDescription(messages, v.description);
-        const QString shown = dateMetrics.elidedText(text, Qt::ElideRight, width);
         painter.setFont(dateFont);
         painter.setPen(theme.mode.text2);
-        painter.setLayoutDirection(direction);
-        painter.drawText(mirror(QRectF(left, top, width, dateMetrics.height())),
-                         int(Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft))), shown);
+        DataText::draw(painter, mirror(QRectF(left, top, width, dateMetrics.height())),
+                       Qt::AlignVCenter | Qt::AlignLeading, text, direction, Qt::ElideRight);
     }
 
     // The amount at the end (the foot of a grid card), left to right in both directions.

@@ -24,6 +24,8 @@
 #include "test_scope.h"
 #include "wait_until.h"
 
+#include "text_runs.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -339,6 +341,32 @@ TEST_F(PosScreenTest, theArabicToastsNameTheProductByItsOwnName)
     ASSERT_TRUE(added && full);
     EXPECT_EQ(added->message(), u"تمت الإضافة للسلة: Tea"_qs);
     EXPECT_EQ(full->message(), u"Tea: غير متوفر (1)"_qs);
+}
+
+// The till in Arabic: a variant named in Latin letters reads in its own order ("50 ml", not
+// "ml 50"), its Arabic name too.
+TEST_F(PosScreenTest, theArabicVariantSheetShowsEachNameInItsOwnOrder)
+{
+    struct RightToLeft
+    {
+        RightToLeft() { QGuiApplication::setLayoutDirection(Qt::RightToLeft); }
+        ~RightToLeft() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    } arabic;
+    sql(u"INSERT INTO products (id, name, selling_price, quantity, has_variants) VALUES ('oud', 'Oud', 20, 0, 1)"_qs);
+    sql(u"INSERT INTO product_variants (id, product_id, name, name_ar, selling_price, quantity, sort_order) VALUES "
+        u"('v-50', 'oud', '50 ml', 'عطر Oud صغير', 30, 4, 1)"_qs);
+    open(1000);
+    tapCard(u"Oud"_qs);
+    VariantSelectionSheet *sheet = openedSheet();
+    ASSERT_TRUE(sheet);
+    auto *tile = sheet->findChild<VariantSelectionTile *>(u"variantTile:v-50"_qs);
+    ASSERT_TRUE(tile);
+    ASSERT_EQ(tile->layoutDirection(), Qt::RightToLeft);
+    TextRunRecorder device;
+    tile->render(&device);
+    EXPECT_TRUE(device.visual().contains(u"50 ml"_qs)) << device.visual().toStdString();
+    EXPECT_TRUE(device.visual().contains(u"Oud "_qs + TextRunRecorder::mirrored(u"عطر"_qs)))
+        << device.visual().toStdString();
 }
 
 TEST_F(PosScreenTest, theVariantSheetOffersOnlyVariantsInStockAndClosingItAddsNothing)
