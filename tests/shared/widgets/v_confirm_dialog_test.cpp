@@ -11,8 +11,11 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace atom_rendering;
 
@@ -330,6 +333,49 @@ TEST_F(VConfirmDialogTest, AnEmptyMessageIsLeftOut)
     Asked asked{std::move(answer), dialog};
     dialog->cancel();
     answerOf(asked);
+}
+
+// A form taller than a short window scrolls between the title and the buttons: the buttons stay
+// on the card, and the last field can be brought into view.
+TEST_F(VConfirmDialogTest, AFormTallerThanTheWindowScrollsAboveTheButtons)
+{
+    for (int height : {600, 320}) {
+        SCOPED_TRACE(height);
+        window->resize(400, height);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == height; }, kTestWaitMs));
+        auto *form = new QWidget;
+        auto *fields = new QVBoxLayout(form);
+        QLineEdit *last = nullptr;
+        for (int i = 0; i < 6; ++i) {
+            last = new QLineEdit(form);
+            last->setFixedHeight(44);
+            fields->addWidget(last);
+        }
+        VConfirmOptions options;
+        options.content = form;
+        Asked asked = ask(options);
+        QCoreApplication::processEvents();
+        const QRect card = asked.dialog->panel()->geometry();
+        EXPECT_LE(card.bottom(), window->height() - 20);
+        for (QWidget *button : {static_cast<QWidget *>(asked.dialog->confirmButton()),
+                                static_cast<QWidget *>(asked.dialog->cancelButton())}) {
+            const QRect box(button->mapTo(asked.dialog, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(card.contains(box)) << "the buttons stay on the card";
+        }
+        auto *body = asked.dialog->findChild<QScrollArea *>(QStringLiteral("dialogBody"));
+        ASSERT_NE(body, nullptr);
+        if (height < 500) {
+            EXPECT_GT(body->verticalScrollBar()->maximum(), 0);
+            body->ensureWidgetVisible(last);
+            QCoreApplication::processEvents();
+        } else {
+            EXPECT_EQ(body->verticalScrollBar()->maximum(), 0) << "with room the form shows whole";
+        }
+        const QRect field(last->mapTo(body->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(body->viewport()->rect().contains(field));
+        asked.dialog->cancel();
+        answerOf(asked);
+    }
 }
 
 } // namespace

@@ -26,7 +26,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -177,16 +176,17 @@ CartPanel::CartPanel(AppScope &scope, QWidget *parent) : QWidget(parent), m_scop
     headerRow->addWidget(m_clear);
     column->addWidget(header);
 
-    m_pages = new QStackedWidget(this);
-    m_empty = new VEmptyState(tr(u"Cart is empty"_qs, u"السلة فارغة"_qs), m_pages);
+    // The empty state and the lines take turns in one place; the one hidden asks for no room, so
+    // a full cart's panel is as short as its header, a few lines and the totals.
+    m_empty = new VEmptyState(tr(u"Cart is empty"_qs, u"السلة فارغة"_qs), this);
     m_empty->setObjectName(QStringLiteral("cartEmpty"));
     m_empty->setDsIcon(VIcons::cart);
     m_empty->setMessage(tr(u"Tap products to add them to cart"_qs, u"اضغط على المنتجات لإضافتها للسلة"_qs));
     m_empty->setTone(VEmptyTone::neutral);
     m_empty->setCompact(false);
-    m_pages->addWidget(m_empty);
+    column->addWidget(m_empty, 1);
 
-    auto *list = new LineList(m_pages);
+    auto *list = new LineList(this);
     m_list = list;
     m_list->setObjectName(QStringLiteral("cartLines"));
     m_list->setModel(m_lines);
@@ -202,8 +202,7 @@ CartPanel::CartPanel(AppScope &scope, QWidget *parent) : QWidget(parent), m_scop
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list->onLaidOut = [this] { scheduleTilesInView(); };
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &CartPanel::scheduleTilesInView);
-    m_pages->addWidget(m_list);
-    column->addWidget(m_pages, 1);
+    column->addWidget(m_list, 1);
 
     m_summary = new CartSummary(
         scope, [this] { openCheckoutSheet(); }, this);
@@ -247,7 +246,8 @@ void CartPanel::showCart(const CartState &cart)
 {
     showHeader(itemCount(cart));
     m_lines->show(cart.items);
-    m_pages->setCurrentWidget(cart.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
+    m_empty->setVisible(cart.isEmpty());
+    m_list->setVisible(!cart.isEmpty());
     m_summary->setCart(cart);
     m_summary->setVisible(!cart.isEmpty());
     rebuildTiles([](const CartItem &) { return true; });
