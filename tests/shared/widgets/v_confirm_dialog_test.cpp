@@ -378,4 +378,32 @@ TEST_F(VConfirmDialogTest, AFormTallerThanTheWindowScrollsAboveTheButtons)
     }
 }
 
+// A form whose text grows while the dialog is open (a note gaining lines) grows the card with
+// it while the window has room, instead of scrolling.
+TEST_F(VConfirmDialogTest, AFormThatGrowsGrowsTheCardWhileThereIsRoom)
+{
+    window->resize(400, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == 700; }, kTestWaitMs));
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *note = new VText(QStringLiteral("One line."), AppTextStyle::sans(13, 400), form);
+    column->addWidget(note);
+    VConfirmOptions options;
+    options.content = form;
+    Asked asked = ask(options);
+    QCoreApplication::processEvents();
+    auto *body = asked.dialog->findChild<QScrollArea *>(QStringLiteral("dialogBody"));
+    ASSERT_NE(body, nullptr);
+    const int before = asked.dialog->panel()->height();
+    note->setText(QStringLiteral("A note that takes several lines once it is written out in full, and then some "
+                                 "more words so that it wraps again and again on a card this narrow."));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_GT(asked.dialog->panel()->height(), before);
+    EXPECT_EQ(body->verticalScrollBar()->maximum(), 0);
+    asked.dialog->cancel();
+    answerOf(asked);
+}
+
 } // namespace
