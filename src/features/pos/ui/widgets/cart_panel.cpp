@@ -26,6 +26,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,6 +60,15 @@ protected:
         if (onLaidOut)
             onLaidOut();
     }
+};
+
+// The empty state and the lines take turns; the page not shown asks for no room, so a full
+// cart's panel is as short as its header, a few lines and the totals.
+class CartPages : public QStackedWidget
+{
+public:
+    using QStackedWidget::QStackedWidget;
+    QSize minimumSizeHint() const override { return currentWidget() ? currentWidget()->minimumSizeHint() : QSize(); }
 };
 } // namespace
 
@@ -176,17 +186,16 @@ CartPanel::CartPanel(AppScope &scope, QWidget *parent) : QWidget(parent), m_scop
     headerRow->addWidget(m_clear);
     column->addWidget(header);
 
-    // The empty state and the lines take turns in one place; the one hidden asks for no room, so
-    // a full cart's panel is as short as its header, a few lines and the totals.
-    m_empty = new VEmptyState(tr(u"Cart is empty"_qs, u"السلة فارغة"_qs), this);
+    m_pages = new CartPages(this);
+    m_empty = new VEmptyState(tr(u"Cart is empty"_qs, u"السلة فارغة"_qs), m_pages);
     m_empty->setObjectName(QStringLiteral("cartEmpty"));
     m_empty->setDsIcon(VIcons::cart);
     m_empty->setMessage(tr(u"Tap products to add them to cart"_qs, u"اضغط على المنتجات لإضافتها للسلة"_qs));
     m_empty->setTone(VEmptyTone::neutral);
     m_empty->setCompact(false);
-    column->addWidget(m_empty, 1);
+    m_pages->addWidget(m_empty);
 
-    auto *list = new LineList(this);
+    auto *list = new LineList(m_pages);
     m_list = list;
     m_list->setObjectName(QStringLiteral("cartLines"));
     m_list->setModel(m_lines);
@@ -202,7 +211,8 @@ CartPanel::CartPanel(AppScope &scope, QWidget *parent) : QWidget(parent), m_scop
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list->onLaidOut = [this] { scheduleTilesInView(); };
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &CartPanel::scheduleTilesInView);
-    column->addWidget(m_list, 1);
+    m_pages->addWidget(m_list);
+    column->addWidget(m_pages, 1);
 
     m_summary = new CartSummary(
         scope, [this] { openCheckoutSheet(); }, this);
@@ -246,8 +256,11 @@ void CartPanel::showCart(const CartState &cart)
 {
     showHeader(itemCount(cart));
     m_lines->show(cart.items);
-    m_empty->setVisible(cart.isEmpty());
-    m_list->setVisible(!cart.isEmpty());
+    QWidget *page = cart.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list;
+    if (m_pages->currentWidget() != page) {
+        m_pages->setCurrentWidget(page);
+        m_pages->updateGeometry();
+    }
     m_summary->setCart(cart);
     m_summary->setVisible(!cart.isEmpty());
     rebuildTiles([](const CartItem &) { return true; });

@@ -7,6 +7,7 @@ class AppScope;
 class CartItemTile;
 class CartSummary;
 class QListView;
+class QStackedWidget;
 class VConfirmDialog;
 class VEmptyState;
 class VIconButton;
@@ -60,6 +61,7 @@ private:
     AppScope &m_scope;
     VStatusBadge *m_count;
     VIconButton *m_clear;
+    QStackedWidget *m_pages;
     VEmptyState *m_empty;
     QListView *m_list;
     Lines *m_lines;
