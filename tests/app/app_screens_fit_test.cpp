@@ -6,6 +6,7 @@
 #include "core/sync/sync_engine.h"
 #include "features/pos/providers/cart_provider.h"
 #include "loopback_server.h"
+#include "minimal_rows.h"
 #include "profiles.h"
 #include "shared/widgets/v_icon_button.h"
 #include "test_scope.h"
@@ -57,7 +58,7 @@ private:
     QSize m_size;
 };
 
-// A location of the pattern, its parameters filled with an id no record has.
+// A location of the pattern, its parameters filled with the id of the records the test writes.
 QString fitLocationOf(const QString &pattern)
 {
     QString location = pattern;
@@ -104,6 +105,15 @@ const FitMainAction fitMainActions[] = {
     {"/returns/purchase", "returnAddButton"},
 };
 
+// One record of each kind a detail or edit screen opens, under the id the locations name, so
+// those screens are measured with their content.
+void writeFitRecords(TestScope &scope)
+{
+    for (const char *table : {"accounts", "categories", "contacts", "orders", "products", "vouchers", "stock_takes",
+                              "sales_returns", "purchase_returns"})
+        MinimalRows::insert(scope.database(), QString::fromLatin1(table), u"fit-1"_qs);
+}
+
 void fillCart(AppScope &scope)
 {
     Product p;
@@ -125,6 +135,7 @@ TEST(AppScreensFit, everyRoutedScreenFitsALaptopAndAPhoneWindow)
 {
     for (const QSize size : {QSize(1280, 720), QSize(400, 700)}) {
         TestScope scope;
+        writeFitRecords(scope);
         ScreenFitWindow fit(scope, size);
         fillCart(scope.appScope());
         RouteTable table = AppRoutes::table(scope.appScope());
