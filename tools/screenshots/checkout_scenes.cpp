@@ -95,8 +95,8 @@ void scrollTo(CheckoutSheet *sheet, const char *name)
 }
 } // namespace
 
-// Checkout over the till: paid in cash with change due, by card with an amount still owed, the
-// customer picker open, and a refusal of the shelf told in the error snack bar.
+// Checkout over the till: paid in cash with change due (also on a laptop's screen), by card with an amount still owed,
+// the customer picker open, and a refusal of the shelf told in the error snack bar.
 void registerCheckoutScenes(SceneRegistry &registry)
 {
     registry.add({QStringLiteral("checkout-cash"), tillWithCart, [](QWidget &window) {
@@ -104,6 +104,13 @@ void registerCheckoutScenes(SceneRegistry &registry)
                       type(sheet, "checkoutReceivedField", u"100"_qs);
                       scrollTo(sheet, "checkoutChangeDueBox");
                   }});
+    registry.add({QStringLiteral("checkout-laptop"),
+                  tillWithCart,
+                  [](QWidget &window) {
+                      CheckoutSheet *sheet = openCheckout(window);
+                      type(sheet, "checkoutReceivedField", u"100"_qs);
+                  },
+                  {laptopSize}});
     registry.add({QStringLiteral("checkout-card"), tillWithCart, [](QWidget &window) {
                       sceneScope(window).service<CheckoutSelections>().setSelectedPayment(PaymentMethod::card);
                       CheckoutSheet *sheet = openCheckout(window);

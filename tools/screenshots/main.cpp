@@ -201,7 +201,7 @@ int main(int argc, char *argv[])
     bool allSaved = true;
     for (const Scene *scene : chosen)
         for (const QString &language : {QStringLiteral("ar"), QStringLiteral("en")})
-            for (const QSize size : {phone, desktop})
+            for (const QSize size : scene->sizes.empty() ? std::vector<QSize>{phone, desktop} : scene->sizes)
                 for (const Brightness brightness : {Brightness::Light, Brightness::Dark})
                     allSaved = render(app, *scene, language, brightness, size, out) && allSaved;
     for (const DocumentScene *document : chosenDocuments)

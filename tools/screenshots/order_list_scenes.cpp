@@ -84,7 +84,7 @@ void ready(QWidget &window, bool withFilter)
     });
 }
 
-Scene listScene(const char *name, OrdersViewMode mode, bool withFilter)
+Scene listScene(const char *name, OrdersViewMode mode, bool withFilter, std::vector<QSize> sizes = {})
 {
     return {QString::fromLatin1(name),
             [mode](SceneContext &context) {
@@ -93,16 +93,17 @@ Scene listScene(const char *name, OrdersViewMode mode, bool withFilter)
                 context.scope.service<OrdersViewModeController>().setMode(mode);
                 return shellAt(context, QStringLiteral("/orders"));
             },
-            [withFilter](QWidget &window) { ready(window, withFilter); }};
+            [withFilter](QWidget &window) { ready(window, withFilter); }, std::move(sizes)};
 }
 } // namespace
 
 // The order list in its five layouts, with presets in the strip and the active chips of a
-// filter, and the list as it first opens, unfiltered.
+// filter (also on a laptop's screen), and the list as it first opens, unfiltered.
 void registerOrderListScenes(SceneRegistry &registry)
 {
     registry.add(listScene("order-list", OrdersViewMode::list, true));
     registry.add(listScene("order-list-unfiltered", OrdersViewMode::list, false));
+    registry.add(listScene("order-list-laptop", OrdersViewMode::list, true, {laptopSize}));
     registry.add(listScene("order-list-grid2", OrdersViewMode::grid2, true));
     registry.add(listScene("order-list-grid3", OrdersViewMode::grid3, true));
     registry.add(listScene("order-list-kanban", OrdersViewMode::kanban, false));

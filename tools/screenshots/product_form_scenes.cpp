@@ -24,11 +24,17 @@ QWidget *seededShellAt(SceneContext &context, const QString &path)
 }
 } // namespace
 
-// The product form empty and filled from a seeded product, and the variant sheet over the form.
+// The product form empty and filled from a seeded product (also on a laptop's screen), and the
+// variant sheet over the form.
 void registerProductFormScenes(SceneRegistry &registry)
 {
     registry.add({QStringLiteral("product-form-add"),
                   [](SceneContext &context) { return seededShellAt(context, QStringLiteral("/products/add")); }});
+    registry.add(
+        {QStringLiteral("product-form-laptop"),
+         [](SceneContext &context) { return seededShellAt(context, QStringLiteral("/products/edit/p-labneh")); },
+         {},
+         {laptopSize}});
     registry.add({QStringLiteral("product-form-edit"), [](SceneContext &context) {
                       return seededShellAt(context, QStringLiteral("/products/edit/p-labneh"));
                   }});

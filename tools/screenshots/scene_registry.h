@@ -25,13 +25,18 @@ struct SceneContext
 
 // One picture of the interface: a name (used in the file name), a builder of the widget to
 // show, and what to do once it is shown and laid out (move to a page, open a sheet, hold an
-// animation still) before the picture is taken.
+// animation still) before the picture is taken; the window sizes it is taken at, when not the
+// phone and the desktop ones.
 struct Scene
 {
     QString name;
     std::function<QWidget *(SceneContext &)> build;
     std::function<void(QWidget &)> prepare = {};
+    std::vector<QSize> sizes = {};
 };
+
+// A laptop's screen, for the scenes a shop meets on one.
+inline const QSize laptopSize(1366, 768);
 
 // A printed document: made once per language ("ar" or "en", already active) as PDF bytes, each
 // of its pages then rendered to a PNG by pdftoppm, named <name>_<language>-<page>.png.

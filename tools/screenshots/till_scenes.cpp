@@ -88,12 +88,16 @@ void tapProduct(PosScreen &screen, const QString &id)
 } // namespace
 
 // The cashier screen with both category rows and a cart being filled (beside the grid on a wide
-// window), the cart's sheet on a narrow one, the variant sheet, the toast after an add and the
+// window, and on a laptop's), the cart's sheet on a narrow one, the variant sheet, the toast after an add and the
 // scanner screen.
 void registerTillScenes(SceneRegistry &registry)
 {
     registry.add({QStringLiteral("till"), [](SceneContext &context) { return till(context); },
                   [](QWidget &root) { readyTill(root); }});
+    registry.add({QStringLiteral("till-laptop"),
+                  [](SceneContext &context) { return till(context); },
+                  [](QWidget &root) { readyTill(root); },
+                  {laptopSize}});
     registry.add({QStringLiteral("till-cart-sheet"), [](SceneContext &context) { return till(context); },
                   [](QWidget &root) {
                       PosScreen *screen = readyTill(root);

@@ -13,6 +13,7 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
+#include "shared/widgets/v_floating_clearance.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_logo_dot.h"
 #include "shared/widgets/v_status_pill.h"
@@ -563,6 +564,8 @@ void MainShell::applyLayout()
     m_sidebar->setVisible(wide);
     m_bottomBar->setVisible(!wide);
     m_posFab->setVisible(!wide);
+    // The button rises half its height over the page: the pages keep their content clear of it.
+    VFloatingClearance::reserve(m_page, wide ? 0 : posButtonSize / 2 + VFloatingClearance::gap);
     // The narrow layout starts afresh each time it is shown.
     m_lastBackPress.reset();
     placeFloatingWidgets();

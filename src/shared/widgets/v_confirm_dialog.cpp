@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPromise>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -127,31 +128,37 @@ void VConfirmDialog::build()
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(0);
 
+    // All but the buttons scrolls when the window is too short for the whole dialog.
+    auto *body = new QWidget(card);
+    auto *text = new QVBoxLayout(body);
+    text->setContentsMargins(0, 0, 0, 0);
+    text->setSpacing(0);
     if (m_options.dsIcon) {
-        column->addWidget(new IconTile(*m_options.dsIcon, m_options.destructive, m_options.confirmColor, card));
-        column->addSpacing(tileGap);
+        text->addWidget(new IconTile(*m_options.dsIcon, m_options.destructive, m_options.confirmColor, body));
+        text->addSpacing(tileGap);
     }
 
-    auto *title = new VText(m_title, AppTextStyle::sans(18, 700).withLineHeight(1.35), card);
+    auto *title = new VText(m_title, AppTextStyle::sans(18, 700).withLineHeight(1.35), body);
     title->setObjectName(QStringLiteral("confirmDialogTitle"));
     title->setThemedColor(AppColors::ink, AppColors::paper2);
     title->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    column->addWidget(title);
-    column->addSpacing(titleGap);
+    text->addWidget(title);
+    text->addSpacing(titleGap);
 
-    auto *message = new VText(m_message, AppTextStyle::sans(13, 400).withLineHeight(1.6), card);
+    auto *message = new VText(m_message, AppTextStyle::sans(13, 400).withLineHeight(1.6), body);
     message->setObjectName(QStringLiteral("confirmDialogMessage"));
     message->setThemedColor(AppColors::ink2, AppColors::darkInk2);
     message->setAlignment(m_options.centredMessage ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeading | Qt::AlignTop);
-    column->addWidget(message);
+    text->addWidget(message);
     if (m_message.isEmpty())
         message->hide();
     if (m_options.content) {
         if (!m_message.isEmpty())
-            column->addSpacing(titleGap);
-        m_options.content->setParent(card);
-        column->addWidget(m_options.content);
+            text->addSpacing(titleGap);
+        m_options.content->setParent(body);
+        text->addWidget(m_options.content);
     }
+    column->addWidget(card->scrolling(body), 1);
     column->addSpacing(buttonsGap);
 
     m_cancel = new VButton(m_options.cancelLabel.value_or(defaultCancelLabel()), VButtonVariant::outlined,

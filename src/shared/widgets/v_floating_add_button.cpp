@@ -1,5 +1,6 @@
 #include "shared/widgets/v_floating_add_button.h"
 
+#include "shared/widgets/v_floating_clearance.h"
 #include "shared/widgets/v_icons.h"
 
 #include <QEvent>
@@ -11,6 +12,8 @@ VFloatingAddButton::VFloatingAddButton(QWidget *screen)
     setIconEdge(24);
     screen->installEventFilter(this);
     place();
+    // The last rows of the screen's list scroll out from under the button.
+    VFloatingClearance::reserve(screen, margin + buttonEdge + VFloatingClearance::gap);
 }
 
 bool VFloatingAddButton::eventFilter(QObject *watched, QEvent *event)

@@ -35,7 +35,8 @@ constexpr int preferredWidth = 320;
 VLoadingShimmer::VLoadingShimmer(VShimmerType type, int itemCount, std::optional<qreal> itemHeight, QWidget *parent)
     : QWidget(parent), m_type(type), m_itemCount(std::max(0, itemCount)), m_itemHeight(itemHeight)
 {
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A short window cuts the skeleton off rather than growing the window to hold it.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
@@ -144,7 +145,7 @@ QSize VLoadingShimmer::sizeHint() const
 
 QSize VLoadingShimmer::minimumSizeHint() const
 {
-    return {0, m_type == VShimmerType::grid ? 0 : heightForWidth(0)};
+    return {0, 0};
 }
 
 qreal VLoadingShimmer::phase() const

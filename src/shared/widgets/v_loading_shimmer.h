@@ -16,8 +16,8 @@ enum class VShimmerType { list, grid, card };
 
 // Grey placeholder shapes shown while a list, a grid or a card loads, swept by a lighter band
 // from left to right (in both reading directions) once a period, for as long as the skeleton is
-// on screen. It takes only the height of its content and never scrolls, so it can sit inside a
-// page that does.
+// on screen. It takes at most the height of its content and never scrolls, so it can sit inside a
+// page that does; where there is less room it is cut off at the bottom.
 class VLoadingShimmer : public QWidget
 {
     Q_OBJECT

@@ -29,6 +29,8 @@ VModalOverlay::~VModalOverlay()
 
 void VModalOverlay::present(QWidget *focus)
 {
+    if (m_panel)
+        m_panel->installEventFilter(this);
     show();
     raise();
     place();
@@ -43,20 +45,35 @@ void VModalOverlay::leave()
     deleteLater();
 }
 
+int VModalOverlay::panelWidth() const
+{
+    return std::max(0, std::min(m_maxWidth, parentWidget()->width() - 2 * windowMargin));
+}
+
+int VModalOverlay::panelHeight(int width) const
+{
+    int wanted = m_panel->sizeHint().height();
+    if (QLayout *column = m_panel->layout())
+        wanted = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
+    return std::max(0, std::min(wanted, parentWidget()->height() - 2 * windowMargin));
+}
+
 void VModalOverlay::place()
 {
     QWidget *window = parentWidget();
     if (!window || !m_panel)
         return;
     setGeometry(window->rect());
-    const int width = std::max(0, std::min(m_maxWidth, window->width() - 2 * windowMargin));
-    int wanted = m_panel->sizeHint().height();
+    const int width = panelWidth();
     if (QLayout *column = m_panel->layout()) {
+        // A part that scrolls lays its rows out in a layout of its own, which must measure again
+        // too.
+        for (QLayout *inner : m_panel->findChildren<QLayout *>())
+            inner->invalidate();
         column->invalidate();
         column->activate();
-        wanted = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
     }
-    const int height = std::max(0, std::min(wanted, window->height() - 2 * windowMargin));
+    const int height = panelHeight(width);
     m_panel->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width, height);
 }
 
@@ -118,6 +135,10 @@ bool VModalOverlay::isInside(const QObject *object) const
 bool VModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    else if (watched == m_panel && event->type() == QEvent::LayoutRequest &&
+             m_panel->height() != panelHeight(panelWidth()))
+        // The content asks for another height: the panel follows, up to the window's.
         place();
     else if (event->type() == QEvent::Shortcut && !isInside(watched))
         return true;

@@ -43,6 +43,11 @@ protected:
     bool isInside(const QObject *object) const;
 
 private:
+    // The panel's width in this window, and the height its content asks at that width, within
+    // the window.
+    int panelWidth() const;
+    int panelHeight(int width) const;
+
     int m_maxWidth;
     QWidget *m_panel = nullptr;
     QPointer<QWidget> m_previousFocus;

@@ -240,6 +240,9 @@ void VTextField::rebuildEditor()
         m_plain->setFrameShape(QFrame::NoFrame);
         m_plain->setTabChangesFocus(true);
         m_plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A box a few lines high has no room for a bar's arrows; the text still scrolls by the
+        // caret and the wheel.
+        m_plain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_plain->document()->setDocumentMargin(0);
         m_plain->setPlainText(current);
         alignPlainText();
@@ -470,7 +473,10 @@ void VTextField::refreshColors()
     editor->setPalette(palette);
     const qreal line = lineHeightOf(text.font(), inputFontSize, inputLineHeight);
     const int lines = m_plain ? m_maxLines : 1;
-    editor->setFixedHeight(int(std::ceil(lines * line)));
+    // The plain editor takes its last line for shown only with a pixel to spare under it;
+    // without it, a box of two lines holding two would scroll by one.
+    const int spare = m_plain ? 1 : 0;
+    editor->setFixedHeight(int(std::ceil(lines * line)) + spare);
     m_frame->update();
 }
 

@@ -6,6 +6,7 @@
 #include "core/router/router.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_queue_dao.h"
+#include "db_probe.h"
 #include "loopback_server.h"
 #include "profiles.h"
 #include "shared/widgets/v_button.h"
@@ -18,8 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -85,7 +89,67 @@ public:
     QWidget window;
 };
 
+// The bottom of the last row of the page's list, in the window, once it is scrolled to its end.
+std::optional<int> lastRowBottom(QWidget *page, QWidget *window)
+{
+    for (QAbstractScrollArea *area : page->findChildren<QAbstractScrollArea *>()) {
+        if (!area->isVisibleTo(window) || area->verticalScrollBar()->maximum() <= 0)
+            continue;
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        if (auto *view = qobject_cast<QAbstractItemView *>(area)) {
+            const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+            return view->viewport()->mapTo(window, view->visualRect(last).bottomLeft()).y();
+        }
+        if (auto *scroll = qobject_cast<QScrollArea *>(area)) {
+            QWidget *content = scroll->widget();
+            return content->mapTo(window, content->childrenRect().bottomLeft()).y();
+        }
+    }
+    return std::nullopt;
+}
 } // namespace
+
+// The buttons floating over the page's bottom (the round point-of-sale button at 400 px, a
+// list's add button at every width) leave the list's last row uncovered once it is scrolled to
+// its end.
+TEST(MainShell, theFloatingButtonsLeaveTheLastRowOfAListUncovered)
+{
+    struct Case
+    {
+        const char *path;
+        int width;
+        const char *button;
+    };
+    const Case cases[] = {
+        {"/categories", 1280, "categoryAddButton"},
+        {"/categories", 400, "categoryAddButton"},
+        {"/categories", 400, "bottomBarPosButton"},
+        {"/more", 400, "bottomBarPosButton"},
+    };
+    TestScope scope;
+    QStringList rows;
+    for (int i = 0; i < 40; ++i)
+        rows << u"('c%1', 'Category %1')"_qs.arg(i, 2, 10, QLatin1Char('0'));
+    execute(scope.database(), u"INSERT INTO categories (id, name) VALUES "_qs + rows.join(u", "_qs));
+    ShellWindow w(scope, profileWith(1, {}), 1280);
+    for (const Case &c : cases) {
+        const std::string where = std::string(c.path) + " at " + std::to_string(c.width) + ", " + c.button;
+        w.resize(c.width);
+        w.go(QString::fromLatin1(c.path));
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        // The page left behind may still be there, hidden, with a button of the same name.
+        QWidget *button = w.router->currentPage()->findChild<QWidget *>(QString::fromLatin1(c.button));
+        if (!button)
+            button = w.find(QString::fromLatin1(c.button));
+        ASSERT_TRUE(button && button->isVisibleTo(&w.window)) << where;
+        const std::optional<int> bottom = lastRowBottom(w.router->currentPage(), &w.window);
+        ASSERT_TRUE(bottom) << where << ": the list scrolls";
+        const int buttonTop = button->mapTo(&w.window, QPoint(0, 0)).y();
+        EXPECT_LE(*bottom, buttonTop) << where;
+    }
+}
 
 TEST(MainShell, theSidebarShowsFrom600WideAndTheBottomBarBelowWhileThePageStays)
 {

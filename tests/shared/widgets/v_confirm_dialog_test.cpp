@@ -11,8 +11,11 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace atom_rendering;
 
@@ -329,6 +332,77 @@ TEST_F(VConfirmDialogTest, AnEmptyMessageIsLeftOut)
     EXPECT_FALSE(dialog->findChild<VText *>(QStringLiteral("confirmDialogMessage"))->isVisible());
     Asked asked{std::move(answer), dialog};
     dialog->cancel();
+    answerOf(asked);
+}
+
+// A form taller than a short window scrolls between the title and the buttons: the buttons stay
+// on the card, and the last field can be brought into view.
+TEST_F(VConfirmDialogTest, AFormTallerThanTheWindowScrollsAboveTheButtons)
+{
+    for (int height : {600, 320}) {
+        SCOPED_TRACE(height);
+        window->resize(400, height);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == height; }, kTestWaitMs));
+        auto *form = new QWidget;
+        auto *fields = new QVBoxLayout(form);
+        QLineEdit *last = nullptr;
+        for (int i = 0; i < 6; ++i) {
+            last = new QLineEdit(form);
+            last->setFixedHeight(44);
+            fields->addWidget(last);
+        }
+        VConfirmOptions options;
+        options.content = form;
+        Asked asked = ask(options);
+        QCoreApplication::processEvents();
+        const QRect card = asked.dialog->panel()->geometry();
+        EXPECT_LE(card.bottom(), window->height() - 20);
+        for (QWidget *button : {static_cast<QWidget *>(asked.dialog->confirmButton()),
+                                static_cast<QWidget *>(asked.dialog->cancelButton())}) {
+            const QRect box(button->mapTo(asked.dialog, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(card.contains(box)) << "the buttons stay on the card";
+        }
+        auto *body = asked.dialog->findChild<QScrollArea *>(QStringLiteral("dialogBody"));
+        ASSERT_NE(body, nullptr);
+        if (height < 500) {
+            EXPECT_GT(body->verticalScrollBar()->maximum(), 0);
+            body->ensureWidgetVisible(last);
+            QCoreApplication::processEvents();
+        } else {
+            EXPECT_EQ(body->verticalScrollBar()->maximum(), 0) << "with room the form shows whole";
+        }
+        const QRect field(last->mapTo(body->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(body->viewport()->rect().contains(field));
+        asked.dialog->cancel();
+        answerOf(asked);
+    }
+}
+
+// A form whose text grows while the dialog is open (a note gaining lines) grows the card with
+// it while the window has room, instead of scrolling.
+TEST_F(VConfirmDialogTest, AFormThatGrowsGrowsTheCardWhileThereIsRoom)
+{
+    window->resize(400, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == 700; }, kTestWaitMs));
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *note = new VText(QStringLiteral("One line."), AppTextStyle::sans(13, 400), form);
+    column->addWidget(note);
+    VConfirmOptions options;
+    options.content = form;
+    Asked asked = ask(options);
+    QCoreApplication::processEvents();
+    auto *body = asked.dialog->findChild<QScrollArea *>(QStringLiteral("dialogBody"));
+    ASSERT_NE(body, nullptr);
+    const int before = asked.dialog->panel()->height();
+    note->setText(QStringLiteral("A note that takes several lines once it is written out in full, and then some "
+                                 "more words so that it wraps again and again on a card this narrow."));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_GT(asked.dialog->panel()->height(), before);
+    EXPECT_EQ(body->verticalScrollBar()->maximum(), 0);
+    asked.dialog->cancel();
     answerOf(asked);
 }
 

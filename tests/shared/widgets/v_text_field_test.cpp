@@ -9,11 +9,12 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QSignalSpy>
-#include <QTest>
 
 namespace {
 
@@ -136,6 +137,33 @@ TEST(VTextFieldTest, SeveralLinesStartAtTheInterfacesReadingEdge)
             EXPECT_GT(line.left(), middle);
         else
             EXPECT_LT(line.right(), middle);
+    }
+}
+
+// A field of two lines shows two lines of either script whole, with no scroll bar of its own;
+// more lines than that scroll inside it.
+TEST(VTextFieldTest, TwoLinesOfEitherScriptFitWithoutAScrollBar)
+{
+    const QString texts[] = {QStringLiteral("Veltano Shop\nKing Road 12"), QStringLiteral("متجر فلتانو\nطريق الملك ١٢"),
+                             QStringLiteral("one\ntwo\nthree\nfour")};
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        WidgetHost host;
+        VTextController controller(text);
+        auto *field = new VTextField(QStringLiteral("Receipt Header"), &controller);
+        field->setMaxLines(2);
+        host.show(field, 360);
+        QCoreApplication::processEvents();
+        QPlainTextEdit *edit = field->plainTextEdit();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_FALSE(edit->verticalScrollBar()->isVisible());
+        if (edit->document()->blockCount() > 2)
+            continue;
+        qreal height = 0;
+        for (QTextBlock block = edit->document()->firstBlock(); block.isValid(); block = block.next())
+            height += block.layout()->boundingRect().height();
+        EXPECT_LE(height, edit->viewport()->height());
+        EXPECT_EQ(edit->verticalScrollBar()->maximum(), 0);
     }
 }
 

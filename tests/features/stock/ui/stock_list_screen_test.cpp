@@ -1,5 +1,7 @@
 #include "features/stock/ui/screens/stock_list_screen.h"
 
+#include "core/theme/app_theme.h"
+
 #include "features/stock/providers/stock_list_model.h"
 #include "features/stock/providers/stock_summary_state.h"
 #include "features/stock/ui/widgets/stock_adjustment_sheet.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -32,9 +35,9 @@ struct StockListShop : StockScreenShop
 {
     using StockScreenShop::StockScreenShop;
 
-    StockListScreen *openList()
+    StockListScreen *openList(QSize size = {900, 1000})
     {
-        open(u"/stock"_qs);
+        open(u"/stock"_qs, size);
         StockListScreen *list = visible<StockListScreen>();
         waitUntil([&] { return list && list->view() != StockListScreen::View::loading; });
         waitUntil([&] { return !list->summaryCard(0)->figure().isEmpty(); });
@@ -114,6 +117,25 @@ TEST(StockListScreen, aSearchKeptFromAnEarlierVisitShowsInAnOpenFieldAndClosingI
     EXPECT_FALSE(list->isSearchOpen());
     EXPECT_EQ(shop.state().search(), u"");
     ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 2; }));
+}
+
+// Three cards side by side at phone width still name their figures whole, on two lines where
+// one is too short, in both languages.
+TEST(StockListScreen, theFiguresKeepTheirLabelsWholeAtPhoneWidth)
+{
+    for (const char *language : {"en", "ar"}) {
+        StockListShop shop(QString::fromLatin1(language));
+        StockListScreen *list = shop.openList({400, 800});
+        for (int i = 0; i < 3; ++i) {
+            StockSummaryCard *card = list->summaryCard(i);
+            const QStringList lines = card->labelLines();
+            EXPECT_EQ(lines.join(u' '), card->label()) << language << " " << i;
+            EXPECT_LE(lines.size(), 2) << language << " " << i;
+            const QFontMetricsF metrics(AppTheme::of(card).textTheme.bodySmall.font());
+            for (const QString &line : lines)
+                EXPECT_LE(metrics.horizontalAdvance(line), card->width() - 12) << language << " " << line.toStdString();
+        }
+    }
 }
 
 TEST(StockListScreen, anEmptyShopShowsZeroFiguresAndNoData)

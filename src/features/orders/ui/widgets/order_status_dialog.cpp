@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPromise>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <QCoroFuture>
@@ -116,11 +117,17 @@ void OrderStatusDialog::build()
     title->setObjectName(QStringLiteral("orderStatusDialogTitle"));
     title->setContentsMargins(padding, 0, padding, 8);
     column->addWidget(title);
+    // The statuses scroll under the title when the window is too short for them all.
+    auto *options = new QWidget(card);
+    auto *list = new QVBoxLayout(options);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(4);
     for (const QString &status : m_statuses) {
-        auto *option = new StatusOption(status, card);
+        auto *option = new StatusOption(status, options);
         connect(option, &QAbstractButton::clicked, this, [this, status] { pick(status); });
-        column->addWidget(option);
+        list->addWidget(option);
     }
+    column->addWidget(card->scrolling(options), 1);
 }
 
 QAbstractButton *OrderStatusDialog::option(const QString &status) const

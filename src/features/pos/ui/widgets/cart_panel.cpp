@@ -61,6 +61,15 @@ protected:
             onLaidOut();
     }
 };
+
+// The empty state and the lines take turns; the page not shown asks for no room, so a full
+// cart's panel is as short as its header, a few lines and the totals.
+class CartPages : public QStackedWidget
+{
+public:
+    using QStackedWidget::QStackedWidget;
+    QSize minimumSizeHint() const override { return currentWidget() ? currentWidget()->minimumSizeHint() : QSize(); }
+};
 } // namespace
 
 // The cart's lines as rows. A change that keeps the lines, or takes one away, or adds some at
@@ -177,7 +186,7 @@ CartPanel::CartPanel(AppScope &scope, QWidget *parent) : QWidget(parent), m_scop
     headerRow->addWidget(m_clear);
     column->addWidget(header);
 
-    m_pages = new QStackedWidget(this);
+    m_pages = new CartPages(this);
     m_empty = new VEmptyState(tr(u"Cart is empty"_qs, u"السلة فارغة"_qs), m_pages);
     m_empty->setObjectName(QStringLiteral("cartEmpty"));
     m_empty->setDsIcon(VIcons::cart);
@@ -247,7 +256,11 @@ void CartPanel::showCart(const CartState &cart)
 {
     showHeader(itemCount(cart));
     m_lines->show(cart.items);
-    m_pages->setCurrentWidget(cart.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
+    QWidget *page = cart.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list;
+    if (m_pages->currentWidget() != page) {
+        m_pages->setCurrentWidget(page);
+        m_pages->updateGeometry();
+    }
     m_summary->setCart(cart);
     m_summary->setVisible(!cart.isEmpty());
     rebuildTiles([](const CartItem &) { return true; });

@@ -308,31 +308,33 @@ void PrintDialog::build()
     column->addSpacing(titleGap - 4);
 
     // The tiles and the rest keep to the content width; the close button sits closer to the edge.
-    auto *body = new QVBoxLayout;
+    // They scroll under the title when the window is too short for them.
+    auto *options = new QWidget(card);
+    auto *body = new QVBoxLayout(options);
     body->setContentsMargins(0, 0, 8, 0);
     body->setSpacing(0);
-    m_a4 = new OptionTile(glyph(VIcons::invoice), tr(u"A4 Printer"_qs, u"طابعة A4"_qs), card);
+    m_a4 = new OptionTile(glyph(VIcons::invoice), tr(u"A4 Printer"_qs, u"طابعة A4"_qs), options);
     m_a4->setObjectName(QStringLiteral("printDialogA4"));
     m_a4->setOnTap([this] { printA4(); });
     body->addWidget(m_a4);
     body->addSpacing(tileGap);
-    m_thermal = new OptionTile(paintBluetooth, tr(u"Thermal Printer"_qs, u"طابعة حرارية"_qs), card);
+    m_thermal = new OptionTile(paintBluetooth, tr(u"Thermal Printer"_qs, u"طابعة حرارية"_qs), options);
     m_thermal->setObjectName(QStringLiteral("printDialogThermal"));
     m_thermal->setOnTap([this] { scanThermal(); });
     body->addWidget(m_thermal);
 
-    m_errorText = new VText(QString(), AppTextStyle::sans(13, 500).withLineHeight(1.5), card);
+    m_errorText = new VText(QString(), AppTextStyle::sans(13, 500).withLineHeight(1.5), options);
     m_errorText->setObjectName(QStringLiteral("printDialogErrorText"));
-    m_errorBox = new ErrorBox(m_errorText, card);
+    m_errorBox = new ErrorBox(m_errorText, options);
     m_errorBox->setObjectName(QStringLiteral("printDialogError"));
     body->addSpacing(errorGap);
     body->addWidget(m_errorBox);
     body->addSpacing(skipGap);
 
-    m_skip = new VButton(tr(u"Skip"_qs, u"تخطي"_qs), VButtonVariant::ghost, VButtonSize::md, card);
+    m_skip = new VButton(tr(u"Skip"_qs, u"تخطي"_qs), VButtonVariant::ghost, VButtonSize::md, options);
     m_skip->setObjectName(QStringLiteral("printDialogSkip"));
     body->addWidget(m_skip, 0, Qt::AlignHCenter);
-    column->addLayout(body);
+    column->addWidget(card->scrolling(options), 1);
 }
 
 void PrintDialog::showState()

@@ -163,9 +163,11 @@ QWidget *ReturnListScreen::buildStates()
     connect(m_list, &QListView::clicked, this, &ReturnListScreen::openReturn);
     connect(m_list, &QListView::activated, this, &ReturnListScreen::openReturn);
     listRow->setSpacing(0);
-    // Under the title and the chips, from the same start edge.
-    listRow->addWidget(m_list);
-    listRow->addStretch(1);
+    // Under the title and the chips, from the same start edge, as wide as there is room up to
+    // the cards' widest: a width kept from an earlier, wider window would hold the window wide.
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_list->setMaximumWidth(maxListWidth);
+    listRow->addWidget(m_list, 1, Qt::AlignLeading);
     // The cards are as wide as the viewport, which narrows when the scroll bar comes.
     m_list->viewport()->installEventFilter(this);
 
@@ -207,10 +209,6 @@ void ReturnListScreen::refreshState()
 
 void ReturnListScreen::relayout()
 {
-    const int side = int(ResponsiveContext::contentPadding(this));
-    const int listWidth = std::min(maxListWidth, std::max(120, width() - 2 * side));
-    if (m_list->width() != listWidth)
-        m_list->setFixedWidth(listWidth);
     m_cards->setWidth(std::max(120, m_list->viewport()->width()));
     m_list->doItemsLayout();
     m_list->viewport()->update();

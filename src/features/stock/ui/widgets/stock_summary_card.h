@@ -6,7 +6,7 @@
 #include <QWidget>
 
 // One figure of the stock list's summary: an icon, the figure in bold in the card's colour and
-// a one-line label under it.
+// its label under it, on a second line where one is too narrow (three cards at phone width).
 class StockSummaryCard : public QWidget
 {
     Q_OBJECT
@@ -18,6 +18,9 @@ public:
     QString label() const { return m_label; }
     QColor color() const { return m_color; }
     void setFigure(const QString &figure, const QColor &color);
+    // The label's lines as the card draws them at its width; only a label longer than two lines
+    // ends cut, with an ellipsis.
+    QStringList labelLines() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
