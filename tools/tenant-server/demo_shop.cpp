@@ -767,6 +767,78 @@ struct Month
                                                   {"notes", "تحويل بنكي"},
                                                   {"updated_at", at}});
         }
+        laterOrders();
+    }
+
+    // The carton unit, one of the shop's variants and the product it belongs to, as seeded.
+    json cartonUnit() const
+    {
+        for (const json &unit : store.records(u"unit"_qs))
+            if (unit.value("short_name", std::string()) == "ctn")
+                return unit;
+        return json();
+    }
+
+    // Orders of the last week in the statuses the first six lack: one partly received by the
+    // carton, one sent to the supplier with a scented variant, one cancelled.
+    void laterOrders()
+    {
+        const json carton = cartonUnit();
+        const std::vector<json> variants = store.records(u"product-variant"_qs);
+        const struct
+        {
+            const char *status;
+            const char *notes;
+        } orders[] = {
+            {"partial", "نصف الكمية بالكرتون"}, {"sent", "أُرسل إلى المورد"}, {"cancelled", "أُلغي لتغير السعر"}};
+        for (int n = 0; n < 3; ++n) {
+            const QDate ordered = now.date().addDays(-5 + n * 2);
+            const qint64 supplier = suppliers[std::size_t(n + 1) % suppliers.size()];
+            const std::string status = orders[n].status;
+            json items = json::array();
+            double total = 0;
+            for (std::size_t l = 0; l < 2; ++l) {
+                json p = product(std::size_t(n) * 7 + l * 13 + 3);
+                json line;
+                const double cost = p.at("purchase_price").get<double>();
+                if (l == 0 && status == "partial" && carton.is_object()) {
+                    // Bought by the carton of 24: the price is the carton's.
+                    const double cartons = 5;
+                    line = {{"product_id", p.at("id")},   {"quantity", cartons},       {"unit_price", cents(cost * 24)},
+                            {"unit_id", carton.at("id")}, {"conversion_factor", 24.0}, {"unit_quantity", cartons * 24}};
+                } else if (l == 0 && status == "sent" && !variants.empty()) {
+                    const json &variant = variants[std::size_t(n) % variants.size()];
+                    p = *store.record(u"product"_qs, variant.at("product_id").get<qint64>());
+                    line = {{"product_id", p.at("id")},
+                            {"variant_id", variant.at("id")},
+                            {"quantity", 12.0},
+                            {"unit_price", p.at("purchase_price")}};
+                } else {
+                    line = {{"product_id", p.at("id")}, {"quantity", 10.0 * double(l + 1)}, {"unit_price", cost}};
+                }
+                const double quantity = line.at("quantity").get<double>();
+                const double price = line.at("unit_price").get<double>();
+                const double lineTotal = cents(quantity * price * 1.15);
+                total += lineTotal;
+                line["tax"] = cents(quantity * price * 0.15);
+                line["discount"] = 0.0;
+                line["total"] = lineTotal;
+                line["received_quantity"] = status == "partial" ? quantity / (l == 0 ? 2.5 : 1.0) : 0.0;
+                line["qty_invoiced"] = 0.0;
+                line["version"] = 1;
+                items.push_back(std::move(line));
+            }
+            store.insert(u"purchase/order"_qs, {{"po_number", numbered("PO-", 7 + n)},
+                                                {"supplier_id", supplier},
+                                                {"status", status},
+                                                {"invoice_status", "no"},
+                                                {"date", day(ordered)},
+                                                {"notes", orders[n].notes},
+                                                {"total", cents(total)},
+                                                {"items", std::move(items)},
+                                                {"version", 1},
+                                                {"updated_at", at}});
+        }
     }
 
     void returns()

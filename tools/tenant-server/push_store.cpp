@@ -1,8 +1,9 @@
 #include "push_store.h"
 
 #include "change_log.h"
-#include "stock_take_routes.h"
+#include "purchase_routes.h"
 #include "stock_adjustment_route.h"
+#include "stock_take_routes.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -353,6 +354,8 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
         return method == "POST" ? syncLogEntries(body) : wrongMethod;
     if (auto stockTake = StockTakeRoutes::answer(*this, method, path, body, changes))
         return stockTake;
+    if (auto purchase = PurchaseRoutes::answer(*this, method, path, body, changes, idempotencyKey))
+        return purchase;
     if (const auto m = collectionRoute.match(path); m.hasMatch()) {
         const QString resource = m.captured(1) == u"contacts"   ? u"contact"_qs
                                  : m.captured(1) == u"accounts" ? u"account"_qs
@@ -568,13 +571,20 @@ ServerReply PushStore::store(const QString &resource, const json &body, ChangeLo
         return fieldRequired("name");
     if (const auto invalid = invalidReferences(resource, body); !invalid.empty())
         return invalidReply(invalid);
+    const json rec = storeCreated(resource, body, changes, idempotencyKey);
+    return {201, json{{"success", true}, {"id", rec.at("id")}, {"data", rec}}};
+}
+
+nlohmann::ordered_json PushStore::storeCreated(const QString &resource, const json &data, ChangeLog &changes,
+                                               const QString &idempotencyKey)
+{
     ++m_resources[resource].creations;
-    json &rec = m_resources[resource].records[create(resource, body).at("id").get<qint64>()];
+    json &rec = m_resources[resource].records[create(resource, data).at("id").get<qint64>()];
     if (!idempotencyKey.isEmpty())
         rec["idempotency_key"] = idempotencyKey.toStdString();
     completeDocument(resource, rec);
     touch(resource, rec, changes.record(ChangeLog::entityTypeOf(resource), u"created"_qs, rec.at("id")));
-    return {201, json{{"success", true}, {"id", rec.at("id")}, {"data", rec}}};
+    return rec;
 }
 
 void PushStore::completeDocument(const QString &resource, json &record) const
@@ -1079,6 +1089,23 @@ nlohmann::ordered_json PushStore::batchOperation(const json &operation, ChangeLo
                         {"existing_id", existing},
                         {"error", "Record already exists (existing_id: " + std::to_string(existing) + ")"}};
         }
+    }
+    if (resource == PurchaseRoutes::notes) {
+        // One road or the other, one "local_grn_id" is one note.
+        const ServerReply note = PurchaseRoutes::storeNote(*this, *data, changes, {});
+        const json &held = member(note.body, "grn");
+        if (note.status == 200)
+            return json{{"success", false},
+                        {"conflict", true},
+                        {"status_code", 409},
+                        {"existing_id", member(held, "id")},
+                        {"error", "Record already exists (existing_id: " + member(held, "id").dump() + ")"}};
+        if (note.status != 201)
+            return failure(member(note.body, "message").is_string() ? member(note.body, "message").get<std::string>()
+                                                                    : std::string("The note was refused."));
+        if (!localId.is_null())
+            m_batchCreated.insert(createdKey, member(held, "id").get<qint64>());
+        return json{{"success", true}, {"id", member(held, "id")}, {"local_id", localId}, {"entity_type", entityType}};
     }
     ++m_resources[resource].creations;
     const qint64 id = create(resource, *data).at("id").get<qint64>();

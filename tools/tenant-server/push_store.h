@@ -92,6 +92,11 @@ public:
     // creations take ids above it. Its "updated_at" is taken as insert takes it.
     void insertAt(const QString &resource, qint64 id, json record);
 
+    // Stores data as a record a device created: counted as a creation, keeping the key as
+    // "idempotency_key", completed as completeDocument says and noted in the change log. Returns
+    // the stored record. What a route checks of the body is the route's own.
+    json storeCreated(const QString &resource, const json &data, ChangeLog &changes, const QString &idempotencyKey);
+
     // Puts a changed record in place of the stored one (its id kept) and notes it in the change
     // log as updated; false when there is no such record.
     bool replace(const QString &resource, qint64 id, json record, ChangeLog &changes);

@@ -223,6 +223,22 @@ QCoro::Task<bool> resolveStockTakeScope(AppDatabase &db, const QString &entityTy
     co_return true;
 }
 
+// Whether the record's own creation is still queued (to be sent, failed with a retry ahead, or
+// on its way). Any other change of the record waits for it: one that names nothing the server
+// must resolve (a note's confirmation by its local id) would otherwise reach the server first.
+QCoro::Task<bool> ownCreationQueued(AppDatabase &db, const QString &entityType, const QString &operation,
+                                    const QString &entityId)
+{
+    if (operation == u"create" || entityId.isEmpty())
+        co_return false;
+    QCoro::Task<SqlRows> query = db.rawSelect(u"SELECT 1 FROM sync_queue WHERE entity_type = ? AND entity_id = ? AND "
+                                              u"operation = 'create' AND status IN ('pending', 'failed', "
+                                              u"'in_progress') LIMIT 1"_qs,
+                                              SqlArgs{entityType, entityId});
+    const SqlRows rows = co_await std::move(query);
+    co_return !rows.empty();
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> PayloadResolver::resolveLocalPlaceholder(AppDatabase &db, QString endpoint,
@@ -252,6 +268,9 @@ QCoro::Task<bool> PayloadResolver::reResolvePayload(AppDatabase &db, QString ent
 {
     if (!payload.is_object())
         co_return true;
+    QCoro::Task<bool> creation = ownCreationQueued(db, entityType, operation, entityId);
+    if (co_await std::move(creation))
+        co_return false;
     QCoro::Task<bool> ownId = resolveOwnId(db, entityType, operation, entityId, payload);
     if (!co_await std::move(ownId))
         co_return false;

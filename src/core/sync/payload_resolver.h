@@ -23,7 +23,8 @@ public:
     static QCoro::Task<std::optional<QString>> resolveLocalPlaceholder(AppDatabase &db, QString endpoint,
                                                                        QString entityType);
     // Rewrites the payload's references in place. Returns false when the change must wait
-    // (members treated before the missing one keep their server ids). entityId and operation
+    // (members treated before the missing one keep their server ids), and for every change but
+    // a creation while the record's own creation is still queued. entityId and operation
     // are the queue row's: an update or deletion whose "id" is the record's own local id goes
     // out with the record's server id.
     static QCoro::Task<bool> reResolvePayload(AppDatabase &db, QString entityType, QString operation, QString entityId,

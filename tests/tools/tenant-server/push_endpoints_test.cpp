@@ -503,6 +503,12 @@ TEST_F(PushEndpointsTest, aRecordAddressedByItsStorePathIsChangedByPutAndRemoved
 TEST_F(PushEndpointsTest, aBatchCreatesInTheRecordSetOfItsEntityTypesSingleStore)
 {
     const json refund = {{"refund_order_id", localA}, {"items", {{{"product_id", 1}, {"quantity", 1}}}}};
+    const auto note = [](const std::string &localId) {
+        return json{{"purchase_order_id", 60},
+                    {"supplier_id", 5},
+                    {"items", {{{"product_id", 70}, {"quantity_received", 2}}}},
+                    {"local_grn_id", localId}};
+    };
     const struct
     {
         const char *entityType;
@@ -517,10 +523,15 @@ TEST_F(PushEndpointsTest, aBatchCreatesInTheRecordSetOfItsEntityTypesSingleStore
         {"brand", "/brand/store", "brand", {{"name", "a"}}, {{"name", "b"}}},
         {"unit", "/unit/store", "unit", {{"name", "a"}}, {{"name", "b"}}},
         {"refund", "/order/refund", "refund", refund, {{"refund_order_id", localB}, {"items", refund["items"]}}},
-        {"grn", "/purchase/grn/store", "purchase/grn", {{"status", "received"}}, {{"status", "received"}}},
+        {"grn", "/purchase/grn/store", "purchase/grn", note("n-a"), note("n-b")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.entityType);
+        if (std::string_view(c.entityType) == "grn") {
+            // A note is received against an order of products the server holds.
+            store().insertAt(u"product"_qs, 70, {{"name", "Tea"}});
+            store().insertAt(u"purchase/order"_qs, 60, {{"status", "approved"}});
+        }
         ASSERT_EQ(call("POST", QString::fromLatin1(c.storePath), c.single).status, 201);
         const json operations = {
             {"operations",

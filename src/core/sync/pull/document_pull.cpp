@@ -129,6 +129,14 @@ void writeLines(SqlConnection &c, RunState &run, const DocumentPull::Lines &line
         return;
     if (lines.mode == DocumentPull::LineMode::insertOnly && !inserted)
         return;
+    SqlRows stored;
+    std::vector<bool> taken;
+    if (lines.mode == DocumentPull::LineMode::replace && lines.carry) {
+        stored = c.select(u"SELECT * FROM "_qs + quoteIdentifier(lines.table) + u" WHERE "_qs +
+                              quoteIdentifier(lines.documentColumn) + u" = ? ORDER BY rowid"_qs,
+                          {documentId});
+        taken.assign(stored.size(), false);
+    }
     if (lines.mode == DocumentPull::LineMode::replace)
         c.execute(u"DELETE FROM "_qs + quoteIdentifier(lines.table) + u" WHERE "_qs +
                       quoteIdentifier(lines.documentColumn) + u" = ?"_qs,
@@ -151,6 +159,8 @@ void writeLines(SqlConnection &c, RunState &run, const DocumentPull::Lines &line
         }
         if (lines.adjust && !lines.adjust(line, row))
             continue;
+        if (lines.carry && !stored.empty())
+            lines.carry(line, row, stored, taken);
         row.set(lines.documentColumn, documentId);
         if (lines.mode == DocumentPull::LineMode::matchUpdate && lines.match)
             if (const std::optional<QString> stored = lines.match(c, documentId, line, row)) {

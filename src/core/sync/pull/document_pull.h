@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/sql_row.h"
 #include "core/sync/pull/entity_pull.h"
 #include "core/sync/pull/pull_fields.h"
 
@@ -59,6 +60,10 @@ public:
             match;
         // Before a line is written; false drops it.
         std::function<bool(const json &line, Row &row)> adjust;
+        // replace: after adjust, what a pulled line takes over from the stored line it stands
+        // for, when the server left it out. stored holds the document's lines as they were before
+        // the pull (by rowid); taken marks those already carried into an earlier pulled line.
+        std::function<void(const json &line, Row &row, const SqlRows &stored, std::vector<bool> &taken)> carry;
         // How a line left out for a reference not known here is logged (why: the column and the
         // server id), on the database worker; empty: a line of the pull's own.
         std::function<void(const json &line, const QString &documentId, const QString &why)> refused;

@@ -23,6 +23,34 @@ void linkVariant(const Lookups &lookups, const json &line, Row &row, const char 
     row.set("variant_id", local ? SqlValue(*local) : SqlValue());
 }
 
+// What an order line keeps of the device's when the server leaves it out: the unit it was
+// bought in and its conversion, and a variant the server's copy lacks (one that was not on the
+// server when the order was posted). The stored line it stands for is the first not yet carried
+// over with the same product and, when both name one, the same variant.
+void keepDeviceLine(const json &line, Row &row, const SqlRows &stored, std::vector<bool> &taken)
+{
+    const QString product = row.text("product_id");
+    const SqlValue *variant = row.find("variant_id");
+    const bool pulledVariant = variant && !isNull(*variant);
+    for (size_t i = 0; i < stored.size(); ++i) {
+        if (taken[i] || stored[i].text(u"product_id") != product)
+            continue;
+        const SqlValue &storedVariant = stored[i].value(u"variant_id");
+        if (pulledVariant && !isNull(storedVariant) && sqlValueText(storedVariant) != sqlValueText(*variant))
+            continue;
+        taken[i] = true;
+        if (!pulledVariant && !isNull(storedVariant))
+            row.set("variant_id", storedVariant);
+        for (const char *column : {"unit_id", "unit_quantity", "conversion_factor"}) {
+            const SqlValue *pulled = row.find(column);
+            const auto sent = line.find(column);
+            if ((sent == line.end() || sent->is_null() || !pulled || isNull(*pulled)))
+                row.set(column, stored[i].value(QString::fromLatin1(column)));
+        }
+        return;
+    }
+}
+
 DocumentPull::Declaration purchaseOrders(const std::shared_ptr<Lookups> &lookups)
 {
     DocumentPull::Declaration d;
@@ -44,7 +72,8 @@ DocumentPull::Declaration purchaseOrders(const std::shared_ptr<Lookups> &lookups
     d.claims.numberKeys = {"po_number", "reference_no"};
     d.reads = {{&PullIdMaps::contacts, u"contacts"_qs},
                {&PullIdMaps::products, u"products"_qs},
-               {&PullIdMaps::variants, u"product_variants"_qs}};
+               {&PullIdMaps::variants, u"product_variants"_qs},
+               {&PullIdMaps::units, u"units"_qs}};
     d.before = [lookups](PullContext &ctx) { return prepare(ctx, lookups, false, false, false); };
     d.adjust = [lookups](SqlConnection &, const json &record, Row &row) {
         numberOrServerId(row, "po_number");
@@ -68,7 +97,11 @@ DocumentPull::Declaration purchaseOrders(const std::shared_ptr<Lookups> &lookups
                     optionalReal("total", {"total"}),
                     real("received_quantity", {"received_quantity"}),
                     real("qty_invoiced", {"qty_invoiced"}),
+                    reference("unit_id", {"unit_id"}, &PullIdMaps::units, Missing::null),
+                    optionalReal("unit_quantity", {"unit_quantity"}),
+                    optionalReal("conversion_factor", {"conversion_factor"}),
                     integer("version", {"version"}, qint64(1))};
+    lines.carry = keepDeviceLine;
     lines.adjust = [lookups](const json &line, Row &row) {
         if (row.text("product_id").isEmpty()) {
             qInfo().noquote() << u"syncPurchaseOrders: skip item — product "_qs + asReceived(line, "product_id") +

@@ -166,6 +166,50 @@ TEST_F(PurchaseOrderPullTest, linesAreReplacedWhenListedAndKeptWhenNot)
     EXPECT_EQ(order(u"1"_qs), u"1||received|no|NULL|0.0|1"_qs);
 }
 
+TEST_F(PurchaseOrderPullTest, aLineKeepsTheUnitAndVariantTheDeviceGaveItWhenTheServerLeavesThemOut)
+{
+    exec(u"INSERT INTO units (id, name, server_id) VALUES ('ctn', 'Carton', '4'), ('box', 'Box', NULL)"_qs);
+    exec(u"INSERT INTO product_variants (id, product_id, name, server_id) VALUES ('v-local', 'p3', 'Mint', NULL)"_qs);
+    exec(u"INSERT INTO purchase_orders (id, po_number, supplier_id, date, server_id) VALUES "
+         "('mine', 'PO-0001', 'sup7', 0, '1')"_qs);
+    // Bought in boxes of a variant the server did not know when the order went out, and in cartons.
+    exec(u"INSERT INTO purchase_order_items (id, purchase_order_id, product_id, variant_id, quantity, unit_price, "
+         "total, unit_id, unit_quantity, conversion_factor) VALUES "
+         "('a', 'mine', 'p3', 'v-local', 2, 5, 10, 'box', 24, 12), "
+         "('b', 'mine', 'p3', NULL, 1, 50, 50, 'ctn', 24, 24)"_qs);
+    reply(kOrders, orders({{{"id", 1},
+                            {"po_number", "PO-0001"},
+                            {"status", "approved"},
+                            {"items",
+                             {{{"product_id", 3}, {"quantity", 2}, {"unit_price", 5}},
+                              {{"product_id", 3},
+                               {"quantity", 1},
+                               {"unit_price", 50},
+                               {"unit_id", 4},
+                               {"unit_quantity", 24},
+                               {"conversion_factor", 24}}}}},
+                           {{"id", 2},
+                            {"po_number", "PO-0002"},
+                            {"items",
+                             {{{"product_id", 3},
+                               {"variant_id", 5},
+                               {"quantity", 3},
+                               {"unit_id", 4},
+                               {"conversion_factor", 24},
+                               {"unit_quantity", 72}}}}}}));
+    pullOrders();
+    const auto units = [this](const QString &serverId) {
+        return column(u"SELECT IFNULL(i.variant_id, 'NULL') || '|' || IFNULL(i.unit_id, 'NULL') || '|' || "
+                      "IFNULL(i.unit_quantity, 'NULL') || '|' || IFNULL(i.conversion_factor, 'NULL') FROM "
+                      "purchase_order_items i JOIN purchase_orders o ON o.id = i.purchase_order_id "
+                      "WHERE o.server_id = ? ORDER BY i.rowid"_qs,
+                      {serverId});
+    };
+    EXPECT_EQ(units(u"1"_qs), (QStringList{u"v-local|box|24.0|12.0"_qs, u"NULL|ctn|24.0|24.0"_qs}))
+        << "what the server left out stays as the device wrote it";
+    EXPECT_EQ(units(u"2"_qs), QStringList{u"v5|ctn|72.0|24.0"_qs}) << "what it sends is mapped";
+}
+
 TEST_F(PurchaseOrderPullTest, anUnconfirmedOrderIsClaimedByItsKeyThenByItsNumber)
 {
     exec(u"INSERT INTO purchase_orders (id, po_number, supplier_id, date, idempotency_key) VALUES "
