@@ -8,6 +8,7 @@
 #include "core/l10n/app_localizations.h"
 #include "shared/filters/ui/filter_accordion_row.h"
 #include "shared/filters/ui/filter_choice_chip.h"
+#include "shared/filters/ui/filter_range_body.h"
 #include "shared/filters/ui/filter_sheet_footer.h"
 #include "shared/filters/ui/filter_sheet_header.h"
 #include "shared/filters/ui/filter_ternary_toggle.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 // The purchase order list's pieces as a user meets them: the card and its badge, the filter
@@ -126,8 +128,8 @@ protected:
         await(scope.database().run([](SqlConnection &c) {
             c.transaction([&] {
                 OrderQueryRows::addProduct(c, {u"p-rice"_qs, u"Basmati Rice"_qs});
-                addSupplier(c, u"s-noor"_qs, u"Al Noor Trading"_qs);
-                addSupplier(c, u"s-delta"_qs, u"Delta Foods"_qs);
+                addPoSupplier(c, u"s-noor"_qs, u"Al Noor Trading"_qs);
+                addPoSupplier(c, u"s-delta"_qs, u"Delta Foods"_qs);
                 addPurchaseOrder(c,
                                  {.id = u"a"_qs,
                                   .number = u"PO-0001"_qs,
@@ -194,7 +196,12 @@ TEST_F(PurchaseOrderSheetTest, EachEditCountsAgainAndResetEmptiesTheCopyAndItsFi
     EXPECT_TRUE(waitUntil([&] { return counted(0); })) << s(applyLabel());
 
     expand(Section::amount);
-    page->minController()->setText(QString());
+    auto *range = page->findChild<FilterRangeBody *>();
+    ASSERT_TRUE(range);
+    QLineEdit *from = range->minField()->lineEdit();
+    from->setFocus();
+    from->selectAll();
+    QTest::keyClick(from, Qt::Key_Backspace);
     EXPECT_TRUE(waitUntil([&] { return counted(3); })) << s(applyLabel());
 
     expand(Section::sync);
@@ -251,7 +258,7 @@ class PurchaseOrderChipsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        await(scope.database().run([](SqlConnection &c) { addSupplier(c, u"s-noor"_qs, u"Al Noor Trading"_qs); }));
+        await(scope.database().run([](SqlConnection &c) { addPoSupplier(c, u"s-noor"_qs, u"Al Noor Trading"_qs); }));
         auto *layout = new QVBoxLayout(&window);
         chips = new PurchaseOrdersActiveChips(scope.appScope(), &window);
         chips->onChanged = [this](PurchaseOrdersFilterState next) { changes.push_back(std::move(next)); };
