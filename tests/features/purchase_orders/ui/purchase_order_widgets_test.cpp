@@ -101,6 +101,19 @@ TEST(PoCard, ShowsTheStatusWordsColoursAndTheSupplierIdWhileNoNameIsKnown)
     const PoCard named(frame, orderWith(u"approved"_qs), u"مؤسسة النور"_qs, cardLook(u"ar"_qs));
     EXPECT_EQ(named.find(VDocumentCardPart::contact)->text, u"مؤسسة النور"_qs);
     EXPECT_GT(named.find(VDocumentCardPart::tile)->box.left(), named.find(VDocumentCardPart::amount)->box.right());
+    // A card too narrow for one row stacks its lines: badge at the end of the tile's row, the
+    // number under the tile, the total last.
+    const qreal narrowWidth = 170;
+    const QRectF narrow(0, 0, narrowWidth, PoCard::height(cardLook(u"en"_qs), narrowWidth));
+    EXPECT_GT(narrow.height(), frame.height());
+    const PoCard stacked(narrow, orderWith(u"approved"_qs), u"Gulf Fragrance Trading"_qs, cardLook(u"en"_qs));
+    const QRectF tile = stacked.find(VDocumentCardPart::tile)->box;
+    EXPECT_GT(stacked.find(VDocumentCardPart::status)->box.left(), tile.right());
+    EXPECT_GE(stacked.find(VDocumentCardPart::number)->box.top(), tile.bottom());
+    EXPECT_GE(stacked.find(VDocumentCardPart::amount)->box.top(), stacked.find(VDocumentCardPart::date)->box.bottom());
+    EXPECT_EQ(stacked.find(VDocumentCardPart::amount)->text, u"1,234.50"_qs);
+    EXPECT_LE(stacked.find(VDocumentCardPart::amount)->box.bottom(), narrow.bottom());
+
     // A badge widget says what the card's badge says.
     PoStatusBadge badge(u"approved"_qs, true);
     EXPECT_EQ(badge.text(), u"Approved"_qs);

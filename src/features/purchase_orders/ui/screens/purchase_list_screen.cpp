@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -80,6 +81,11 @@ public:
         });
     }
 
+    QSize sizeHint() const override { return layout()->sizeHint().expandedTo(QSize(0, 76)); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize().expandedTo(QSize(0, 76)); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return std::max(76, layout()->totalHeightForWidth(width)); }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -114,8 +120,10 @@ PurchaseListScreen::PurchaseListScreen(QWidget *parent) : QWidget(parent)
     auto *title = new VText(rtl ? QStringLiteral("المشتريات") : QStringLiteral("Purchase"),
                             AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this);
     title->setObjectName(QStringLiteral("purchaseHubTitle"));
-    title->setContentsMargins(side, 16, side, 8);
-    column->addWidget(title);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(side, 16, side, 8);
+    titleRow->addWidget(title);
+    column->addLayout(titleRow);
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
