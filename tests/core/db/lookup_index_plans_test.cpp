@@ -5,6 +5,7 @@
 #include "features/accounts/data/account_statement_repository.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/data/product_variant_repository.h"
+#include "features/purchase_orders/data/purchase_order_filter_query.h"
 #include "features/returns/data/return_repository.h"
 #include "features/stock/data/stock_repository.h"
 #include "features/stock_take/data/stock_take_repository.h"
@@ -207,4 +208,26 @@ TEST(LookupIndexPlans, aReturnListPagesByItsDateWithoutSorting)
                 },
                 select.table, u"ix_"_qs + select.table + u"_return_date"_qs, RowOrder::asIndexed);
         }
+}
+
+// The purchase order list narrowed by a product's name finds the orders through the lines that
+// buy the products, each line's order read from the index without the line's row.
+TEST(LookupIndexPlans, purchaseOrdersNarrowedByAProductAreFoundThroughTheirLines)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    await(db.run([](SqlConnection &c) {
+        c.execute(u"INSERT INTO products (id, name, selling_price, purchase_price, quantity) "
+                  u"VALUES ('p-saffron', 'Saffron', 10, 6, 1)"_qs);
+    }));
+    const PurchaseOrdersFilterState filter =
+        PurchaseOrdersFilterState::empty().copyWith({.productName = TextFilter(TextMatchMode::contains, u"saff"_qs)});
+    expectReadsUseIndex(
+        db, [&] { await(db.run([&](SqlConnection &c) { return PurchaseOrderFilterQuery::count(c, filter); })); },
+        u"purchase_order_items"_qs, u"ix_purchase_order_items_product_id"_qs);
+    const PurchaseOrderFilterQuery::Select select =
+        await(db.run([&](SqlConnection &c) { return PurchaseOrderFilterQuery::build(c, filter); }));
+    const QStringList plan = planOf(db, u"SELECT COUNT(*) FROM purchase_orders WHERE "_qs + select.where);
+    EXPECT_FALSE(plan.filter(u"COVERING INDEX ix_purchase_order_items_product_id"_qs).isEmpty())
+        << planText(plan.join(u"\n"_qs));
 }
