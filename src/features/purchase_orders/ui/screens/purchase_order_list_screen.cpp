@@ -1,5 +1,7 @@
 #include "features/purchase_orders/ui/screens/purchase_order_list_screen.h"
 
+#include "shared/widgets/v_form_scaffold.h"
+
 #include "core/app_scope.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/router/router.h"
@@ -137,24 +139,19 @@ QString PurchaseOrderListScreen::tr(const QString &english, const QString &arabi
 
 QWidget *PurchaseOrderListScreen::buildAppBar()
 {
-    const int side = int(ResponsiveContext::contentPadding(this));
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("purchaseOrdersAppBar"));
-    auto *line = new QHBoxLayout(bar);
-    line->setContentsMargins(side, 12, side - 4, 4);
-    line->setSpacing(4);
-    auto *title = new VText(tr(QStringLiteral("Purchase Orders"), QStringLiteral("أوامر الشراء")),
-                            AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), bar);
-    title->setObjectName(QStringLiteral("purchaseOrdersTitle"));
-    title->setMaxLines(1);
+    VScreenBar screenBar = buildScreenBar(this, tr(QStringLiteral("Purchase Orders"), QStringLiteral("أوامر الشراء")),
+                                          QStringLiteral("purchaseOrdersBack"), QStringLiteral("purchaseOrdersTitle"));
+    screenBar.title->setMaxLines(1);
+    bar->setLayout(screenBar.row);
     m_viewMode = new ListViewModeAction(m_modes, QString::fromLatin1(screenKey), poOfferedModes, bar);
     m_viewMode->setObjectName(QStringLiteral("purchaseOrdersViewMode"));
     m_filterAction = new FilterButton(
         FilterButton::Style::bar, [this] { (void)openFilterSheet(); }, bar);
     m_filterAction->setObjectName(QStringLiteral("purchaseOrdersFilterAction"));
-    line->addWidget(title, 1);
-    line->addWidget(m_viewMode);
-    line->addWidget(m_filterAction);
+    screenBar.row->addWidget(m_viewMode);
+    screenBar.row->addWidget(m_filterAction);
     return bar;
 }
 
