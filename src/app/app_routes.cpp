@@ -2,6 +2,7 @@
 
 #include "app/catalogue/catalogue_routes.h"
 #include "app/ledger/ledger_routes.h"
+#include "app/purchase/purchase_routes.h"
 
 #include "core/app_scope.h"
 #include "core/auth/auth_notifier.h"
@@ -199,10 +200,9 @@ RouteTable AppRoutes::table(AppScope &scope)
               [&scope](const RouteState &state) -> QWidget * {
                   return new OrderDetailScreen(scope, state.param(u"id"_qs));
               }),
-        route("/orders/:id/refund", "refund", "RefundScreen",
-              [&scope](const RouteState &state) -> QWidget * {
-                  return new RefundScreen(scope, state.param(u"id"_qs));
-              }),
+        route(
+            "/orders/:id/refund", "refund", "RefundScreen",
+            [&scope](const RouteState &state) -> QWidget * { return new RefundScreen(scope, state.param(u"id"_qs)); }),
         route("/pos", "pos", "PosScreen", [&scope](const RouteState &) -> QWidget * { return new PosScreen(scope); }),
         route("/accounts", "accounts", "AccountListScreen", areaScreen(scope, &LedgerRoutes::accountList)),
         route("/accounts/add", "account-add", "AddEditAccountScreen", areaScreen(scope, &LedgerRoutes::accountForm)),
@@ -251,8 +251,9 @@ RouteTable AppRoutes::table(AppScope &scope)
               areaScreen(scope, &LedgerRoutes::quickPayment)),
         route("/vouchers/:id", "voucher-detail", "VoucherDetailScreen",
               areaScreen(scope, &LedgerRoutes::voucherDetail)),
-        route("/purchase", "purchase", "PurchaseListScreen"),
-        route("/purchase-orders", "purchase-orders", "PurchaseOrderListScreen"),
+        route("/purchase", "purchase", "PurchaseListScreen", areaScreen(scope, &PurchaseRoutes::hub)),
+        route("/purchase-orders", "purchase-orders", "PurchaseOrderListScreen",
+              areaScreen(scope, &PurchaseRoutes::purchaseOrderList)),
         route("/purchase-orders/new", "purchase-order-new", "PurchaseOrderFormScreen"),
         route("/purchase-invoices", "purchase-invoice-list", "PurchaseInvoiceListScreen"),
         route("/purchase-invoices/new", "", "DirectPurchaseInvoiceScreen"),

@@ -73,6 +73,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerContactDetailScenes(registry);
     registerContactStatementScenes(registry);
     registerStockScenes(registry);
+    registerPurchaseOrderScenes(registry);
 }
 
 const QSize phone(400, 860);

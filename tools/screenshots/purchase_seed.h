@@ -43,3 +43,34 @@ struct PurchaseSeed
 
     void write(SqlConnection &c) const;
 };
+
+// A purchase order as the scenes seed it: the order and its lines (a unit and its factor where
+// the line is bought by the carton), written straight into the tables inside the caller's
+// transaction, nothing queued.
+struct PurchaseOrderSeed
+{
+    struct Line
+    {
+        QString id;
+        QString productId;
+        double quantity = 0;
+        double unitPrice = 0;
+        std::optional<QString> unitId = {};
+        std::optional<double> conversionFactor = {};
+    };
+
+    QString id;
+    QString number;
+    QString supplierId;
+    QString status = QStringLiteral("draft");
+    QString invoiceStatus = QStringLiteral("no");
+    DateTime date;
+    std::optional<DateTime> expectedDate;
+    // An order the server holds, under this id: synced.
+    std::optional<QString> serverId;
+    std::vector<Line> lines;
+
+    // The sum of the lines' totals, as the order stores it.
+    double total() const;
+    void write(SqlConnection &c) const;
+};

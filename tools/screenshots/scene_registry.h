@@ -114,3 +114,4 @@ void registerReturnFormScenes(SceneRegistry &registry);
 void registerContactDetailScenes(SceneRegistry &registry);
 void registerContactStatementScenes(SceneRegistry &registry);
 void registerStockScenes(SceneRegistry &registry);
+void registerPurchaseOrderScenes(SceneRegistry &registry);

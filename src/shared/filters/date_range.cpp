@@ -1,6 +1,7 @@
 #include "shared/filters/date_range.h"
 
 #include "shared/filters/filter_json.h"
+#include "shared/filters/filter_json_error.h"
 
 #include <QDateTime>
 
@@ -34,15 +35,20 @@ nlohmann::ordered_json DateRange::boundToJson(const std::optional<DateTime> &bou
     return bound ? nlohmann::ordered_json(std::int64_t(bound->toMSecs())) : nlohmann::ordered_json();
 }
 
-std::optional<DateTime> DateRange::boundFromJson(const nlohmann::ordered_json &value)
+std::optional<DateTime> DateRange::boundFromJson(const nlohmann::ordered_json &value, OutOfRange outOfRange)
 {
+    const auto beyond = [outOfRange]() -> std::optional<DateTime> {
+        if (outOfRange == OutOfRange::failsRead)
+            throw FilterJsonError("a stored date is beyond the instants a filter can hold");
+        return std::nullopt;
+    };
     if (value.is_number_unsigned()) {
         const auto msecs = value.get<std::uint64_t>();
-        return msecs <= std::uint64_t(kMaxMSecs) ? std::optional(DateTime::fromMSecs(qint64(msecs))) : std::nullopt;
+        return msecs <= std::uint64_t(kMaxMSecs) ? std::optional(DateTime::fromMSecs(qint64(msecs))) : beyond();
     }
     if (value.is_number_integer()) {
         const auto msecs = value.get<std::int64_t>();
-        return msecs >= -kMaxMSecs && msecs <= kMaxMSecs ? std::optional(DateTime::fromMSecs(msecs)) : std::nullopt;
+        return msecs >= -kMaxMSecs && msecs <= kMaxMSecs ? std::optional(DateTime::fromMSecs(msecs)) : beyond();
     }
     return std::nullopt;
 }
@@ -53,7 +59,9 @@ void DateRange::writeTo(nlohmann::ordered_json &map, const char *startKey, const
     map[endKey] = boundToJson(m_end);
 }
 
-DateRange DateRange::readFrom(const nlohmann::ordered_json &map, const char *startKey, const char *endKey)
+DateRange DateRange::readFrom(const nlohmann::ordered_json &map, const char *startKey, const char *endKey,
+                              OutOfRange outOfRange)
 {
-    return DateRange(boundFromJson(FilterJson::field(map, startKey)), boundFromJson(FilterJson::field(map, endKey)));
+    return DateRange(boundFromJson(FilterJson::field(map, startKey), outOfRange),
+                     boundFromJson(FilterJson::field(map, endKey), outOfRange));
 }

@@ -28,14 +28,20 @@ public:
     bool isActive() const { return m_start || m_end; }
     bool contains(const DateTime &instant) const;
 
+    // What a stored whole number beyond the instants a range can hold reads as: no end, or a
+    // failed read of the whole filter (FilterJsonError), as a list's saved format says.
+    enum class OutOfRange { noBound, failsRead };
+
     // An end is stored as whole milliseconds since the epoch, or null.
     static nlohmann::ordered_json boundToJson(const std::optional<DateTime> &bound);
     // An integer gives that instant in local time; anything else (null, text, a real) gives no end.
-    static std::optional<DateTime> boundFromJson(const nlohmann::ordered_json &value);
+    static std::optional<DateTime> boundFromJson(const nlohmann::ordered_json &value,
+                                                 OutOfRange outOfRange = OutOfRange::noBound);
 
     // The two ends as two entries of a filter map (usually "date_from" and "date_to").
     void writeTo(nlohmann::ordered_json &map, const char *startKey, const char *endKey) const;
-    static DateRange readFrom(const nlohmann::ordered_json &map, const char *startKey, const char *endKey);
+    static DateRange readFrom(const nlohmann::ordered_json &map, const char *startKey, const char *endKey,
+                              OutOfRange outOfRange = OutOfRange::noBound);
 
     bool operator==(const DateRange &other) const = default;
 

@@ -28,7 +28,8 @@ enum class FilterFieldKind { text, nullableText, date, ids, amount, enumeration 
 // Fallbacks by kind, for a key that is missing or holds another kind of value:
 // - text: not a map gives the default condition; a query that is not text fails the whole read;
 // - nullableText: null gives none; anything else but text fails the whole read;
-// - date: anything but a whole number in range gives no end;
+// - date: anything but a whole number gives no end; a whole number beyond the instants a range
+//   holds gives no end too, or fails the whole read where the field says so;
 // - ids: null gives none; a list gives the text of each element; anything else fails the read;
 // - amount: a number or a text holding one gives the bound; anything else gives no bound. A
 //   legacy key is read only where the key itself is missing, and never written;
@@ -75,14 +76,15 @@ public:
     }
 
     // Both ends as milliseconds since the epoch.
-    static Field date(const char *startKey, const char *endKey, DateRange State::*member, int group)
+    static Field date(const char *startKey, const char *endKey, DateRange State::*member, int group,
+                      DateRange::OutOfRange outOfRange = DateRange::OutOfRange::noBound)
     {
         return {FilterFieldKind::date,
                 {QLatin1String(startKey), QLatin1String(endKey)},
                 group,
                 [=](const State &s, nlohmann::ordered_json &map) { (s.*member).writeTo(map, startKey, endKey); },
                 [=](State &s, const nlohmann::ordered_json &map) {
-                    s.*member = DateRange::readFrom(map, startKey, endKey);
+                    s.*member = DateRange::readFrom(map, startKey, endKey, outOfRange);
                 },
                 [=](const State &s) { return (s.*member).isActive(); }};
     }

@@ -1,17 +1,22 @@
 #include "shared/filters/ui/filter_active_chips.h"
 
+#include "core/db/app_database.h"
 #include "core/theme/app_theme.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/ui/layout_clearing.h"
 #include "shared/widgets/v_icon.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
+
+#include <exception>
 
 namespace {
 constexpr int activeChipHeight = 30;
@@ -178,8 +183,28 @@ void FilterActiveChips::changeEvent(QEvent *event)
         rebuild();
 }
 
+QCoro::Task<void> FilterActiveChips::lookUpName(AppDatabase &db, QString table, QString id, QString chipKey,
+                                                QString prefix)
+{
+    QPointer<FilterActiveChips> self(this);
+    const int build = m_build;
+    const QString sql = QStringLiteral("SELECT name FROM %1 WHERE id = ? LIMIT 1").arg(table);
+    SqlRows rows;
+    try {
+        auto reading = db.rawSelect(sql, {id});
+        rows = co_await reading;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "FilterActiveChips: name look-up failed:" << e.what();
+        co_return;
+    }
+    if (!self || self->m_build != build || rows.empty())
+        co_return;
+    self->setChipText(chipKey, prefix + rows.front().text(u"name"));
+}
+
 void FilterActiveChips::rebuild()
 {
+    ++m_build;
     clearLayoutLater(m_row);
     const std::vector<Chip> shown = currentChips();
     if (shown.empty()) {

@@ -2,11 +2,13 @@
 
 #include "shared/widgets/v_icons.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
+class AppDatabase;
 class QHBoxLayout;
 class QScrollArea;
 
@@ -51,10 +53,15 @@ protected:
     virtual void clearAll() = 0;
     // Subclasses call this once made and after every change of their filter.
     void rebuild();
+    // Reads the name of the one row `id` of `table` (a table the program names, never text from
+    // the filter) and shows the chip `chipKey` as prefix + name; a row that is missing or cannot
+    // be read leaves the chip as built. A name read for an earlier build lands nowhere.
+    QCoro::Task<void> lookUpName(AppDatabase &db, QString table, QString id, QString chipKey, QString prefix);
     void changeEvent(QEvent *event) override;
 
 private:
     Options m_options;
     QScrollArea *m_scroll;
     QHBoxLayout *m_row;
+    int m_build = 0;
 };

@@ -35,6 +35,10 @@ public:
     // weekStart is a day of the week as QDate counts them: 1 (Monday) to 7 (Sunday).
     FilterDatePresets(std::vector<Definition> definitions, int weekStart);
 
+    // The periods the shop's document lists offer: All time, Today, Week, Month, Last 30, in that
+    // order, the week starting on Saturday.
+    static const FilterDatePresets &shopPeriods();
+
     // The offered periods in the order given, Arabic words when rtl.
     std::vector<Preset> presets(bool rtl, const DateTime &now) const;
     DateRange range(Period period, const DateTime &now) const;

@@ -1,5 +1,8 @@
 #include "shared/filters/ui/filter_labels.h"
 
+#include "shared/filters/text_match_mode.h"
+
+#include <QDate>
 #include <QDateTime>
 
 #include <cmath>
@@ -11,6 +14,8 @@ QString filterWord(bool rtl, const char16_t *en, const char16_t *ar)
 }
 } // namespace
 
+const QString FilterLabels::separator = QStringLiteral(" · ");
+
 QString FilterLabels::all(bool rtl)
 {
     return filterWord(rtl, u"All", u"الكل");
@@ -19,6 +24,82 @@ QString FilterLabels::all(bool rtl)
 QString FilterLabels::custom(bool rtl)
 {
     return filterWord(rtl, u"Custom", u"مخصّص");
+}
+
+QString FilterLabels::condition(const TextFilter &filter, bool rtl)
+{
+    return textMatchModeLabel(filter.mode(), rtl) + QStringLiteral(" '") + filter.query().trimmed() + u'\'';
+}
+
+QString FilterLabels::text(const TextFilter &filter, bool rtl)
+{
+    return filter.isActive() ? condition(filter, rtl) : all(rtl);
+}
+
+QString FilterLabels::dateSummary(const DateRange &range, bool rtl, const DateTime &now)
+{
+    if (!range.isActive())
+        return all(rtl);
+    if (!range.start() || !range.end())
+        return custom(rtl);
+    const auto localDate = [](const DateTime &instant) {
+        return QDateTime::fromMSecsSinceEpoch(instant.toMSecs()).date();
+    };
+    const QDate today = localDate(now);
+    const QDate start = localDate(*range.start());
+    // Only the start decides Today: a range from today into next week still reads Today.
+    if (start == today)
+        return filterWord(rtl, u"Today", u"اليوم");
+    const QDate first(today.year(), today.month(), 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    if (start == first && localDate(*range.end()) == last)
+        return filterWord(rtl, u"This month", u"هذا الشهر");
+    return monthDay(*range.start()) + QStringLiteral(" — ") + monthDay(*range.end());
+}
+
+QString FilterLabels::picked(const QStringList &ids, const TextFilter &name, bool rtl)
+{
+    QStringList parts;
+    if (!ids.isEmpty())
+        parts << QString::number(ids.size()) + filterWord(rtl, u" picked", u" مختار");
+    if (name.isActive())
+        parts << condition(name, rtl);
+    return parts.isEmpty() ? all(rtl) : parts.join(separator);
+}
+
+QString FilterLabels::products(const QStringList &productIds, const TextFilter &productName,
+                               const QStringList &categoryIds, const QStringList &brandIds, const QStringList &unitIds,
+                               bool rtl)
+{
+    QStringList parts;
+    if (!productIds.isEmpty())
+        parts << QString::number(productIds.size()) + filterWord(rtl, u" picked", u" مختار");
+    if (productName.isActive())
+        parts << condition(productName, rtl);
+    if (!categoryIds.isEmpty())
+        parts << (rtl ? QString::number(categoryIds.size()) + QStringLiteral(" تصنيف") : QStringLiteral("cat"));
+    if (!brandIds.isEmpty())
+        parts << filterWord(rtl, u"brand", u"علامة");
+    if (!unitIds.isEmpty())
+        parts << filterWord(rtl, u"unit", u"وحدة");
+    if (parts.isEmpty())
+        return all(rtl);
+    if (parts.size() <= 3)
+        return parts.join(separator);
+    return parts.mid(0, 2).join(separator) + QStringLiteral(" · +") + QString::number(parts.size() - 2);
+}
+
+QString FilterLabels::sync(TernaryFlag flag, bool rtl)
+{
+    switch (flag) {
+    case TernaryFlag::yes:
+        return filterWord(rtl, u"Synced", u"متزامن");
+    case TernaryFlag::no:
+        return filterWord(rtl, u"Pending", u"قيد الانتظار");
+    case TernaryFlag::any:
+        break;
+    }
+    return all(rtl);
 }
 
 QString FilterLabels::monthDay(const DateTime &instant)

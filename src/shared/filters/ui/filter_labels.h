@@ -3,8 +3,11 @@
 #include "core/db/date_time.h"
 #include "shared/filters/amount_range.h"
 #include "shared/filters/date_range.h"
+#include "shared/filters/ternary_flag.h"
+#include "shared/filters/text_filter.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,6 +22,27 @@ public:
     static QString all(bool rtl);
     // "مخصّص" / "Custom": a date range no preset covers.
     static QString custom(bool rtl);
+    // " · ", between the parts of one summary.
+    static const QString separator;
+
+    // The mode word, " '", the trimmed query and "'": Contains 'abc'.
+    static QString condition(const TextFilter &filter, bool rtl);
+    // The condition, or All while it is not set.
+    static QString text(const TextFilter &filter, bool rtl);
+    // A date section's summary: All; Custom with one end; Today when the range starts today (its
+    // end is not looked at); This month for the whole of the current month; else both ends as
+    // month/day joined by " — ".
+    static QString dateSummary(const DateRange &range, bool rtl, const DateTime &now);
+    // A party's summary: "2 picked" and the name's condition, joined; All with neither.
+    static QString picked(const QStringList &ids, const TextFilter &name, bool rtl);
+    // A product group's summary: the picked count, the name's condition, then "cat" (in Arabic
+    // the count and " تصنيف"), "brand" and "unit" for the lists set; four parts or more show
+    // the first two and " · +" the number of the others; All with none.
+    static QString products(const QStringList &productIds, const TextFilter &productName,
+                            const QStringList &categoryIds, const QStringList &brandIds, const QStringList &unitIds,
+                            bool rtl);
+    // Synced, Pending or All.
+    static QString sync(TernaryFlag flag, bool rtl);
 
     // Two-digit month, "/", two-digit day of the local date: 7 March is 03/07.
     static QString monthDay(const DateTime &instant);

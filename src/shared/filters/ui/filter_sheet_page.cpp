@@ -13,6 +13,9 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <utility>
 
 namespace {
 // The thin line between the header and the sections.
@@ -69,6 +72,8 @@ FilterSheetPage::FilterSheetPage(Options options, QWidget *parent)
         auto *holding = new QVBoxLayout(holder);
         holding->setContentsMargins(0, 0, 0, 0);
         m_holders.push_back(holder);
+        m_bodies.push_back(nullptr);
+        m_closing.emplace_back();
 
         FilterAccordionRow::Options row;
         row.icon = info.icon;
@@ -98,10 +103,38 @@ bool FilterSheetPage::isOpen(int section) const
     return m_rows[std::size_t(section)]->isExpanded();
 }
 
+QWidget *FilterSheetPage::makeBody(int, QWidget *)
+{
+    return nullptr;
+}
+
 void FilterSheetPage::toggle(int section)
 {
-    FilterAccordionRow *row = m_rows[std::size_t(section)];
-    row->setExpanded(!row->isExpanded());
+    const std::size_t i = std::size_t(section);
+    FilterAccordionRow *row = m_rows[i];
+    if (row->isExpanded()) {
+        row->setExpanded(false);
+        QWidget *body = std::exchange(m_bodies[i], nullptr);
+        if (!body)
+            return;
+        // The body waits for the row to finish shrinking, so it does not vanish mid-way.
+        QVariantAnimation *shrinking = row->sizeTransition();
+        if (shrinking && shrinking->state() == QAbstractAnimation::Running) {
+            connect(shrinking, &QVariantAnimation::finished, body, &QObject::deleteLater);
+            body->setEnabled(false);
+            m_closing[i] = body;
+        } else {
+            body->deleteLater();
+        }
+        return;
+    }
+    // A body still shrinking away from an earlier close goes now.
+    delete m_closing[i].data();
+    if (QWidget *body = makeBody(section, m_holders[i])) {
+        m_holders[i]->layout()->addWidget(body);
+        m_bodies[i] = body;
+    }
+    row->setExpanded(true);
 }
 
 void FilterSheetPage::refresh()

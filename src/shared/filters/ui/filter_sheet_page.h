@@ -6,6 +6,7 @@
 #include "shared/widgets/v_sheet_result.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -61,8 +62,12 @@ public:
     VTextController *maxController() const { return m_maxCtrl; }
 
     bool isOpen(int section) const;
-    // Opens a closed section or closes an open one; the working copy stays as it is.
+    // Opens a closed section or closes an open one; the working copy stays as it is. An opened
+    // section gets the body makeBody gives; a closed one lets go of it (its field's text, its
+    // watched lists) once the row has finished shrinking.
     virtual void toggle(int section);
+    // The body of an open section, null while it is closed or has none.
+    QWidget *body(int section) const { return m_bodies[std::size_t(section)]; }
 
     // Empties the working copy and both amount fields; open sections stay open.
     virtual void reset() = 0;
@@ -73,6 +78,9 @@ public:
 
 protected:
     FilterSheetPage(Options options, QWidget *parent);
+
+    // The body an opened section shows, made in `holder` from the working copy; none by default.
+    virtual QWidget *makeBody(int section, QWidget *holder);
 
     // The working copy's groups set, and the summary of a section's row.
     virtual int activeCount() const = 0;
@@ -102,6 +110,8 @@ private:
     FilterSheetFooter *m_footer = nullptr;
     std::vector<FilterAccordionRow *> m_rows;
     std::vector<QWidget *> m_holders;
+    std::vector<QWidget *> m_bodies;
+    std::vector<QPointer<QWidget>> m_closing;
     std::unique_ptr<QueryWatch> m_countWatch;
 };
 

@@ -18,7 +18,7 @@
 
 namespace {
 // Opens at 78% of the window; dragged between half and nearly all of it.
-constexpr VSheet::DragRange sheetHeights{0.5, 0.78, 0.95};
+constexpr VSheet::DragRange statementSheetHeights{0.5, 0.78, 0.95};
 constexpr int chipGap = 6;
 
 using Labels = ContactStatementFilterLabels;
@@ -57,7 +57,7 @@ FilterSheetPage::Options statementSheet()
                 {u"amount"_qs, VIcons::cash, u"Amount"_qs, u"المبلغ"_qs},
                 {u"sort"_qs, VIcons::exchange, u"Sort"_qs, u"الترتيب"_qs},
             },
-        .heights = sheetHeights,
+        .heights = statementSheetHeights,
         .amount = {},
         .amountText = &OrderText::plainReal,
     };

@@ -6,11 +6,6 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/ui/filter_labels.h"
 
-#include <QDebug>
-#include <QPointer>
-
-#include <exception>
-
 namespace {
 const QString ellipsis = QStringLiteral("…");
 
@@ -71,8 +66,6 @@ void OrdersActiveChips::clearAll()
 
 std::vector<FilterActiveChips::Chip> OrdersActiveChips::currentChips()
 {
-    // A name still being read for an earlier build lands nowhere.
-    ++m_build;
     const bool rtl = ResponsiveContext::isRtl(this);
     const OrdersFilterState &s = m_state;
     std::vector<Chip> chips;
@@ -103,8 +96,8 @@ std::vector<FilterActiveChips::Chip> OrdersActiveChips::currentChips()
         if (s.customerIds().size() == 1) {
             const QString prefix = chipWord(rtl, "Customer: ", "العميل: ");
             add(QStringLiteral("customer"), VIcons::user, prefix + ellipsis, c);
-            lookUpName(QStringLiteral("contacts"), s.customerIds().first(), QStringLiteral("customer"), prefix,
-                       m_build);
+            lookUpName(m_scope.appDatabase(), QStringLiteral("contacts"), s.customerIds().first(),
+                       QStringLiteral("customer"), prefix);
         } else {
             add(QStringLiteral("customers"), VIcons::user, counted(rtl, "Customers", "عملاء", s.customerIds().size()),
                 c);
@@ -122,7 +115,8 @@ std::vector<FilterActiveChips::Chip> OrdersActiveChips::currentChips()
         if (s.productIds().size() == 1) {
             const QString prefix = chipWord(rtl, "Product: ", "المادة: ");
             add(QStringLiteral("product"), VIcons::product, prefix + ellipsis, c);
-            lookUpName(QStringLiteral("products"), s.productIds().first(), QStringLiteral("product"), prefix, m_build);
+            lookUpName(m_scope.appDatabase(), QStringLiteral("products"), s.productIds().first(),
+                       QStringLiteral("product"), prefix);
         } else {
             add(QStringLiteral("products"), VIcons::inventory,
                 counted(rtl, "Products", "مواد", s.productIds().size()), c);
@@ -202,22 +196,4 @@ std::vector<FilterActiveChips::Chip> OrdersActiveChips::currentChips()
     }
 
     return chips;
-}
-
-QCoro::Task<void> OrdersActiveChips::lookUpName(QString table, QString id, QString chipKey, QString prefix, int build)
-{
-    QPointer<OrdersActiveChips> self(this);
-    // The table is one of two fixed names chosen above, never text from the filter.
-    const QString sql = QStringLiteral("SELECT name FROM %1 WHERE id = ? LIMIT 1").arg(table);
-    SqlRows rows;
-    try {
-        auto reading = m_scope.appDatabase().rawSelect(sql, {id});
-        rows = co_await reading;
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "OrdersActiveChips: name look-up failed:" << e.what();
-        co_return;
-    }
-    if (!self || self->m_build != build || rows.empty())
-        co_return;
-    self->setChipText(chipKey, prefix + rows.front().text(u"name"));
 }

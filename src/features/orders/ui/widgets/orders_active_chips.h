@@ -3,8 +3,6 @@
 #include "features/orders/data/orders_filter_state.h"
 #include "shared/filters/ui/filter_active_chips.h"
 
-#include <QCoroTask>
-
 #include <functional>
 
 class AppScope;
@@ -31,10 +29,7 @@ protected:
 
 private:
     void emitChanged(const OrdersFilterState &next);
-    // The one customer's or product's name, read once for this build; "…" until it arrives.
-    QCoro::Task<void> lookUpName(QString table, QString id, QString chipKey, QString prefix, int build);
 
     AppScope &m_scope;
     OrdersFilterState m_state;
-    int m_build = 0;
 };

@@ -3,20 +3,12 @@
 #include "features/orders/data/order_text.h"
 #include "features/orders/data/orders_filter_state.h"
 #include "features/orders/ui/widgets/orders_filter_colors.h"
-#include "shared/filters/text_match_mode.h"
 #include "shared/filters/ui/filter_labels.h"
-
-#include <QDateTime>
 
 namespace {
 QString filterLabelPick(bool rtl, const char *en, const char *ar)
 {
     return QString::fromUtf8(rtl ? ar : en);
-}
-
-QDate filterLabelLocalDate(const DateTime &instant)
-{
-    return QDateTime::fromMSecsSinceEpoch(instant.toMSecs()).date();
 }
 } // namespace
 
@@ -29,7 +21,7 @@ QString OrdersFilterLabels::all(bool rtl)
 
 QString OrdersFilterLabels::condition(const TextFilter &filter, bool rtl)
 {
-    return textMatchModeLabel(filter.mode(), rtl) + QStringLiteral(" '") + filter.query().trimmed() + u'\'';
+    return FilterLabels::condition(filter, rtl);
 }
 
 QString OrdersFilterLabels::monthDay(const DateTime &instant)
@@ -39,7 +31,7 @@ QString OrdersFilterLabels::monthDay(const DateTime &instant)
 
 QString OrdersFilterLabels::text(const TextFilter &filter, bool rtl)
 {
-    return filter.isActive() ? condition(filter, rtl) : all(rtl);
+    return FilterLabels::text(filter, rtl);
 }
 
 QString OrdersFilterLabels::status(const std::optional<QString> &status, bool rtl)
@@ -74,50 +66,18 @@ std::optional<QColor> OrdersFilterLabels::statusColor(const std::optional<QStrin
 
 QString OrdersFilterLabels::date(const DateRange &range, bool rtl, const DateTime &now)
 {
-    if (!range.isActive())
-        return all(rtl);
-    if (!range.start() || !range.end())
-        return FilterLabels::custom(rtl);
-    const QDate today = filterLabelLocalDate(now);
-    const QDate start = filterLabelLocalDate(*range.start());
-    // Only the start decides Today: a range from today into next week still reads Today.
-    if (start == today)
-        return filterLabelPick(rtl, "Today", "اليوم");
-    const QDate first(today.year(), today.month(), 1);
-    const QDate last = first.addMonths(1).addDays(-1);
-    if (start == first && filterLabelLocalDate(*range.end()) == last)
-        return filterLabelPick(rtl, "This month", "هذا الشهر");
-    return monthDay(*range.start()) + QStringLiteral(" — ") + monthDay(*range.end());
+    return FilterLabels::dateSummary(range, rtl, now);
 }
 
 QString OrdersFilterLabels::customer(const QStringList &customerIds, const TextFilter &customerName, bool rtl)
 {
-    QStringList parts;
-    if (!customerIds.isEmpty())
-        parts << QString::number(customerIds.size()) + filterLabelPick(rtl, " picked", " مختار");
-    if (customerName.isActive())
-        parts << condition(customerName, rtl);
-    return parts.isEmpty() ? all(rtl) : parts.join(separator);
+    return FilterLabels::picked(customerIds, customerName, rtl);
 }
 
 QString OrdersFilterLabels::product(const OrdersFilterState &state, bool rtl)
 {
-    QStringList parts;
-    if (!state.productIds().isEmpty())
-        parts << QString::number(state.productIds().size()) + filterLabelPick(rtl, " picked", " مختار");
-    if (state.productName().isActive())
-        parts << condition(state.productName(), rtl);
-    if (!state.categoryIds().isEmpty())
-        parts << (rtl ? QString::number(state.categoryIds().size()) + QStringLiteral(" تصنيف") : QStringLiteral("cat"));
-    if (!state.brandIds().isEmpty())
-        parts << filterLabelPick(rtl, "brand", "علامة");
-    if (!state.unitIds().isEmpty())
-        parts << filterLabelPick(rtl, "unit", "وحدة");
-    if (parts.isEmpty())
-        return all(rtl);
-    if (parts.size() <= 3)
-        return parts.join(separator);
-    return parts.mid(0, 2).join(separator) + QStringLiteral(" · +") + QString::number(parts.size() - 2);
+    return FilterLabels::products(state.productIds(), state.productName(), state.categoryIds(), state.brandIds(),
+                                  state.unitIds(), rtl);
 }
 
 QString OrdersFilterLabels::paymentMethod(const QString &method, bool rtl)
@@ -199,15 +159,7 @@ QString OrdersFilterLabels::coupon(TernaryFlag flag, bool rtl)
 
 QString OrdersFilterLabels::sync(TernaryFlag flag, bool rtl)
 {
-    switch (flag) {
-    case TernaryFlag::yes:
-        return filterLabelPick(rtl, "Synced", "متزامن");
-    case TernaryFlag::no:
-        return filterLabelPick(rtl, "Pending", "قيد الانتظار");
-    case TernaryFlag::any:
-        break;
-    }
-    return all(rtl);
+    return FilterLabels::sync(flag, rtl);
 }
 
 QString OrdersFilterLabels::sort(AmountSort sort, bool rtl)

@@ -11,11 +11,10 @@
 #include "shared/widgets/v_icons.h"
 
 #include <QDebug>
-#include <QVariantAnimation>
 
 namespace {
 // The share of the window the sheet opens at, and the two it may be dragged between.
-constexpr VSheet::DragRange sheetHeights{0.5, 0.85, 0.95};
+constexpr VSheet::DragRange ordersSheetHeights{0.5, 0.85, 0.95};
 
 FilterSheetPage::Options ordersSheet()
 {
@@ -40,7 +39,7 @@ FilterSheetPage::Options ordersSheet()
                 {u"amount"_qs, VIcons::chart, u"Amount"_qs, u"المبلغ"_qs},
                 {u"sort"_qs, VIcons::filter, u"Sort"_qs, u"الترتيب"_qs},
             },
-        .heights = sheetHeights,
+        .heights = ordersSheetHeights,
         .amount = {},
         // The shortest text that reads back the same number, always with a fractional part.
         .amountText = &OrderText::plainReal,
@@ -77,39 +76,20 @@ QCoro::Task<std::optional<OrdersFilterState>> OrdersFilterPage::show(QWidget *co
 
 bool OrdersFilterPage::isExpanded(Section section) const
 {
-    return m_bodies[index(section)] != nullptr;
+    return FilterSheetPage::body(int(section)) != nullptr;
 }
 
-void OrdersFilterPage::toggle(int section)
+OrdersFilterSection *OrdersFilterPage::body(Section section) const
 {
-    const std::size_t i = std::size_t(section);
-    FilterAccordionRow *row = FilterSheetPage::row(section);
-    if (OrdersFilterSection *body = m_bodies[i]) {
-        // A closed section lets go of its body (its field's text, its watched lists); it waits
-        // for the row to finish shrinking so the body does not vanish mid-way.
-        m_bodies[i] = nullptr;
-        row->setExpanded(false);
-        QVariantAnimation *shrinking = row->sizeTransition();
-        if (shrinking && shrinking->state() == QAbstractAnimation::Running) {
-            connect(shrinking, &QVariantAnimation::finished, body, &QObject::deleteLater);
-            body->setEnabled(false);
-        } else {
-            body->deleteLater();
-        }
-        return;
-    }
-    // A body still shrinking away from an earlier close goes now.
-    for (QObject *old : holder(section)->children()) {
-        if (auto *stale = qobject_cast<OrdersFilterSection *>(old))
-            delete stale;
-    }
-    OrdersFilterSection *body = makeBody(Section(section), holder(section));
-    holder(section)->layout()->addWidget(body);
-    m_bodies[i] = body;
-    row->setExpanded(true);
+    return static_cast<OrdersFilterSection *>(FilterSheetPage::body(int(section)));
 }
 
-OrdersFilterSection *OrdersFilterPage::makeBody(Section section, QWidget *holder)
+QWidget *OrdersFilterPage::makeBody(int section, QWidget *holder)
+{
+    return makeSection(Section(section), holder);
+}
+
+OrdersFilterSection *OrdersFilterPage::makeSection(Section section, QWidget *holder)
 {
     auto update = [this](const OrdersFilterState &next) { setPending(next); };
     AppDatabase &db = m_scope.appDatabase();
@@ -145,9 +125,9 @@ OrdersFilterSection *OrdersFilterPage::makeBody(Section section, QWidget *holder
 
 void OrdersFilterPage::refreshed()
 {
-    for (OrdersFilterSection *body : m_bodies) {
-        if (body)
-            body->setState(pending());
+    for (int section = 0; section < sectionCount; ++section) {
+        if (OrdersFilterSection *open = body(Section(section)))
+            open->setState(pending());
     }
     row(Section::status)->setIconColor(OrdersFilterLabels::statusColor(pending().status()));
     watchCount([this](std::function<void(int)> onCount) {

@@ -6,7 +6,6 @@
 
 #include <QCoroTask>
 
-#include <array>
 #include <functional>
 #include <optional>
 
@@ -50,22 +49,21 @@ public:
                                                               OrdersFilterState initial, Clock clock = &DateTime::now);
 
     bool isExpanded(Section section) const;
-    void toggle(Section section) { toggle(int(section)); }
-    void toggle(int section) override;
+    void toggle(Section section) { FilterSheetPage::toggle(int(section)); }
+    using FilterSheetPage::toggle;
 
     FilterAccordionRow *row(Section section) const { return FilterSheetPage::row(int(section)); }
     // The body of an open section, null while it is closed.
-    OrdersFilterSection *body(Section section) const { return m_bodies[index(section)]; }
+    OrdersFilterSection *body(Section section) const;
 
 protected:
     QString summary(int section) const override;
     void refreshed() override;
+    QWidget *makeBody(int section, QWidget *holder) override;
 
 private:
-    static std::size_t index(Section section) { return std::size_t(section); }
-    OrdersFilterSection *makeBody(Section section, QWidget *holder);
+    OrdersFilterSection *makeSection(Section section, QWidget *holder);
 
     AppScope &m_scope;
     Clock m_clock;
-    std::array<OrdersFilterSection *, sectionCount> m_bodies{};
 };

@@ -9,13 +9,10 @@
 #include "shared/filters/amount_sort.h"
 #include "shared/filters/ui/filter_choice_chip.h"
 #include "shared/filters/ui/filter_labels.h"
-#include "shared/filters/ui/filter_lookup_multi_select.h"
-#include "shared/filters/ui/filter_multi_pick_list.h"
 #include "shared/filters/ui/filter_range_body.h"
-#include "shared/filters/ui/filter_section_label.h"
+#include "shared/filters/ui/filter_section_bodies.h"
 #include "shared/filters/ui/filter_ternary_toggle.h"
 #include "shared/filters/ui/filter_text_condition.h"
-#include "shared/widgets/v_date_range_picker.h"
 #include "shared/widgets/v_wrap_layout.h"
 
 #include <QDateTime>
@@ -44,35 +41,6 @@ QVBoxLayout *column(QWidget *body, int spacing = 10)
     return layout;
 }
 
-// A record list for a pick list or a lookup, watched from one of the fixed tables below.
-using Items = std::vector<FilterPickItem>;
-
-std::unique_ptr<QueryWatch> watchItems(AppDatabase &db, const QString &table, const QString &where, bool byName,
-                                       std::function<void(const Items &)> onItems)
-{
-    // The table and the condition are constants of this file; nothing typed reaches the SQL.
-    QString sql = QStringLiteral("SELECT id, name FROM ") + table;
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
-    return db.watch<Items>(
-        {table},
-        [sql, byName](SqlConnection &c) {
-            Items items;
-            for (const SqlRow &row : c.select(sql))
-                items.push_back({row.text(u"id"), row.text(u"name")});
-            if (byName) {
-                // Plain code-unit order of the names, as they are stored.
-                std::stable_sort(items.begin(), items.end(),
-                                 [](const FilterPickItem &a, const FilterPickItem &b) { return a.label < b.label; });
-            }
-            return items;
-        },
-        std::move(onItems),
-        [table](const QString &error) {
-            qWarning().noquote() << "OrdersFilterSection: reading" << table << "failed:" << error;
-        });
-}
-
 QStringList toggled(QStringList list, const QString &value)
 {
     if (!list.removeOne(value))
@@ -88,13 +56,7 @@ struct Option
     FilterChoiceChip::Look look;
 };
 
-QString chipName(const QString &prefix, const std::optional<QString> &value)
-{
-    return prefix + value.value_or(QStringLiteral("all"));
-}
-
-// Status, return status and sort: one chip per option, the chip of the current value selected;
-// a tap hands over the chip's value even when it is selected already, so it stays selected.
+// Status, return status and sort: the shared single-choice chips over one part of the state.
 class SingleChoiceBody : public OrdersFilterSection
 {
 public:
@@ -103,33 +65,26 @@ public:
 
     SingleChoiceBody(const OrdersFilterState &state, Update update, const QString &prefix, std::vector<Option> options,
                      Current current, Apply apply, QWidget *parent)
-        : OrdersFilterSection(state, std::move(update), parent), m_current(std::move(current)),
-          m_apply(std::move(apply))
+        : OrdersFilterSection(state, std::move(update), parent), m_current(std::move(current))
     {
-        auto *wrap = new VWrapLayout(this, chipGap, chipGap);
-        for (Option &option : options) {
-            auto *chip = new FilterChoiceChip(option.label, false, option.look, this);
-            chip->setObjectName(chipName(prefix, option.value));
-            connect(chip, &QAbstractButton::clicked, this,
-                    [this, value = option.value] { patch(m_apply(this->state(), value)); });
-            wrap->addWidget(chip);
-            m_chips.push_back({option.value, chip});
-        }
-        refresh();
+        std::vector<FilterSingleChoiceBody::Option> chips;
+        for (Option &option : options)
+            chips.push_back({option.value, option.label, option.look});
+        m_chips = new FilterSingleChoiceBody(
+            prefix, std::move(chips), m_current(state),
+            [this, apply = std::move(apply)](const std::optional<QString> &value) {
+                patch(apply(this->state(), value));
+            },
+            this);
+        column(this)->addWidget(m_chips);
     }
 
 protected:
-    void refresh() override
-    {
-        const std::optional<QString> current = m_current(state());
-        for (auto &[value, chip] : m_chips)
-            chip->setSelected(value == current);
-    }
+    void refresh() override { m_chips->setCurrent(m_current(state())); }
 
 private:
     Current m_current;
-    Apply m_apply;
-    std::vector<std::pair<std::optional<QString>, FilterChoiceChip *>> m_chips;
+    FilterSingleChoiceBody *m_chips;
 };
 
 // Payment methods and sources: a chip is selected while its value is in the list; a tap takes
@@ -250,84 +205,24 @@ class DateBody : public OrdersFilterSection
 {
 public:
     DateBody(const OrdersFilterState &state, Update update, Clock clock, QWidget *parent)
-        : OrdersFilterSection(state, std::move(update), parent), m_clock(std::move(clock))
+        : OrdersFilterSection(state, std::move(update), parent)
     {
-        auto *wrap = new VWrapLayout(this, chipGap, chipGap);
-        const bool rtl = ResponsiveContext::isRtl(this);
-        for (const OrdersDatePresets::Preset &preset : OrdersDatePresets::presets(rtl, m_clock())) {
-            auto *chip = new FilterChoiceChip(preset.label, false, {}, this);
-            chip->setObjectName(QStringLiteral("dateChip_") + preset.key);
-            connect(chip, &QAbstractButton::clicked, this, [this, key = preset.key] { choose(key); });
-            wrap->addWidget(chip);
-            m_presets.push_back({preset.key, chip});
-        }
-        FilterChoiceChip::Look custom;
-        custom.icon = VIcons::calendar;
-        custom.iconColor = AppTheme::of(this).colorScheme.primary;
-        m_custom = new FilterChoiceChip(QString(), false, custom, this);
-        m_custom->setObjectName(QStringLiteral("dateChip_custom"));
-        connect(m_custom, &QAbstractButton::clicked, this, [this] { pickRange(); });
-        wrap->addWidget(m_custom);
-        refresh();
+        m_body = new FilterDateBody(
+            OrdersDatePresets::offered(), std::move(clock), state.dateRange(),
+            [this](const DateRange &range) {
+                OrdersFilterState::Changes c;
+                c.dateRange = range;
+                patch(this->state().copyWith(c));
+            },
+            this);
+        column(this)->addWidget(m_body);
     }
 
 protected:
-    void refresh() override
-    {
-        const DateTime now = m_clock();
-        const DateRange &range = state().dateRange();
-        const bool custom = OrdersDatePresets::isCustomActive(range, now);
-        const QString matching = custom ? QString() : OrdersDatePresets::matchingKey(range, now);
-        for (auto &[key, chip] : m_presets)
-            chip->setSelected(key == matching);
-        m_custom->setSelected(custom);
-        const bool rtl = ResponsiveContext::isRtl(this);
-        m_custom->setLabel(custom ? FilterLabels::dateChip(range, rtl) : FilterLabels::custom(rtl));
-    }
+    void refresh() override { m_body->setRange(state().dateRange()); }
 
 private:
-    void choose(const QString &key)
-    {
-        // The presets are worked out again at the tap, so a sheet left open overnight picks today.
-        for (const OrdersDatePresets::Preset &preset : OrdersDatePresets::presets(false, m_clock())) {
-            if (preset.key == key) {
-                OrdersFilterState::Changes c;
-                c.dateRange = preset.range;
-                patch(state().copyWith(c));
-                return;
-            }
-        }
-    }
-
-    QCoro::Task<void> pickRange()
-    {
-        if (m_picking)
-            co_return;
-        m_picking = true;
-        QPointer<DateBody> self(this);
-        const DateRange &range = state().dateRange();
-        std::optional<VDateRangePicker::Range> initial;
-        if (range.start() && range.end()) {
-            initial = VDateRangePicker::Range{QDateTime::fromMSecsSinceEpoch(range.start()->toMSecs()).date(),
-                                              QDateTime::fromMSecsSinceEpoch(range.end()->toMSecs()).date()};
-        }
-        const int year = QDateTime::fromMSecsSinceEpoch(m_clock().toMSecs()).date().year();
-        auto picking = VDateRangePicker::pick(this, initial, QDate(year - 5, 1, 1), QDate(year + 1, 1, 1));
-        const std::optional<VDateRangePicker::Range> picked = co_await picking;
-        if (!self)
-            co_return;
-        m_picking = false;
-        if (!picked)
-            co_return;
-        OrdersFilterState::Changes c;
-        c.dateRange = DateRange::forDays(picked->start, picked->end);
-        patch(state().copyWith(c));
-    }
-
-    Clock m_clock;
-    std::vector<std::pair<QString, FilterChoiceChip *>> m_presets;
-    FilterChoiceChip *m_custom;
-    bool m_picking = false;
+    FilterDateBody *m_body;
 };
 
 class CustomerBody : public OrdersFilterSection
@@ -337,43 +232,30 @@ public:
         : OrdersFilterSection(state, std::move(update), parent)
     {
         const bool rtl = ResponsiveContext::isRtl(this);
-        QVBoxLayout *layout = column(this);
-        m_name = new FilterTextCondition(
-            state.customerName(),
-            [this](TextFilter value) {
+        m_body = new FilterPartyBody(
+            db,
+            {QStringLiteral("customer"), QStringLiteral("is_customer = 1"), pick(rtl, "Customer name…", "اسم العميل…"),
+             pick(rtl, "No customers", "لا يوجد عملاء")},
+            state.customerIds(), state.customerName(),
+            [this](const QStringList &ids) {
                 OrdersFilterState::Changes c;
-                c.customerName = std::move(value);
+                c.customerIds = ids;
                 patch(this->state().copyWith(c));
             },
-            pick(rtl, "Customer name…", "اسم العميل…"), this);
-        m_name->setObjectName(QStringLiteral("customerNameCondition"));
-        layout->addWidget(m_name);
-        m_list = new FilterMultiPickList(
-            {}, state.customerName(), state.customerIds(),
-            [this](const QString &id) {
+            [this](const TextFilter &name) {
                 OrdersFilterState::Changes c;
-                c.customerIds = toggled(this->state().customerIds(), id);
+                c.customerName = name;
                 patch(this->state().copyWith(c));
             },
-            pick(rtl, "No customers", "لا يوجد عملاء"), this);
-        m_list->setObjectName(QStringLiteral("customerPickList"));
-        layout->addWidget(m_list);
-        m_watch = watchItems(db, QStringLiteral("contacts"), QStringLiteral("is_customer = 1"), false,
-                             [this](const Items &items) { m_list->setItems(items); });
+            this);
+        column(this)->addWidget(m_body);
     }
 
 protected:
-    void refresh() override
-    {
-        m_name->setValue(state().customerName());
-        m_list->setQuery(state().customerName());
-        m_list->setSelectedIds(state().customerIds());
-    }
+    void refresh() override { m_body->setValue(state().customerIds(), state().customerName()); }
 
 private:
-    FilterTextCondition *m_name;
-    FilterMultiPickList *m_list;
-    std::unique_ptr<QueryWatch> m_watch;
+    FilterPartyBody *m_body;
 };
 
 class ProductBody : public OrdersFilterSection
@@ -382,83 +264,31 @@ public:
     ProductBody(const OrdersFilterState &state, Update update, AppDatabase &db, QWidget *parent)
         : OrdersFilterSection(state, std::move(update), parent)
     {
-        const bool rtl = ResponsiveContext::isRtl(this);
-        QVBoxLayout *layout = column(this);
-        m_name = new FilterTextCondition(
-            state.productName(),
-            [this](TextFilter value) {
+        m_body = new FilterProductBody(
+            db, productsOf(state),
+            [this](const FilterProductBody::Value &value) {
                 OrdersFilterState::Changes c;
-                c.productName = std::move(value);
+                c.productIds = value.productIds;
+                c.productName = value.productName;
+                c.categoryIds = value.categoryIds;
+                c.brandIds = value.brandIds;
+                c.unitIds = value.unitIds;
                 patch(this->state().copyWith(c));
             },
-            pick(rtl, "Product name…", "اسم المادة…"), this);
-        m_name->setObjectName(QStringLiteral("productNameCondition"));
-        layout->addWidget(m_name);
-        m_list = new FilterMultiPickList(
-            {}, state.productName(), state.productIds(),
-            [this](const QString &id) {
-                OrdersFilterState::Changes c;
-                c.productIds = toggled(this->state().productIds(), id);
-                patch(this->state().copyWith(c));
-            },
-            pick(rtl, "No products", "لا مواد"), this);
-        m_list->setObjectName(QStringLiteral("productPickList"));
-        layout->addWidget(m_list);
-        m_watches.push_back(watchItems(db, QStringLiteral("products"), {}, true,
-                                       [this](const Items &items) { m_list->setItems(items); }));
-
-        m_categories = addLookup(db, layout, QStringLiteral("categories"), pick(rtl, "Category", "التصنيف"),
-                                 pick(rtl, "No categories", "لا تصنيفات"), &OrdersFilterState::categoryIds,
-                                 &OrdersFilterState::Changes::categoryIds);
-        m_brands = addLookup(db, layout, QStringLiteral("brands"), pick(rtl, "Brand", "العلامة التجارية"),
-                             pick(rtl, "No brands", "لا علامات"), &OrdersFilterState::brandIds,
-                             &OrdersFilterState::Changes::brandIds);
-        m_units = addLookup(db, layout, QStringLiteral("units"), pick(rtl, "Unit", "الوحدة"),
-                            pick(rtl, "No units", "لا وحدات"), &OrdersFilterState::unitIds,
-                            &OrdersFilterState::Changes::unitIds);
+            this);
+        column(this)->addWidget(m_body);
     }
 
 protected:
-    void refresh() override
-    {
-        m_name->setValue(state().productName());
-        m_list->setQuery(state().productName());
-        m_list->setSelectedIds(state().productIds());
-        m_categories->setSelectedIds(state().categoryIds());
-        m_brands->setSelectedIds(state().brandIds());
-        m_units->setSelectedIds(state().unitIds());
-    }
+    void refresh() override { m_body->setValue(productsOf(state())); }
 
 private:
-    using Read = const QStringList &(OrdersFilterState::*)() const;
-    using Write = std::optional<QStringList> OrdersFilterState::Changes::*;
-
-    FilterLookupMultiSelect *addLookup(AppDatabase &db, QVBoxLayout *layout, const QString &table,
-                                       const QString &caption, const QString &emptyText, Read read, Write write)
+    static FilterProductBody::Value productsOf(const OrdersFilterState &s)
     {
-        auto *label = new FilterSectionLabel(caption, this);
-        layout->addWidget(label);
-        auto *lookup = new FilterLookupMultiSelect(
-            (state().*read)(),
-            [this, write](const QStringList &ids) {
-                OrdersFilterState::Changes c;
-                c.*write = ids;
-                patch(this->state().copyWith(c));
-            },
-            emptyText, this);
-        lookup->setObjectName(table + QStringLiteral("Lookup"));
-        layout->addWidget(lookup);
-        m_watches.push_back(
-            watchItems(db, table, {}, false, [lookup](const Items &items) { lookup->setItems(items); }));
-        return lookup;
+        return {s.productIds(), s.productName(), s.categoryIds(), s.brandIds(), s.unitIds()};
     }
 
-    FilterTextCondition *m_name;
-    FilterMultiPickList *m_list;
-    FilterLookupMultiSelect *m_categories;
-    FilterLookupMultiSelect *m_brands;
-    FilterLookupMultiSelect *m_units;
-    std::vector<std::unique_ptr<QueryWatch>> m_watches;
+    FilterProductBody *m_body;
 };
 
 AmountSort sortNamed(const QString &name)

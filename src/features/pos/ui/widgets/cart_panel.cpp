@@ -354,7 +354,7 @@ VSheet *CartPanel::openCheckoutSheet()
 }
 
 namespace {
-constexpr int badgeHeight = 18;
+constexpr int cartBadgeHeight = 18;
 
 QFont badgeFont()
 {
@@ -388,7 +388,7 @@ QString CartBadge::text(int count)
 QSize CartBadge::sizeHint() const
 {
     const int textWidth = int(std::ceil(QFontMetricsF(badgeFont()).horizontalAdvance(text(m_count))));
-    return {std::max(badgeHeight, textWidth + 10), badgeHeight};
+    return {std::max(cartBadgeHeight, textWidth + 10), cartBadgeHeight};
 }
 
 void CartBadge::paintEvent(QPaintEvent *)

@@ -1,0 +1,253 @@
+// The purchase order list over a busy shop's three years: 60,000 purchase orders with 600,000
+// lines from 2,000 suppliers over 5,000 products, beside 300,000 sales with 1,500,000 lines.
+//  - the list model's first page under a product-name condition (the scope resolved, counted and
+//    the first 100 orders read with their suppliers' names, delivered on the UI thread), and its
+//    re-delivery after one matching line is written, each against a bare select of those same
+//    100 orders by id, alternating;
+//  - the list scrolled to its end page by page: the pages it holds at most;
+//  - the filter sheet's live count after an edit: from the new count watch to its first answer.
+#include "core/app_scope.h"
+#include "core/db/app_database.h"
+#include "core/utils/json_text.h"
+#include "features/purchase_orders/data/purchase_order_filter_query.h"
+#include "features/purchase_orders/providers/purchase_order_list_model.h"
+#include "offline_bench_scope.h"
+#include "order_bench_data.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 15;
+constexpr int kSales = 300'000;
+constexpr int kSaleLines = 5;
+constexpr int kPurchaseOrders = 60'000;
+constexpr int kPurchaseLines = 10;
+constexpr int kSuppliers = 2'000;
+constexpr int kProducts = 5'000; // the sales' 500 and as many again nine times
+constexpr std::int64_t kNewest = 1'796'083'200;
+
+QString poBenchId(char kind, int n)
+{
+    return OrderBenchSeed::id(kind, n);
+}
+
+// The purchases of the shop, on top of the sales' products: more products, suppliers, and
+// orders going back one every half hour, each with ten lines.
+void seedPurchases(SqlConnection &c)
+{
+    c.transaction([&] {
+        for (int p = OrderBenchSeed::productCount; p < kProducts; ++p)
+            c.execute(QStringLiteral("INSERT INTO products (id, server_id, name, name_ar, selling_price, "
+                                     "purchase_price, quantity, synced) VALUES (?, ?, ?, ?, 10, 6, 100, 1)"),
+                      {OrderBenchSeed::productId(p), QString::number(5000 + p), OrderBenchSeed::productName(p, false),
+                       OrderBenchSeed::productName(p, true)});
+        for (int s = 0; s < kSuppliers; ++s)
+            c.execute(QStringLiteral("INSERT INTO contacts (id, server_id, name, is_supplier, synced) "
+                                     "VALUES (?, ?, ?, 1, 1)"),
+                      {poBenchId('5', s), QString::number(20000 + s), QStringLiteral("Supplier %1 Trading").arg(s)});
+        static const char *statuses[] = {"received", "received", "received", "approved", "draft", "cancelled"};
+        int line = 0;
+        for (int o = 0; o < kPurchaseOrders; ++o) {
+            const std::uint32_t r = OrderBenchSeed::mix(std::uint32_t(o) + 0x51ed27U);
+            const QString id = poBenchId('6', o);
+            double total = 0;
+            for (int l = 0; l < kPurchaseLines; ++l, ++line) {
+                const int p = int(OrderBenchSeed::mix(std::uint32_t(o * kPurchaseLines + l) + 77U) % kProducts);
+                const double quantity = 1 + double((r >> l) % 20);
+                const double price = 3 + double(p % 50);
+                total += quantity * price;
+                c.execute(QStringLiteral("INSERT INTO purchase_order_items (id, purchase_order_id, product_id, "
+                                         "quantity, unit_price, total) VALUES (?, ?, ?, ?, ?, ?)"),
+                          {poBenchId('7', line), id, OrderBenchSeed::productId(p), quantity, price, quantity * price});
+            }
+            const qint64 date = kNewest - qint64(o) * 1800;
+            c.execute(QStringLiteral("INSERT INTO purchase_orders (id, server_id, po_number, supplier_id, status, "
+                                     "date, total_amount, synced, created_at, updated_at) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"),
+                      {id, QString::number(70000 + o),
+                       QStringLiteral("PO-%1").arg(kPurchaseOrders - o, 5, 10, QChar(u'0')),
+                       poBenchId('5', int(r % kSuppliers)), QString::fromLatin1(statuses[(r >> 8) % 6]), date, total,
+                       date, date});
+        }
+    });
+    c.markTablesChanged({QStringLiteral("products"), QStringLiteral("contacts"), QStringLiteral("purchase_orders"),
+                         QStringLiteral("purchase_order_items")});
+}
+
+double median(std::vector<qint64> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    const size_t mid = samples.size() / 2;
+    return samples.size() % 2 ? double(samples[mid]) : (double(samples[mid - 1]) + double(samples[mid])) / 2.0;
+}
+
+// The baseline: the 100 orders shown, selected by id with every column stepped through.
+int bareSelect(SqlConnection &c, const QString &idsJson)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const char *sql = "SELECT * FROM purchase_orders WHERE id IN (SELECT value FROM json_each(?1)) "
+                      "ORDER BY date DESC, created_at DESC, id DESC";
+    if (sqlite3_prepare_v2(c.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
+        qFatal("cannot prepare the bare statement: %s", sqlite3_errmsg(c.handle()));
+    const QByteArray bytes = idsJson.toUtf8();
+    sqlite3_bind_text(stmt, 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int col = 0; col < sqlite3_column_count(stmt); ++col)
+            (void)sqlite3_column_text(stmt, col);
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+void waitFor(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    OfflineBenchScope bench;
+    AppScope &scope = *bench.scope;
+    QElapsedTimer seeding;
+    seeding.start();
+    const OrderBenchData sales = QCoro::waitFor(OrderBenchSeed::seed(bench.db(), kSales, kSaleLines));
+    QCoro::waitFor(bench.db().run([](SqlConnection &c) { seedPurchases(c); }));
+    std::printf("seeded %d sales with %d lines, %d purchase orders with %d lines, %d suppliers, %d products in "
+                "%.0f s\n",
+                sales.orders, sales.lines, kPurchaseOrders, kPurchaseOrders * kPurchaseLines, kSuppliers, kProducts,
+                double(seeding.nsecsElapsed()) / 1e9);
+
+    const PurchaseOrdersFilterState filter = PurchaseOrdersFilterState::empty().copyWith(
+        {.productName = TextFilter(TextMatchMode::contains, sales.productWord)});
+
+    // First page: a new model, as the screen makes it, to its first page delivered.
+    QStringList shown;
+    const auto timeFirstPage = [&] {
+        QElapsedTimer t;
+        t.start();
+        PurchaseOrderListModel model(scope);
+        model.setFilter(filter);
+        waitFor([&] { return model.status() == PurchaseOrderListModel::Status::rows && model.orderAt(0); });
+        const qint64 elapsed = t.nsecsElapsed();
+        shown.clear();
+        for (int row = 0; row < std::min(model.rowCount(), PurchaseOrderListModel::pageSize); ++row)
+            shown << model.orderAt(row)->id;
+        return elapsed;
+    };
+    int bareRows = 0;
+    const auto timeBare = [&] {
+        const QString ids = jsonTextArray(shown);
+        QElapsedTimer t;
+        t.start();
+        bareRows = QCoro::waitFor(bench.db().run([ids](SqlConnection &c) { return bareSelect(c, ids); }));
+        return t.nsecsElapsed();
+    };
+    timeFirstPage();
+    timeBare();
+    if (bareRows != shown.size() || shown.size() != PurchaseOrderListModel::pageSize)
+        qFatal("the model showed %lld orders, the bare select gave %d", qlonglong(shown.size()), bareRows);
+    std::vector<qint64> pageTimes, bareTimes;
+    for (int i = 0; i < kRounds; ++i) {
+        if (i % 2) {
+            pageTimes.push_back(timeFirstPage());
+            bareTimes.push_back(timeBare());
+        } else {
+            bareTimes.push_back(timeBare());
+            pageTimes.push_back(timeFirstPage());
+        }
+    }
+
+    // Re-delivery: one open model; a matching line written; the new first page delivered.
+    PurchaseOrderListModel open(scope);
+    open.setFilter(filter);
+    waitFor([&] { return open.status() == PurchaseOrderListModel::Status::rows && open.orderAt(0); });
+    int before = open.rowCount();
+    bool redelivered = false;
+    QObject::connect(&open, &QAbstractItemModel::dataChanged, [&] { redelivered = true; });
+    QObject::connect(&open, &QAbstractItemModel::modelReset, [&] { redelivered = true; });
+    QObject::connect(&open, &QAbstractItemModel::rowsInserted, [&] { redelivered = true; });
+    std::vector<qint64> againTimes, againBareTimes;
+    int written = 0;
+    const auto timeAgain = [&] {
+        // A saffron line on the oldest order with none, so the count grows by one.
+        const QString orderId = poBenchId('6', kPurchaseOrders - 1 - written);
+        const QString lineId = poBenchId('8', written++);
+        redelivered = false;
+        QElapsedTimer t;
+        t.start();
+        QCoro::waitFor(bench.db().run([orderId, lineId](SqlConnection &c) {
+            c.execute(QStringLiteral("INSERT INTO purchase_order_items (id, purchase_order_id, product_id, quantity, "
+                                     "unit_price, total) VALUES (?, ?, ?, 1, 1, 1)"),
+                      {lineId, orderId, OrderBenchSeed::productId(0)});
+            c.markTablesChanged({QStringLiteral("purchase_order_items")});
+        }));
+        waitFor([&] { return redelivered && open.orderAt(0); });
+        return t.nsecsElapsed();
+    };
+    for (int i = 0; i < kRounds; ++i) {
+        if (i % 2) {
+            againTimes.push_back(timeAgain());
+            againBareTimes.push_back(timeBare());
+        } else {
+            againBareTimes.push_back(timeBare());
+            againTimes.push_back(timeAgain());
+        }
+    }
+
+    // Scrolled to the end, a page at a time, as a view asks for the rows it shows.
+    int mostHeld = 0;
+    for (int row = 0; row < open.rowCount(); row += PurchaseOrderListModel::pageSize) {
+        waitFor([&] { return open.orderAt(row) != nullptr; });
+        mostHeld = std::max(mostHeld, open.heldPages());
+    }
+
+    // The sheet's count after an edit: a new count watch for the edited copy, to its first answer.
+    std::vector<qint64> countTimes;
+    int count = -1;
+    for (int i = 0; i < kRounds; ++i) {
+        const PurchaseOrdersFilterState edited =
+            filter.copyWith({.status = QString::fromLatin1(i % 2 ? "received" : "approved")});
+        QElapsedTimer t;
+        t.start();
+        bool answered = false;
+        auto watch = PurchaseOrderFilterQuery::watchMatchCount(bench.db(), edited, [&](int n) {
+            count = n;
+            answered = true;
+        });
+        waitFor([&] { return answered; });
+        countTimes.push_back(t.nsecsElapsed());
+    }
+
+    const double pageMs = median(pageTimes) / 1e6;
+    const double bareMs = median(bareTimes) / 1e6;
+    const double againMs = median(againTimes) / 1e6;
+    const double againBareMs = median(againBareTimes) / 1e6;
+    const double countMs = median(countTimes) / 1e6;
+    std::printf("product-name condition \"%s\": %d of %d purchase orders match (before the writes: %d)\n",
+                qPrintable(sales.productWord), open.rowCount(), kPurchaseOrders, before);
+    std::printf("  first page delivered:           median %.2f ms over %d runs (target: at most 150 ms)\n", pageMs,
+                kRounds);
+    std::printf("  bare select of those 100 ids:   median %.2f ms; ratio %.2f (target: at most 2)\n", bareMs,
+                pageMs / bareMs);
+    std::printf("  re-delivered after one line:    median %.2f ms (bare %.2f ms; ratio %.2f)\n", againMs, againBareMs,
+                againMs / againBareMs);
+    std::printf("  scrolled to the end: at most %d pages held (target: at most 6)\n", mostHeld);
+    std::printf("  sheet's live count after an edit: median %.2f ms, last count %d (target: at most 100 ms)\n", countMs,
+                count);
+    return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+class AppScope;
+class QWidget;
+struct RouteState;
+
+// The purchasing screens as the route table opens them.
+namespace PurchaseRoutes {
+// "/purchase": the hub of the four purchasing registers
+QWidget *hub(AppScope &scope, const RouteState &state);
+// "/purchase-orders"
+QWidget *purchaseOrderList(AppScope &scope, const RouteState &state);
+} // namespace PurchaseRoutes

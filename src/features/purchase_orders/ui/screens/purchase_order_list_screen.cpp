@@ -1,0 +1,261 @@
+#include "features/purchase_orders/ui/screens/purchase_order_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/auth/current_user_profile_notifier.h"
+#include "core/router/router.h"
+#include "core/theme/app_theme.h"
+#include "features/purchase_orders/providers/purchase_order_list_model.h"
+#include "features/purchase_orders/ui/widgets/purchase_order_active_chips.h"
+#include "features/purchase_orders/ui/widgets/purchase_order_card_delegate.h"
+#include "features/purchase_orders/ui/widgets/purchase_order_filter_labels.h"
+#include "features/purchase_orders/ui/widgets/purchase_order_filter_page.h"
+#include "shared/extensions/context_helpers.h"
+#include "shared/filters/saved_filter.h"
+#include "shared/filters/saved_filters_controller.h"
+#include "shared/filters/saved_filters_repository.h"
+#include "shared/filters/ui/filter_button.h"
+#include "shared/filters/ui/manage_saved_filters_sheet.h"
+#include "shared/filters/ui/save_filter_sheet.h"
+#include "shared/filters/ui/saved_filters_strip.h"
+#include "shared/widgets/list_view_mode_action.h"
+#include "shared/widgets/v_empty_state.h"
+#include "shared/widgets/v_floating_add_button.h"
+#include "shared/widgets/v_icons.h"
+#include "shared/widgets/v_snack_bar.h"
+#include "shared/widgets/v_text.h"
+
+#include <QHBoxLayout>
+#include <QListView>
+#include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace {
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds poSavedSnackDuration = 2s;
+
+// The list, the two grids and compact lines; a board by status is not offered here.
+const QList<ListViewMode> poOfferedModes{ListViewMode::list, ListViewMode::grid2, ListViewMode::grid3,
+                                         ListViewMode::compact};
+} // namespace
+
+PurchaseOrderListScreen::PurchaseOrderListScreen(AppScope &scope, QWidget *parent)
+    : QWidget(parent), m_scope(scope), m_modes(scope.service<ListViewModeStore>()),
+      m_savedFiltersRepository(std::make_unique<SavedFiltersRepository>(scope.appDatabase())),
+      m_savedFilters(new SavedFiltersController(*m_savedFiltersRepository, this)),
+      m_model(new PurchaseOrderListModel(scope, this)), m_cards(new PurchaseOrderCardDelegate(*m_model, this))
+{
+    setObjectName(QStringLiteral("purchaseOrderListScreen"));
+
+    // Presets belong to whoever is signed in.
+    CurrentUserProfileNotifier &profile = scope.currentUserProfile();
+    m_savedFilters->setUserServerId(profile.state().serverId);
+    connect(&profile, &CurrentUserProfileNotifier::changed, this,
+            [this, &profile] { m_savedFilters->setUserServerId(profile.state().serverId); });
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildAppBar());
+
+    m_strip = new SavedFiltersStrip(*m_savedFilters->list(QString::fromLatin1(screenKey)),
+                                    {[this](const SavedFilter &preset) { (void)applyPreset(preset); },
+                                     [this] { (void)openSaveSheet(); }, [this] { openManageSheet(); }},
+                                    this);
+    column->addWidget(m_strip);
+
+    m_chips = new PurchaseOrdersActiveChips(scope, this);
+    m_chips->onChanged = [this](PurchaseOrdersFilterState next) { applyFilter(std::move(next)); };
+    column->addWidget(m_chips);
+
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("purchaseOrderCards"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_cards);
+    m_list->setViewMode(QListView::ListMode);
+    m_list->setFlow(QListView::LeftToRight);
+    m_list->setWrapping(true);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setUniformItemSizes(true);
+    m_list->setSpacing(0);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setCursor(Qt::PointingHandCursor);
+    auto open = [this](const QModelIndex &index) { openOrder(index.data(PurchaseOrderListModel::IdRole).toString()); };
+    connect(m_list, &QListView::clicked, this, open);
+    connect(m_list, &QListView::activated, this, open);
+
+    m_listPage = new QWidget(this);
+    auto *listColumn = new QVBoxLayout(m_listPage);
+    listColumn->addWidget(m_list);
+    // The pages sit in a holder of their own, so the stack never lifts one over the add button.
+    m_states = new VListStates(QStringLiteral("purchaseOrders"), m_listPage, this);
+    m_states->setOnRetry([this] { m_model->reload(); });
+    m_states->emptyState()->setDsIcon(VIcons::cart);
+    // The rows on screen stay until the new filter's first answer.
+    m_states->setKeepsRowsWhileLoading(true);
+    column->addWidget(m_states, 1);
+
+    m_add = new VFloatingAddButton(this);
+    m_add->setObjectName(QStringLiteral("purchaseOrderAddButton"));
+    m_add->setTooltip(tr(QStringLiteral("New purchase order"), QStringLiteral("أمر شراء جديد")));
+    m_add->setOnPressed([this] {
+        if (Router *router = Router::of(this))
+            (void)router->pushNamed(QStringLiteral("purchase-order-new"));
+    });
+
+    auto *reload = new QShortcut(QKeySequence::Refresh, this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QShortcut::activated, this, [this] { m_model->reload(); });
+
+    connect(m_model, &PurchaseOrderListModel::statusChanged, this, &PurchaseOrderListScreen::refreshState);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &PurchaseOrderListScreen::refreshState);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &PurchaseOrderListScreen::refreshState);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &PurchaseOrderListScreen::refreshState);
+    connect(&m_modes, &ListViewModeStore::changed, this, [this](const QString &key) {
+        if (key == QString::fromLatin1(screenKey))
+            relayout();
+    });
+
+    applyFilter(PurchaseOrdersFilterState::empty());
+}
+
+PurchaseOrderListScreen::~PurchaseOrderListScreen() = default;
+
+QString PurchaseOrderListScreen::tr(const QString &english, const QString &arabic) const
+{
+    return ResponsiveContext::localized(this, english, arabic);
+}
+
+QWidget *PurchaseOrderListScreen::buildAppBar()
+{
+    const int side = int(ResponsiveContext::contentPadding(this));
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("purchaseOrdersAppBar"));
+    auto *line = new QHBoxLayout(bar);
+    line->setContentsMargins(side, 12, side - 4, 4);
+    line->setSpacing(4);
+    auto *title = new VText(tr(QStringLiteral("Purchase Orders"), QStringLiteral("أوامر الشراء")),
+                            AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), bar);
+    title->setObjectName(QStringLiteral("purchaseOrdersTitle"));
+    title->setMaxLines(1);
+    m_viewMode = new ListViewModeAction(m_modes, QString::fromLatin1(screenKey), poOfferedModes, bar);
+    m_viewMode->setObjectName(QStringLiteral("purchaseOrdersViewMode"));
+    m_filterAction = new FilterButton(
+        FilterButton::Style::bar, [this] { (void)openFilterSheet(); }, bar);
+    m_filterAction->setObjectName(QStringLiteral("purchaseOrdersFilterAction"));
+    line->addWidget(title, 1);
+    line->addWidget(m_viewMode);
+    line->addWidget(m_filterAction);
+    return bar;
+}
+
+ListViewMode PurchaseOrderListScreen::viewMode() const
+{
+    return m_modes.mode(QString::fromLatin1(screenKey));
+}
+
+void PurchaseOrderListScreen::applyFilter(PurchaseOrdersFilterState filter)
+{
+    m_filter = std::move(filter);
+    m_filterAction->setActiveCount(m_filter.activeCount());
+    m_strip->setCurrent(m_filter.toJson(), !m_filter.isEmpty());
+    m_chips->setFilter(m_filter);
+    m_model->setFilter(m_filter);
+    refreshState();
+}
+
+void PurchaseOrderListScreen::refreshState()
+{
+    const View view = m_states->follow(*m_model);
+    if (view == View::empty) {
+        m_states->emptyState()->setTitle(
+            m_filter.isEmpty() ? tr(QStringLiteral("No purchase orders found"), QStringLiteral("لا توجد أوامر شراء"))
+                               : tr(QStringLiteral("No matching results"), QStringLiteral("لا نتائج مطابقة")));
+        return;
+    }
+    if (view == View::rows)
+        relayout();
+}
+
+void PurchaseOrderListScreen::relayout()
+{
+    const ListViewMode mode = viewMode();
+    // Compact lines keep half the side padding; the cards carry half a gap of their own each side.
+    const int side = int(ResponsiveContext::contentPadding(this));
+    const int inset = mode == ListViewMode::compact ? side / 2 : side - PurchaseOrderCardDelegate::gap / 2;
+    m_listPage->layout()->setContentsMargins(inset, 0, inset, 0);
+    const int width = std::max(120, m_list->viewport()->width() - 1);
+    const int columns = mode == ListViewMode::grid2 ? 2 : mode == ListViewMode::grid3 ? 3 : 1;
+    // Every layout's cells are as tall as one card: a grid cell shaped by a fixed ratio would
+    // leave most of a wide desktop card empty.
+    m_cards->setCell(width / columns, mode == ListViewMode::kanban ? ListViewMode::list : mode);
+    m_list->doItemsLayout();
+    m_list->viewport()->update();
+}
+
+void PurchaseOrderListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void PurchaseOrderListScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    relayout();
+}
+
+void PurchaseOrderListScreen::openOrder(const QString &orderId)
+{
+    if (orderId.isEmpty())
+        return;
+    if (Router *router = Router::of(this))
+        (void)router->pushNamed(QStringLiteral("purchase-order-detail"), {{QStringLiteral("id"), orderId}});
+}
+
+QCoro::Task<void> PurchaseOrderListScreen::openFilterSheet()
+{
+    QPointer<PurchaseOrderListScreen> self(this);
+    auto answering = PurchaseOrderFilterPage::show(this, m_scope, m_filter);
+    std::optional<PurchaseOrdersFilterState> next = co_await answering;
+    if (self && next)
+        applyFilter(std::move(*next));
+}
+
+QCoro::Task<void> PurchaseOrderListScreen::applyPreset(SavedFilter preset)
+{
+    applyFilter(PurchaseOrdersFilterState::fromJson(preset.filterJson()));
+    auto touching = m_savedFilters->touchLastUsed(preset.id());
+    co_await touching;
+}
+
+QCoro::Task<void> PurchaseOrderListScreen::openSaveSheet()
+{
+    QPointer<PurchaseOrderListScreen> self(this);
+    const bool rtl = ResponsiveContext::isRtl(this);
+    auto asking = SaveFilterSheet::show(this, std::nullopt, PurchaseOrderFilterLabels::presetName(m_filter, rtl));
+    const std::optional<SaveFilterResult> result = co_await asking;
+    if (!self || !result)
+        co_return;
+    auto creating = m_savedFilters->create(QString::fromLatin1(screenKey), result->name, m_filter.toJson(),
+                                           result->icon, result->color);
+    co_await creating;
+    if (!self)
+        co_return;
+    VSnackBar::show(this, rtl ? QStringLiteral("تم حفظ الفلتر") : QStringLiteral("Filter saved"), VSnackBarKind::normal,
+                    poSavedSnackDuration);
+}
+
+void PurchaseOrderListScreen::openManageSheet()
+{
+    ManageSavedFiltersSheet::open(this, *m_savedFilters, QString::fromLatin1(screenKey));
+}

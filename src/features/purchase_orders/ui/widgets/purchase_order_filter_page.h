@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/db/date_time.h"
+#include "features/purchase_orders/data/purchase_order_filter_state.h"
+#include "shared/filters/ui/filter_sheet_page.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class AppScope;
+
+// The purchase order list's filter editor: a filter sheet of ten sections whose bodies are made
+// when a section opens and let go when it closes, counting the orders the working copy matches.
+class PurchaseOrderFilterPage : public FilterSheetPageOf<PurchaseOrdersFilterState>
+{
+    Q_OBJECT
+
+public:
+    // The sections, in the order shown.
+    enum class Section {
+        poNumber,
+        status,
+        invoiceStatus,
+        date,
+        expectedDate,
+        supplier,
+        product,
+        amount,
+        sync,
+        sort,
+    };
+    static constexpr int sectionCount = 10;
+    using Clock = std::function<DateTime()>;
+
+    PurchaseOrderFilterPage(AppScope &scope, PurchaseOrdersFilterState initial, Clock clock = &DateTime::now,
+                            QWidget *parent = nullptr);
+    ~PurchaseOrderFilterPage() override;
+
+    // Opens the sheet over the window of `context`.
+    static PurchaseOrderFilterPage *open(QWidget *context, AppScope &scope, PurchaseOrdersFilterState initial,
+                                         Clock clock = &DateTime::now);
+    // Opens it and waits: the working copy on Apply, nothing on close, drag-down or a tap outside.
+    static QCoro::Task<std::optional<PurchaseOrdersFilterState>>
+    show(QWidget *context, AppScope &scope, PurchaseOrdersFilterState initial, Clock clock = &DateTime::now);
+
+    void toggle(Section section) { FilterSheetPage::toggle(int(section)); }
+    using FilterSheetPage::toggle;
+    bool isExpanded(Section section) const { return body(int(section)) != nullptr; }
+    FilterAccordionRow *row(Section section) const { return FilterSheetPage::row(int(section)); }
+    QString summaryOf(Section section) const { return summary(int(section)); }
+
+protected:
+    QString summary(int section) const override;
+    void refreshed() override;
+    QWidget *makeBody(int section, QWidget *holder) override;
+
+private:
+    AppScope &m_scope;
+    Clock m_clock;
+};

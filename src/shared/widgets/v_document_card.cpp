@@ -1,0 +1,212 @@
+#include "shared/widgets/v_document_card.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/theme/app_theme.h"
+#include "shared/extensions/context_helpers.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qreal docTileRadius = 10;
+constexpr qreal docColumnGap = 12;
+constexpr qreal docBadgeGap = 6;
+constexpr qreal docLineGap = 3;
+constexpr qreal docPersonIcon = 13;
+
+QFont docNumberFont()
+{
+    return AppTextStyle::mono(13, 700).font();
+}
+QFont docSmallFont()
+{
+    return AppTextStyle::sans(12, 400).font();
+}
+QFont docDateFont()
+{
+    return AppTextStyle::sans(11, 400).font();
+}
+QFont docAmountFont()
+{
+    return AppTextStyle::sans(15, 800).font();
+}
+
+qreal docLineHeight(const QFont &font)
+{
+    return std::ceil(QFontMetricsF(font).height());
+}
+
+VDocumentCardPiece docTextPiece(VDocumentCardPart part, const QString &text, const QFont &font, const QColor &color,
+                                Qt::LayoutDirection direction, qreal maxWidth)
+{
+    const QFontMetricsF fm(font);
+    const qreal room = std::max<qreal>(0, maxWidth);
+    VDocumentCardPiece piece{part, {}, fm.elidedText(text, Qt::ElideRight, room), font, color, {}, direction};
+    piece.box = QRectF(0, 0, std::min(std::ceil(fm.horizontalAdvance(piece.text)) + 1, room), docLineHeight(font));
+    return piece;
+}
+
+// The three lines of the middle column, a name line included.
+qreal docMiddleHeight(bool withName, qreal badgeHeight)
+{
+    const qreal first = std::max(docLineHeight(docNumberFont()), badgeHeight);
+    const qreal name = withName ? docLineGap + std::max(docLineHeight(docSmallFont()), docPersonIcon) : 0;
+    return first + name + docLineGap + docLineHeight(docDateFont());
+}
+
+} // namespace
+
+VDocumentCard::Look VDocumentCard::Look::of(const QWidget *widget)
+{
+    const AppTheme &theme = AppTheme::of(widget);
+    Look look;
+    look.rtl = ResponsiveContext::isRtl(widget);
+    look.brightness = theme.brightness();
+    look.messages = AppLocalizations::of();
+    if (!look.messages)
+        look.messages = &AppLocalizations::lookup(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    look.text = theme.mode.text;
+    look.text2 = theme.mode.text2;
+    look.faint = AppColors::withOpacity(theme.mode.text2, 0.75);
+    return look;
+}
+
+qreal VDocumentCard::height(const Look &look, const Badge &badge, const QString &status)
+{
+    const qreal pill = badge.measure(status, look).height();
+    return std::ceil(std::max(tileSide, docMiddleHeight(true, pill))) + 2 * padding;
+}
+
+VDocumentCard::VDocumentCard(const QRectF &card, const Content &content, const Badge &badge, const Look &look)
+    : m_card(card), m_inner(card.adjusted(padding, padding, -padding, -padding)), m_look(look), m_badge(badge),
+      m_icon(content.icon)
+{
+    layout(content);
+    if (m_look.rtl)
+        mirror();
+}
+
+const VDocumentCardPiece *VDocumentCard::find(VDocumentCardPart part) const
+{
+    for (const VDocumentCardPiece &piece : m_pieces)
+        if (piece.part == part)
+            return &piece;
+    return nullptr;
+}
+
+void VDocumentCard::layout(const Content &content)
+{
+    const Qt::LayoutDirection direction = m_look.rtl ? Qt::RightToLeft : Qt::LeftToRight;
+    const QColor &accent = content.accent;
+    const bool withName = content.name && !content.name->isEmpty();
+    const QSizeF badge = m_badge.measure(content.status, m_look);
+    const qreal middle = docMiddleHeight(withName, badge.height());
+    m_contentHeight = std::max(tileSide, middle);
+    // Every card is as tall as one with a name; the parts sit in the middle of what they are given.
+    const qreal top0 = m_inner.top() + std::max<qreal>(0, (m_inner.height() - m_contentHeight) / 2);
+
+    m_pieces.push_back({VDocumentCardPart::tile,
+                        QRectF(m_inner.left(), top0 + (m_contentHeight - tileSide) / 2, tileSide, tileSide),
+                        {},
+                        {},
+                        accent,
+                        AppColors::withOpacity(accent, content.tileOpacity),
+                        Qt::LeftToRight});
+
+    VDocumentCardPiece amount = docTextPiece(VDocumentCardPart::amount, content.amount, docAmountFont(), m_look.text,
+                                             Qt::LeftToRight, m_inner.width() / 3);
+    amount.box.moveTopLeft(
+        QPointF(m_inner.right() - amount.box.width(), top0 + (m_contentHeight - amount.box.height()) / 2));
+
+    const qreal left = m_inner.left() + tileSide + docColumnGap;
+    const qreal width = std::max<qreal>(0, amount.box.left() - docColumnGap - left);
+    qreal top = top0 + (m_contentHeight - middle) / 2;
+
+    const qreal firstHeight = std::max(docLineHeight(docNumberFont()), badge.height());
+    const qreal badgeWidth = std::min(badge.width(), width / 2);
+    VDocumentCardPiece number = docTextPiece(VDocumentCardPart::number, content.number, docNumberFont(), m_look.text,
+                                             Qt::LeftToRight, width - badgeWidth - docBadgeGap);
+    number.box.moveTopLeft(QPointF(left, top + (firstHeight - number.box.height()) / 2));
+    VDocumentCardPiece status{
+        VDocumentCardPart::status,
+        QRectF(number.box.right() + docBadgeGap, top + (firstHeight - badge.height()) / 2, badgeWidth, badge.height()),
+        content.status,
+        {},
+        accent,
+        {},
+        direction};
+    m_pieces.push_back(number);
+    m_pieces.push_back(status);
+    top += firstHeight;
+
+    if (withName) {
+        top += docLineGap;
+        const qreal rowHeight = std::max(docLineHeight(docSmallFont()), docPersonIcon);
+        m_pieces.push_back({VDocumentCardPart::personIcon,
+                            QRectF(left, top + (rowHeight - docPersonIcon) / 2, docPersonIcon, docPersonIcon),
+                            {},
+                            {},
+                            m_look.text2,
+                            {},
+                            Qt::LeftToRight});
+        VDocumentCardPiece name = docTextPiece(VDocumentCardPart::contact, *content.name, docSmallFont(), m_look.text2,
+                                               direction, width - docPersonIcon - 4);
+        name.box.moveTopLeft(QPointF(left + docPersonIcon + 4, top + (rowHeight - name.box.height()) / 2));
+        m_pieces.push_back(name);
+        top += rowHeight;
+    }
+
+    top += docLineGap;
+    VDocumentCardPiece date =
+        docTextPiece(VDocumentCardPart::date, content.date, docDateFont(), m_look.faint, Qt::LeftToRight, width);
+    date.box.moveTopLeft(QPointF(left, top));
+    m_pieces.push_back(date);
+    m_pieces.push_back(amount);
+}
+
+void VDocumentCard::mirror()
+{
+    for (VDocumentCardPiece &piece : m_pieces)
+        piece.box.moveLeft(m_card.left() + m_card.right() - piece.box.right());
+}
+
+void VDocumentCard::paint(QPainter &painter) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(m_card);
+    const Qt::Alignment start = Qt::AlignAbsolute | (m_look.rtl ? Qt::AlignRight : Qt::AlignLeft);
+    for (const VDocumentCardPiece &piece : m_pieces) {
+        switch (piece.part) {
+        case VDocumentCardPart::tile: {
+            QPainterPath path;
+            path.addRoundedRect(piece.box, docTileRadius, docTileRadius);
+            painter.fillPath(path, piece.fill);
+            const qreal side = std::round(piece.box.width() * 0.5);
+            VIcons::paint(painter, m_icon, QRectF(piece.box.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                          piece.color);
+            break;
+        }
+        case VDocumentCardPart::status:
+            painter.setLayoutDirection(piece.direction);
+            m_badge.paint(painter, piece.box, piece.text, m_look);
+            break;
+        case VDocumentCardPart::personIcon:
+            VIcons::paint(painter, VIcons::user, piece.box, piece.color, 1.4);
+            break;
+        default:
+            painter.setFont(piece.font);
+            painter.setPen(piece.color);
+            painter.setLayoutDirection(piece.direction);
+            painter.drawText(piece.box.adjusted(-1, 0, 1, 0), int(Qt::AlignVCenter | Qt::TextSingleLine | start),
+                             piece.text);
+            break;
+        }
+    }
+    painter.restore();
+}
