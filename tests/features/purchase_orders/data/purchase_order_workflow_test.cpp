@@ -2,6 +2,8 @@
 
 #include "purchase_shop.h"
 
+#include "core/sync/data_sync_service.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -258,9 +260,11 @@ TEST(PurchaseOrderWorkflow, aFailedStatusPostStaysQueuedOnceAndThePushMovesTheSe
             EXPECT_EQ(shop.serverOrders().size(), 1u);
             EXPECT_TRUE(shop.openQueueOf(id).empty());
             EXPECT_TRUE(shop.order(id).synced);
-            for (const RecordedRequest &sent : shop.requestsTo(path))
-                if (sent.json().value("status", json()) == e.body.value("status", json()))
+            for (const RecordedRequest &sent : shop.requestsTo(path)) {
+                if (sent.json().value("status", json()) == e.body.value("status", json())) {
                     EXPECT_EQ(sent.header("Idempotency-Key"), key) << "every try under the change's key";
+                }
+            }
         }
     }
 }

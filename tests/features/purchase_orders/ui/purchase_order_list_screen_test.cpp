@@ -16,7 +16,9 @@
 
 namespace {
 
-using namespace PurchaseOrderRows;
+// Only the writers: the row types stay in their namespace, clear of the other files of a batch.
+using PurchaseOrderRows::addPurchaseOrder;
+using PurchaseOrderRows::addSupplier;
 
 struct PurchaseOrderListScreenTest : ::testing::Test
 {

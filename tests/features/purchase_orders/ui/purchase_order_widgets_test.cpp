@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 // The purchase order list's pieces as a user meets them: the card and its badge, the filter
@@ -36,7 +37,9 @@
 
 namespace {
 
-using namespace PurchaseOrderRows;
+// Only the writers: the row types stay in their namespace, clear of the other files of a batch.
+using PurchaseOrderRows::addPurchaseOrder;
+using PurchaseOrderRows::addSupplier;
 using Changes = PurchaseOrdersFilterState::Changes;
 using Section = PurchaseOrderFilterPage::Section;
 
