@@ -336,6 +336,8 @@ TEST(PurchaseOrderLineSheet, aProductWithVariantsIsBoughtAsTheVariantChosenInThe
     shop.tapProduct(sheet, u"Shampoo"_qs);
     ASSERT_TRUE(waitUntil([&] { return (picker = form->findChild<PurchaseVariantPicker *>()) != nullptr; }));
     ASSERT_EQ(picker->rowCount(), 1);
+    // The rows the picker was given are listed, not the empty text.
+    EXPECT_FALSE(picker->showsEmpty());
     // Out of stock, yet it can be bought.
     EXPECT_TRUE(picker->isRowEnabled(0));
     EXPECT_EQ(PurchaseVariantPicker::detailText(picker->variantAt(0), true), u"Purchase Price: 7.50  |  Stock: 0"_qs);

@@ -76,8 +76,10 @@ PurchaseOrderLineSheet::PurchaseOrderLineSheet(AppScope &scope, std::optional<Pu
     auto *title = new VText(m_editing ? tr(u"Edit"_qs, u"تعديل"_qs) : tr(u"Add Item"_qs, u"إضافة عنصر"_qs),
                             AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}).withWeight(700), this);
     title->setObjectName(QStringLiteral("purchaseLineTitle"));
-    title->setContentsMargins(16, 0, 16, 0);
-    column->addWidget(title);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(16, 0, 16, 0);
+    titleRow->addWidget(title);
+    column->addLayout(titleRow);
     m_pages->addWidget(buildSearchPage());
     m_pages->addWidget(buildFormPage());
     column->addWidget(m_pages, 1);
