@@ -12,6 +12,10 @@
 #include "features/purchase_orders/ui/screens/purchase_order_form_screen.h"
 #include "features/purchase_orders/ui/widgets/purchase_order_line_sheet.h"
 #include "features/purchase_orders/ui/widgets/purchase_variant_picker.h"
+#include "shared/widgets/v_text_controller.h"
+#include "shared/widgets/v_text_field.h"
+
+#include <QComboBox>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -83,6 +87,10 @@ void seedEntry(SceneContext &context)
             approved.lines = {{approved.id + u"-0"_qs, u"p-oud"_qs, 2, 1440, u"unit-carton"_qs, 12},
                               {approved.id + u"-1"_qs, u"p-musk"_qs, 20, 32}};
             approved.write(c);
+            // An order line counts its own unit (2 cartons) and keeps the base units beside it, as
+            // the repository writes it.
+            c.execute(u"UPDATE purchase_order_items SET quantity = 2, unit_quantity = 24 WHERE id = ?"_qs,
+                      {approved.id + u"-0"_qs});
         });
         c.markTablesChanged({u"contacts"_qs, u"products"_qs, u"purchase_orders"_qs, u"purchase_order_items"_qs});
     });
@@ -152,6 +160,14 @@ void openLineSheet(QWidget &window, AppScope &scope)
         auto *sheet = window.findChild<PurchaseOrderLineSheet *>();
         return sheet && sheet->product() && !sheet->isLoadingUnits() && !sheet->units().empty();
     });
+    // Bought by the box, as the picture shows the units with their factors.
+    auto *sheet = window.findChild<PurchaseOrderLineSheet *>();
+    if (!sheet || sheet->unitChoice()->count() < 2)
+        return;
+    sheet->unitChoice()->setCurrentIndex(1);
+    emit sheet->unitChoice()->activated(1);
+    sheet->quantityField()->controller()->setText(u"2"_qs);
+    sheet->priceField()->controller()->setText(u"84.00"_qs);
 }
 
 void openVariantPicker(QWidget &window, AppScope &scope)

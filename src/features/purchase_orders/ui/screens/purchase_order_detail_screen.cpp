@@ -236,6 +236,9 @@ QWidget *PurchaseOrderDetailScreen::buildOrder(const PurchaseOrderWithItems &sho
                                   AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}), names);
         figures->setObjectName(QStringLiteral("purchaseOrderDetailLineFigures"));
         figures->setThemedColor(AppTheme::of(Brightness::Light).mode.text2, AppTheme::of(Brightness::Dark).mode.text2);
+        // Price and quantity read left to right in both languages, at the start of the column.
+        figures->setLayoutDirection(Qt::LeftToRight);
+        figures->setAlignment(Qt::AlignAbsolute | (ResponsiveContext::isRtl(this) ? Qt::AlignRight : Qt::AlignLeft));
         namesColumn->addWidget(figures);
         auto *quantity =
             new VText(NumberText::write(item.quantity), AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}), table);
