@@ -61,7 +61,7 @@ Seeded seed(OfflineBenchScope &b)
         c.execute(u"INSERT INTO contacts (id, server_id, name, is_supplier) VALUES (?, '7', 'Supplier', 1)"_qs,
                   {s.supplier});
         for (int i = 0; i < kLines; ++i)
-            c.execute(u"INSERT INTO products (id, server_id, name) VALUES (?, ?, ?)"_qs,
+            c.execute(u"INSERT INTO products (id, server_id, name, selling_price, quantity) VALUES (?, ?, ?, 12, 0)"_qs,
                       {s.products[size_t(i)], QString::number(100 + i), u"Product %1"_qs.arg(i)});
     });
     QCoro::waitFor(seeded);

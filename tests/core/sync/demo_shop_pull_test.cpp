@@ -111,3 +111,31 @@ TEST(DemoShopPull, theFirstFullPullBringsTheWholeShopAndTheNextCopiesNothing)
     }
     UnifiedPullService::resetSupported();
 }
+
+// A newcomer's purchase list holds an order of every status, one bought by the carton and one of
+// a scented variant, and the pull keeps the unit and the variant on their lines.
+TEST(DemoShopPull, thePurchaseOrdersComeInEveryStatusWithTheirCartonAndVariantLines)
+{
+    TestScope scope;
+    LoopbackServer server{scope};
+    DemoShop::seed(server.demoTenant());
+    server.signInDemo(scope);
+    PullWaits waits;
+    scope.appScope().setPullWaits(waits);
+    std::shared_ptr<DataSyncService> service = scope.appScope().dataSyncService();
+    EXPECT_TRUE(await(service->syncAll(std::nullopt, scope.appScope().syncState(), server.demoDomain())));
+    AppDatabase &db = scope.database();
+    QStringList statuses;
+    for (const SqlRow &row : await(db.rawSelect(u"SELECT DISTINCT status FROM purchase_orders ORDER BY status"_qs)))
+        statuses << row.text(u"status");
+    EXPECT_EQ(statuses,
+              (QStringList{u"approved"_qs, u"cancelled"_qs, u"draft"_qs, u"partial"_qs, u"received"_qs, u"sent"_qs}));
+    const auto one = [&db](const QString &sql) { return await(db.rawSelect(sql)).front().integer(u"n"); };
+    EXPECT_EQ(one(u"SELECT COUNT(*) AS n FROM purchase_order_items i JOIN units u ON u.id = i.unit_id "
+                  "WHERE i.conversion_factor = 24 AND i.unit_quantity = 120"_qs),
+              1)
+        << "five cartons of 24";
+    EXPECT_EQ(one(u"SELECT COUNT(*) AS n FROM purchase_order_items i JOIN product_variants v ON v.id = i.variant_id "
+                  "AND v.product_id = i.product_id"_qs),
+              1);
+}

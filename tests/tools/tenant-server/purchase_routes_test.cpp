@@ -30,7 +30,7 @@ protected:
         const QList<QPair<QByteArray, QByteArray>> headers = key.isEmpty()
                                                                  ? QList<QPair<QByteArray, QByteArray>>{}
                                                                  : QList{qMakePair(QByteArray("Idempotency-Key"), key)};
-        return answerOf(scope.appScope().tenantHttpClient(), jsonRequest("POST", u"/api/v1"_qs + path, body, headers));
+        return answerOf(scope.appScope().tenantHttpClient(), jsonRequest("POST", path, body, headers));
     }
     PushStore &store() { return loopback.server().pushStore(); }
     static json order(json line = {{"product_id", 9}, {"quantity", 2}, {"unit_price", 5}})

@@ -3,37 +3,51 @@
 #include "core/db/sql_connection.h"
 #include "core/sync/payload_resolver.h"
 
+#include <QHash>
+#include <QStringList>
+
 using json = nlohmann::ordered_json;
 
 namespace {
 
-// A record an order names, as the server would be told of it.
+// A record an order names, as the server would be told of it: held here or not, and its server
+// id when it has one.
 struct Named
 {
     bool exists = false;
     std::optional<QString> serverId;
 };
 
-// `table` is one of this file's fixed names; the id is bound.
-Named namedIn(SqlConnection &c, const char *table, const QString &id)
+using NamedRecords = QHash<QString, Named>;
+
+// The records of `table` (one of this file's fixed names) with these ids, read in one statement:
+// an order of fifty lines costs one lookup per table, not fifty.
+NamedRecords namedIn(SqlConnection &c, const char *table, const QStringList &ids)
 {
-    const std::optional<SqlRow> row =
-        c.selectFirst(u"SELECT server_id FROM "_qs + QString::fromLatin1(table) + u" WHERE id = ?"_qs, {id});
-    if (!row)
-        return {};
-    const SqlValue &serverId = row->value(u"server_id");
-    if (isNull(serverId) || sqlValueText(serverId).isEmpty())
-        return {true, std::nullopt};
-    return {true, sqlValueText(serverId)};
+    NamedRecords found;
+    if (ids.isEmpty())
+        return found;
+    json list = json::array();
+    for (const QString &id : ids)
+        list.push_back(id.toStdString());
+    const SqlRows rows = c.select(u"SELECT id, server_id FROM "_qs + QString::fromLatin1(table) +
+                                      u" WHERE id IN (SELECT value FROM json_each(?))"_qs,
+                                  {QString::fromStdString(list.dump())});
+    for (const SqlRow &row : rows) {
+        const SqlValue &serverId = row.value(u"server_id");
+        const bool has = !isNull(serverId) && !sqlValueText(serverId).isEmpty();
+        found.insert(row.text(u"id"), {true, has ? std::optional(sqlValueText(serverId)) : std::nullopt});
+    }
+    return found;
 }
 
 // The member by the record's server id, else its local id; only a numeric server id leaves the
 // body resolved. A record gone from the device is left out when it may be (`optional`), else sent
 // by its local id for the push to hold.
-void addNamed(SqlConnection &c, PurchaseOrderPayload::Body &body, json &object, const char *key, const char *table,
+void addNamed(PurchaseOrderPayload::Body &body, json &object, const char *key, const NamedRecords &records,
               const QString &id, bool optional)
 {
-    const Named named = namedIn(c, table, id);
+    const Named named = records.value(id);
     if (!named.exists && optional)
         return;
     if (named.serverId) {
@@ -46,32 +60,37 @@ void addNamed(SqlConnection &c, PurchaseOrderPayload::Body &body, json &object, 
     object[key] = id.toStdString();
 }
 
-struct StoredLine
-{
-    QString productId;
-    std::optional<QString> variantId;
-    double quantity;
-    double unitPrice;
-    double tax;
-    double discount;
-    std::optional<QString> unitId;
-    std::optional<double> conversionFactor;
-};
+using Line = PurchaseOrderItemInput;
 
-json itemsOf(SqlConnection &c, PurchaseOrderPayload::Body &body, const std::vector<StoredLine> &lines)
+json itemsOf(SqlConnection &c, PurchaseOrderPayload::Body &body, const std::vector<Line> &lines)
 {
+    QStringList products;
+    QStringList variants;
+    QStringList units;
+    for (const Line &line : lines) {
+        products << line.productId;
+        if (line.variantId)
+            variants << *line.variantId;
+        if (line.unitId)
+            units << *line.unitId;
+    }
+    const NamedRecords productRows = namedIn(c, "products", products);
+    const NamedRecords variantRows = namedIn(c, "product_variants", variants);
+    const NamedRecords unitRows = namedIn(c, "units", units);
     json items = json::array();
-    for (const StoredLine &line : lines) {
+    for (const Line &line : lines) {
+        if (!body.missingProduct && !productRows.contains(line.productId))
+            body.missingProduct = line.productId;
         json item = json::object();
-        addNamed(c, body, item, "product_id", "products", line.productId, false);
+        addNamed(body, item, "product_id", productRows, line.productId, false);
         item["quantity"] = line.quantity;
         item["unit_price"] = line.unitPrice;
-        item["tax"] = line.tax;
-        item["discount"] = line.discount;
+        item["tax"] = line.taxAmount;
+        item["discount"] = line.discountAmount;
         if (line.variantId)
-            addNamed(c, body, item, "variant_id", "product_variants", *line.variantId, true);
+            addNamed(body, item, "variant_id", variantRows, *line.variantId, true);
         if (line.unitId) {
-            addNamed(c, body, item, "unit_id", "units", *line.unitId, true);
+            addNamed(body, item, "unit_id", unitRows, *line.unitId, true);
             if (item.contains("unit_id") && line.conversionFactor)
                 item["conversion_factor"] = *line.conversionFactor;
         }
@@ -80,26 +99,24 @@ json itemsOf(SqlConnection &c, PurchaseOrderPayload::Body &body, const std::vect
     return items;
 }
 
+void addSupplier(SqlConnection &c, PurchaseOrderPayload::Body &body, const QString &supplierId)
+{
+    addNamed(body, body.payload, "supplier_id", namedIn(c, "contacts", {supplierId}), supplierId, false);
+}
+
 } // namespace
 
 namespace PurchaseOrderPayload {
 
-Body stored(SqlConnection &c, const QString &orderId)
+Body creation(SqlConnection &c, const QString &supplierId, const std::vector<PurchaseOrderItemInput> &items,
+              const std::optional<QString> &notes)
 {
     Body body;
     body.payload = json::object();
-    const std::optional<PurchaseOrder> order = c.selectSingle<PurchaseOrdersTable>(u"id = ?"_qs, {orderId});
-    if (!order)
-        return body;
-    addNamed(c, body, body.payload, "supplier_id", "contacts", order->supplierId, false);
-    std::vector<StoredLine> lines;
-    for (const PurchaseOrderItem &item :
-         c.select<PurchaseOrderItemsTable>(u"purchase_order_id = ?"_qs, {orderId}, u"rowid"_qs))
-        lines.push_back({item.productId, item.variantId, item.quantity, item.unitPrice, item.tax, item.discount,
-                         item.unitId, item.conversionFactor});
-    body.payload["items"] = itemsOf(c, body, lines);
-    if (order->notes)
-        body.payload["notes"] = order->notes->toStdString();
+    addSupplier(c, body, supplierId);
+    body.payload["items"] = itemsOf(c, body, items);
+    if (notes)
+        body.payload["notes"] = notes->toStdString();
     return body;
 }
 
@@ -109,14 +126,10 @@ json edit(SqlConnection &c, const QString &serverId, const std::optional<QString
     Body body;
     body.payload = json{{"id", PayloadResolver::serverIdJson(serverId)}};
     if (supplierId)
-        addNamed(c, body, body.payload, "supplier_id", "contacts", *supplierId, false);
+        addSupplier(c, body, *supplierId);
     if (notes)
         body.payload["notes"] = notes->toStdString();
-    std::vector<StoredLine> lines;
-    for (const PurchaseOrderItemInput &line : items)
-        lines.push_back({line.productId, line.variantId, line.quantity, line.unitPrice, line.taxAmount,
-                         line.discountAmount, line.unitId, line.conversionFactor});
-    body.payload["items"] = itemsOf(c, body, lines);
+    body.payload["items"] = itemsOf(c, body, items);
     return body.payload;
 }
 

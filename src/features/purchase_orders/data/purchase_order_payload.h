@@ -22,12 +22,15 @@ struct Body
     nlohmann::ordered_json payload;
     // Every record it names has a numeric server id: it may be posted at once.
     bool resolved = true;
+    // The first line's product that is not on the device (deleted while the order was entered).
+    std::optional<QString> missingProduct;
 };
 
-// The creation of the stored order with its stored lines: "supplier_id", "items", and "notes"
-// when it has notes. Each item: "product_id", "quantity", "unit_price", "tax", "discount", then
-// "variant_id" and "unit_id" with "conversion_factor" when the line has them.
-Body stored(SqlConnection &c, const QString &orderId);
+// The creation of an order: "supplier_id", "items", and "notes" when given. Each item:
+// "product_id", "quantity", "unit_price", "tax", "discount", then "variant_id" and "unit_id"
+// with "conversion_factor" when the line has them.
+Body creation(SqlConnection &c, const QString &supplierId, const std::vector<PurchaseOrderItemInput> &items,
+              const std::optional<QString> &notes);
 
 // An edit of an order the server knows: "id", "supplier_id" and "notes" when given, "items".
 nlohmann::ordered_json edit(SqlConnection &c, const QString &serverId, const std::optional<QString> &supplierId,

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/db/database_error.h"
 #include "core/sync/direct_post.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/server_id_extraction_exception.h"
@@ -14,7 +15,10 @@
 
 #include <QDebug>
 
+#include <sqlite3.h>
+
 #include <limits>
+#include <string_view>
 
 using json = nlohmann::ordered_json;
 
@@ -36,9 +40,8 @@ PurchaseOrderValidationException orderNotFound()
     return PurchaseOrderValidationException(u"Purchase order not found"_qs);
 }
 
-// The checks of create and update, before anything is written. A product deleted while its line
-// was being entered refuses the order rather than leave a line naming nothing.
-void validateLines(SqlConnection &c, const std::vector<PurchaseOrderItemInput> &items)
+// The checks of create and update, before anything is written.
+void validateLines(const std::vector<PurchaseOrderItemInput> &items)
 {
     if (items.empty())
         throw PurchaseOrderValidationException(u"Purchase order must have at least one item"_qs);
@@ -49,9 +52,14 @@ void validateLines(SqlConnection &c, const std::vector<PurchaseOrderItemInput> &
         if (!(line.unitPrice >= 0))
             throw PurchaseOrderValidationException(u"Unit price cannot be negative"_qs);
     }
-    for (const PurchaseOrderItemInput &line : items)
-        if (!c.selectFirst(u"SELECT 1 FROM products WHERE id = ?"_qs, {line.productId}))
-            throw PurchaseOrderValidationException(u"Product not found"_qs);
+}
+
+// A product deleted while its line was being entered refuses the order rather than leave a line
+// naming nothing.
+void refuseMissingProduct(const PurchaseOrderPayload::Body &body)
+{
+    if (body.missingProduct)
+        throw PurchaseOrderValidationException(u"Product not found"_qs);
 }
 
 double orderTotal(const std::vector<PurchaseOrderItemInput> &items)
@@ -100,6 +108,54 @@ json idBody(const PurchaseOrder &order)
     return json{{"id", serverId ? PayloadResolver::serverIdJson(*serverId) : json(order.id.toStdString())}};
 }
 
+// The number of an order's "PO-" number: the digits after the first "PO-" that has any (UTF-8),
+// as far as they go; digits too many for a signed 64-bit number count as 0. Nothing for a number
+// without such digits.
+std::optional<qint64> poCounterIn(std::string_view number)
+{
+    for (size_t at = number.find("PO-"); at != std::string_view::npos; at = number.find("PO-", at + 1)) {
+        size_t end = at + 3;
+        qint64 counter = 0;
+        bool overflow = false;
+        for (; end < number.size() && number[end] >= '0' && number[end] <= '9'; ++end) {
+            const int digit = number[end] - '0';
+            if (counter > (std::numeric_limits<qint64>::max() - digit) / 10)
+                overflow = true;
+            else
+                counter = counter * 10 + digit;
+        }
+        if (end > at + 3)
+            return overflow ? 0 : counter;
+    }
+    return std::nullopt;
+}
+
+// po_counter(number): poCounterIn as an SQL function, so one pass of SQLite over the numbers
+// finds the highest without a row leaving it.
+constexpr const char *kPoCounterFunction = "po_counter";
+
+void poCounterFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const auto *number = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const std::optional<qint64> counter =
+        number ? poCounterIn(std::string_view(number, size_t(sqlite3_value_bytes(argv[0])))) : std::nullopt;
+    if (counter)
+        sqlite3_result_int64(context, *counter);
+    else
+        sqlite3_result_null(context);
+}
+
+void registerPoCounter(SqlConnection &c)
+{
+    const int rc = sqlite3_create_function_v2(c.handle(), kPoCounterFunction, 1,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                              &poCounterFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DatabaseException(
+            u"Purchase order numbering could not prepare: %1"_qs.arg(QString::fromUtf8(sqlite3_errmsg(c.handle()))),
+            rc);
+}
+
 } // namespace
 
 PurchaseOrderRepository::PurchaseOrderRepository(AppScope &scope)
@@ -109,30 +165,21 @@ PurchaseOrderRepository::PurchaseOrderRepository(AppScope &scope)
 
 QString PurchaseOrderRepository::nextPoNumber(SqlConnection &c)
 {
-    quint64 highest = 0;
-    for (const SqlRow &row : c.select(u"SELECT po_number FROM purchase_orders"_qs)) {
-        const QString number = row.text(u"po_number");
-        // The first "PO-" followed by digits.
-        qsizetype at = -1;
-        qsizetype end = 0;
-        for (qsizetype from = number.indexOf(u"PO-"_qs); from >= 0; from = number.indexOf(u"PO-"_qs, from + 1)) {
-            end = from + 3;
-            while (end < number.size() && number.at(end) >= u'0' && number.at(end) <= u'9')
-                ++end;
-            if (end > from + 3) {
-                at = from;
-                break;
-            }
-        }
-        if (at < 0)
-            continue;
-        bool ok = false;
-        const quint64 n = number.mid(at + 3, end - at - 3).toULongLong(&ok);
-        // Digits too many for a 64-bit number count as 0, as a number that does not parse does.
-        if (ok && n < std::numeric_limits<quint64>::max())
-            highest = std::max(highest, n);
+    const QString sql =
+        u"SELECT MAX("_qs + QString::fromLatin1(kPoCounterFunction) + u"(po_number)) AS n FROM purchase_orders"_qs;
+    const auto highest = [&] {
+        const std::optional<SqlRow> row = c.selectFirst(sql);
+        return row && !isNull(row->value(u"n")) ? quint64(row->integer(u"n")) : quint64(0);
+    };
+    quint64 counter = 0;
+    try {
+        counter = highest();
+    } catch (const DatabaseException &) {
+        // The first numbering on this connection: the function is not known to it yet.
+        registerPoCounter(c);
+        counter = highest();
     }
-    return u"PO-"_qs + QString::number(highest + 1).rightJustified(4, u'0');
+    return u"PO-"_qs + QString::number(counter + 1).rightJustified(4, u'0');
 }
 
 QCoro::Task<QString> PurchaseOrderRepository::getNextPoNumber()
@@ -201,7 +248,9 @@ QCoro::Task<QString> PurchaseOrderRepository::create(QString supplierId, DateTim
 
     // The number is taken inside the write, so two creations never share one.
     auto writing = [id, now, supplierId, date, expectedDate, items, notes](SqlConnection &c) -> DirectPost::Change {
-        validateLines(c, items);
+        validateLines(items);
+        PurchaseOrderPayload::Body body = PurchaseOrderPayload::creation(c, supplierId, items, notes);
+        refuseMissingProduct(body);
         auto order = PurchaseOrdersCompanion::insert(id, nextPoNumber(c), supplierId, date);
         order.status = PurchaseOrderStatus::draft;
         order.expectedDate = expectedDate;
@@ -212,7 +261,6 @@ QCoro::Task<QString> PurchaseOrderRepository::create(QString supplierId, DateTim
         order.updatedAt = now;
         c.insert(order);
         insertLines(c, id, items);
-        PurchaseOrderPayload::Body body = PurchaseOrderPayload::stored(c, id);
         QueuedChange change(kStoreEndpoint, id, kOrderEntity, u"POST"_qs, u"create"_qs,
                             QString::fromStdString(body.payload.dump()), kCreatePriority);
         return {std::move(change), body.resolved, std::move(body.payload)};
@@ -256,7 +304,12 @@ QCoro::Task<void> PurchaseOrderRepository::update(QString orderId, DateTime date
         if (!PurchaseOrderStatus::allows(PurchaseOrderStatus::Change::edit, order->status))
             throw PurchaseOrderValidationException(
                 QString::fromLatin1(PurchaseOrderStatus::rule(PurchaseOrderStatus::Change::edit).refusal));
-        validateLines(c, items);
+        validateLines(items);
+        const std::optional<QString> serverId = serverIdOf(*order);
+        // Read before anything is written, so a missing product refuses the edit whole.
+        PurchaseOrderPayload::Body body = PurchaseOrderPayload::creation(c, supplierId.value_or(order->supplierId),
+                                                                         items, notes ? notes : order->notes);
+        refuseMissingProduct(body);
         c.execute(u"DELETE FROM purchase_order_items WHERE purchase_order_id = ?"_qs, {orderId});
         insertLines(c, orderId, items);
         PurchaseOrdersCompanion changed;
@@ -273,12 +326,10 @@ QCoro::Task<void> PurchaseOrderRepository::update(QString orderId, DateTime date
         c.update(changed, u"id = ?"_qs, {orderId});
         c.markTablesChanged(orderTables());
 
-        const std::optional<QString> serverId = serverIdOf(*order);
         if (!serverId) {
             // The server has not got the order yet: its queued creation carries the order as it
             // now stands. While that creation is on its way, a second one would make a second
             // order; the edit follows it instead, naming the order by its local id.
-            PurchaseOrderPayload::Body body = PurchaseOrderPayload::stored(c, orderId);
             const QString payload = QString::fromStdString(body.payload.dump());
             if (SyncQueueDao::replaceUnsentPayloadIn(c, kOrderEntity, orderId, u"create"_qs, payload) > 0)
                 return;

@@ -49,11 +49,16 @@ public:
                              std::optional<DateTime> expectedDate = {}, std::optional<QString> notes = {},
                              std::optional<QString> supplierId = {});
 
-    // draft → approved.
+    // The three status changes write the status (synced false) and post {"id": server id} at
+    // once when online and the server knows the order; otherwise, or when the post fails, the
+    // change is queued under one key (naming the local id while the order has no server id; the
+    // push sends it once the order's queued creation has brought one).
+    // draft → approved ("/purchase/order/approve").
     QCoro::Task<void> approve(QString orderId);
-    // draft or approved → cancelled.
+    // draft or approved → cancelled ("/purchase/order/cancel").
     QCoro::Task<void> cancel(QString orderId);
-    // approved → received; every line's received quantity becomes its quantity.
+    // approved → received; every line's received quantity becomes its quantity
+    // ("/purchase/order/approve" with "status": "received").
     QCoro::Task<void> markReceived(QString orderId);
     // A draft and its lines go. Known to the server: its cancellation is queued. Not yet known:
     // its queued creation goes too, and nothing is sent; while that creation is on its way the
@@ -61,8 +66,10 @@ public:
     QCoro::Task<void> deleteOrder(QString orderId);
 
     // ---- reading
-    // "PO-" and the highest number any stored order holds after "PO-", plus one, at least four
-    // digits: PO-0001 on an empty table, PO-0013 after PO-0012, PO-10000 after PO-9999.
+    // "PO-" and the highest number any stored order holds after its first "PO-" with digits, plus
+    // one, at least four digits: PO-0001 on an empty table, PO-0013 after PO-0012, PO-10000 after
+    // PO-9999, PO-2025 after a pulled PO-2024-17; digits too many for 64 bits count as 0.
+    // nextPoNumber is the same inside the caller's transaction.
     QCoro::Task<QString> getNextPoNumber();
     static QString nextPoNumber(SqlConnection &c);
     QCoro::Task<std::optional<PurchaseOrder>> getById(QString orderId);
