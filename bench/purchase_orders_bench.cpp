@@ -233,6 +233,22 @@ int main(int argc, char **argv)
         countTimes.push_back(t.nsecsElapsed());
     }
 
+    // The count's statement alone, on the database's own thread, and how the planner reads it.
+    std::vector<qint64> bareCountTimes;
+    QCoro::waitFor(bench.db().run([&](SqlConnection &c) {
+        const PurchaseOrderFilterQuery::Select select = PurchaseOrderFilterQuery::build(c, filter);
+        const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM purchase_orders WHERE ") + select.where;
+        c.forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, select.args,
+                     [](const SqlRow &row) { std::printf("  plan: %s\n", qPrintable(row.text(u"detail"))); });
+        for (int i = 0; i < kRounds; ++i) {
+            QElapsedTimer t;
+            t.start();
+            (void)PurchaseOrderFilterQuery::count(c, filter);
+            bareCountTimes.push_back(t.nsecsElapsed());
+        }
+    }));
+    std::printf("  the count's statement alone:    median %.2f ms\n", median(bareCountTimes) / 1e6);
+
     const double pageMs = median(pageTimes) / 1e6;
     const double bareMs = median(bareTimes) / 1e6;
     const double againMs = median(againTimes) / 1e6;

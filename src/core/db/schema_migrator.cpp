@@ -578,6 +578,12 @@ void SchemaMigrator::ensureLookupIndexes()
     for (const char *table : {"sales_returns", "purchase_returns"})
         index(QStringLiteral("ix_%1_return_date").arg(QLatin1String(table)),
               QStringLiteral("%1(return_date DESC)").arg(QLatin1String(table)));
+    // The purchase order list narrowed by products finds the orders through the lines that buy
+    // them, each line's order read from the index itself, and pages its orders newest first:
+    // without these, every page reads every line and sorts every matching order.
+    index(QStringLiteral("ix_purchase_order_items_product_id"),
+          QStringLiteral("purchase_order_items(product_id, purchase_order_id)"));
+    index(QStringLiteral("ix_purchase_orders_date"), QStringLiteral("purchase_orders(date DESC, created_at DESC)"));
     // A contact's statement reads its vouchers by the contact, an account's statement its lines
     // by the account: without these, each statement reads every voucher and every line of the
     // shop.

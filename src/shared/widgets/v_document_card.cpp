@@ -59,6 +59,26 @@ qreal docMiddleHeight(bool withName, qreal badgeHeight)
     return first + name + docLineGap + docLineHeight(docDateFont());
 }
 
+constexpr qreal docStackGap = 8;
+// The room a stacked card keeps for its badge beside the tile; with less the badge takes a row.
+constexpr qreal docStackBadgeRoom = 96;
+
+bool docBadgeUnderTile(qreal innerWidth)
+{
+    return innerWidth < VDocumentCard::tileSide + docBadgeGap + docStackBadgeRoom;
+}
+
+// A stacked card's lines: the tile row (the badge beside the tile, or under it), the number, the
+// name, the date and the total.
+qreal docStackedHeight(qreal badgeHeight, qreal innerWidth)
+{
+    const qreal first = docBadgeUnderTile(innerWidth) ? VDocumentCard::tileSide + docStackGap + badgeHeight
+                                                      : std::max(VDocumentCard::tileSide, badgeHeight);
+    return first + docStackGap + docLineHeight(docNumberFont()) + docLineGap +
+           std::max(docLineHeight(docSmallFont()), docPersonIcon) + docLineGap + docLineHeight(docDateFont()) +
+           docStackGap + docLineHeight(docAmountFont());
+}
+
 } // namespace
 
 VDocumentCard::Look VDocumentCard::Look::of(const QWidget *widget)
@@ -82,11 +102,19 @@ qreal VDocumentCard::height(const Look &look, const Badge &badge, const QString 
     return std::ceil(std::max(tileSide, docMiddleHeight(true, pill))) + 2 * padding;
 }
 
+qreal VDocumentCard::stackedHeight(const Look &look, const Badge &badge, const QString &status, qreal width)
+{
+    return std::ceil(docStackedHeight(badge.measure(status, look).height(), width - 2 * padding)) + 2 * padding;
+}
+
 VDocumentCard::VDocumentCard(const QRectF &card, const Content &content, const Badge &badge, const Look &look)
     : m_card(card), m_inner(card.adjusted(padding, padding, -padding, -padding)), m_look(look), m_badge(badge),
       m_icon(content.icon)
 {
-    layout(content);
+    if (content.stackWhenNarrow && card.width() < stackBelow)
+        layoutStacked(content);
+    else
+        layout(content);
     if (m_look.rtl)
         mirror();
 }
@@ -166,6 +194,71 @@ void VDocumentCard::layout(const Content &content)
         docTextPiece(VDocumentCardPart::date, content.date, docDateFont(), m_look.faint, Qt::LeftToRight, width);
     date.box.moveTopLeft(QPointF(left, top));
     m_pieces.push_back(date);
+    m_pieces.push_back(amount);
+}
+
+void VDocumentCard::layoutStacked(const Content &content)
+{
+    const Qt::LayoutDirection direction = m_look.rtl ? Qt::RightToLeft : Qt::LeftToRight;
+    const QColor &accent = content.accent;
+    const QSizeF badge = m_badge.measure(content.status, m_look);
+    const qreal left = m_inner.left();
+    const qreal width = m_inner.width();
+    const bool badgeUnder = docBadgeUnderTile(width);
+    m_contentHeight = docStackedHeight(badge.height(), width);
+    qreal top = m_inner.top() + std::max<qreal>(0, (m_inner.height() - m_contentHeight) / 2);
+
+    const qreal firstHeight = badgeUnder ? tileSide : std::max(tileSide, badge.height());
+    m_pieces.push_back({VDocumentCardPart::tile,
+                        QRectF(left, top + (firstHeight - tileSide) / 2, tileSide, tileSide),
+                        {},
+                        {},
+                        accent,
+                        AppColors::withOpacity(accent, content.tileOpacity),
+                        Qt::LeftToRight});
+    QRectF badgeBox;
+    if (badgeUnder) {
+        badgeBox = QRectF(left, top + tileSide + docStackGap, std::min(badge.width(), width), badge.height());
+        top = badgeBox.bottom() + docStackGap;
+    } else {
+        const qreal badgeWidth = std::min(badge.width(), std::max<qreal>(0, width - tileSide - docBadgeGap));
+        badgeBox =
+            QRectF(m_inner.right() - badgeWidth, top + (firstHeight - badge.height()) / 2, badgeWidth, badge.height());
+        top += firstHeight + docStackGap;
+    }
+    m_pieces.push_back({VDocumentCardPart::status, badgeBox, content.status, {}, accent, {}, direction});
+
+    VDocumentCardPiece number =
+        docTextPiece(VDocumentCardPart::number, content.number, docNumberFont(), m_look.text, Qt::LeftToRight, width);
+    number.box.moveTopLeft(QPointF(left, top));
+    m_pieces.push_back(number);
+    top += number.box.height() + docLineGap;
+
+    const qreal rowHeight = std::max(docLineHeight(docSmallFont()), docPersonIcon);
+    if (content.name && !content.name->isEmpty()) {
+        m_pieces.push_back({VDocumentCardPart::personIcon,
+                            QRectF(left, top + (rowHeight - docPersonIcon) / 2, docPersonIcon, docPersonIcon),
+                            {},
+                            {},
+                            m_look.text2,
+                            {},
+                            Qt::LeftToRight});
+        VDocumentCardPiece name = docTextPiece(VDocumentCardPart::contact, *content.name, docSmallFont(), m_look.text2,
+                                               direction, width - docPersonIcon - 4);
+        name.box.moveTopLeft(QPointF(left + docPersonIcon + 4, top + (rowHeight - name.box.height()) / 2));
+        m_pieces.push_back(name);
+    }
+    top += rowHeight + docLineGap;
+
+    VDocumentCardPiece date =
+        docTextPiece(VDocumentCardPart::date, content.date, docDateFont(), m_look.faint, Qt::LeftToRight, width);
+    date.box.moveTopLeft(QPointF(left, top));
+    m_pieces.push_back(date);
+    top += date.box.height() + docStackGap;
+
+    VDocumentCardPiece amount =
+        docTextPiece(VDocumentCardPart::amount, content.amount, docAmountFont(), m_look.text, Qt::LeftToRight, width);
+    amount.box.moveTopLeft(QPointF(left, top));
     m_pieces.push_back(amount);
 }
 

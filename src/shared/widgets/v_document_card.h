@@ -75,15 +75,21 @@ public:
         std::optional<QString> name;
         QString date;
         QString amount;
+        // Below stackBelow wide the card stacks its parts: the tile with the badge at the end, then
+        // the number, the name, the date and the total, each on its own line.
+        bool stackWhenNarrow = false;
     };
 
     static constexpr qreal padding = 12;
     static constexpr qreal tileSide = 44;
+    static constexpr qreal stackBelow = 260;
 
     VDocumentCard(const QRectF &card, const Content &content, const Badge &badge, const Look &look);
 
     // The height of every card, padding included, for badges as tall as that of `status`.
     static qreal height(const Look &look, const Badge &badge, const QString &status);
+    // The same for a stacked card `width` wide.
+    static qreal stackedHeight(const Look &look, const Badge &badge, const QString &status, qreal width);
 
     const std::vector<VDocumentCardPiece> &pieces() const { return m_pieces; }
     const VDocumentCardPiece *find(VDocumentCardPart part) const;
@@ -93,6 +99,7 @@ public:
 
 private:
     void layout(const Content &content);
+    void layoutStacked(const Content &content);
     void mirror();
 
     QRectF m_card;

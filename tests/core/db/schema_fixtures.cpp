@@ -356,6 +356,8 @@ const std::vector<IndexStep> &indexSteps()
              u"goods_received_note_items(goods_received_note_id)"_qs, 48},
             {u"ix_sales_returns_return_date"_qs, u"sales_returns(return_date DESC)"_qs, 48},
             {u"ix_purchase_returns_return_date"_qs, u"purchase_returns(return_date DESC)"_qs, 48},
+            {u"ix_purchase_order_items_product_id"_qs, u"purchase_order_items(product_id, purchase_order_id)"_qs, 48},
+            {u"ix_purchase_orders_date"_qs, u"purchase_orders(date DESC, created_at DESC)"_qs, 48},
             {u"ix_voucher_items_account_id"_qs, u"voucher_items(account_id)"_qs, 48},
             {u"ix_sync_queue_status"_qs, u"sync_queue(status)"_qs, 48},
         };

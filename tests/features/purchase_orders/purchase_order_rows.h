@@ -15,7 +15,7 @@
 // OrderQueryRows::addProduct.
 namespace PurchaseOrderRows {
 
-struct Order
+struct PoOrderRow
 {
     QString id;
     QString number;
@@ -28,14 +28,14 @@ struct Order
     bool synced = false;
 };
 
-struct Line
+struct PoLineRow
 {
     QString productId;
     double quantity = 1;
     double unitPrice = 10;
 };
 
-inline void addSupplier(SqlConnection &c, const QString &id, const QString &name, bool supplier = true)
+inline void addPoSupplier(SqlConnection &c, const QString &id, const QString &name, bool supplier = true)
 {
     ContactsCompanion row = ContactsCompanion::insert(id, name);
     row.isSupplier = supplier;
@@ -43,13 +43,13 @@ inline void addSupplier(SqlConnection &c, const QString &id, const QString &name
     c.insert(row);
 }
 
-inline void addLine(SqlConnection &c, const QString &orderId, const QString &lineId, const Line &line)
+inline void addPoLine(SqlConnection &c, const QString &orderId, const QString &lineId, const PoLineRow &line)
 {
     c.insert(PurchaseOrderItemsCompanion::insert(lineId, orderId, line.productId, line.quantity, line.unitPrice,
                                                  line.quantity * line.unitPrice));
 }
 
-inline void addPurchaseOrder(SqlConnection &c, const Order &order, const std::vector<Line> &lines = {})
+inline void addPurchaseOrder(SqlConnection &c, const PoOrderRow &order, const std::vector<PoLineRow> &lines = {})
 {
     PurchaseOrdersCompanion row = PurchaseOrdersCompanion::insert(order.id, order.number, order.supplierId,
                                                                   DateTime::fromUnixSeconds(order.date));
@@ -63,8 +63,8 @@ inline void addPurchaseOrder(SqlConnection &c, const Order &order, const std::ve
     row.createdAt = DateTime::fromUnixSeconds(order.date);
     c.insert(row);
     int n = 0;
-    for (const Line &line : lines)
-        addLine(c, order.id, order.id + u"-line-"_qs + QString::number(n++), line);
+    for (const PoLineRow &line : lines)
+        addPoLine(c, order.id, order.id + u"-line-"_qs + QString::number(n++), line);
 }
 
 } // namespace PurchaseOrderRows

@@ -26,10 +26,10 @@ void seedPurchases(SqlConnection &c)
     OrderQueryRows::addProduct(c, {u"p-oil"_qs, u"Olive Oil"_qs, u"cat-food"_qs, u"brand-b"_qs, u"unit-l"_qs});
     OrderQueryRows::addProduct(c, {u"p-soap"_qs, u"Dish Soap"_qs, u"cat-home"_qs, u"brand-a"_qs, u"unit-pc"_qs});
     OrderQueryRows::addProduct(c, {u"p-musk"_qs, u"White Musk"_qs, u"cat-home"_qs});
-    addSupplier(c, u"s-noor"_qs, u"Al Noor Trading"_qs);
-    addSupplier(c, u"s-delta"_qs, u"Delta Foods"_qs);
+    addPoSupplier(c, u"s-noor"_qs, u"Al Noor Trading"_qs);
+    addPoSupplier(c, u"s-delta"_qs, u"Delta Foods"_qs);
     // A customer whose name matches a supplier's condition sold the shop nothing.
-    addSupplier(c, u"c-noor"_qs, u"Noor Customer"_qs, false);
+    addPoSupplier(c, u"c-noor"_qs, u"Noor Customer"_qs, false);
     addPurchaseOrder(c,
                      {.id = po12,
                       .number = u"PO-0012"_qs,
@@ -189,12 +189,12 @@ TEST_F(PurchaseOrderFilterQueryTest, TheListFillsInAsAMatchingLineIsWritten)
     EXPECT_EQ(*count, 0);
 
     // A line of musk on an order that matched nothing: the open list takes the order in.
-    await(db().run([](SqlConnection &c) { addLine(c, po7, u"po-7-line-musk"_qs, {u"p-musk"_qs}); }));
+    await(db().run([](SqlConnection &c) { addPoLine(c, po7, u"po-7-line-musk"_qs, {u"p-musk"_qs}); }));
     ASSERT_TRUE(waitUntil([&] { return musk == QStringList{po7}; }));
     ASSERT_TRUE(waitUntil([&] { return count == 1; }));
 
     // Once one order matches, a second one joins as its line is written too.
-    await(db().run([](SqlConnection &c) { addLine(c, po12, u"po-12-line-musk"_qs, {u"p-musk"_qs}); }));
+    await(db().run([](SqlConnection &c) { addPoLine(c, po12, u"po-12-line-musk"_qs, {u"p-musk"_qs}); }));
     ASSERT_TRUE(waitUntil([&] { return musk == (QStringList{po12, po7}); }));
 
     // A supplier renamed into a condition brings its orders along.

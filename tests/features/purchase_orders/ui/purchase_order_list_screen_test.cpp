@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QListView>
+#include <QToolButton>
 
 namespace {
 
@@ -36,7 +37,7 @@ struct PurchaseOrderListScreenTest : ::testing::Test
     void seed()
     {
         await(scope.database().run([](SqlConnection &c) {
-            addSupplier(c, u"s-noor"_qs, u"Al Noor Trading"_qs);
+            addPoSupplier(c, u"s-noor"_qs, u"Al Noor Trading"_qs);
             addPurchaseOrder(c, {.id = u"a"_qs,
                                  .number = u"PO-0001"_qs,
                                  .supplierId = u"s-noor"_qs,

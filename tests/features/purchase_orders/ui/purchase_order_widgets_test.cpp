@@ -8,6 +8,7 @@
 #include "core/l10n/app_localizations.h"
 #include "shared/filters/ui/filter_accordion_row.h"
 #include "shared/filters/ui/filter_choice_chip.h"
+#include "shared/filters/ui/filter_range_body.h"
 #include "shared/filters/ui/filter_sheet_footer.h"
 #include "shared/filters/ui/filter_sheet_header.h"
 #include "shared/filters/ui/filter_ternary_toggle.h"
@@ -102,6 +103,19 @@ TEST(PoCard, ShowsTheStatusWordsColoursAndTheSupplierIdWhileNoNameIsKnown)
     const PoCard named(frame, orderWith(u"approved"_qs), u"مؤسسة النور"_qs, cardLook(u"ar"_qs));
     EXPECT_EQ(named.find(VDocumentCardPart::contact)->text, u"مؤسسة النور"_qs);
     EXPECT_GT(named.find(VDocumentCardPart::tile)->box.left(), named.find(VDocumentCardPart::amount)->box.right());
+    // A card too narrow for one row stacks its lines: badge at the end of the tile's row, the
+    // number under the tile, the total last.
+    const qreal narrowWidth = 170;
+    const QRectF narrow(0, 0, narrowWidth, PoCard::height(cardLook(u"en"_qs), narrowWidth));
+    EXPECT_GT(narrow.height(), frame.height());
+    const PoCard stacked(narrow, orderWith(u"approved"_qs), u"Gulf Fragrance Trading"_qs, cardLook(u"en"_qs));
+    const QRectF tile = stacked.find(VDocumentCardPart::tile)->box;
+    EXPECT_GT(stacked.find(VDocumentCardPart::status)->box.left(), tile.right());
+    EXPECT_GE(stacked.find(VDocumentCardPart::number)->box.top(), tile.bottom());
+    EXPECT_GE(stacked.find(VDocumentCardPart::amount)->box.top(), stacked.find(VDocumentCardPart::date)->box.bottom());
+    EXPECT_EQ(stacked.find(VDocumentCardPart::amount)->text, u"1,234.50"_qs);
+    EXPECT_LE(stacked.find(VDocumentCardPart::amount)->box.bottom(), narrow.bottom());
+
     // A badge widget says what the card's badge says.
     PoStatusBadge badge(u"approved"_qs, true);
     EXPECT_EQ(badge.text(), u"Approved"_qs);
@@ -129,8 +143,8 @@ protected:
         await(scope.database().run([](SqlConnection &c) {
             c.transaction([&] {
                 OrderQueryRows::addProduct(c, {u"p-rice"_qs, u"Basmati Rice"_qs});
-                addSupplier(c, u"s-noor"_qs, u"Al Noor Trading"_qs);
-                addSupplier(c, u"s-delta"_qs, u"Delta Foods"_qs);
+                addPoSupplier(c, u"s-noor"_qs, u"Al Noor Trading"_qs);
+                addPoSupplier(c, u"s-delta"_qs, u"Delta Foods"_qs);
                 addPurchaseOrder(c,
                                  {.id = u"a"_qs,
                                   .number = u"PO-0001"_qs,
@@ -197,7 +211,12 @@ TEST_F(PurchaseOrderSheetTest, EachEditCountsAgainAndResetEmptiesTheCopyAndItsFi
     EXPECT_TRUE(waitUntil([&] { return counted(0); })) << s(applyLabel());
 
     expand(Section::amount);
-    page->minController()->setText(QString());
+    auto *range = page->findChild<FilterRangeBody *>();
+    ASSERT_TRUE(range);
+    QLineEdit *from = range->minField()->lineEdit();
+    from->setFocus();
+    from->selectAll();
+    QTest::keyClick(from, Qt::Key_Backspace);
     EXPECT_TRUE(waitUntil([&] { return counted(3); })) << s(applyLabel());
 
     expand(Section::sync);
@@ -254,7 +273,7 @@ class PurchaseOrderChipsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        await(scope.database().run([](SqlConnection &c) { addSupplier(c, u"s-noor"_qs, u"Al Noor Trading"_qs); }));
+        await(scope.database().run([](SqlConnection &c) { addPoSupplier(c, u"s-noor"_qs, u"Al Noor Trading"_qs); }));
         auto *layout = new QVBoxLayout(&window);
         chips = new PurchaseOrdersActiveChips(scope.appScope(), &window);
         chips->onChanged = [this](PurchaseOrdersFilterState next) { changes.push_back(std::move(next)); };

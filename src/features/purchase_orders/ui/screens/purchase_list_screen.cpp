@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -40,7 +42,11 @@ public:
         setObjectName(QStringLiteral("purchaseHub:") + QString::fromLatin1(entry.route));
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(76);
+        // Every entry is as tall as one whose subtitle takes both its lines.
+        const AppTextStyle titleStyle = AppTextStyle::sans(15, 600);
+        const AppTextStyle subtitleStyle = AppTextStyle::sans(12, 400);
+        setFixedHeight(std::max(76, int(std::ceil(titleStyle.lineHeightPx() + 3 + 2 * subtitleStyle.lineHeightPx())) +
+                                        2 * 12 + 2));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const AppTheme &theme = AppTheme::of(parent);
         const bool rtl = ResponsiveContext::isRtl(parent);
@@ -48,11 +54,14 @@ public:
         line->setContentsMargins(14, 12, 14, 12);
         line->setSpacing(14);
         const QColor tint = entry.color.value_or(theme.colorScheme.primary);
+        // The primary container is pale: on a dark card the primary colour itself tints the tile.
+        const bool dark = theme.brightness() == Brightness::Dark;
         const QColor fill = entry.color ? AppColors::withOpacity(*entry.color, 0.12)
+                            : dark      ? AppColors::withOpacity(theme.colorScheme.primary, 0.16)
                                         : AppColors::withOpacity(theme.colorScheme.primaryContainer.isValid()
                                                                      ? theme.colorScheme.primaryContainer
                                                                      : theme.colorScheme.primary,
-                                                                 0.5);
+                                                            0.5);
         auto *tile = new QLabel(this);
         tile->setFixedSize(48, 48);
         tile->setAlignment(Qt::AlignCenter);
@@ -61,10 +70,11 @@ public:
         line->addWidget(tile);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(3);
-        auto *title = new VText(rtl ? entry.titleAr : entry.titleEn, AppTextStyle::sans(15, 600), this);
+        auto *title = new VText(rtl ? entry.titleAr : entry.titleEn, titleStyle, this);
+        title->setThemedColor(AppColors::ink, AppColors::paper2);
         title->setMaxLines(1);
         texts->addWidget(title);
-        auto *subtitle = new VText(rtl ? entry.subtitleAr : entry.subtitleEn, AppTextStyle::sans(12, 400), this);
+        auto *subtitle = new VText(rtl ? entry.subtitleAr : entry.subtitleEn, subtitleStyle, this);
         subtitle->setThemedColor(AppColors::muted, AppColors::darkInk2);
         subtitle->setMaxLines(2);
         texts->addWidget(subtitle);
@@ -114,8 +124,11 @@ PurchaseListScreen::PurchaseListScreen(QWidget *parent) : QWidget(parent)
     auto *title = new VText(rtl ? QStringLiteral("المشتريات") : QStringLiteral("Purchase"),
                             AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}), this);
     title->setObjectName(QStringLiteral("purchaseHubTitle"));
-    title->setContentsMargins(side, 16, side, 8);
-    column->addWidget(title);
+    title->setThemedColor(AppColors::ink, AppColors::paper2);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(side, 16, side, 8);
+    titleRow->addWidget(title);
+    column->addLayout(titleRow);
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -31,12 +31,15 @@ PoCard::PoCard(const QRectF &card, const PurchaseOrder &order, const std::option
                      .icon = VIcons::cart,
                      .name = supplierName.value_or(order.supplierId),
                      .date = Formatters::date(order.date),
-                     .amount = Formatters::amount(order.totalAmount)},
+                     .amount = Formatters::amount(order.totalAmount),
+                     .stackWhenNarrow = true},
                     poCardBadge(), look)
 {
 }
 
-qreal PoCard::height(const Look &look)
+qreal PoCard::height(const Look &look, qreal width)
 {
+    if (width < stackBelow)
+        return VDocumentCard::stackedHeight(look, poCardBadge(), QStringLiteral("draft"), width);
     return VDocumentCard::height(look, poCardBadge(), QStringLiteral("draft"));
 }

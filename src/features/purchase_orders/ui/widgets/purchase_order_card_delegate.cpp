@@ -22,7 +22,8 @@ void PurchaseOrderCardDelegate::setCell(int width, ListViewMode mode)
 
 QSize PurchaseOrderCardDelegate::cellSize(const QWidget *widget) const
 {
-    const int card = int(std::ceil(PoCard::height(PoCard::Look::of(widget))));
+    const int cardWidth = m_mode == ListViewMode::compact ? m_width : m_width - gap;
+    const int card = int(std::ceil(PoCard::height(PoCard::Look::of(widget), cardWidth)));
     // Compact lines sit on each other, a hairline between them.
     return {m_width, m_mode == ListViewMode::compact ? card - 8 : card + gap};
 }
