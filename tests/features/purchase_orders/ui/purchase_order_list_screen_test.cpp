@@ -17,9 +17,7 @@
 
 namespace {
 
-// Only the writers: the row types stay in their namespace, clear of the other files of a batch.
-using PurchaseOrderRows::addPurchaseOrder;
-using PurchaseOrderRows::addSupplier;
+using namespace PurchaseOrderRows;
 
 struct PurchaseOrderListScreenTest : ::testing::Test
 {

@@ -38,9 +38,7 @@
 
 namespace {
 
-// Only the writers: the row types stay in their namespace, clear of the other files of a batch.
-using PurchaseOrderRows::addPurchaseOrder;
-using PurchaseOrderRows::addSupplier;
+using namespace PurchaseOrderRows;
 using Changes = PurchaseOrdersFilterState::Changes;
 using Section = PurchaseOrderFilterPage::Section;
 
