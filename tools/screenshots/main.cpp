@@ -74,6 +74,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerContactStatementScenes(registry);
     registerStockScenes(registry);
     registerPurchaseOrderScenes(registry);
+    registerPurchaseOrderEntryScenes(registry);
 }
 
 const QSize phone(400, 860);

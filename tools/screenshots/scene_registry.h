@@ -120,3 +120,4 @@ void registerContactDetailScenes(SceneRegistry &registry);
 void registerContactStatementScenes(SceneRegistry &registry);
 void registerStockScenes(SceneRegistry &registry);
 void registerPurchaseOrderScenes(SceneRegistry &registry);
+void registerPurchaseOrderEntryScenes(SceneRegistry &registry);

@@ -1,7 +1,10 @@
 #include "app/purchase/purchase_routes.h"
 
 #include "core/router/router.h"
+#include "features/purchase_orders/ui/screens/grn_form_screen.h"
 #include "features/purchase_orders/ui/screens/purchase_list_screen.h"
+#include "features/purchase_orders/ui/screens/purchase_order_detail_screen.h"
+#include "features/purchase_orders/ui/screens/purchase_order_form_screen.h"
 #include "features/purchase_orders/ui/screens/purchase_order_list_screen.h"
 
 #include <QWidget>
@@ -14,4 +17,20 @@ QWidget *PurchaseRoutes::hub(AppScope &, const RouteState &)
 QWidget *PurchaseRoutes::purchaseOrderList(AppScope &scope, const RouteState &)
 {
     return new PurchaseOrderListScreen(scope);
+}
+
+QWidget *PurchaseRoutes::purchaseOrderForm(AppScope &scope, const RouteState &state)
+{
+    const QString id = state.param(QStringLiteral("id"));
+    return new PurchaseOrderFormScreen(scope, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+}
+
+QWidget *PurchaseRoutes::purchaseOrderDetail(AppScope &scope, const RouteState &state)
+{
+    return new PurchaseOrderDetailScreen(scope, state.param(QStringLiteral("id")));
+}
+
+QWidget *PurchaseRoutes::grnForm(AppScope &scope, const RouteState &state)
+{
+    return new GrnFormScreen(scope, state.param(QStringLiteral("id")));
 }

@@ -10,4 +10,10 @@ namespace PurchaseRoutes {
 QWidget *hub(AppScope &scope, const RouteState &state);
 // "/purchase-orders"
 QWidget *purchaseOrderList(AppScope &scope, const RouteState &state);
+// "/purchase-orders/new", "/purchase-orders/edit/:id"
+QWidget *purchaseOrderForm(AppScope &scope, const RouteState &state);
+// "/purchase-orders/:id"
+QWidget *purchaseOrderDetail(AppScope &scope, const RouteState &state);
+// "/purchase-orders/:id/grn/new"
+QWidget *grnForm(AppScope &scope, const RouteState &state);
 } // namespace PurchaseRoutes

@@ -155,6 +155,8 @@ void VPickerFrame::setRowModel(QAbstractItemModel *model)
 {
     m_list->setModel(model);
     connect(model, &QAbstractItemModel::modelReset, this, &VPickerFrame::showRows);
+    // A model that already holds rows lists them now, not only after its next reset.
+    showRows();
 }
 
 void VPickerFrame::showRows()

@@ -68,7 +68,8 @@ protected:
     void setRowDelegate(QAbstractItemDelegate *delegate);
     // Lists `count` rows, each enabled when `enabled` says so (all when it is empty).
     void setRows(int count, std::function<bool(int)> enabled = {});
-    // Lists the rows of `model` instead, enabled as its flags say; the frame follows its resets.
+    // Lists the rows of `model` instead (those it holds now at once), enabled as its flags say;
+    // the frame follows its resets.
     void setRowModel(QAbstractItemModel *model);
     // Shows the progress bar in place of the list until the rows are set again.
     void setLoading();
