@@ -307,9 +307,13 @@ void CartPanel::rebuildTiles(const std::function<bool(const CartItem &)> &which)
 {
     for (int row = 0; row < m_lines->rowCount(); ++row) {
         const QModelIndex index = m_lines->index(row);
-        if (m_list->indexWidget(index) && which(m_lines->items()[std::size_t(row)]))
-            // The tile replaced goes later, so one whose own button started this finishes first.
+        QWidget *old = m_list->indexWidget(index);
+        if (old && which(m_lines->items()[std::size_t(row)])) {
+            // The tile replaced goes later, so one whose own button started this finishes first;
+            // until then it is hidden, as the list no longer places it.
+            old->hide();
             m_list->setIndexWidget(index, buildTile(row));
+        }
     }
 }
 

@@ -314,3 +314,21 @@ TEST_F(CartPanelTest, theBadgeWritesUpToNinetyNineAndThenNinetyNinePlus)
     EXPECT_EQ(badge.layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(CartPanel::itemCount(CartState{}), 0);
 }
+
+// A tile built again (the currency changed) takes its line's place at once: the one it replaces is
+// deleted later, and shows nowhere meanwhile.
+TEST_F(CartPanelTest, aTileBuiltAgainLeavesNoOldTileShowing)
+{
+    cart().addProduct(product("milk", 10));
+    cart().addProduct(product("bread", 10));
+    ASSERT_TRUE(tile(0) && tile(1));
+    using json = nlohmann::ordered_json;
+    scope.appScope().service<CurrencyRepository>()->loadFromServer(
+        {json{{"id", 2}, {"code", "USD"}, {"symbol", "$"}, {"is_default", true}}});
+    QList<CartItemTile *> showing;
+    for (CartItemTile *t : panel->findChildren<CartItemTile *>())
+        if (t->isVisibleTo(panel))
+            showing << t;
+    EXPECT_EQ(showing.size(), 2);
+    EXPECT_TRUE(showing.contains(panel->tileAt(0)) && showing.contains(panel->tileAt(1)));
+}
