@@ -380,8 +380,9 @@ TEST_F(AddEditProductScreenTest, editFillsTheFormFromTheRowAndSavesTheChanges)
     EXPECT_DOUBLE_EQ(p.sellingPrice, 13.5);
     EXPECT_DOUBLE_EQ(p.purchasePrice, 7.25);
     EXPECT_DOUBLE_EQ(p.quantity, 3.0);
-    // An emptied Arabic name keeps the stored one, and an untouched expiry date stays as stored.
-    EXPECT_EQ(p.nameAr, u"شاي أسود"_qs);
+    // The Arabic name the user emptied is cleared; an untouched expiry date stays as stored.
+    EXPECT_EQ(p.nameAr, std::nullopt);
+    EXPECT_EQ(p.code, u"BT-1"_qs);
     EXPECT_EQ(p.expiryDate, expiry);
 }
 
@@ -490,6 +491,29 @@ TEST_F(AddEditProductScreenTest, theArabicFormNamesChoicesInArabic)
     EXPECT_EQ(entries(u"productBrandChoice"_qs).front(), u"-- العلامة التجارية --"_qs);
     pressSave();
     EXPECT_EQ(error(u"productNameField"_qs), u"هذا الحقل مطلوب"_qs);
+}
+
+// The Arabic name and the code the user empties are cleared; a figures-only edit of a product
+// that has them sends them as they are.
+TEST(ProductFormValues, anEditClearsTheTextsTheUserEmptied)
+{
+    Product loaded;
+    loaded.id = u"p-1"_qs;
+    loaded.name = u"Tea"_qs;
+    loaded.nameAr = u"شاي"_qs;
+    loaded.code = u"00123"_qs;
+    ProductFormValues emptied = ProductFormValues::fromProduct(loaded);
+    emptied.nameAr = u" "_qs;
+    emptied.code = QString();
+    const ProductChanges cleared = emptied.toChanges(loaded);
+    EXPECT_EQ(cleared.nameAr, QString());
+    EXPECT_EQ(cleared.code, QString());
+
+    ProductFormValues figures = ProductFormValues::fromProduct(loaded);
+    figures.sellingPrice = u"9"_qs;
+    const ProductChanges kept = figures.toChanges(loaded);
+    EXPECT_EQ(kept.nameAr, u"شاي"_qs);
+    EXPECT_EQ(kept.code, u"00123"_qs);
 }
 
 TEST(ProductFormValues, anEditKeepsWhatTheFormLeavesEmpty)

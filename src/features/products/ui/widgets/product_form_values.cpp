@@ -133,8 +133,12 @@ ProductChanges ProductFormValues::toChanges(const Product &loaded) const
     changes.sellingPrice = values.sellingPrice;
     changes.tax = values.tax;
     changes.name = values.name;
-    changes.nameAr = values.nameAr;
-    changes.code = values.code;
+    // A text the user emptied is sent as cleared; one the product never had stays not given.
+    const auto emptiedOrGiven = [](const std::optional<QString> &typed, const std::optional<QString> &stored) {
+        return typed || !stored || stored->isEmpty() ? typed : std::optional<QString>(QString());
+    };
+    changes.nameAr = emptiedOrGiven(values.nameAr, loaded.nameAr);
+    changes.code = emptiedOrGiven(values.code, loaded.code);
     changes.discount = values.discount;
     changes.discountType = values.discountType;
     changes.categoryId = values.categoryId;
