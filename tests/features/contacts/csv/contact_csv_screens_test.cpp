@@ -88,6 +88,20 @@ TEST_F(ContactCsvScreensTest, anEmptyRegisterSaysSoAndAnExportTellsItsCountAndSh
     EXPECT_TRUE(QFileInfo(host->shared[0].path).fileName().startsWith(u"contacts_export_"_qs));
 }
 
+// The share dialog is titled in the interface's language.
+TEST_F(ContactCsvScreensTest, anArabicExportIsSharedUnderItsArabicTitle)
+{
+    window.setLayoutDirection(Qt::RightToLeft);
+    store(u"c1"_qs, u"Amal"_qs, std::nullopt, true, false, false);
+    open(u"/contacts/export"_qs);
+    ASSERT_TRUE(waitUntil([&] { return exporting() && exporting()->isVisible(); }));
+    press(exporting()->exportButton());
+    ASSERT_TRUE(waitUntil([&] { return exporting()->result().has_value(); }));
+    press(exporting()->shareButton());
+    ASSERT_TRUE(waitUntil([&] { return !host->shared.empty(); }));
+    EXPECT_EQ(host->shared[0].subject, u"تصدير جهات الاتصال"_qs);
+}
+
 TEST_F(ContactCsvScreensTest, theTemplateIsWrittenAndSharedAndAFailedShareIsShown)
 {
     open(u"/contacts/import"_qs);

@@ -132,7 +132,8 @@ QCoro::Task<void> ContactExportScreen::shareResult()
         co_return;
     // A failure of the share itself is not reported: the file is written and shown above.
     try {
-        auto sharing = m_service.shareFile(m_result->filePath);
+        auto sharing = m_service.shareFile(
+            m_result->filePath, ResponsiveContext::localized(this, u"Contacts Export"_qs, u"تصدير جهات الاتصال"_qs));
         co_await sharing;
     } catch (...) {
         qWarning().noquote() << u"ContactExportScreen: sharing failed: "_qs + currentError();
