@@ -97,6 +97,8 @@ TEST(FilterLabels, AmountsAndDatesAreWrittenAlikeEverywhere)
 
     const DateRange march = DateRange::forDays(QDate(2026, 3, 7), QDate(2026, 3, 13));
     EXPECT_EQ(s(FilterLabels::dateChip(march, false)), "03/07 → 03/13");
+    // Laid out right to left, the start stands on the right and the arrow points to the end.
+    EXPECT_EQ(s(FilterLabels::dateChip(march, true)), "03/07 ← 03/13");
     EXPECT_EQ(s(FilterLabels::dateChip(DateRange(march.start(), std::nullopt), false)), "Custom");
     EXPECT_EQ(s(FilterLabels::dateChip(DateRange(std::nullopt, march.end()), true)), "مخصّص");
 }

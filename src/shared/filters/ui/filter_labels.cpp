@@ -107,10 +107,16 @@ QString FilterLabels::monthDay(const DateTime &instant)
     return QDateTime::fromMSecsSinceEpoch(instant.toMSecs()).date().toString(QStringLiteral("MM/dd"));
 }
 
+QString FilterLabels::rangeArrow(bool rtl)
+{
+    // Right to left the start stands on the right: the arrow points from it to the end.
+    return rtl ? QStringLiteral(" ← ") : QStringLiteral(" → ");
+}
+
 QString FilterLabels::dateChip(const DateRange &range, bool rtl)
 {
     if (range.start() && range.end())
-        return monthDay(*range.start()) + QStringLiteral(" → ") + monthDay(*range.end());
+        return monthDay(*range.start()) + rangeArrow(rtl) + monthDay(*range.end());
     return custom(rtl);
 }
 

@@ -46,7 +46,9 @@ public:
 
     // Two-digit month, "/", two-digit day of the local date: 7 March is 03/07.
     static QString monthDay(const DateTime &instant);
-    // "03/01 → 03/31" with both ends; "Custom" with one.
+    // The arrow between a range's two ends, pointing from the start to the end as the text is laid out.
+    static QString rangeArrow(bool rtl);
+    // "03/01 → 03/31" with both ends ("03/01 ← 03/31" right to left); "Custom" with one.
     static QString dateChip(const DateRange &range, bool rtl);
 
     // A whole number: 99.6 is 100, and nothing rounds to -0.

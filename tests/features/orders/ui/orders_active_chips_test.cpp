@@ -118,20 +118,28 @@ TEST_F(OrdersActiveChipsTest, labelsFollowTheFilterInBothLanguages)
         {"delivered", make([](auto &c) { c.status = u"delivered"_qs; }), "status", "Delivered", "مُسلَّم"},
         {"start alone", make([](auto &c) { c.dateRange = DateRange(at(2026, 1, 1), std::nullopt); }), "date", "Custom",
          "مخصّص"},
-        {"month before day", make([](auto &c) { c.dateRange = DateRange::forDays(QDate(2026, 1, 1), QDate(2026, 1, 31)); }),
-         "date", "01/01 → 01/31", "01/01 → 01/31"},
-        {"two customers", make([](auto &c) { c.customerIds = QStringList{u"a"_qs, u"b"_qs}; }), "customers",
-         "Customers (2)", "عملاء (2)"},
+        {"month before day",
+         make([](auto &c) { c.dateRange = DateRange::forDays(QDate(2026, 1, 1), QDate(2026, 1, 31)); }), "date",
+         "01/01 → 01/31", "01/01 ← 01/31"},
+        {"two customers", make([](auto &c) {
+             c.customerIds = QStringList{u"a"_qs, u"b"_qs};
+         }),
+         "customers", "Customers (2)", "عملاء (2)"},
         {"customer name", make([](auto &c) { c.customerName = TextFilter(TextMatchMode::startsWith, u"Sa"_qs); }),
          "customerName", "Customer Starts with 'Sa'", "العميل يبدأ بـ 'Sa'"},
-        {"three products", make([](auto &c) { c.productIds = QStringList{u"a"_qs, u"b"_qs, u"c"_qs}; }), "products",
-         "Products (3)", "مواد (3)"},
+        {"three products", make([](auto &c) {
+             c.productIds = QStringList{u"a"_qs, u"b"_qs, u"c"_qs};
+         }),
+         "products", "Products (3)", "مواد (3)"},
         {"categories", make([](auto &c) { c.categoryIds = QStringList{u"k"_qs}; }), "categories", "Categories (1)",
          "تصنيفات (1)"},
-        {"methods in order",
-         make([](auto &c) { c.paymentMethods = QStringList{u"card"_qs, u"cash"_qs, u"bank_transfer"_qs}; }),
+        {"methods in order", make([](auto &c) {
+             c.paymentMethods = QStringList{u"card"_qs, u"cash"_qs, u"bank_transfer"_qs};
+         }),
          "paymentMethods", "Card · Cash · Transfer", "بطاقة · نقدي · تحويل"},
-        {"sources", make([](auto &c) { c.sources = QStringList{u"pos"_qs, u"online_store"_qs, u"kiosk"_qs}; }),
+        {"sources", make([](auto &c) {
+             c.sources = QStringList{u"pos"_qs, u"online_store"_qs, u"kiosk"_qs};
+         }),
          "sources", "POS · Store · kiosk", "POS · متجر · kiosk"},
         {"partial return", make([](auto &c) { c.returnStatus = u"partial"_qs; }), "returnStatus", "Partial return",
          "مرتجع جزئي"},
@@ -140,8 +148,8 @@ TEST_F(OrdersActiveChipsTest, labelsFollowTheFilterInBothLanguages)
         {"not synced", make([](auto &c) { c.syncFlag = TernaryFlag::no; }), "sync", "Pending", "قيد الانتظار"},
         {"rounded minimum", make([](auto &c) { c.amountRange = AmountRange(99.6, std::nullopt); }), "amount",
          "Amount: ≥ 100", "المبلغ: ≥ 100"},
-        {"whole range", make([](auto &c) { c.amountRange = AmountRange(10.4, 2500.5); }), "amount",
-         "Amount: 10 – 2501", "المبلغ: 10 – 2501"},
+        {"whole range", make([](auto &c) { c.amountRange = AmountRange(10.4, 2500.5); }), "amount", "Amount: 10 – 2501",
+         "المبلغ: 10 – 2501"},
         {"maximum", make([](auto &c) { c.amountRange = AmountRange(std::nullopt, 0.2); }), "amount", "Amount: ≤ 0",
          "المبلغ: ≤ 0"},
         {"lowest first", make([](auto &c) { c.sort = AmountSort::asc; }), "sort", "Lowest", "الأدنى مبلغاً"},

@@ -1,5 +1,7 @@
 #include "features/orders/ui/widgets/quick_date_filter_row.h"
 
+#include "shared/filters/ui/filter_labels.h"
+
 #include "core/theme/app_theme.h"
 #include "core/utils/local_days.h"
 #include "features/orders/ui/widgets/orders_date_presets.h"
@@ -121,9 +123,9 @@ void QuickDateFilterRow::refresh()
         chip->setSelected(!custom && OrdersDatePresets::matches(m_range, preset.range));
     }
     m_custom->setSelected(custom);
-    m_custom->setLabel(custom ? dayMonth(*m_range.start()) + QStringLiteral(" → ") + dayMonth(*m_range.end())
-                              : ResponsiveContext::localized(this, QStringLiteral("Specific date"),
-                                                             QStringLiteral("تاريخ محدد")));
+    m_custom->setLabel(
+        custom ? dayMonth(*m_range.start()) + FilterLabels::rangeArrow(rtl) + dayMonth(*m_range.end())
+               : ResponsiveContext::localized(this, QStringLiteral("Specific date"), QStringLiteral("تاريخ محدد")));
 }
 
 QuickDateChip *QuickDateFilterRow::presetChip(PresetKey key) const
