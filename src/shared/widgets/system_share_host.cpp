@@ -80,7 +80,9 @@ QCoro::Task<void> SystemShareHost::share(QString path, QString, QString subject)
     if (!save)
         co_return;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const std::optional<QString> target = m_pick(from.data(), QDir(documents).filePath(subject));
+    // The file's own name is offered: the subject may be a title ("Contacts Export") with no
+    // extension.
+    const std::optional<QString> target = m_pick(from.data(), QDir(documents).filePath(QFileInfo(path).fileName()));
     if (!target)
         co_return;
     copyReplacing(path, *target);

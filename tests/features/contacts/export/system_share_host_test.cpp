@@ -43,7 +43,7 @@ struct SystemShareHostTest : ::testing::Test
     }
 
     // Shares the written file, answers the dialog, and gives what the share threw, if anything.
-    std::optional<QString> shareAnswering(bool save)
+    std::optional<QString> shareAnswering(bool save, const QString &subject = u"statement-Salma.pdf"_qs)
     {
         SystemShareHost host([this](QWidget *, const QString &offered) {
             proposed = offered;
@@ -54,7 +54,7 @@ struct SystemShareHostTest : ::testing::Test
         // Kept as a named object: the coroutine reads its captures after this line.
         const auto body = [&]() -> QCoro::Task<void> {
             try {
-                auto shared = host.share(written, u"application/pdf"_qs, u"statement-Salma.pdf"_qs);
+                auto shared = host.share(written, u"application/pdf"_qs, subject);
                 co_await shared;
             } catch (const std::exception &error) {
                 failure = QString::fromUtf8(error.what());
@@ -65,7 +65,7 @@ struct SystemShareHostTest : ::testing::Test
         VConfirmDialog *dialog = nullptr;
         EXPECT_TRUE(waitUntil([&] { return (dialog = window.findChild<VConfirmDialog *>()) != nullptr; }));
         if (dialog) {
-            EXPECT_EQ(s(dialog->title()), "statement-Salma.pdf");
+            EXPECT_EQ(dialog->title(), subject);
             EXPECT_EQ(s(dialog->confirmButton()->label()), "Save as…");
             save ? dialog->confirm() : dialog->cancel();
         }
@@ -94,6 +94,14 @@ TEST_F(SystemShareHostTest, saveAsCopiesTheFileWhereTheUserChoseReplacingWhatWas
     EXPECT_TRUE(proposed.endsWith(u"/statement-Salma.pdf"_qs)) << s(proposed);
     EXPECT_EQ(contentOf(target), QByteArray("%PDF the statement"));
     EXPECT_EQ(contentOf(written), QByteArray("%PDF the statement"));
+}
+
+// A file shared under a title is offered under its own name, extension and all.
+TEST_F(SystemShareHostTest, saveAsOffersTheFilesOwnNameWhateverTheTitle)
+{
+    chosen = std::nullopt;
+    EXPECT_FALSE(shareAnswering(true, u"Contacts Export"_qs));
+    EXPECT_TRUE(proposed.endsWith(u"/statement-Salma.pdf"_qs)) << s(proposed);
 }
 
 TEST_F(SystemShareHostTest, closingTheDialogOrTheFilePickerCopiesNothing)
