@@ -5,6 +5,7 @@
 // same rows (the order, 50 lines, the queue row with a payload of the same size) through
 // SQLite's own API on the same connection. The two alternate, call by call, and the medians are
 // printed with their ratio.
+#include "bench_stats.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "features/purchase_orders/data/purchase_order_repository.h"
@@ -17,7 +18,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -154,13 +154,6 @@ struct BareWriter
     }
 };
 
-double median(std::vector<qint64> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    const size_t mid = samples.size() / 2;
-    return samples.size() % 2 ? double(samples[mid]) : (double(samples[mid - 1]) + double(samples[mid])) / 2.0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -199,23 +192,9 @@ int main(int argc, char **argv)
         QCoro::waitFor(b.db().run([bare](SqlConnection &) { bare->write(); }));
         return t.nsecsElapsed();
     };
-    for (int i = 0; i < kWarmUp; ++i) {
-        timeCreate();
-        timeBare();
-    }
-
     std::vector<qint64> created;
     std::vector<qint64> bareWrites;
-    for (int i = 0; i < kCalls; ++i) {
-        // Alternating which goes first, so neither always follows the other's commit.
-        if (i % 2) {
-            created.push_back(timeCreate());
-            bareWrites.push_back(timeBare());
-        } else {
-            bareWrites.push_back(timeBare());
-            created.push_back(timeCreate());
-        }
-    }
+    alternate(kWarmUp, kCalls, timeCreate, timeBare, created, bareWrites);
     QCoro::waitFor(b.db().run([bare](SqlConnection &) { delete bare; }));
 
     const auto queued = QCoro::waitFor(b.db().rawSelect(

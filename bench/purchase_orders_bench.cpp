@@ -6,6 +6,7 @@
 //    100 orders by id, alternating;
 //  - the list scrolled to its end page by page: the pages it holds at most;
 //  - the filter sheet's live count after an edit: from the new count watch to its first answer.
+#include "bench_stats.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/utils/json_text.h"
@@ -83,13 +84,6 @@ void seedPurchases(SqlConnection &c)
                          QStringLiteral("purchase_order_items")});
 }
 
-double median(std::vector<qint64> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    const size_t mid = samples.size() / 2;
-    return samples.size() % 2 ? double(samples[mid]) : (double(samples[mid - 1]) + double(samples[mid])) / 2.0;
-}
-
 // The baseline: the 100 orders shown, selected by id with every column stepped through.
 int bareSelect(SqlConnection &c, const QString &idsJson)
 {
@@ -162,15 +156,7 @@ int main(int argc, char **argv)
     if (bareRows != shown.size() || shown.size() != PurchaseOrderListModel::pageSize)
         qFatal("the model showed %lld orders, the bare select gave %d", qlonglong(shown.size()), bareRows);
     std::vector<qint64> pageTimes, bareTimes;
-    for (int i = 0; i < kRounds; ++i) {
-        if (i % 2) {
-            pageTimes.push_back(timeFirstPage());
-            bareTimes.push_back(timeBare());
-        } else {
-            bareTimes.push_back(timeBare());
-            pageTimes.push_back(timeFirstPage());
-        }
-    }
+    alternate(0, kRounds, timeFirstPage, timeBare, pageTimes, bareTimes);
 
     // Re-delivery: one open model; a matching line written; the new first page delivered.
     PurchaseOrderListModel open(scope);
@@ -199,15 +185,7 @@ int main(int argc, char **argv)
         waitFor([&] { return redelivered && open.orderAt(0); });
         return t.nsecsElapsed();
     };
-    for (int i = 0; i < kRounds; ++i) {
-        if (i % 2) {
-            againTimes.push_back(timeAgain());
-            againBareTimes.push_back(timeBare());
-        } else {
-            againBareTimes.push_back(timeBare());
-            againTimes.push_back(timeAgain());
-        }
-    }
+    alternate(0, kRounds, timeAgain, timeBare, againTimes, againBareTimes);
 
     // Scrolled to the end, a page at a time, as a view asks for the rows it shows.
     int mostHeld = 0;

@@ -427,19 +427,15 @@ QCoro::Task<void> PurchaseOrderDetailScreen::act(Action action)
 
 QCoro::Task<void> PurchaseOrderDetailScreen::edit()
 {
-    if (m_processing)
-        co_return;
-    QPointer<PurchaseOrderDetailScreen> self(this);
-    Router *router = Router::of(this);
-    if (!router)
-        co_return;
-    auto editing = router->pushNamed(u"purchase-order-edit"_qs, {{u"id"_qs, m_id}});
-    co_await editing;
-    if (self)
-        reload();
+    return openOver(u"purchase-order-edit"_qs);
 }
 
 QCoro::Task<void> PurchaseOrderDetailScreen::createInvoice()
+{
+    return openOver(u"purchase-invoice"_qs);
+}
+
+QCoro::Task<void> PurchaseOrderDetailScreen::openOver(QString routeName)
 {
     if (m_processing)
         co_return;
@@ -447,8 +443,9 @@ QCoro::Task<void> PurchaseOrderDetailScreen::createInvoice()
     Router *router = Router::of(this);
     if (!router)
         co_return;
-    auto invoicing = router->pushNamed(u"purchase-invoice"_qs, {{u"id"_qs, m_id}});
-    co_await invoicing;
+    // The page opened over this one may change the order: it is read again on the way back.
+    auto opening = router->pushNamed(routeName, {{u"id"_qs, m_id}});
+    co_await opening;
     if (self)
         reload();
 }

@@ -45,6 +45,8 @@ public:
     QCoro::Task<void> act(Action action);
     QCoro::Task<void> edit();
     QCoro::Task<void> createInvoice();
+    // Opens the named route over this page with the order's id, and reads the order again after.
+    QCoro::Task<void> openOver(QString routeName);
 
 protected:
     void changeEvent(QEvent *event) override;
