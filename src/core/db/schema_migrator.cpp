@@ -107,6 +107,11 @@ bool isAlreadyThere(const QString &message)
 
 } // namespace
 
+QString SchemaMigrator::supplierPaymentsTableSql()
+{
+    return QString::fromLatin1(kSupplierPaymentsRaw);
+}
+
 const QStringList &SchemaMigrator::safeDeleteTables()
 {
     return kSafeDeleteTables;

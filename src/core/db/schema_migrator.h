@@ -52,6 +52,9 @@ public:
     static DuplicateMerge::LineSet voucherLineCopies();
 
     static const QStringList &safeDeleteTables();
+    // The supplier payments table as its schema step makes it (CREATE TABLE IF NOT EXISTS), for
+    // the one caller that makes sure of the table before writing to it.
+    static QString supplierPaymentsTableSql();
     static const QStringList &idempotencyKeyTables();
     static const QStringList &rejectionTables();
     // The tables whose server ids are unique (uq_<table>_server_id), on a new file and an
