@@ -21,6 +21,7 @@
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_date_picker.h"
 #include "shared/widgets/v_icon_button.h"
+#include "shared/widgets/v_sheet.h"
 #include "shared/widgets/v_text.h"
 #include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_text_field.h"
@@ -408,11 +409,11 @@ TEST_F(QuickVoucherScreenTest, PickingASupplierHandsOverToTheSupplierPaymentShee
     auto *payment = window.findChild<RecordSupplierPaymentSheet *>();
     EXPECT_EQ(payment->supplierId(), supplier);
     EXPECT_FALSE(screen()->contactId()) << "the supplier is not attached";
-    auto *notice = payment->findChild<VText *>(u"supplierPaymentUnavailable"_qs);
-    ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->text(), u"Supplier payments are not available yet"_qs);
+    EXPECT_TRUE(waitUntil(
+        [&] { return payment->findChild<VText *>(u"supplierPaymentSupplier"_qs)->text() == u"Big Supplies"_qs; }));
 
-    press(payment->closeButton());
+    // Closed without a payment: the quick payment stays as it was.
+    VSheet::closeHolding(payment);
     ASSERT_TRUE(waitUntil([&] { return window.findChild<RecordSupplierPaymentSheet *>() == nullptr; }));
     settle();
     ASSERT_TRUE(screen());

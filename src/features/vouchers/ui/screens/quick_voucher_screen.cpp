@@ -576,7 +576,7 @@ QCoro::Task<void> QuickVoucherScreen::handOver(QString supplierId)
     co_await waited;
     if (!self)
         co_return;
-    auto recorded = showRecordSupplierPaymentSheet(this, supplierId);
+    auto recorded = showRecordSupplierPaymentSheet(m_scope, this, supplierId);
     const std::optional<QString> payment = co_await recorded;
     if (!self || !payment)
         co_return;
