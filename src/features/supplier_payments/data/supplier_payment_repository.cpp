@@ -360,3 +360,50 @@ QCoro::Task<double> SupplierPaymentRepository::getUnsentAmount(QString purchaseI
     });
     co_return co_await summing;
 }
+
+QCoro::Task<std::optional<SyncQueueData>> SupplierPaymentRepository::latestSendAttempt(QString paymentId)
+{
+    auto reading = m_scope.appDatabase().run([paymentId](SqlConnection &c) -> std::optional<SyncQueueData> {
+        std::vector<SyncQueueData> rows = c.select<SyncQueueTable>(
+            u"entity_type = 'supplier_payment' AND entity_id = ?"_qs, {paymentId}, u"created_at DESC, id DESC"_qs, 1);
+        if (rows.empty())
+            return std::nullopt;
+        return std::move(rows.front());
+    });
+    co_return co_await reading;
+}
+
+QCoro::Task<void> SupplierPaymentRepository::retrySending(QString paymentId)
+{
+    auto writing = m_scope.appDatabase().transaction([paymentId](SqlConnection &c) {
+        SyncQueueCompanion again;
+        again.status = SyncQueueDao::pending;
+        again.retryCount = 0;
+        again.errorMessage = std::optional<QString>();
+        c.update(again, u"entity_type = 'supplier_payment' AND entity_id = ? AND status <> ?"_qs,
+                 {paymentId, SyncQueueDao::inProgress});
+    });
+    co_await writing;
+}
+
+QCoro::Task<void> SupplierPaymentRepository::deleteUnsent(QString paymentId)
+{
+    auto writing = m_scope.appDatabase().transaction([paymentId](SqlConnection &c) {
+        ensureTable(c);
+        const std::optional<SqlRow> payment =
+            c.selectFirst(u"SELECT server_id, synced FROM supplier_payments WHERE id = ?"_qs, {paymentId});
+        if (!payment)
+            throw SupplierPaymentException(u"Payment not found"_qs);
+        if (payment->integer(u"synced") != 0 || !payment->text(u"server_id").isEmpty())
+            throw SupplierPaymentException(u"The server holds this payment; reverse it instead."_qs);
+        // The post running now would store it on the server while the device forgot it.
+        if (c.selectFirst(u"SELECT 1 FROM sync_queue WHERE entity_type = 'supplier_payment' AND entity_id = ? AND "
+                          "status = ?"_qs,
+                          {paymentId, SyncQueueDao::inProgress}))
+            throw SupplierPaymentException(u"Payment is being sent to the server; try again in a moment"_qs);
+        c.execute(u"UPDATE supplier_payments SET deleted_at = strftime('%s','now') WHERE id = ?"_qs, {paymentId});
+        c.markTablesChanged({kPaymentsTable});
+        c.deleteWhere<SyncQueueTable>(u"entity_type = 'supplier_payment' AND entity_id = ?"_qs, {paymentId});
+    });
+    co_await writing;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/date_time.h"
+#include "sync_queue_table.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -57,6 +58,16 @@ public:
     // What the invoice's payments still waiting for the server add up to (not reversed, not
     // deleted): its paid amount does not hold them yet, so what is left to pay is less by this.
     QCoro::Task<double> getUnsentAmount(QString purchaseInvoiceId);
+
+    // The latest try to send an unsent payment: its newest queue row, or none.
+    QCoro::Task<std::optional<SyncQueueData>> latestSendAttempt(QString paymentId);
+    // Puts the payment's queued requests back in line (pending, no tries, no error); one being
+    // sent right now is left to finish.
+    QCoro::Task<void> retrySending(QString paymentId);
+    // Drops a payment the server does not hold yet: marked deleted here, its queued requests
+    // gone. Refused while its request is on its way ("Payment is being sent to the server; try
+    // again in a moment") and for a payment the server holds, which only a reversal removes.
+    QCoro::Task<void> deleteUnsent(QString paymentId);
 
     // Makes sure of the table; a failure is logged and otherwise ignored.
     static void ensureTable(SqlConnection &c);

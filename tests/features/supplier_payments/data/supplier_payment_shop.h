@@ -65,6 +65,7 @@ struct SupplierPaymentShop
         return !engine || waitUntil([this] { return engine->reportsInFlight() == 0 && !engine->isBusy(); });
     }
     std::unique_ptr<SyncEngine> engine;
+    int nextInvoiceServerId = 77;
 
     static QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
     static SqlValue orNull(const std::optional<QString> &text) { return text ? SqlValue(*text) : SqlValue(); }
@@ -86,14 +87,15 @@ struct SupplierPaymentShop
                 {id, orNull(serverId), name, qint64(system)});
         return id;
     }
-    QString invoice(double total, double paid, const QString &status = u"approved"_qs,
-                    const std::optional<QString> &serverId = u"77"_qs)
+    // Known to the server, under 77 for the first, 78 for the next, and so on.
+    QString invoice(double total, double paid, const QString &status = u"approved"_qs)
     {
         const QString id = newId();
+        const QString serverId = QString::number(nextInvoiceServerId++);
         execute(db,
                 u"INSERT INTO purchase_invoices (id, server_id, invoice_number, supplier_id, status, total, "
                 u"paid_amount) VALUES (?, ?, 'PI-1', ?, ?, ?, ?)"_qs,
-                {id, orNull(serverId), supplier, status, total, paid});
+                {id, serverId, supplier, status, total, paid});
         return id;
     }
     // One voucher line on an account, its voucher in the status given.
