@@ -14,6 +14,7 @@
 #include "features/purchase_orders/providers/purchase_order_list_model.h"
 #include "offline_bench_scope.h"
 #include "order_bench_data.h"
+#include "purchase_bench_data.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,58 +31,14 @@ namespace {
 constexpr int kRounds = 15;
 constexpr int kSales = 300'000;
 constexpr int kSaleLines = 5;
-constexpr int kPurchaseOrders = 60'000;
-constexpr int kPurchaseLines = 10;
-constexpr int kSuppliers = 2'000;
-constexpr int kProducts = 5'000; // the sales' 500 and as many again nine times
-constexpr std::int64_t kNewest = 1'796'083'200;
+constexpr int kPurchaseOrders = PurchaseBenchSeed::purchaseOrders;
+constexpr int kPurchaseLines = PurchaseBenchSeed::purchaseLines;
+constexpr int kSuppliers = PurchaseBenchSeed::suppliers;
+constexpr int kProducts = PurchaseBenchSeed::products;
 
 QString poBenchId(char kind, int n)
 {
-    return OrderBenchSeed::id(kind, n);
-}
-
-// The purchases of the shop, on top of the sales' products: more products, suppliers, and
-// orders going back one every half hour, each with ten lines.
-void seedPurchases(SqlConnection &c)
-{
-    c.transaction([&] {
-        for (int p = OrderBenchSeed::productCount; p < kProducts; ++p)
-            c.execute(QStringLiteral("INSERT INTO products (id, server_id, name, name_ar, selling_price, "
-                                     "purchase_price, quantity, synced) VALUES (?, ?, ?, ?, 10, 6, 100, 1)"),
-                      {OrderBenchSeed::productId(p), QString::number(5000 + p), OrderBenchSeed::productName(p, false),
-                       OrderBenchSeed::productName(p, true)});
-        for (int s = 0; s < kSuppliers; ++s)
-            c.execute(QStringLiteral("INSERT INTO contacts (id, server_id, name, is_supplier, synced) "
-                                     "VALUES (?, ?, ?, 1, 1)"),
-                      {poBenchId('5', s), QString::number(20000 + s), QStringLiteral("Supplier %1 Trading").arg(s)});
-        static const char *statuses[] = {"received", "received", "received", "approved", "draft", "cancelled"};
-        int line = 0;
-        for (int o = 0; o < kPurchaseOrders; ++o) {
-            const std::uint32_t r = OrderBenchSeed::mix(std::uint32_t(o) + 0x51ed27U);
-            const QString id = poBenchId('6', o);
-            double total = 0;
-            for (int l = 0; l < kPurchaseLines; ++l, ++line) {
-                const int p = int(OrderBenchSeed::mix(std::uint32_t(o * kPurchaseLines + l) + 77U) % kProducts);
-                const double quantity = 1 + double((r >> l) % 20);
-                const double price = 3 + double(p % 50);
-                total += quantity * price;
-                c.execute(QStringLiteral("INSERT INTO purchase_order_items (id, purchase_order_id, product_id, "
-                                         "quantity, unit_price, total) VALUES (?, ?, ?, ?, ?, ?)"),
-                          {poBenchId('7', line), id, OrderBenchSeed::productId(p), quantity, price, quantity * price});
-            }
-            const qint64 date = kNewest - qint64(o) * 1800;
-            c.execute(QStringLiteral("INSERT INTO purchase_orders (id, server_id, po_number, supplier_id, status, "
-                                     "date, total_amount, synced, created_at, updated_at) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"),
-                      {id, QString::number(70000 + o),
-                       QStringLiteral("PO-%1").arg(kPurchaseOrders - o, 5, 10, QChar(u'0')),
-                       poBenchId('5', int(r % kSuppliers)), QString::fromLatin1(statuses[(r >> 8) % 6]), date, total,
-                       date, date});
-        }
-    });
-    c.markTablesChanged({QStringLiteral("products"), QStringLiteral("contacts"), QStringLiteral("purchase_orders"),
-                         QStringLiteral("purchase_order_items")});
+    return PurchaseBenchSeed::id(kind, n);
 }
 
 // The baseline: the 100 orders shown, selected by id with every column stepped through.
@@ -120,7 +77,7 @@ int main(int argc, char **argv)
     QElapsedTimer seeding;
     seeding.start();
     const OrderBenchData sales = QCoro::waitFor(OrderBenchSeed::seed(bench.db(), kSales, kSaleLines));
-    QCoro::waitFor(bench.db().run([](SqlConnection &c) { seedPurchases(c); }));
+    QCoro::waitFor(bench.db().run([](SqlConnection &c) { PurchaseBenchSeed::seedPurchases(c); }));
     std::printf("seeded %d sales with %d lines, %d purchase orders with %d lines, %d suppliers, %d products in "
                 "%.0f s\n",
                 sales.orders, sales.lines, kPurchaseOrders, kPurchaseOrders * kPurchaseLines, kSuppliers, kProducts,
