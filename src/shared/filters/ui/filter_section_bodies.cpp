@@ -177,6 +177,7 @@ FilterPartyBody::FilterPartyBody(AppDatabase &db, Options options, QStringList i
     m_list = new FilterMultiPickList(
         {}, name, ids, [this, onIds](const QString &id) { onIds(toggledId(m_ids, id)); }, options.emptyText, this);
     m_list->setObjectName(options.name + QStringLiteral("PickList"));
+    m_list->setMaxRows(options.maxRows);
     layout->addWidget(m_list);
     m_watch = watchPickItems(db, QStringLiteral("contacts"), options.roleTerm, false,
                              [this](const PickItems &items) { m_list->setItems(items); });

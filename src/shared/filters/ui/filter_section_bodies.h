@@ -90,6 +90,7 @@ public:
         QString roleTerm;  // a fixed condition of the program's, such as "is_supplier = 1"
         QString hint;      // of the name field
         QString emptyText; // with no contact to show
+        int maxRows = 8;   // rows of the pick list before the "more" line
     };
 
     FilterPartyBody(AppDatabase &db, Options options, QStringList ids, TextFilter name,

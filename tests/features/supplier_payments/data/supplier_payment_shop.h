@@ -137,3 +137,41 @@ struct SupplierPaymentShop
         return {rows.at(0).real(u"paid_amount"), rows.at(0).text(u"status")};
     }
 };
+
+// Payments of three suppliers and a customer, each named by what sets it apart.
+struct SupplierPaymentRows
+{
+    SupplierPaymentShop shop;
+    QString nile = shop.supplier;
+    QString delta = shop.contact(u"32"_qs, u"Delta Supply"_qs);
+    QString cairo = shop.contact(u"33"_qs, u"Cairo Delta Foods"_qs);
+    QString customer = [this] {
+        const QString id = SupplierPaymentShop::newId();
+        execute(shop.db, u"INSERT INTO contacts (id, name, is_customer) VALUES (?, 'Delta Cafe', 1)"_qs, {id});
+        return id;
+    }();
+    DateTime day = DateTime::parseLocal(u"2026-03-05 00:00:00"_qs);
+
+    void add(const QString &id, const QString &supplier, double amount, const QString &method, qint64 secondsIntoDay,
+             std::optional<QString> number = {}, std::optional<QString> cheque = {},
+             std::optional<QString> invoice = {}, bool synced = false, bool deleted = false)
+    {
+        execute(shop.db,
+                u"INSERT INTO supplier_payments (id, payment_number, supplier_id, purchase_invoice_id, "
+                u"payment_account_id, amount, payment_method, check_number, payment_date, synced, deleted_at) "
+                u"VALUES (?, ?, ?, ?, 'acc', ?, ?, ?, ?, ?, ?)"_qs,
+                {id, SupplierPaymentShop::orNull(number), supplier, SupplierPaymentShop::orNull(invoice), amount,
+                 method, SupplierPaymentShop::orNull(cheque), day.toUnixSeconds() + secondsIntoDay, qint64(synced),
+                 deleted ? SqlValue(qint64(1)) : SqlValue()});
+    }
+
+    SupplierPaymentRows()
+    {
+        add(u"cash100"_qs, nile, 100, u"cash"_qs, 100, u"PAY-0012"_qs);
+        add(u"cheque50"_qs, delta, 50, u"check"_qs, 200, {}, u"pay-00x"_qs, {}, true);
+        add(u"bank200"_qs, cairo, 200, u"bank"_qs, 300, u"PAY-0200"_qs, {}, u"inv-1"_qs, true);
+        add(u"lastSecond"_qs, nile, 120, u"cash"_qs, 86'399, u"PAY-0300"_qs, {}, u"inv-2"_qs);
+        add(u"nextDay"_qs, delta, 70, u"cash"_qs, 86'400, u"PAY-0400"_qs);
+        add(u"reversed"_qs, nile, 999, u"cash"_qs, 50, u"PAY-0999"_qs, {}, {}, true, true);
+    }
+};

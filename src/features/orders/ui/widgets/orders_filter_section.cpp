@@ -9,11 +9,11 @@
 #include "shared/filters/amount_sort.h"
 #include "shared/filters/ui/filter_choice_chip.h"
 #include "shared/filters/ui/filter_labels.h"
+#include "shared/filters/ui/filter_multi_choice_body.h"
 #include "shared/filters/ui/filter_range_body.h"
 #include "shared/filters/ui/filter_section_bodies.h"
 #include "shared/filters/ui/filter_ternary_toggle.h"
 #include "shared/filters/ui/filter_text_condition.h"
-#include "shared/widgets/v_wrap_layout.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -26,7 +26,6 @@
 #include <vector>
 
 namespace {
-constexpr int chipGap = 6;
 
 QString pick(bool rtl, const char *en, const char *ar)
 {
@@ -39,13 +38,6 @@ QVBoxLayout *column(QWidget *body, int spacing = 10)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
-}
-
-QStringList toggled(QStringList list, const QString &value)
-{
-    if (!list.removeOne(value))
-        list.append(value);
-    return list;
 }
 
 // One chip of a single- or multiple-choice body.
@@ -87,9 +79,7 @@ private:
     FilterSingleChoiceBody *m_chips;
 };
 
-// Payment methods and sources: a chip is selected while its value is in the list; a tap takes
-// the value out, or appends it, so the list keeps the order of picking. Values no chip carries
-// stay in the list untouched.
+// Payment methods and sources: the shared multiple-choice chips over one list of the state.
 class MultiChoiceBody : public OrdersFilterSection
 {
 public:
@@ -98,35 +88,23 @@ public:
 
     MultiChoiceBody(const OrdersFilterState &state, Update update, const QString &prefix, std::vector<Option> options,
                     Current current, Apply apply, QWidget *parent)
-        : OrdersFilterSection(state, std::move(update), parent), m_current(std::move(current)),
-          m_apply(std::move(apply))
+        : OrdersFilterSection(state, std::move(update), parent), m_current(std::move(current))
     {
-        auto *wrap = new VWrapLayout(this, chipGap, chipGap);
-        for (Option &option : options) {
-            auto *chip = new FilterChoiceChip(option.label, false, option.look, this);
-            const QString value = option.value.value_or(QString());
-            chip->setObjectName(prefix + value);
-            connect(chip, &QAbstractButton::clicked, this, [this, value] {
-                patch(m_apply(this->state(), toggled(m_current(this->state()), value)));
-            });
-            wrap->addWidget(chip);
-            m_chips.push_back({value, chip});
-        }
-        refresh();
+        std::vector<FilterMultiChoiceBody::Option> chips;
+        for (Option &option : options)
+            chips.push_back({option.value.value_or(QString()), option.label, option.look});
+        m_chips = new FilterMultiChoiceBody(
+            prefix, std::move(chips), m_current(state),
+            [this, apply = std::move(apply)](const QStringList &values) { patch(apply(this->state(), values)); }, this);
+        column(this)->addWidget(m_chips);
     }
 
 protected:
-    void refresh() override
-    {
-        const QStringList current = m_current(state());
-        for (auto &[value, chip] : m_chips)
-            chip->setSelected(current.contains(value));
-    }
+    void refresh() override { m_chips->setCurrent(m_current(state())); }
 
 private:
     Current m_current;
-    Apply m_apply;
-    std::vector<std::pair<QString, FilterChoiceChip *>> m_chips;
+    FilterMultiChoiceBody *m_chips;
 };
 
 class OrderNumberBody : public OrdersFilterSection
