@@ -11,6 +11,7 @@
 // Each figure is measured on the schema as the application makes it, then again with the index
 // named below, so what it would give is seen beside what is there. The first page is also set
 // beside the same selection written by hand (the count and the newest 100), alternating.
+#include "bench_statements.h"
 #include "bench_stats.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
@@ -23,8 +24,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,31 +55,6 @@ const char *const kBareSamePage =
     "selling_price <= 80 AND quantity > reorder_level)) AND deleted_at IS NULL "
     "ORDER BY created_at DESC, id DESC LIMIT 100";
 
-void waitUntilDone(const std::function<bool()> &done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
-
-// Steps a statement to its end, reading every column of every row; the rows stepped.
-int stepAll(SqlConnection &c, const char *sql, const QString &bound = {})
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(c.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
-        qFatal("cannot prepare the bare statement: %s", sqlite3_errmsg(c.handle()));
-    const QByteArray bytes = bound.toUtf8();
-    if (!bound.isNull())
-        sqlite3_bind_text(stmt, 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
-    int rows = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int col = 0; col < sqlite3_column_count(stmt); ++col)
-            (void)sqlite3_column_text(stmt, col);
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
 struct Figures
 {
     double pageMs = 0;
@@ -105,7 +79,8 @@ Figures measure(AppScope &scope, AppDatabase &db, const PurchaseInvoicesFilterSt
         t.start();
         PurchaseInvoiceListModel model(scope);
         model.setFilter(filter);
-        waitUntilDone([&] { return model.status() == PurchaseInvoiceListModel::Status::rows && model.invoiceAt(0); });
+        BenchStatements::processUntil(
+            [&] { return model.status() == PurchaseInvoiceListModel::Status::rows && model.invoiceAt(0); });
         const qint64 elapsed = t.nsecsElapsed();
         figures.matching = model.rowCount();
         shown.clear();
@@ -119,10 +94,11 @@ Figures measure(AppScope &scope, AppDatabase &db, const PurchaseInvoicesFilterSt
         QElapsedTimer t;
         t.start();
         bareRows = QCoro::waitFor(db.run([ids](SqlConnection &c) {
-            return stepAll(c,
-                           "SELECT * FROM purchase_invoices WHERE id IN (SELECT value FROM json_each(?1)) "
-                           "ORDER BY created_at DESC, id DESC",
-                           ids);
+            return BenchStatements::stepAll(
+                c,
+                "SELECT * FROM purchase_invoices WHERE id IN (SELECT value FROM json_each(?1)) "
+                "ORDER BY created_at DESC, id DESC",
+                ids);
         }));
         return t.nsecsElapsed();
     };
@@ -138,7 +114,9 @@ Figures measure(AppScope &scope, AppDatabase &db, const PurchaseInvoicesFilterSt
     const auto timeBareSame = [&] {
         QElapsedTimer t;
         t.start();
-        QCoro::waitFor(db.run([](SqlConnection &c) { return stepAll(c, kBareSameCount) + stepAll(c, kBareSamePage); }));
+        QCoro::waitFor(db.run([](SqlConnection &c) {
+            return BenchStatements::stepAll(c, kBareSameCount) + BenchStatements::stepAll(c, kBareSamePage);
+        }));
         return t.nsecsElapsed();
     };
     std::vector<qint64> samePageTimes, bareSameTimes;
@@ -158,7 +136,7 @@ Figures measure(AppScope &scope, AppDatabase &db, const PurchaseInvoicesFilterSt
             figures.lastCount = n;
             answered = true;
         });
-        waitUntilDone([&] { return answered; });
+        BenchStatements::processUntil([&] { return answered; });
         countTimes.push_back(t.nsecsElapsed());
     }
     figures.countMs = median(countTimes) / 1e6;
@@ -176,7 +154,8 @@ Figures measure(AppScope &scope, AppDatabase &db, const PurchaseInvoicesFilterSt
         QElapsedTimer t;
         t.start();
         QCoro::waitFor(db.run([](SqlConnection &c) {
-            return stepAll(c, "SELECT product_id, COUNT(*) AS usage FROM purchase_invoice_items GROUP BY product_id");
+            return BenchStatements::stepAll(
+                c, "SELECT product_id, COUNT(*) AS usage FROM purchase_invoice_items GROUP BY product_id");
         }));
         return t.nsecsElapsed();
     };

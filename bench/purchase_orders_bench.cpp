@@ -6,6 +6,7 @@
 //    100 orders by id, alternating;
 //  - the list scrolled to its end page by page: the pages it holds at most;
 //  - the filter sheet's live count after an edit: from the new count watch to its first answer.
+#include "bench_statements.h"
 #include "bench_stats.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
@@ -18,8 +19,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,32 +38,6 @@ constexpr int kProducts = PurchaseBenchSeed::products;
 QString poBenchId(char kind, int n)
 {
     return PurchaseBenchSeed::id(kind, n);
-}
-
-// The baseline: the 100 orders shown, selected by id with every column stepped through.
-int bareSelect(SqlConnection &c, const QString &idsJson)
-{
-    sqlite3_stmt *stmt = nullptr;
-    const char *sql = "SELECT * FROM purchase_orders WHERE id IN (SELECT value FROM json_each(?1)) "
-                      "ORDER BY date DESC, created_at DESC, id DESC";
-    if (sqlite3_prepare_v2(c.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
-        qFatal("cannot prepare the bare statement: %s", sqlite3_errmsg(c.handle()));
-    const QByteArray bytes = idsJson.toUtf8();
-    sqlite3_bind_text(stmt, 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
-    int rows = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int col = 0; col < sqlite3_column_count(stmt); ++col)
-            (void)sqlite3_column_text(stmt, col);
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
-void waitFor(const std::function<bool()> &done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
 } // namespace
@@ -93,7 +66,8 @@ int main(int argc, char **argv)
         t.start();
         PurchaseOrderListModel model(scope);
         model.setFilter(filter);
-        waitFor([&] { return model.status() == PurchaseOrderListModel::Status::rows && model.orderAt(0); });
+        BenchStatements::processUntil(
+            [&] { return model.status() == PurchaseOrderListModel::Status::rows && model.orderAt(0); });
         const qint64 elapsed = t.nsecsElapsed();
         shown.clear();
         for (int row = 0; row < std::min(model.rowCount(), PurchaseOrderListModel::pageSize); ++row)
@@ -105,7 +79,13 @@ int main(int argc, char **argv)
         const QString ids = jsonTextArray(shown);
         QElapsedTimer t;
         t.start();
-        bareRows = QCoro::waitFor(bench.db().run([ids](SqlConnection &c) { return bareSelect(c, ids); }));
+        // The baseline: the 100 orders shown, selected by id.
+        bareRows = QCoro::waitFor(bench.db().run([ids](SqlConnection &c) {
+            return BenchStatements::stepAll(c,
+                                            "SELECT * FROM purchase_orders WHERE id IN (SELECT value FROM "
+                                            "json_each(?1)) ORDER BY date DESC, created_at DESC, id DESC",
+                                            ids);
+        }));
         return t.nsecsElapsed();
     };
     timeFirstPage();
@@ -118,7 +98,8 @@ int main(int argc, char **argv)
     // Re-delivery: one open model; a matching line written; the new first page delivered.
     PurchaseOrderListModel open(scope);
     open.setFilter(filter);
-    waitFor([&] { return open.status() == PurchaseOrderListModel::Status::rows && open.orderAt(0); });
+    BenchStatements::processUntil(
+        [&] { return open.status() == PurchaseOrderListModel::Status::rows && open.orderAt(0); });
     int before = open.rowCount();
     bool redelivered = false;
     QObject::connect(&open, &QAbstractItemModel::dataChanged, [&] { redelivered = true; });
@@ -139,7 +120,7 @@ int main(int argc, char **argv)
                       {lineId, orderId, OrderBenchSeed::productId(0)});
             c.markTablesChanged({QStringLiteral("purchase_order_items")});
         }));
-        waitFor([&] { return redelivered && open.orderAt(0); });
+        BenchStatements::processUntil([&] { return redelivered && open.orderAt(0); });
         return t.nsecsElapsed();
     };
     alternate(0, kRounds, timeAgain, timeBare, againTimes, againBareTimes);
@@ -147,7 +128,7 @@ int main(int argc, char **argv)
     // Scrolled to the end, a page at a time, as a view asks for the rows it shows.
     int mostHeld = 0;
     for (int row = 0; row < open.rowCount(); row += PurchaseOrderListModel::pageSize) {
-        waitFor([&] { return open.orderAt(row) != nullptr; });
+        BenchStatements::processUntil([&] { return open.orderAt(row) != nullptr; });
         mostHeld = std::max(mostHeld, open.heldPages());
     }
 
@@ -164,7 +145,7 @@ int main(int argc, char **argv)
             count = n;
             answered = true;
         });
-        waitFor([&] { return answered; });
+        BenchStatements::processUntil([&] { return answered; });
         countTimes.push_back(t.nsecsElapsed());
     }
 

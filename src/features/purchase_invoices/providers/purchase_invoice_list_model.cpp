@@ -4,11 +4,8 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/db/sql_connection.h"
-#include "core/utils/json_text.h"
+#include "features/contacts/data/contact_names.h"
 #include "features/purchase_invoices/data/purchase_invoices_filter_query.h"
-
-#include <QHash>
-#include <QSet>
 
 namespace {
 
@@ -23,32 +20,6 @@ std::vector<PurchaseInvoice> purchaseInvoicePage(SqlConnection &c, const PagedSe
 {
     return c.select<PurchaseInvoicesTable>(select.where, select.args,
                                            select.pageClause(page, PurchaseInvoiceListModel::pageSize));
-}
-
-// The names of the page's suppliers in one read; an invoice without a supplier, or with an id
-// no contact has, stays without a name.
-std::vector<std::optional<QString>> invoiceSupplierNames(SqlConnection &c, const std::vector<PurchaseInvoice> &rows)
-{
-    std::vector<std::optional<QString>> names(rows.size());
-    QSet<QString> ids;
-    for (const PurchaseInvoice &invoice : rows)
-        if (invoice.supplierId)
-            ids.insert(*invoice.supplierId);
-    if (ids.isEmpty())
-        return names;
-    QHash<QString, QString> found;
-    c.forEachRow(QStringLiteral("SELECT id, name FROM %1 WHERE id IN (SELECT value FROM json_each(?))")
-                     .arg(ContactsTable::sqlName()),
-                 {jsonTextArray(QStringList(ids.begin(), ids.end()))},
-                 [&found](const SqlRow &row) { found.insert(row.text(u"id"), row.text(u"name")); });
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!rows[i].supplierId)
-            continue;
-        const auto it = found.constFind(*rows[i].supplierId);
-        if (it != found.constEnd())
-            names[i] = *it;
-    }
-    return names;
 }
 
 } // namespace
@@ -76,7 +47,11 @@ PurchaseInvoiceListModel::Query PurchaseInvoiceListModel::query() const
     // Every run resolves the scopes again: an invoice joins a product condition as its matching
     // line is written.
     return {tables, [filter = m_filter](SqlConnection &c) { return purchaseInvoiceSelect(c, filter); },
-            purchaseInvoicePage, invoiceSupplierNames};
+            purchaseInvoicePage,
+            [](SqlConnection &c, const std::vector<PurchaseInvoice> &rows) {
+                // An invoice without a supplier, or with one no contact has, stays without a name.
+                return ContactNames::forRows(c, rows, [](const PurchaseInvoice &i) { return i.supplierId; });
+            }};
 }
 
 QVariant PurchaseInvoiceListModel::data(const QModelIndex &index, int role) const

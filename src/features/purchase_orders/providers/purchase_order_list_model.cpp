@@ -4,11 +4,8 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/db/sql_connection.h"
-#include "core/utils/json_text.h"
+#include "features/contacts/data/contact_names.h"
 #include "features/purchase_orders/data/purchase_order_filter_query.h"
-
-#include <QHash>
-#include <QSet>
 
 namespace {
 
@@ -23,28 +20,6 @@ std::vector<PurchaseOrder> purchaseOrderPage(SqlConnection &c, const PagedSelect
 {
     return c.select<PurchaseOrdersTable>(select.where, select.args,
                                          select.pageClause(page, PurchaseOrderListModel::pageSize));
-}
-
-// The names of the page's suppliers in one read; an id no contact has stays without a name.
-std::vector<std::optional<QString>> supplierNames(SqlConnection &c, const std::vector<PurchaseOrder> &rows)
-{
-    std::vector<std::optional<QString>> names(rows.size());
-    QSet<QString> ids;
-    for (const PurchaseOrder &order : rows)
-        ids.insert(order.supplierId);
-    if (ids.isEmpty())
-        return names;
-    QHash<QString, QString> found;
-    c.forEachRow(QStringLiteral("SELECT id, name FROM %1 WHERE id IN (SELECT value FROM json_each(?))")
-                     .arg(ContactsTable::sqlName()),
-                 {jsonTextArray(QStringList(ids.begin(), ids.end()))},
-                 [&found](const SqlRow &row) { found.insert(row.text(u"id"), row.text(u"name")); });
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto it = found.constFind(rows[i].supplierId);
-        if (it != found.constEnd())
-            names[i] = *it;
-    }
-    return names;
 }
 
 } // namespace
@@ -72,7 +47,11 @@ PurchaseOrderListModel::Query PurchaseOrderListModel::query() const
     // Every run resolves the scopes again: an order joins a product condition as its matching
     // line is written.
     return {tables, [filter = m_filter](SqlConnection &c) { return purchaseOrderSelect(c, filter); }, purchaseOrderPage,
-            supplierNames};
+            [](SqlConnection &c, const std::vector<PurchaseOrder> &rows) {
+                // An id no contact has stays without a name.
+                return ContactNames::forRows(c, rows,
+                                             [](const PurchaseOrder &o) { return std::optional(o.supplierId); });
+            }};
 }
 
 QVariant PurchaseOrderListModel::data(const QModelIndex &index, int role) const
