@@ -36,12 +36,9 @@ constexpr int kInvoiceRounds = 15;
 constexpr int kInvoiceSales = 300'000;
 constexpr int kInvoiceSaleLines = 5;
 
-// The index the product-narrowed list and the usage counts would read, as measured below: the
-// lines of the chosen products, each line's invoice read from the index itself.
-const char *const kProposedIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS ix_purchase_invoice_items_product_id "
-    "ON purchase_invoice_items(product_id, purchase_invoice_id)",
-};
+// The index the product-narrowed list and the usage counts read (the lines of the chosen
+// products, each line's invoice read from the index itself), dropped for the second measure.
+const char *const kProductLinesIndexDrop = "DROP INDEX IF EXISTS ix_purchase_invoice_items_product_id";
 
 // The same selection written by hand: the products of the section's conditions, their lines'
 // invoices counted, and the newest 100 of them read.
@@ -232,14 +229,9 @@ int main(int argc, char **argv)
     printPlans(bench.db(), filter);
     report("as the application's schema stands:", measure(scope, bench.db(), filter));
 
-    QCoro::waitFor(bench.db().run([](SqlConnection &c) {
-        for (const char *sql : kProposedIndexes)
-            c.execute(QString::fromLatin1(sql));
-    }));
-    std::printf("with the index:\n");
-    for (const char *sql : kProposedIndexes)
-        std::printf("  %s\n", sql);
+    QCoro::waitFor(bench.db().run([](SqlConnection &c) { c.execute(QString::fromLatin1(kProductLinesIndexDrop)); }));
+    std::printf("without the lines' index by product (%s):\n", kProductLinesIndexDrop);
     printPlans(bench.db(), filter);
-    report("with that index:", measure(scope, bench.db(), filter));
+    report("without that index:", measure(scope, bench.db(), filter));
     return 0;
 }

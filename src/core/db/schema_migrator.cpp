@@ -543,6 +543,9 @@ void SchemaMigrator::step(int version)
         ensureLookupIndexes();
         ensureDeletionMemory();
         break;
+    case 50:
+        ensureLookupIndexes();
+        break;
     case 44:
         // Repeated voucher lines: a voucher whose whole set of lines was written twice (or more)
         // keeps one copy of each line.
@@ -594,6 +597,10 @@ void SchemaMigrator::ensureLookupIndexes()
     index(QStringLiteral("ix_purchase_order_items_product_id"),
           QStringLiteral("purchase_order_items(product_id, purchase_order_id)"));
     index(QStringLiteral("ix_purchase_orders_date"), QStringLiteral("purchase_orders(date DESC, created_at DESC)"));
+    // The same for the purchase invoice list narrowed by products, and for the counts of how
+    // often each product was bought that order its product picker.
+    index(QStringLiteral("ix_purchase_invoice_items_product_id"),
+          QStringLiteral("purchase_invoice_items(product_id, purchase_invoice_id)"));
     // A contact's statement reads its vouchers by the contact, an account's statement its lines
     // by the account: without these, each statement reads every voucher and every line of the
     // shop.

@@ -358,6 +358,8 @@ const std::vector<IndexStep> &indexSteps()
             {u"ix_purchase_returns_return_date"_qs, u"purchase_returns(return_date DESC)"_qs, 48},
             {u"ix_purchase_order_items_product_id"_qs, u"purchase_order_items(product_id, purchase_order_id)"_qs, 49},
             {u"ix_purchase_orders_date"_qs, u"purchase_orders(date DESC, created_at DESC)"_qs, 49},
+            {u"ix_purchase_invoice_items_product_id"_qs, u"purchase_invoice_items(product_id, purchase_invoice_id)"_qs,
+             50},
             {u"ix_voucher_items_account_id"_qs, u"voucher_items(account_id)"_qs, 48},
             {u"ix_sync_queue_status"_qs, u"sync_queue(status)"_qs, 48},
         };
