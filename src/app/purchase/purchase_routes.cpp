@@ -6,6 +6,7 @@
 #include "features/purchase_orders/ui/screens/purchase_order_detail_screen.h"
 #include "features/purchase_orders/ui/screens/purchase_order_form_screen.h"
 #include "features/purchase_orders/ui/screens/purchase_order_list_screen.h"
+#include "features/supplier_payments/ui/screens/supplier_payment_list_screen.h"
 
 #include <QWidget>
 
@@ -33,4 +34,9 @@ QWidget *PurchaseRoutes::purchaseOrderDetail(AppScope &scope, const RouteState &
 QWidget *PurchaseRoutes::grnForm(AppScope &scope, const RouteState &state)
 {
     return new GrnFormScreen(scope, state.param(QStringLiteral("id")));
+}
+
+QWidget *PurchaseRoutes::supplierPaymentList(AppScope &scope, const RouteState &)
+{
+    return new SupplierPaymentListScreen(scope);
 }

@@ -1,0 +1,336 @@
+#include "features/supplier_payments/ui/screens/supplier_payment_list_screen.h"
+
+#include "core/app_scope.h"
+#include "core/auth/current_user_profile_notifier.h"
+#include "core/db/app_database.h"
+#include "core/router/router.h"
+#include "core/theme/app_colors.h"
+#include "core/utils/current_error.h"
+#include "features/supplier_payments/data/supplier_payment_repository.h"
+#include "features/supplier_payments/providers/supplier_payment_list_model.h"
+#include "features/supplier_payments/ui/pending_payment_sheet.h"
+#include "features/supplier_payments/ui/widgets/supplier_payment_card_delegate.h"
+#include "features/supplier_payments/ui/widgets/supplier_payments_active_chips.h"
+#include "features/supplier_payments/ui/widgets/supplier_payments_filter_page.h"
+#include "shared/extensions/context_helpers.h"
+#include "shared/filters/saved_filter.h"
+#include "shared/filters/saved_filters_controller.h"
+#include "shared/filters/saved_filters_repository.h"
+#include "shared/filters/ui/filter_button.h"
+#include "shared/filters/ui/manage_saved_filters_sheet.h"
+#include "shared/filters/ui/save_filter_sheet.h"
+#include "shared/filters/ui/saved_filters_strip.h"
+#include "shared/widgets/list_view_mode_action.h"
+#include "shared/widgets/v_confirm_dialog.h"
+#include "shared/widgets/v_empty_state.h"
+#include "shared/widgets/v_floating_add_button.h"
+#include "shared/widgets/v_form_scaffold.h"
+#include "shared/widgets/v_icons.h"
+#include "shared/widgets/v_snack_bar.h"
+#include "shared/widgets/v_text.h"
+
+#include <QListView>
+#include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace {
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds spSavedSnackDuration = 2s;
+constexpr QColor spDeletedColor = app_colors_detail::argb(0xFF22C55E);
+
+// The list, the two grids and compact lines; no board.
+const QList<ListViewMode> spOfferedModes{ListViewMode::list, ListViewMode::grid2, ListViewMode::grid3,
+                                         ListViewMode::compact};
+} // namespace
+
+SupplierPaymentListScreen::SupplierPaymentListScreen(AppScope &scope, QWidget *parent)
+    : QWidget(parent), m_scope(scope), m_modes(scope.service<ListViewModeStore>()),
+      m_savedFiltersRepository(std::make_unique<SavedFiltersRepository>(scope.appDatabase())),
+      m_savedFilters(new SavedFiltersController(*m_savedFiltersRepository, this)),
+      m_model(new SupplierPaymentListModel(scope, this)), m_cards(new SupplierPaymentCardDelegate(*m_model, this))
+{
+    setObjectName(QStringLiteral("supplierPaymentListScreen"));
+
+    // Presets belong to whoever is signed in.
+    CurrentUserProfileNotifier &profile = scope.currentUserProfile();
+    m_savedFilters->setUserServerId(profile.state().serverId);
+    connect(&profile, &CurrentUserProfileNotifier::changed, this,
+            [this, &profile] { m_savedFilters->setUserServerId(profile.state().serverId); });
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildAppBar());
+
+    m_strip = new SavedFiltersStrip(*m_savedFilters->list(QString::fromLatin1(screenKey)),
+                                    {[this](const SavedFilter &preset) { (void)applyPreset(preset); },
+                                     [this] { (void)openSaveSheet(); }, [this] { openManageSheet(); }},
+                                    this);
+    column->addWidget(m_strip);
+
+    m_chips = new SupplierPaymentsActiveChips(scope, this);
+    m_chips->onChanged = [this](SupplierPaymentsFilterState next) { applyFilter(std::move(next)); };
+    column->addWidget(m_chips);
+
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("supplierPaymentCards"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_cards);
+    m_list->setViewMode(QListView::ListMode);
+    m_list->setFlow(QListView::LeftToRight);
+    m_list->setWrapping(true);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setUniformItemSizes(true);
+    m_list->setSpacing(0);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setCursor(Qt::PointingHandCursor);
+    auto open = [this](const QModelIndex &index) {
+        if (const SupplierPayment *payment = index.isValid() ? m_model->paymentAt(index.row()) : nullptr)
+            (void)openPayment(*payment);
+    };
+    connect(m_list, &QListView::clicked, this, open);
+    connect(m_list, &QListView::activated, this, open);
+    // A long press (or the context click) offers the removal in every layout.
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QModelIndex index = m_list->indexAt(at);
+        if (const SupplierPayment *payment = index.isValid() ? m_model->paymentAt(index.row()) : nullptr)
+            (void)confirmDelete(*payment);
+    });
+
+    m_listPage = new QWidget(this);
+    auto *listColumn = new QVBoxLayout(m_listPage);
+    listColumn->addWidget(m_list);
+    m_states = new VListStates(QStringLiteral("supplierPayments"), m_listPage, this);
+    m_states->setOnRetry([this] { m_model->reload(); });
+    m_states->emptyState()->setDsIcon(VIcons::cash);
+    // The rows on screen stay until the new filter's first answer.
+    m_states->setKeepsRowsWhileLoading(true);
+    column->addWidget(m_states, 1);
+
+    m_add = new VFloatingAddButton(this);
+    m_add->setObjectName(QStringLiteral("supplierPaymentAddButton"));
+    m_add->setTooltip(tr(QStringLiteral("New Payment"), QStringLiteral("دفعة جديدة")));
+    m_add->setOnPressed([this] {
+        if (Router *router = Router::of(this))
+            (void)router->pushNamed(QStringLiteral("supplier-payment"));
+    });
+
+    auto *reload = new QShortcut(QKeySequence::Refresh, this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QShortcut::activated, this, [this] { m_model->reload(); });
+
+    connect(m_model, &SupplierPaymentListModel::statusChanged, this, &SupplierPaymentListScreen::refreshState);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &SupplierPaymentListScreen::refreshState);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &SupplierPaymentListScreen::refreshState);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &SupplierPaymentListScreen::refreshState);
+    connect(&m_modes, &ListViewModeStore::changed, this, [this](const QString &key) {
+        if (key == QString::fromLatin1(screenKey))
+            relayout();
+    });
+
+    applyFilter(SupplierPaymentsFilterState::empty());
+}
+
+SupplierPaymentListScreen::~SupplierPaymentListScreen() = default;
+
+QString SupplierPaymentListScreen::tr(const QString &english, const QString &arabic) const
+{
+    return ResponsiveContext::localized(this, english, arabic);
+}
+
+QWidget *SupplierPaymentListScreen::buildAppBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("supplierPaymentsAppBar"));
+    VScreenBar screenBar =
+        buildScreenBar(this, tr(QStringLiteral("Supplier Payments"), QStringLiteral("دفعات الموردين")),
+                       QStringLiteral("supplierPaymentsBack"), QStringLiteral("supplierPaymentsTitle"));
+    screenBar.title->setMaxLines(1);
+    bar->setLayout(screenBar.row);
+    m_viewMode = new ListViewModeAction(m_modes, QString::fromLatin1(screenKey), spOfferedModes, bar);
+    m_viewMode->setObjectName(QStringLiteral("supplierPaymentsViewMode"));
+    m_filterAction = new FilterButton(
+        FilterButton::Style::bar, [this] { (void)openFilterSheet(); }, bar);
+    m_filterAction->setObjectName(QStringLiteral("supplierPaymentsFilterAction"));
+    screenBar.row->addWidget(m_viewMode);
+    screenBar.row->addWidget(m_filterAction);
+    return bar;
+}
+
+ListViewMode SupplierPaymentListScreen::viewMode() const
+{
+    return m_modes.mode(QString::fromLatin1(screenKey));
+}
+
+void SupplierPaymentListScreen::applyFilter(SupplierPaymentsFilterState filter)
+{
+    m_filter = std::move(filter);
+    m_filterAction->setActiveCount(m_filter.activeCount());
+    m_strip->setCurrent(m_filter.toJson(), !m_filter.isEmpty());
+    m_chips->setFilter(m_filter);
+    m_model->setFilter(m_filter);
+    refreshState();
+}
+
+void SupplierPaymentListScreen::refreshState()
+{
+    const View view = m_states->follow(*m_model);
+    if (view == View::empty) {
+        m_states->emptyState()->setTitle(
+            m_filter.isEmpty() ? tr(QStringLiteral("No payments found"), QStringLiteral("لا توجد دفعات"))
+                               : tr(QStringLiteral("No matching results"), QStringLiteral("لا نتائج مطابقة")));
+        return;
+    }
+    if (view == View::rows)
+        relayout();
+}
+
+void SupplierPaymentListScreen::relayout()
+{
+    const ListViewMode mode = viewMode();
+    // Compact lines keep half the side padding; the cards carry half a gap of their own each side.
+    const int side = int(ResponsiveContext::contentPadding(this));
+    const int inset = mode == ListViewMode::compact ? side / 2 : side - SupplierPaymentCardDelegate::gap / 2;
+    m_listPage->layout()->setContentsMargins(inset, 0, inset, 0);
+    const int width = std::max(120, m_list->viewport()->width() - 1);
+    const int columns = mode == ListViewMode::grid2 ? 2 : mode == ListViewMode::grid3 ? 3 : 1;
+    m_cards->setCell(width / columns, mode == ListViewMode::kanban ? ListViewMode::list : mode);
+    m_list->doItemsLayout();
+    m_list->viewport()->update();
+}
+
+void SupplierPaymentListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void SupplierPaymentListScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    relayout();
+}
+
+QCoro::Task<void> SupplierPaymentListScreen::openPayment(SupplierPayment payment)
+{
+    QPointer<SupplierPaymentListScreen> self(this);
+    const QString voucherId = payment.voucherId.value_or(QString());
+    if (!payment.synced || voucherId.isEmpty()) {
+        auto showing = showPendingPaymentSheet(m_scope, this, std::move(payment));
+        co_await showing;
+        // The sheet may have dropped the payment past the table's change notices.
+        if (self)
+            m_model->reload();
+        co_return;
+    }
+    // The payment keeps the voucher's id as the server's store answered it; the voucher on this
+    // device is the one of that local id, or the one the pull brought under that server id.
+    auto finding = m_scope.appDatabase().rawSelect(
+        QStringLiteral("SELECT id FROM vouchers WHERE id = ?1 OR server_id = ?1 ORDER BY id = ?1 DESC LIMIT 1"),
+        {voucherId});
+    const SqlRows found = co_await finding;
+    if (!self)
+        co_return;
+    const QString localId = found.empty() ? voucherId : found.front().text(u"id");
+    if (Router *router = Router::of(this))
+        (void)router->pushNamed(QStringLiteral("voucher-detail"), {{QStringLiteral("id"), localId}});
+}
+
+QCoro::Task<bool> SupplierPaymentListScreen::confirmDelete(SupplierPayment payment)
+{
+    QPointer<SupplierPaymentListScreen> self(this);
+    const bool synced = payment.synced;
+    VConfirmOptions options;
+    options.confirmLabel = tr(QStringLiteral("Delete"), QStringLiteral("حذف"));
+    options.cancelLabel = tr(QStringLiteral("Cancel"), QStringLiteral("إلغاء"));
+    options.destructive = true;
+    auto asking = VConfirmDialog::show(
+        this,
+        synced ? tr(QStringLiteral("A reversing voucher (Dr Cash / Cr AP) will be posted and the linked invoice "
+                                   "balance updated. Manual JV required to undo."),
+                    QStringLiteral("سيُنشَأ قيد معاكس (دائن ذمم موردين / مدين صندوق) ويُحدَّث رصيد الفاتورة "
+                                   "المرتبطة تلقائياً. لا يمكن التراجع إلا بإنشاء قيد يدوي."))
+               : tr(QStringLiteral("The local row will be removed and the push dropped from the queue."),
+                    QStringLiteral("سيُحذف السجل محليّاً ولن يُرسَل للسيرفر.")),
+        synced ? tr(QStringLiteral("Reverse payment voucher"), QStringLiteral("عكس سند الصرف"))
+               : tr(QStringLiteral("Delete unsynced payment"), QStringLiteral("حذف الدفعة غير المُرسَلة")),
+        options);
+    const bool yes = co_await asking;
+    if (!self || !yes)
+        co_return false;
+    auto &payments = m_scope.service<SupplierPaymentRepository>();
+    QString failure;
+    try {
+        if (synced) {
+            auto reversing = payments.reversePayment(payment.id);
+            co_await reversing;
+        } else {
+            auto dropping = payments.deleteUnsent(payment.id);
+            co_await dropping;
+        }
+    } catch (const SupplierPaymentException &e) {
+        failure = e.message();
+    } catch (...) {
+        failure =
+            tr(QStringLiteral("Delete failed"), QStringLiteral("فشل الحذف")) + QStringLiteral(": ") + currentError();
+    }
+    if (!self)
+        co_return failure.isEmpty();
+    if (!failure.isEmpty()) {
+        VSnackBar::show(this, failure, VSnackBarKind::error);
+        co_return false;
+    }
+    // The repository writes past the table's change notices; the list reads again now.
+    m_model->reload();
+    if (VSnackBar *bar = VSnackBar::show(this, tr(QStringLiteral("Deleted"), QStringLiteral("تم الحذف"))))
+        bar->setFill(spDeletedColor);
+    co_return true;
+}
+
+QCoro::Task<void> SupplierPaymentListScreen::openFilterSheet()
+{
+    QPointer<SupplierPaymentListScreen> self(this);
+    auto answering = SupplierPaymentsFilterPage::show(this, m_scope, m_filter);
+    std::optional<SupplierPaymentsFilterState> next = co_await answering;
+    if (self && next)
+        applyFilter(std::move(*next));
+}
+
+QCoro::Task<void> SupplierPaymentListScreen::applyPreset(SavedFilter preset)
+{
+    applyFilter(SupplierPaymentsFilterState::fromJson(preset.filterJson()));
+    auto touching = m_savedFilters->touchLastUsed(preset.id());
+    co_await touching;
+}
+
+QCoro::Task<void> SupplierPaymentListScreen::openSaveSheet()
+{
+    QPointer<SupplierPaymentListScreen> self(this);
+    auto asking = SaveFilterSheet::show(this);
+    const std::optional<SaveFilterResult> result = co_await asking;
+    if (!self || !result)
+        co_return;
+    auto creating = m_savedFilters->create(QString::fromLatin1(screenKey), result->name, m_filter.toJson(),
+                                           result->icon, result->color);
+    co_await creating;
+    if (!self)
+        co_return;
+    VSnackBar::show(this, tr(QStringLiteral("Filter saved"), QStringLiteral("تم حفظ الفلتر")), VSnackBarKind::normal,
+                    spSavedSnackDuration);
+}
+
+void SupplierPaymentListScreen::openManageSheet()
+{
+    ManageSavedFiltersSheet::open(this, *m_savedFilters, QString::fromLatin1(screenKey));
+}

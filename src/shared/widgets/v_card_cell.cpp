@@ -1,0 +1,44 @@
+#include "shared/widgets/v_card_cell.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionViewItem>
+
+QRectF VCardCell::cardRect(const QRect &cell, ListViewMode mode, int gap)
+{
+    if (mode == ListViewMode::compact)
+        return QRectF(cell).adjusted(0, -4, 0, 4);
+    const qreal half = gap / 2.0;
+    return QRectF(cell).adjusted(half, half, -half, -half);
+}
+
+int VCardCell::height(int cardHeight, ListViewMode mode, int gap)
+{
+    // Compact lines sit on each other, a hairline between them.
+    return mode == ListViewMode::compact ? cardHeight - 8 : cardHeight + gap;
+}
+
+void VCardCell::paintFrame(QPainter &painter, const QStyleOptionViewItem &option, const QRectF &card, ListViewMode mode)
+{
+    const AppTheme &theme = AppTheme::of(option.widget);
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (mode == ListViewMode::compact) {
+        if (hovered)
+            painter.fillRect(option.rect, AppColors::withOpacity(theme.colorScheme.primary, 0.06));
+        painter.setPen(QPen(theme.mode.border, AppStroke::hairline));
+        const qreal bottom = option.rect.bottom() + 0.5;
+        painter.drawLine(QPointF(option.rect.left(), bottom), QPointF(option.rect.right(), bottom));
+    } else {
+        QPainterPath frame;
+        frame.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::cardBorder, AppRadius::cardBorder);
+        painter.fillPath(frame, theme.mode.card);
+        painter.setPen(QPen(hovered ? AppColors::withOpacity(theme.colorScheme.primary, 0.5) : theme.mode.border,
+                            AppStroke::hairline));
+        painter.drawPath(frame);
+    }
+    painter.restore();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shared/widgets/list_view_mode.h"
+
+#include <QRect>
+#include <QRectF>
+
+class QPainter;
+class QStyleOptionViewItem;
+
+// The cell of a painted list of cards, as every document list lays it out: a bordered card with
+// half a gap on each side, or, compact, the card's lines on each other with a hairline under
+// each. Hovering tints the compact line and the card's border.
+struct VCardCell
+{
+    // Where the card's content goes in the cell.
+    static QRectF cardRect(const QRect &cell, ListViewMode mode, int gap);
+    // The cell's height for a card `cardHeight` tall.
+    static int height(int cardHeight, ListViewMode mode, int gap);
+    // The card's frame, or the compact line's hover tint and hairline.
+    static void paintFrame(QPainter &painter, const QStyleOptionViewItem &option, const QRectF &card,
+                           ListViewMode mode);
+};
