@@ -49,6 +49,7 @@ json items(const LineRecords &records, const std::vector<PurchaseInvoiceLineItem
     json list = json::array();
     for (const PurchaseInvoiceLineItem &line : lines) {
         json item = json::object();
+        item.get_ref<json::object_t &>().reserve(7);
         item["product_id"] = referenceTo(records.products.value(line.productId), line.productId);
         if (line.variantId) {
             const Named variant = records.variants.value(*line.variantId);

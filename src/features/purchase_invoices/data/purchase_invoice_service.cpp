@@ -4,6 +4,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/number_pool_service.h"
+#include "core/sync/payload_resolver.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/current_error.h"
 #include "core/utils/new_uuid.h"
@@ -31,11 +32,36 @@ const QString kInvoiceStore = QStringLiteral("/purchase/invoice/store");
 const QString kOrderReceipt = QStringLiteral("/purchase/order/approve");
 constexpr int kInvoicePriority = 1;
 
-// The order and what it can be invoiced for now.
+// The order, what it can be invoiced for now, and the products and variants its lines name.
 struct OrderToInvoice
 {
     PurchaseOrder order;
     PurchaseInvoiceSummary summary;
+    PurchaseInvoicePayload::LineRecords records;
+    // The supplier as the server is told of it.
+    json supplier;
+    // Beside each summary line, the row ids of its order line and of the product or variant whose
+    // stock it raises: read in the writing transaction, they address the rows without another
+    // search of their text keys.
+    std::vector<qint64> lineRows;
+    std::vector<qint64> stockRows;
+};
+
+// What the invoice reads of an order line, with its product's name when the product is here.
+struct OrderLineRead
+{
+    QString id;
+    QString productId;
+    std::optional<QString> variantId;
+    double quantity = 0;
+    double receivedQuantity = 0;
+    double qtyInvoiced = 0;
+    double unitPrice = 0;
+    double tax = 0;
+    std::optional<double> conversionFactor;
+    std::optional<QString> productName;
+    qint64 row = 0;
+    qint64 stockRow = 0;
 };
 
 PurchaseInvoiceException refusal(const char *message)
@@ -52,36 +78,97 @@ bool invoiceableStatus(const QString &status)
 // What a line can be invoiced for: what was received and not yet invoiced or, with nothing
 // received, what was ordered and not yet invoiced; never below 0. Offering the whole ordered
 // quantity again would invoice and stock the same goods twice.
-double invoiceableOf(const PurchaseOrderItem &line)
+double invoiceableOf(const OrderLineRead &line)
 {
     const double due = line.receivedQuantity > 0 ? line.receivedQuantity : line.quantity;
     return std::max(0.0, due - line.qtyInvoiced);
 }
 
-// The names of the products, read in one statement.
-QHash<QString, QString> productNames(SqlConnection &c, const std::vector<PurchaseOrderItem> &lines)
+// A number column of a result row; NULL reads as 0.
+double realAt(const SqlRow &row, int at)
 {
-    json ids = json::array();
-    for (const PurchaseOrderItem &line : lines)
-        ids.push_back(line.productId.toStdString());
-    QHash<QString, QString> names;
-    for (const SqlRow &row : c.select(u"SELECT id, name FROM products WHERE id IN (SELECT value FROM json_each(?))"_qs,
-                                      {QString::fromStdString(ids.dump())}))
-        names.insert(row.text(u"id"), row.text(u"name"));
-    return names;
+    const SqlValue &v = row.at(at);
+    if (const auto *d = std::get_if<double>(&v))
+        return *d;
+    if (const auto *i = std::get_if<qint64>(&v))
+        return double(*i);
+    return isNull(v) ? 0.0 : sqlValueText(v).toDouble();
+}
+
+std::optional<QString> textAt(const SqlRow &row, int at)
+{
+    const SqlValue &v = row.at(at);
+    if (isNull(v))
+        return std::nullopt;
+    return sqlValueText(v);
+}
+
+// A joined record: here when its id column is not NULL, with its server id when it has one.
+PurchaseOrderPayload::Named namedAt(const SqlRow &row, int id, int serverId)
+{
+    PurchaseOrderPayload::Named named;
+    named.exists = !isNull(row.at(id));
+    std::optional<QString> server = textAt(row, serverId);
+    if (server && !server->isEmpty())
+        named.serverId = std::move(server);
+    return named;
+}
+
+// The order's lines as stored, with what the invoice needs of their products and variants, in
+// one statement: a 200-line order is read in one pass rather than three.
+std::vector<OrderLineRead> orderLinesIn(SqlConnection &c, const QString &orderId,
+                                        PurchaseInvoicePayload::LineRecords &records)
+{
+    const SqlRows rows = c.select(
+        u"SELECT i.id, i.product_id, i.variant_id, i.quantity, i.received_quantity, i.qty_invoiced, i.unit_price, "
+        u"i.tax, i.conversion_factor, p.rowid AS p_row, p.name AS p_name, p.server_id AS p_server_id, "
+        u"v.rowid AS v_row, v.server_id AS v_server_id, i.rowid AS i_row FROM purchase_order_items i LEFT JOIN "
+        u"products p ON p.id = i.product_id "
+        u"LEFT JOIN product_variants v ON v.id = i.variant_id WHERE i.purchase_order_id = ? ORDER BY i.rowid"_qs,
+        {orderId});
+    std::vector<OrderLineRead> lines;
+    lines.reserve(rows.size());
+    // By place, as selected: a name looked up 14 times a line costs more than the read itself.
+    for (const SqlRow &row : rows) {
+        OrderLineRead read;
+        read.id = textAt(row, 0).value_or(QString());
+        read.productId = textAt(row, 1).value_or(QString());
+        read.variantId = textAt(row, 2);
+        read.quantity = realAt(row, 3);
+        read.receivedQuantity = realAt(row, 4);
+        read.qtyInvoiced = realAt(row, 5);
+        read.unitPrice = realAt(row, 6);
+        read.tax = realAt(row, 7);
+        if (!isNull(row.at(8)))
+            read.conversionFactor = realAt(row, 8);
+        const PurchaseOrderPayload::Named product = namedAt(row, 9, 11);
+        read.row = std::get<qint64>(row.at(14));
+        if (product.exists) {
+            read.productName = textAt(row, 10).value_or(QString());
+            read.stockRow = std::get<qint64>(row.at(9));
+            records.products.insert(read.productId, product);
+        }
+        if (read.variantId) {
+            const PurchaseOrderPayload::Named variant = namedAt(row, 12, 13);
+            read.stockRow = variant.exists ? std::get<qint64>(row.at(12)) : 0;
+            if (variant.exists)
+                records.variants.insert(*read.variantId, variant);
+        }
+        lines.push_back(std::move(read));
+    }
+    return lines;
 }
 
 // The summary's lines and sums. No amount is rounded.
-PurchaseInvoiceSummary summarize(SqlConnection &c, const PurchaseOrder &order,
-                                 const std::vector<PurchaseOrderItem> &lines)
+PurchaseInvoiceSummary summarize(const PurchaseOrder &order, const std::optional<Contact> &supplier,
+                                 const std::vector<OrderLineRead> &lines, std::vector<const OrderLineRead *> &taken)
 {
     PurchaseInvoiceSummary summary;
     summary.poNumber = order.poNumber;
     summary.date = order.date;
-    if (const std::optional<Contact> supplier = c.selectSingle<ContactsTable>(u"id = ?"_qs, {order.supplierId}))
+    if (supplier)
         summary.supplierName = supplier->name;
-    const QHash<QString, QString> names = productNames(c, lines);
-    for (const PurchaseOrderItem &line : lines) {
+    for (const OrderLineRead &line : lines) {
         const double quantity = invoiceableOf(line);
         if (!(quantity > 0))
             continue;
@@ -92,7 +179,7 @@ PurchaseInvoiceSummary summarize(SqlConnection &c, const PurchaseOrder &order,
         item.productId = line.productId;
         item.variantId = line.variantId;
         item.purchaseOrderItemId = line.id;
-        item.productName = names.value(line.productId, line.productId);
+        item.productName = line.productName.value_or(line.productId);
         item.quantity = quantity;
         item.unitPrice = line.unitPrice;
         // The order line's tax is of its whole ordered quantity: the invoiced part takes its share.
@@ -104,6 +191,7 @@ PurchaseInvoiceSummary summarize(SqlConnection &c, const PurchaseOrder &order,
         summary.subtotal += net;
         summary.taxTotal += item.taxAmount;
         summary.items.push_back(std::move(item));
+        taken.push_back(&line);
     }
     if (summary.items.empty())
         throw refusal("Nothing to invoice: received quantities have already been invoiced. Receive more goods "
@@ -123,41 +211,70 @@ OrderToInvoice readForInvoice(SqlConnection &c, const QString &orderId, bool che
     if (checkStatus && !invoiceableStatus(order->status))
         throw PurchaseInvoiceException(u"Only approved/sent Purchase Orders can be invoiced. Current status: "_qs +
                                        order->status);
-    const std::vector<PurchaseOrderItem> lines =
-        c.select<PurchaseOrderItemsTable>(u"purchase_order_id = ?"_qs, {orderId}, u"rowid"_qs);
+    PurchaseInvoicePayload::LineRecords records;
+    const std::vector<OrderLineRead> lines = orderLinesIn(c, orderId, records);
     if (lines.empty())
         throw refusal("Purchase Order has no items");
-    PurchaseInvoiceSummary summary = summarize(c, *order, lines);
-    return {std::move(*order), std::move(summary)};
+    const std::optional<Contact> supplier = c.selectSingle<ContactsTable>(u"id = ?"_qs, {order->supplierId});
+    std::vector<const OrderLineRead *> taken;
+    PurchaseInvoiceSummary summary = summarize(*order, supplier, lines, taken);
+    std::vector<qint64> lineRows;
+    std::vector<qint64> stockRows;
+    for (const OrderLineRead *line : taken) {
+        lineRows.push_back(line->row);
+        stockRows.push_back(line->stockRow);
+    }
+    json supplierId = supplier && supplier->serverId && !supplier->serverId->isEmpty()
+                          ? PayloadResolver::serverIdJson(*supplier->serverId)
+                          : json(order->supplierId.toStdString());
+    return {std::move(*order),     std::move(summary),  std::move(records),
+            std::move(supplierId), std::move(lineRows), std::move(stockRows)};
 }
 
 // A line naming a product or variant the device no longer has would raise no stock and be sent
 // with an id nothing resolves, holding the whole invoice in the queue: refused before anything
 // is written.
+void refuseMissingRecords(const PurchaseInvoicePayload::LineRecords &records,
+                          const std::vector<PurchaseInvoiceLineItem> &lines)
+{
+    if (const std::optional<QString> missing = PurchaseInvoicePayload::missingRecord(records, lines))
+        throw PurchaseInvoiceException(u"Product not found: "_qs + *missing);
+}
+
 PurchaseInvoicePayload::LineRecords checkedRecords(SqlConnection &c, const std::vector<PurchaseInvoiceLineItem> &lines)
 {
     PurchaseInvoicePayload::LineRecords records = PurchaseInvoicePayload::lineRecordsIn(c, lines);
-    if (const std::optional<QString> missing = PurchaseInvoicePayload::missingRecord(records, lines))
-        throw PurchaseInvoiceException(u"Product not found: "_qs + *missing);
+    refuseMissingRecords(records, lines);
     return records;
 }
 
 // Each line's goods on the shelf, counted in base units as a sale and its rollback count them:
 // the line's quantity times its unit's factor, exactly.
-void raiseStock(SqlConnection &c, const std::vector<PurchaseInvoiceLineItem> &lines, const DateTime &now)
+// With stockRows (beside the lines) the rows are addressed by row id, else by their ids.
+void raiseStock(SqlConnection &c, const std::vector<PurchaseInvoiceLineItem> &lines, const DateTime &now,
+                const std::vector<qint64> *stockRows = nullptr)
 {
     bool products = false;
     bool variants = false;
-    for (const PurchaseInvoiceLineItem &line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PurchaseInvoiceLineItem &line = lines[i];
         if (!(line.quantity > 0))
             continue;
         if (line.variantId) {
-            c.execute(u"UPDATE product_variants SET quantity = quantity + ?, synced = 0 WHERE id = ?"_qs,
-                      {line.stockQuantity(), *line.variantId});
+            if (stockRows)
+                c.execute(u"UPDATE product_variants SET quantity = quantity + ?, synced = 0 WHERE rowid = ?"_qs,
+                          {line.stockQuantity(), (*stockRows)[i]});
+            else
+                c.execute(u"UPDATE product_variants SET quantity = quantity + ?, synced = 0 WHERE id = ?"_qs,
+                          {line.stockQuantity(), *line.variantId});
             variants = true;
         } else {
-            c.execute(u"UPDATE products SET quantity = quantity + ?, synced = 0, updated_at = ? WHERE id = ?"_qs,
-                      {line.stockQuantity(), now.toUnixSeconds(), line.productId});
+            if (stockRows)
+                c.execute(u"UPDATE products SET quantity = quantity + ?, synced = 0, updated_at = ? WHERE rowid = ?"_qs,
+                          {line.stockQuantity(), now.toUnixSeconds(), (*stockRows)[i]});
+            else
+                c.execute(u"UPDATE products SET quantity = quantity + ?, synced = 0, updated_at = ? WHERE id = ?"_qs,
+                          {line.stockQuantity(), now.toUnixSeconds(), line.productId});
             products = true;
         }
     }
@@ -169,12 +286,13 @@ void raiseStock(SqlConnection &c, const std::vector<PurchaseInvoiceLineItem> &li
 
 // The order's lines take the invoiced quantities, and the order the status of what is left to
 // receive: "partial" while anything is, else "received".
-void recordInvoiced(SqlConnection &c, const QString &orderId, const std::vector<PurchaseInvoiceLineItem> &lines)
+void recordInvoiced(SqlConnection &c, const QString &orderId, const std::vector<PurchaseInvoiceLineItem> &lines,
+                    const std::vector<qint64> &lineRows)
 {
-    for (const PurchaseInvoiceLineItem &line : lines)
-        if (line.quantity > 0 && line.purchaseOrderItemId)
-            c.execute(u"UPDATE purchase_order_items SET qty_invoiced = qty_invoiced + ?, synced = 0 WHERE id = ?"_qs,
-                      {line.quantity, *line.purchaseOrderItemId});
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].quantity > 0)
+            c.execute(u"UPDATE purchase_order_items SET qty_invoiced = qty_invoiced + ?, synced = 0 WHERE rowid = ?"_qs,
+                      {lines[i].quantity, lineRows[i]});
     const std::optional<SqlRow> left = c.selectFirst(
         u"SELECT SUM(quantity - received_quantity) AS rem FROM purchase_order_items WHERE purchase_order_id = ?"_qs,
         {orderId});
@@ -183,6 +301,16 @@ void recordInvoiced(SqlConnection &c, const QString &orderId, const std::vector<
     c.execute(u"UPDATE purchase_orders SET status = ?, synced = 0 WHERE id = ?"_qs, {status, orderId});
     // Raw updates: the order list and detail hear of them only when told.
     c.markTablesChanged({PurchaseOrdersTable::sqlName(), PurchaseOrderItemsTable::sqlName()});
+}
+
+// The default inventory and accounts-payable accounts must exist, refused with each road's own
+// words; nothing is posted to them here (the server books the invoice).
+void requireDefaultAccountsIn(SqlConnection &c, const char *inventoryMissing, const char *payableMissing)
+{
+    if (!AccountRepository::hasDefaultAccountIn(c, u"inventory"_qs))
+        throw refusal(inventoryMissing);
+    if (!AccountRepository::hasDefaultAccountIn(c, u"accounts_payable"_qs))
+        throw refusal(payableMissing);
 }
 
 // The paid amount between 0 and the total; anything unreadable as 0.
@@ -222,43 +350,24 @@ QCoro::Task<PurchaseInvoiceSummary> PurchaseInvoiceService::getInvoiceSummary(QS
     co_return co_await reading;
 }
 
-QCoro::Task<void> PurchaseInvoiceService::requireDefaultAccounts(const char *inventoryMissing,
-                                                                 const char *payableMissing)
-{
-    AccountRepository &accounts = m_scope.service<AccountRepository>();
-    auto inventory = accounts.getDefaultAccount(u"inventory"_qs);
-    const std::optional<Account> inventoryAccount = co_await inventory;
-    if (!inventoryAccount)
-        throw refusal(inventoryMissing);
-    auto payable = accounts.getDefaultAccount(u"accounts_payable"_qs);
-    const std::optional<Account> payableAccount = co_await payable;
-    if (!payableAccount)
-        throw refusal(payableMissing);
-}
-
 QCoro::Task<QString> PurchaseInvoiceService::createFromPurchaseOrder(QString purchaseOrderId, double paidAmount)
 {
-    // The refusals first, in the order a user meets them; nothing is written until they pass.
-    auto reading =
-        m_scope.appDatabase().run([purchaseOrderId](SqlConnection &c) { readForInvoice(c, purchaseOrderId, true); });
-    co_await reading;
-    auto accounts = requireDefaultAccounts("Default inventory account not found. Please configure account defaults.",
-                                           "Default accounts payable account not found. Please configure account "
-                                           "defaults.");
-    co_await accounts;
-
     const QString invoiceId = newUuid();
     const DateTime now = m_now();
-    // The stock, the order's invoiced quantities and status and both queued requests commit
-    // together: a crash leaves all of them or none. The summary is read again inside, so an
-    // invoicing started alongside this one finds what this one left.
+    // One job: the summary's and the accounts' refusals first, in the order a user meets them,
+    // then the stock, the order's invoiced quantities and status and both queued requests, which
+    // commit together (a crash leaves all of them or none). Read inside the transaction, the
+    // summary holds for the writes: an invoicing started alongside finds what this one left.
     auto writing = m_scope.syncQueueDao().transaction(
         [purchaseOrderId, paidAmount, invoiceId, now](SqlConnection &c, SyncQueueDao::Writer &queue) {
             const OrderToInvoice invoicing = readForInvoice(c, purchaseOrderId, true);
+            requireDefaultAccountsIn(c, "Default inventory account not found. Please configure account defaults.",
+                                     "Default accounts payable account not found. Please configure account "
+                                     "defaults.");
             const std::vector<PurchaseInvoiceLineItem> &lines = invoicing.summary.items;
-            const PurchaseInvoicePayload::LineRecords records = checkedRecords(c, lines);
-            raiseStock(c, lines, now);
-            recordInvoiced(c, purchaseOrderId, lines);
+            refuseMissingRecords(invoicing.records, lines);
+            raiseStock(c, lines, now, &invoicing.stockRows);
+            recordInvoiced(c, purchaseOrderId, lines, invoicing.lineRows);
 
             // The order is named by its local id while the server does not know it; the push waits
             // for its server id.
@@ -267,12 +376,11 @@ QCoro::Task<QString> PurchaseInvoiceService::createFromPurchaseOrder(QString pur
             queue.enqueue(QueuedChange(kOrderReceipt, purchaseOrderId, u"purchase_order"_qs, u"POST"_qs, u"update"_qs,
                                        QString::fromStdString(receipt.dump()), kInvoicePriority));
             const json invoice = PurchaseInvoicePayload::fromOrder(
-                order, PurchaseInvoicePayload::supplierReference(c, invoicing.order.supplierId),
-                PurchaseInvoicePayload::items(records, lines), clampedPaid(paidAmount, invoicing.summary.total));
+                order, invoicing.supplier, PurchaseInvoicePayload::items(invoicing.records, lines),
+                clampedPaid(paidAmount, invoicing.summary.total));
             queue.enqueue(invoiceStore(invoiceId, invoice));
         });
     co_await writing;
-    qInfo().noquote() << kInvoiceLog + u"invoiced order "_qs + purchaseOrderId + u" as "_qs + invoiceId;
     co_return invoiceId;
 }
 
@@ -292,12 +400,12 @@ QCoro::Task<QString> PurchaseInvoiceService::createDirectInvoice(std::vector<Pur
     // The lines' discounts come off the invoice as they come off each line's total.
     const double total = subtotal + tax - discount;
     const double paid = clampedPaid(paidAmount, total);
-    auto accounts = requireDefaultAccounts("Default inventory account not found. Configure account defaults first.",
-                                           "Default accounts payable account not found. Configure account defaults "
-                                           "first.");
-    co_await accounts;
-    // A product gone from the device refuses the invoice before it takes a number.
-    auto checking = m_scope.appDatabase().run([items](SqlConnection &c) { checkedRecords(c, items); });
+    // The accounts, and a product gone from the device, refuse the invoice before it takes a number.
+    auto checking = m_scope.appDatabase().run([items](SqlConnection &c) {
+        requireDefaultAccountsIn(c, "Default inventory account not found. Configure account defaults first.",
+                                 "Default accounts payable account not found. Configure account defaults first.");
+        checkedRecords(c, items);
+    });
     co_await checking;
 
     const QString invoiceId = newUuid();
