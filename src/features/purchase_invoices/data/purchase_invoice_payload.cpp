@@ -29,17 +29,24 @@ LineRecords lineRecordsIn(SqlConnection &c, const std::vector<PurchaseInvoiceLin
         if (line.variantId)
             variants << *line.variantId;
     }
-    return {PurchaseOrderPayload::namedIn(c, "products", products),
-            PurchaseOrderPayload::namedIn(c, "product_variants", variants)};
+    const PurchaseOrderPayload::NamedRecords productRows = PurchaseOrderPayload::namedIn(c, "products", products);
+    const PurchaseOrderPayload::NamedRecords variantRows =
+        PurchaseOrderPayload::namedIn(c, "product_variants", variants);
+    LineRecords records;
+    records.reserve(lines.size());
+    for (const PurchaseInvoiceLineItem &line : lines)
+        records.push_back(
+            {productRows.value(line.productId), line.variantId ? variantRows.value(*line.variantId) : Named{}});
+    return records;
 }
 
 std::optional<QString> missingRecord(const LineRecords &records, const std::vector<PurchaseInvoiceLineItem> &lines)
 {
-    for (const PurchaseInvoiceLineItem &line : lines) {
-        if (!records.products.contains(line.productId))
-            return line.productId;
-        if (line.variantId && !records.variants.contains(*line.variantId))
-            return *line.variantId;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!records[i].product.exists)
+            return lines[i].productId;
+        if (lines[i].variantId && !records[i].variant.exists)
+            return *lines[i].variantId;
     }
     return std::nullopt;
 }
@@ -47,15 +54,13 @@ std::optional<QString> missingRecord(const LineRecords &records, const std::vect
 json items(const LineRecords &records, const std::vector<PurchaseInvoiceLineItem> &lines)
 {
     json list = json::array();
-    for (const PurchaseInvoiceLineItem &line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PurchaseInvoiceLineItem &line = lines[i];
         json item = json::object();
         item.get_ref<json::object_t &>().reserve(7);
-        item["product_id"] = referenceTo(records.products.value(line.productId), line.productId);
-        if (line.variantId) {
-            const Named variant = records.variants.value(*line.variantId);
-            if (variant.serverId)
-                item["variant_id"] = PayloadResolver::serverIdJson(*variant.serverId);
-        }
+        item["product_id"] = referenceTo(records[i].product, line.productId);
+        if (line.variantId && records[i].variant.serverId)
+            item["variant_id"] = PayloadResolver::serverIdJson(*records[i].variant.serverId);
         item["quantity"] = line.quantity;
         item["unit_price"] = line.unitPrice;
         item["tax_rate"] = line.taxRate;

@@ -18,12 +18,16 @@ class SqlConnection;
 // reached the server.
 namespace PurchaseInvoicePayload {
 
-// The products and variants the lines name, read in one statement each.
-struct LineRecords
+// What the device holds of the product and the variant one line names (a line without a
+// variant has none to miss).
+struct LineRecord
 {
-    PurchaseOrderPayload::NamedRecords products;
-    PurchaseOrderPayload::NamedRecords variants;
+    PurchaseOrderPayload::Named product;
+    PurchaseOrderPayload::Named variant;
 };
+// Beside each line, in line order.
+using LineRecords = std::vector<LineRecord>;
+// Read in one statement for the products and one for the variants.
 LineRecords lineRecordsIn(SqlConnection &c, const std::vector<PurchaseInvoiceLineItem> &lines);
 
 // The id of the first product or variant of the lines that is not on the device.

@@ -37,6 +37,7 @@ struct OrderToInvoice
 {
     PurchaseOrder order;
     PurchaseInvoiceSummary summary;
+    // Beside each summary line.
     PurchaseInvoicePayload::LineRecords records;
     // The supplier as the server is told of it.
     json supplier;
@@ -60,6 +61,7 @@ struct OrderLineRead
     double tax = 0;
     std::optional<double> conversionFactor;
     std::optional<QString> productName;
+    PurchaseInvoicePayload::LineRecord record;
     qint64 row = 0;
     qint64 stockRow = 0;
 };
@@ -116,8 +118,7 @@ PurchaseOrderPayload::Named namedAt(const SqlRow &row, int id, int serverId)
 
 // The order's lines as stored, with what the invoice needs of their products and variants, in
 // one statement: a 200-line order is read in one pass rather than three.
-std::vector<OrderLineRead> orderLinesIn(SqlConnection &c, const QString &orderId,
-                                        PurchaseInvoicePayload::LineRecords &records)
+std::vector<OrderLineRead> orderLinesIn(SqlConnection &c, const QString &orderId)
 {
     const SqlRows rows = c.select(
         u"SELECT i.id, i.product_id, i.variant_id, i.quantity, i.received_quantity, i.qty_invoiced, i.unit_price, "
@@ -141,18 +142,15 @@ std::vector<OrderLineRead> orderLinesIn(SqlConnection &c, const QString &orderId
         read.tax = realAt(row, 7);
         if (!isNull(row.at(8)))
             read.conversionFactor = realAt(row, 8);
-        const PurchaseOrderPayload::Named product = namedAt(row, 9, 11);
         read.row = std::get<qint64>(row.at(14));
-        if (product.exists) {
+        read.record.product = namedAt(row, 9, 11);
+        if (read.record.product.exists) {
             read.productName = textAt(row, 10).value_or(QString());
             read.stockRow = std::get<qint64>(row.at(9));
-            records.products.insert(read.productId, product);
         }
         if (read.variantId) {
-            const PurchaseOrderPayload::Named variant = namedAt(row, 12, 13);
-            read.stockRow = variant.exists ? std::get<qint64>(row.at(12)) : 0;
-            if (variant.exists)
-                records.variants.insert(*read.variantId, variant);
+            read.record.variant = namedAt(row, 12, 13);
+            read.stockRow = read.record.variant.exists ? std::get<qint64>(row.at(12)) : 0;
         }
         lines.push_back(std::move(read));
     }
@@ -211,16 +209,17 @@ OrderToInvoice readForInvoice(SqlConnection &c, const QString &orderId, bool che
     if (checkStatus && !invoiceableStatus(order->status))
         throw PurchaseInvoiceException(u"Only approved/sent Purchase Orders can be invoiced. Current status: "_qs +
                                        order->status);
-    PurchaseInvoicePayload::LineRecords records;
-    const std::vector<OrderLineRead> lines = orderLinesIn(c, orderId, records);
+    const std::vector<OrderLineRead> lines = orderLinesIn(c, orderId);
     if (lines.empty())
         throw refusal("Purchase Order has no items");
     const std::optional<Contact> supplier = c.selectSingle<ContactsTable>(u"id = ?"_qs, {order->supplierId});
     std::vector<const OrderLineRead *> taken;
     PurchaseInvoiceSummary summary = summarize(*order, supplier, lines, taken);
+    PurchaseInvoicePayload::LineRecords records;
     std::vector<qint64> lineRows;
     std::vector<qint64> stockRows;
     for (const OrderLineRead *line : taken) {
+        records.push_back(line->record);
         lineRows.push_back(line->row);
         stockRows.push_back(line->stockRow);
     }
