@@ -115,6 +115,10 @@ TEST(PurchaseInvoiceDirect, storesTheLinesDiscountsAndQueuesTheStoreRequest)
                         {"status", "approved"},         {"notes", "rush"},   {"paid_amount", 27.0},
                         {"payment_method", "bank"}};
     EXPECT_EQ(queued[0].payload.toStdString(), expected.dump()) << "key order too";
+
+    // The Part cut a product's quantity toward zero: a quarter of a piece added nothing.
+    await(shop.invoices.createDirectInvoice({directLine(tea, 0.25, 4)}, supplier, std::nullopt, u"cash"_qs, 0));
+    EXPECT_DOUBLE_EQ(shop.stockOf("products", tea), 1 + 2 * 12 + 0.25);
 }
 
 TEST(PurchaseInvoiceDirect, thePaidAmountIsClampedToTheTotalLessDiscountAndEmptyNotesAreLeftOut)
