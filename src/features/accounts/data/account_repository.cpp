@@ -134,6 +134,12 @@ void addSearch(QString &where, SqlArgs &args, const std::optional<QString> &sear
 }
 } // namespace
 
+bool AccountRepository::hasDefaultAccountIn(SqlConnection &c, const QString &role)
+{
+    return c.selectFirst(QStringLiteral("SELECT 1 FROM accounts WHERE active = 1 AND default_for = ? LIMIT 1"), {role})
+        .has_value();
+}
+
 QCoro::Task<std::optional<Account>> AccountRepository::getDefaultAccount(QString role)
 {
     auto row = earliestActive(m_scope, QStringLiteral("default_for"), role);

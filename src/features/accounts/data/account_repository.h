@@ -12,6 +12,7 @@
 
 class AppScope;
 class QueryWatch;
+class SqlConnection;
 
 // What an account is created or updated with (every field is written; a null clears).
 struct AccountFields
@@ -39,6 +40,9 @@ public:
 
     // The active account playing the role, the earliest created of several; none without one.
     QCoro::Task<std::optional<Account>> getDefaultAccount(QString role);
+    // Whether there is one, inside the caller's job: for a check that must hold with the writes it
+    // guards.
+    static bool hasDefaultAccountIn(SqlConnection &c, const QString &role);
     // Deleted accounts included.
     QCoro::Task<std::optional<Account>> getById(QString id);
     // The earliest created active account of that code.
