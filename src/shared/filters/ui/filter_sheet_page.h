@@ -115,9 +115,17 @@ private:
     std::unique_ptr<QueryWatch> m_countWatch;
 };
 
+// The range a sheet's From and To fields edit: a state's amountRange unless the state's own
+// header specializes this for a range of another name.
+template <class State> struct FilterSheetRange
+{
+    static AmountRange of(const State &state) { return state.amountRange(); }
+    static State with(const State &state, const AmountRange &range) { return state.copyWith({.amountRange = range}); }
+};
+
 // The working copy of one list's filter state: edited section by section, emptied by Reset,
-// answered on Apply and dropped on any other close. State has empty(), activeCount() and
-// copyWith({.amountRange = ...}).
+// answered on Apply and dropped on any other close. State has empty(), activeCount() and the
+// range FilterSheetRange reads and sets.
 template <class State> class FilterSheetPageOf : public FilterSheetPage
 {
 public:
@@ -155,7 +163,7 @@ protected:
         refresh();
     }
     // The amount fields' text read into the working copy.
-    void commitAmount() { setPending(m_pending.copyWith({.amountRange = amountFields()})); }
+    void commitAmount() { setPending(FilterSheetRange<State>::with(m_pending, amountFields())); }
     int activeCount() const override { return m_pending.activeCount(); }
 
     // Waits for the sheet holding `page` to close: the working copy on Apply, else nothing.
@@ -171,7 +179,7 @@ protected:
 private:
     static Options withAmount(Options options, const State &initial)
     {
-        options.amount = initial.amountRange();
+        options.amount = FilterSheetRange<State>::of(initial);
         return options;
     }
 

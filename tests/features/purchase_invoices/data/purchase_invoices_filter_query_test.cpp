@@ -13,7 +13,7 @@
 namespace {
 
 using namespace PurchaseInvoiceRows;
-using Changes = PurchaseInvoicesFilterState::Changes;
+using PiQueryChanges = PurchaseInvoicesFilterState::Changes;
 
 const QString inv1 = u"inv-1"_qs;       // PI-0001 (supplier's SUP-77), rice from Al Noor, approved, 500
 const QString inv2 = u"inv-2"_qs;       // PI-0002 (no supplier number), oil and rice from Delta, draft, 200
@@ -102,7 +102,7 @@ void seedInvoices(SqlConnection &c)
                  {u"p-rice"_qs});
 }
 
-PurchaseInvoicesFilterState piQueryWith(const Changes &changes)
+PurchaseInvoicesFilterState piQueryWith(const PiQueryChanges &changes)
 {
     return PurchaseInvoicesFilterState::empty().copyWith(changes);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Changes = PurchaseInvoicesFilterState::Changes;
+using PiStateChanges = PurchaseInvoicesFilterState::Changes;
 
 const QString piEmptyJson = QStringLiteral(
     R"({"status":null,"date_from":null,"date_to":null,"supplier_ids":[],)"
@@ -28,7 +28,7 @@ const QString piFullJson = QStringLiteral(
     R"("product_sort":"leastUsed","invoice_number":{"mode":"endsWith","query":"INV-7"},"sort":"desc",)"
     R"("amount_min":250.0,"amount_max":1200.5})");
 
-PurchaseInvoicesFilterState piStateWith(const Changes &changes)
+PurchaseInvoicesFilterState piStateWith(const PiStateChanges &changes)
 {
     return PurchaseInvoicesFilterState::empty().copyWith(changes);
 }

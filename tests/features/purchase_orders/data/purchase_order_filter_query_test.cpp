@@ -13,7 +13,7 @@
 namespace {
 
 using namespace PurchaseOrderRows;
-using Changes = PurchaseOrdersFilterState::Changes;
+using PoQueryChanges = PurchaseOrdersFilterState::Changes;
 
 const QString po12 = u"po-12"_qs;   // PO-0012, rice from Al Noor, approved, synced
 const QString po123 = u"po-123"_qs; // PO-00123, oil and rice from Delta, draft
@@ -62,7 +62,7 @@ void seedPurchases(SqlConnection &c)
     addPurchaseOrder(c, {.id = po9, .number = u"PO-0009"_qs, .supplierId = u"c-noor"_qs, .date = 400, .total = 50});
 }
 
-PurchaseOrdersFilterState with(const Changes &changes)
+PurchaseOrdersFilterState with(const PoQueryChanges &changes)
 {
     return PurchaseOrdersFilterState::empty().copyWith(changes);
 }

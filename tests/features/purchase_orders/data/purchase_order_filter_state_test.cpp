@@ -6,7 +6,7 @@
 
 namespace {
 
-using Changes = PurchaseOrdersFilterState::Changes;
+using PoStateChanges = PurchaseOrdersFilterState::Changes;
 
 const QString poEmptyJson = QStringLiteral(
     R"({"po_number":{"mode":"contains","query":""},"status":null,"invoice_status":null,"date_from":null,)"
@@ -24,7 +24,7 @@ const QString poFullJson = QStringLiteral(
 
 PurchaseOrdersFilterState fullFilter()
 {
-    return PurchaseOrdersFilterState::empty().copyWith(Changes{
+    return PurchaseOrdersFilterState::empty().copyWith(PoStateChanges{
         .poNumber = TextFilter(TextMatchMode::startsWith, u" PO-00 "_qs),
         .status = u"approved"_qs,
         .invoiceStatus = u"to_invoice"_qs,
@@ -114,7 +114,7 @@ TEST(PurchaseOrdersFilterState, MalformedSavedTextFallsBackWholeOrPerKey)
 
 TEST(PurchaseOrdersFilterState, ActiveCountCountsEachGroupOnce)
 {
-    const PurchaseOrdersFilterState five = PurchaseOrdersFilterState::empty().copyWith(Changes{
+    const PurchaseOrdersFilterState five = PurchaseOrdersFilterState::empty().copyWith(PoStateChanges{
         .status = u"draft"_qs,
         .dateRange = DateRange(DateTime::fromUnixSeconds(1), DateTime::fromUnixSeconds(2)),
         .supplierIds = QStringList{u"s1"_qs, u"s2"_qs},

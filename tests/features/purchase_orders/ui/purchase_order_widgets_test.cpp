@@ -39,7 +39,7 @@
 namespace {
 
 using namespace PurchaseOrderRows;
-using Changes = PurchaseOrdersFilterState::Changes;
+using PoWidgetChanges = PurchaseOrdersFilterState::Changes;
 using Section = PurchaseOrderFilterPage::Section;
 
 PurchaseOrder orderWith(const QString &status)
@@ -315,7 +315,7 @@ TEST_F(PurchaseOrderChipsTest, OneChipPerPartSetWithItsWordsThenClearAll)
     EXPECT_EQ(label(u"sort"_qs), "Highest");
 
     const QDate march1(2026, 3, 1);
-    chips->setFilter(PurchaseOrdersFilterState::empty().copyWith(Changes{
+    chips->setFilter(PurchaseOrdersFilterState::empty().copyWith(PoWidgetChanges{
         .poNumber = TextFilter(TextMatchMode::contains, u" PO-1 "_qs),
         .status = u"received"_qs,
         .invoiceStatus = u"no"_qs,

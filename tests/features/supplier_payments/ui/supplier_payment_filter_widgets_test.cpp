@@ -1,3 +1,5 @@
+#include "features/supplier_payments/ui/widgets/supplier_dues_active_chips.h"
+#include "features/supplier_payments/ui/widgets/supplier_dues_filter_page.h"
 #include "features/supplier_payments/ui/widgets/supplier_payments_active_chips.h"
 #include "features/supplier_payments/ui/widgets/supplier_payments_filter_page.h"
 
@@ -23,9 +25,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-// The supplier payment list's filter sheet and active chips as a user meets them.
+// The supplier payment and dues lists' filter sheets and active chips as a user meets them.
 
 namespace {
 
@@ -274,6 +277,94 @@ TEST_F(SupplierPaymentsChipsTest, ManySuppliersAreCountedAndAMissingOneKeepsItsE
     chips->setFilter(
         SupplierPaymentsFilterState::empty().copyWith({.supplierIds = QStringList{rows.nile, rows.delta}}));
     EXPECT_EQ(label(u"suppliers"_qs), "Suppliers (2)");
+}
+
+QCoro::Task<void> showDuesSheet(QWidget *context, AppScope &scope, SupplierDuesFilterState initial, int count,
+                                std::optional<SupplierDuesFilterState> &out, bool &done)
+{
+    auto shown = SupplierDuesFilterPage::show(context, scope, std::move(initial), count);
+    out = co_await shown;
+    done = true;
+}
+
+TEST(SupplierDuesSheet, KeepsTheListsCountWhileTheBalanceAndRangeAreEdited)
+{
+    SupplierPaymentShop shop;
+    QWidget window;
+    window.resize(420, 900);
+    window.show();
+    std::optional<SupplierDuesFilterState> result;
+    bool done = false;
+    showDuesSheet(&window, shop.scope.appScope(),
+                  SupplierDuesFilterState::empty().copyWith({.outstandingRange = AmountRange(1500, 2500)}), 7, result,
+                  done);
+    auto *page = window.findChild<SupplierDuesFilterPage *>();
+    ASSERT_TRUE(page);
+    using DuesSection = SupplierDuesFilterPage::Section;
+    auto summary = [&](DuesSection section) { return s(page->row(section)->summaryLabel()->text()); };
+    EXPECT_EQ(summary(DuesSection::supplier), "All");
+    EXPECT_EQ(summary(DuesSection::balance), "All");
+    EXPECT_EQ(summary(DuesSection::outstanding), "1500 — 2500");
+    EXPECT_EQ(summary(DuesSection::sort), "Default");
+    EXPECT_EQ(s(page->minController()->text()), "1500.0");
+    EXPECT_EQ(page->footer()->applyButton()->label(), u"Apply (7)"_qs);
+
+    QTest::mouseClick(page->row(DuesSection::balance)->header(), Qt::LeftButton);
+    auto *owes = page->body(int(DuesSection::balance))->findChild<FilterChoiceChip *>(u"balanceChip_owes"_qs);
+    ASSERT_TRUE(owes);
+    EXPECT_EQ(s(owes->label()), "Owes");
+    QTest::mouseClick(owes, Qt::LeftButton);
+    EXPECT_EQ(page->pending().balanceStatus(), BalanceStatus::owes);
+    EXPECT_EQ(summary(DuesSection::balance), "Owes");
+
+    QTest::mouseClick(page->row(DuesSection::outstanding)->header(), Qt::LeftButton);
+    auto *range = page->findChild<FilterRangeBody *>();
+    ASSERT_TRUE(range);
+    QLineEdit *to = range->maxField()->lineEdit();
+    to->setFocus();
+    to->selectAll();
+    QTest::keyClick(to, Qt::Key_Backspace);
+    EXPECT_EQ(page->pending().outstandingRange(), AmountRange(1500, std::nullopt));
+    EXPECT_EQ(summary(DuesSection::outstanding), "≥ 1500");
+    EXPECT_EQ(page->footer()->applyButton()->label(), u"Apply (7)"_qs) << "the count is the list's, not the copy's";
+
+    QTest::mouseClick(page->footer()->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->balanceStatus(), BalanceStatus::owes);
+    EXPECT_EQ(result->outstandingRange(), AmountRange(1500, std::nullopt));
+}
+
+TEST(SupplierDuesChips, OneChipPerPartSetWithTheRangeRounded)
+{
+    SupplierPaymentShop shop;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *chips = new SupplierDuesActiveChips(shop.scope.appScope(), &window);
+    std::vector<SupplierDuesFilterState> changes;
+    chips->onChanged = [&](SupplierDuesFilterState next) { changes.push_back(std::move(next)); };
+    layout->addWidget(chips);
+    window.resize(1600, 120);
+    window.show();
+    chips->setFilter(SupplierDuesFilterState::empty().copyWith({.supplierIds = QStringList{shop.supplier},
+                                                                .balanceStatus = BalanceStatus::overpaid,
+                                                                .outstandingRange = AmountRange(99.5, 1000),
+                                                                .sort = AmountSort::asc}));
+    std::vector<std::string> shown;
+    for (QWidget *chip : chips->chips())
+        shown.push_back(s(FilterActiveChips::chipText(chip)));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Supplier: …", "Overpaid", "Outstanding: 100 – 1000", "Lowest", "Clear all"}));
+    EXPECT_TRUE(waitUntil([&] {
+        auto *chip = chips->findChild<QWidget *>(u"activeChip_supplier"_qs);
+        return chip && FilterActiveChips::chipText(chip) == u"Supplier: Nile Traders"_qs;
+    }));
+    auto *remove = chips->findChild<QAbstractButton *>(u"activeChipRemove_balance"_qs);
+    ASSERT_TRUE(remove);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.back().balanceStatus(), BalanceStatus::any);
+    EXPECT_EQ(changes.back().sort(), AmountSort::asc);
 }
 
 } // namespace

@@ -1,0 +1,237 @@
+#include "purchase_seed.h"
+#include "scene_registry.h"
+
+#include "core/app_scope.h"
+#include "core/db/app_database.h"
+#include "core/db/sql_connection.h"
+#include "features/supplier_payments/data/supplier_payments_filter_state.h"
+#include "features/supplier_payments/providers/supplier_payment_list_model.h"
+#include "features/supplier_payments/ui/screens/supplier_payment_list_screen.h"
+#include "features/supplier_payments/ui/widgets/supplier_payments_filter_page.h"
+#include "shared/filters/saved_filters_repository.h"
+#include "shared/widgets/list_view_mode.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+void settlePayments(const std::function<bool()> &condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+DateTime paidDaysBefore(int days, int hour)
+{
+    const QDate day = QDate::currentDate().addDays(-days);
+    return DateTime::fromMSecs(QDateTime(day, QTime(hour, 15)).toMSecsSinceEpoch());
+}
+
+// The shop's payments to its suppliers over the last weeks: cash at the counter, bank transfers
+// and a cheque, most against an invoice, one paid ahead, two not sent yet.
+void seedSupplierPayments(SceneContext &context)
+{
+    const bool arabic = context.language == QStringLiteral("ar");
+    auto seeding = context.scope.appDatabase().run([arabic](SqlConnection &c) {
+        c.transaction([&] {
+            struct Supplier
+            {
+                const char *id;
+                const char *en;
+                const char *ar;
+            };
+            const Supplier suppliers[] = {
+                {"sup-gulf-fragrance", "Gulf Fragrance Trading", "الخليج لتجارة العطور"},
+                {"sup-riyadh-dairy", "Riyadh Dairy Co.", "شركة ألبان الرياض"},
+                {"sup-nakheel-dates", "Nakheel Dates Factory", "مصنع تمور النخيل"},
+                {"sup-bright-home", "Bright Home Supplies", "مؤسسة البيت المشرق"},
+            };
+            int serverId = 410;
+            for (const Supplier &s : suppliers)
+                c.execute(
+                    QStringLiteral("INSERT OR IGNORE INTO contacts (id, server_id, name, is_supplier, synced) "
+                                   "VALUES (?, ?, ?, 1, 1)"),
+                    {QString::fromLatin1(s.id), QString::number(serverId++), QString::fromUtf8(arabic ? s.ar : s.en)});
+            struct Invoice
+            {
+                const char *id;
+                const char *number;
+                const char *supplier;
+                double total;
+                double paid;
+                int daysAgo;
+            };
+            const Invoice invoices[] = {
+                {"pi-2041", "PI-2041", "sup-riyadh-dairy", 1840, 1840, 12},
+                {"pi-2047", "PI-2047", "sup-gulf-fragrance", 6900, 4000, 9},
+                {"pi-2052", "PI-2052", "sup-nakheel-dates", 2415, 900, 4},
+            };
+            int n = 0;
+            for (const Invoice &i : invoices) {
+                PurchaseSeed seed;
+                seed.id = QString::fromLatin1(i.id);
+                seed.number = QString::fromLatin1(i.number);
+                seed.supplierId = QString::fromLatin1(i.supplier);
+                seed.status = i.paid >= i.total ? QStringLiteral("paid") : QStringLiteral("partial_paid");
+                seed.invoiceDate = paidDaysBefore(i.daysAgo, 9);
+                seed.subtotal = i.total;
+                seed.total = i.total;
+                seed.paidAmount = i.paid;
+                seed.serverId = QString::number(7300 + n++);
+                seed.write(c);
+            }
+            struct Payment
+            {
+                const char *number;
+                const char *supplier;
+                const char *invoice;
+                double amount;
+                const char *method;
+                const char *cheque;
+                int daysAgo;
+                bool synced;
+                const char *notesEn;
+                const char *notesAr;
+            };
+            const Payment payments[] = {
+                {nullptr, "sup-nakheel-dates", "pi-2052", 900, "cash", nullptr, 0, false, "Paid to the driver",
+                 "دُفعت للسائق"},
+                {"PAY-0118", "sup-gulf-fragrance", "pi-2047", 2500, "check", "004512", 2, true, nullptr, nullptr},
+                {"PAY-0117", "sup-bright-home", nullptr, 750, "bank", nullptr, 3, true, "Advance on the cleaning order",
+                 "دفعة مقدّمة على طلبية المنظفات"},
+                {"PAY-0116", "sup-gulf-fragrance", "pi-2047", 1500, "bank", nullptr, 6, true, nullptr, nullptr},
+                {"PAY-0115", "sup-riyadh-dairy", "pi-2041", 1840, "cash", nullptr, 10, true, nullptr, nullptr},
+                {nullptr, "sup-riyadh-dairy", nullptr, 320, "cash", nullptr, 1, false, nullptr, nullptr},
+                {"PAY-0112", "sup-nakheel-dates", nullptr, 1200, "check", "004498", 19, true, nullptr, nullptr},
+            };
+            int p = 0;
+            for (const Payment &pay : payments) {
+                const QString id = QStringLiteral("5a9e0000-0000-4000-8000-%1").arg(p, 12, 10, QLatin1Char('0'));
+                auto text = [](const char *value) { return value ? SqlValue(QString::fromUtf8(value)) : SqlValue(); };
+                c.execute(QStringLiteral("INSERT INTO supplier_payments (id, server_id, payment_number, supplier_id, "
+                                         "purchase_invoice_id, payment_account_id, amount, payment_method, "
+                                         "check_number, payment_date, notes, voucher_id, synced) "
+                                         "VALUES (?, ?, ?, ?, ?, 'acc-cash', ?, ?, ?, ?, ?, ?, ?)"),
+                          {id, pay.synced ? SqlValue(QString::number(880 + p)) : SqlValue(), text(pay.number),
+                           QString::fromLatin1(pay.supplier), text(pay.invoice), pay.amount,
+                           QString::fromLatin1(pay.method), text(pay.cheque),
+                           paidDaysBefore(pay.daysAgo, 11 + p).toUnixSeconds(),
+                           text(arabic ? pay.notesAr : pay.notesEn),
+                           pay.synced ? SqlValue(QString::number(9900 + p)) : SqlValue(), qint64(pay.synced)});
+                ++p;
+            }
+        });
+        c.markTablesChanged(
+            {QStringLiteral("contacts"), QStringLiteral("purchase_invoices"), QStringLiteral("supplier_payments")});
+    });
+    QCoro::waitFor(seeding);
+}
+
+// What the pictures narrow the list to: bank and cheque payments against an invoice.
+SupplierPaymentsFilterState shownPaymentFilter()
+{
+    return SupplierPaymentsFilterState::empty().copyWith(
+        {.paymentMethods = QStringList{u"bank"_qs, u"check"_qs}, .linkFlag = TernaryFlag::yes});
+}
+
+void seedPaymentPresets(SceneContext &context)
+{
+    SavedFiltersRepository presets(context.scope.appDatabase());
+    const bool arabic = context.language == QStringLiteral("ar");
+    auto first = presets.create(QStringLiteral("supplier_payments"),
+                                arabic ? QStringLiteral("تحويلات وشيكات") : QStringLiteral("Transfers and cheques"),
+                                shownPaymentFilter().toJson(), std::nullopt, std::nullopt, 1);
+    QCoro::waitFor(first);
+    auto second = presets.create(QStringLiteral("supplier_payments"),
+                                 arabic ? QStringLiteral("غير مُرسلة") : QStringLiteral("Not sent"),
+                                 SupplierPaymentsFilterState::empty().copyWith({.syncFlag = TernaryFlag::no}).toJson(),
+                                 std::nullopt, std::nullopt, 1);
+    QCoro::waitFor(second);
+}
+
+void paymentListReady(QWidget &window, bool withFilter)
+{
+    settlePayments([&] { return window.findChild<SupplierPaymentListScreen *>() != nullptr; });
+    auto *screen = window.findChild<SupplierPaymentListScreen *>();
+    if (!screen)
+        return;
+    if (withFilter)
+        screen->applyFilter(shownPaymentFilter());
+    settlePayments([&] {
+        if (screen->view() == SupplierPaymentListScreen::View::loading)
+            return false;
+        SupplierPaymentListModel *model = screen->model();
+        for (int row = 0; row < std::min(model->rowCount(), 10); ++row)
+            if (!model->paymentAt(row))
+                return false;
+        return true;
+    });
+}
+
+Scene paymentListScene(const char *name, ListViewMode mode, bool withFilter)
+{
+    return {QString::fromLatin1(name),
+            [mode](SceneContext &context) {
+                seedSupplierPayments(context);
+                seedPaymentPresets(context);
+                context.scope.service<ListViewModeStore>().setMode(QStringLiteral("supplier_payments"), mode);
+                return shellAt(context, QStringLiteral("/supplier-payments"));
+            },
+            [withFilter](QWidget &window) { paymentListReady(window, withFilter); }};
+}
+
+// The sheet over the list, with most sections set and three of them open.
+Scene paymentFilterScene()
+{
+    return {QStringLiteral("supplier-payment-filter"),
+            [](SceneContext &context) {
+                seedSupplierPayments(context);
+                QWidget *shell = shellAt(context, QStringLiteral("/supplier-payments"));
+                shell->setProperty("scope", QVariant::fromValue(static_cast<void *>(&context.scope)));
+                return shell;
+            },
+            [](QWidget &window) {
+                paymentListReady(window, false);
+                auto *screen = window.findChild<SupplierPaymentListScreen *>();
+                if (!screen)
+                    return;
+                const QDate today = QDate::currentDate();
+                const SupplierPaymentsFilterState busy = SupplierPaymentsFilterState::empty().copyWith(
+                    {.dateRange = DateRange::forDays(today.addDays(-29), today),
+                     .supplierIds = QStringList{u"sup-gulf-fragrance"_qs},
+                     .paymentMethods = QStringList{u"bank"_qs, u"check"_qs},
+                     .amountRange = AmountRange(1000, 5000),
+                     .sort = AmountSort::desc});
+                AppScope &scope = *static_cast<AppScope *>(window.property("scope").value<void *>());
+                SupplierPaymentsFilterPage *page = SupplierPaymentsFilterPage::open(screen, scope, busy);
+                for (const SupplierPaymentsFilterPage::Section section :
+                     {SupplierPaymentsFilterPage::Section::supplier, SupplierPaymentsFilterPage::Section::method,
+                      SupplierPaymentsFilterPage::Section::amount})
+                    page->toggle(section);
+                QElapsedTimer timer;
+                timer.start();
+                settlePayments([&] { return timer.elapsed() > 600; });
+            }};
+}
+
+} // namespace
+
+// The supplier payment list in its layouts, unfiltered and with a filter's chips and presets,
+// and its filter sheet.
+void registerSupplierPaymentScenes(SceneRegistry &registry)
+{
+    registry.add(paymentListScene("supplier-payment-list", ListViewMode::list, false));
+    registry.add(paymentListScene("supplier-payment-list-chips", ListViewMode::list, true));
+    registry.add(paymentListScene("supplier-payment-list-grid2", ListViewMode::grid2, false));
+    registry.add(paymentListScene("supplier-payment-list-compact", ListViewMode::compact, false));
+    registry.add(paymentFilterScene());
+}
