@@ -213,8 +213,8 @@ QByteArray printedInvoice(const QString &language)
     soap.item.total = 19.94;
     detail.lines = {oud, soap};
     A4PrinterService printer;
-    return printer.buildPdf(
-        PurchaseInvoiceReceipt::build(detail, arabic ? ReceiptLabels::arabic() : ReceiptLabels::english(), arabic));
+    return printer.buildPdf(PurchaseInvoiceReceipt::build(
+        detail, arabic ? ReceiptLabels::arabic() : ReceiptLabels::english(), arabic, !arabic));
 }
 
 } // namespace

@@ -7,7 +7,8 @@ QString PurchaseInvoiceReceipt::paymentLabel(double paidAmount, double total)
     return paidAmount >= total ? u"cash"_qs : u"credit"_qs;
 }
 
-ReceiptData PurchaseInvoiceReceipt::build(const PurchaseInvoiceDetail &detail, const ReceiptLabels &labels, bool isRtl)
+ReceiptData PurchaseInvoiceReceipt::build(const PurchaseInvoiceDetail &detail, const ReceiptLabels &labels, bool isRtl,
+                                          bool english)
 {
     const PurchaseInvoice &invoice = detail.invoice;
     ReceiptData receipt;
@@ -23,6 +24,8 @@ ReceiptData PurchaseInvoiceReceipt::build(const PurchaseInvoiceDetail &detail, c
     receipt.paymentLabel = paymentLabel(invoice.paidAmount, invoice.total);
     receipt.customerName = detail.supplierName;
     receipt.labels = labels;
+    receipt.labels.receipt = english ? u"Purchase Invoice"_qs : u"فاتورة مشتريات"_qs;
+    receipt.labels.customer = english ? u"Supplier"_qs : u"المورد"_qs;
     receipt.isRtl = isRtl;
     return receipt;
 }

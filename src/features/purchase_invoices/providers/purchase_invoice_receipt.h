@@ -12,5 +12,8 @@ class PurchaseInvoiceReceipt
 {
 public:
     static QString paymentLabel(double paidAmount, double total);
-    static ReceiptData build(const PurchaseInvoiceDetail &detail, const ReceiptLabels &labels, bool isRtl);
+    // The page is headed as a purchase invoice and names the supplier as such, in the language
+    // of the labels (`english`); the other captions are the labels'.
+    static ReceiptData build(const PurchaseInvoiceDetail &detail, const ReceiptLabels &labels, bool isRtl,
+                             bool english);
 };

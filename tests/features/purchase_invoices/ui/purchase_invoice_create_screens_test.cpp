@@ -74,7 +74,8 @@ TEST(PurchaseInvoiceScreen, anApprovedOrderIsInvoicedFromItsDetailAndShowsPartia
     EXPECT_EQ(shop.texts(screen, u"purchaseInvoiceLineName"_qs), (QStringList{u"Sugar"_qs, u"Rice"_qs}));
     EXPECT_EQ(shop.texts(screen, u"purchaseInvoiceLineQuantity"_qs), (QStringList{u"4.0"_qs, u"5.0"_qs}));
     // Tax 30 on 10 ordered, 4 invoiced: 12, a rate of 15 %; rice has no tax and no note.
-    EXPECT_EQ(shop.texts(screen, u"purchaseInvoiceLineTax"_qs), QStringList{u"Tax: 15.0% = 12.00"_qs});
+    // The figures kept left to right in both languages.
+    EXPECT_EQ(shop.texts(screen, u"purchaseInvoiceLineTax"_qs), QStringList{u"Tax: \u202A15.0% = 12.00\u202C"_qs});
     auto *summary = screen->findChild<InvoiceSummaryCard *>();
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->countText()->text(), u"2 items (Subtotal)"_qs);

@@ -141,16 +141,18 @@ TEST_F(PurchaseInvoiceDetailTest, showsTheStoredLinesAndTotalsAndFollowsTheirCha
     const QString id = shop->addInvoice(stored, {{tea, mint, 2.75, 4, 11},
                                                  // A product gone from the catalogue shows by its id.
                                                  {gone, std::nullopt, 2, 4.5, 9},
-                                                 // An empty variant id is no variant.
-                                                 {tea, u""_qs, 1, 3, 3}});
+                                                 // An empty variant id is no variant, nor is one gone.
+                                                 {tea, u""_qs, 1, 3, 3},
+                                                 {tea, PurchaseShop::newId(), 1, 0, 0}});
     open(id);
     EXPECT_EQ(text(u"purchaseInvoiceDetailNumber"_qs), u"PI-0007"_qs);
     EXPECT_NE(screen()->findChild<QWidget *>(u"purchaseInvoiceDetailPending"_qs), nullptr);
-    EXPECT_EQ(texts(u"purchaseInvoiceDetailLineName"_qs), (QStringList{u"Tea"_qs, gone, u"Tea"_qs}));
+    EXPECT_EQ(texts(u"purchaseInvoiceDetailLineName"_qs), (QStringList{u"Tea"_qs, gone, u"Tea"_qs, u"Tea"_qs}));
     EXPECT_EQ(screen()->findChildren<QWidget *>(u"purchaseInvoiceDetailLineVariant"_qs).size(), 1);
     EXPECT_EQ(texts(u"purchaseInvoiceDetailLineFigures"_qs),
-              (QStringList{u"2.75 × 4.00"_qs, u"2.0 × 4.50"_qs, u"1.0 × 3.00"_qs}));
-    EXPECT_EQ(texts(u"purchaseInvoiceDetailLineTotal"_qs), (QStringList{u"11.00"_qs, u"9.00"_qs, u"3.00"_qs}));
+              (QStringList{u"2.75 × 4.00"_qs, u"2.0 × 4.50"_qs, u"1.0 × 3.00"_qs, u"1.0 × 0.00"_qs}));
+    EXPECT_EQ(texts(u"purchaseInvoiceDetailLineTotal"_qs),
+              (QStringList{u"11.00"_qs, u"9.00"_qs, u"3.00"_qs, u"0.00"_qs}));
     EXPECT_EQ(text(u"purchaseInvoiceDetailSubtotal"_qs), u"20.00"_qs);
     EXPECT_EQ(screen()->findChild<VText *>(u"purchaseInvoiceDetailDiscount"_qs), nullptr) << "no discount, no row";
     EXPECT_EQ(text(u"purchaseInvoiceDetailTotal"_qs), u"23.00"_qs);
@@ -168,7 +170,7 @@ TEST_F(PurchaseInvoiceDetailTest, showsTheStoredLinesAndTotalsAndFollowsTheirCha
     await(shop->db.run([id, tea](SqlConnection &c) {
         c.insert(PurchaseInvoiceItemsCompanion::insert(PurchaseShop::newId(), id, tea, 4, 1, 4));
     }));
-    ASSERT_TRUE(waitUntil([&] { return texts(u"purchaseInvoiceDetailLineName"_qs).size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return texts(u"purchaseInvoiceDetailLineName"_qs).size() == 5; }));
     // The product named by its id comes back: its name shows.
     await(shop->db.run([gone](SqlConnection &c) { c.insert(ProductsCompanion::insert(gone, u"Cardamom"_qs, 1)); }));
     ASSERT_TRUE(waitUntil([&] { return texts(u"purchaseInvoiceDetailLineName"_qs).value(1) == u"Cardamom"; }));
@@ -291,7 +293,8 @@ TEST_F(PurchaseInvoiceDetailTest, thePrintoutCarriesVariantNamesRealQuantitiesAn
         EXPECT_TRUE(words.lineWith(u"Tea — Mint"_qs).text().contains(u"2.75"_qs)) << all.toStdString();
         EXPECT_FALSE(words.lineWith(u"Tea — Mint"_qs).text().contains(u" 2 "_qs)) << all.toStdString();
         EXPECT_NE(words.lineIndex(u"PI-0007"_qs), -1) << all.toStdString();
-        EXPECT_NE(words.lineIndex(u"Supplier"_qs), -1) << "the supplier's name is printed: " << all.toStdString();
+        EXPECT_NE(words.lineIndex(u"Purchase Invoice"_qs), -1) << all.toStdString();
+        EXPECT_NE(words.lineIndex(u"Supplier: Supplier"_qs), -1) << "the supplier is named: " << all.toStdString();
         EXPECT_NE(words.word(QString::fromLatin1(c.payment)), nullptr) << all.toStdString();
         if (auto *d = shop->window.findChild<PrintDialog *>())
             d->dismiss();

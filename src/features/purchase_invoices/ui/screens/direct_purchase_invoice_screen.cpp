@@ -199,7 +199,6 @@ void DirectPurchaseInvoiceScreen::build()
         auto *rows = new QVBoxLayout(content);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(8);
-        rows->addWidget(directInvoiceCaption(tr(u"Paid Amount"_qs, u"المبلغ المدفوع"_qs), content));
         auto *paid = new VTextField(tr(u"Paid Amount"_qs, u"المبلغ المدفوع"_qs), m_paid, content);
         paid->setObjectName(QStringLiteral("directPurchaseInvoicePaid"));
         paid->setKeyboardType(VKeyboardType::decimal);

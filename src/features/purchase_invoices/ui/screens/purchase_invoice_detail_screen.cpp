@@ -1,6 +1,7 @@
 #include "features/purchase_invoices/ui/screens/purchase_invoice_detail_screen.h"
 
 #include "core/app_scope.h"
+#include "core/l10n/app_localizations.h"
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
@@ -12,6 +13,7 @@
 #include "features/purchase_invoices/ui/widgets/purchase_invoice_return_badge.h"
 #include "features/purchase_invoices/ui/widgets/purchase_invoice_status_chip.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_card.h"
 #include "shared/widgets/v_confirm_dialog.h"
@@ -275,7 +277,11 @@ QWidget *PurchaseInvoiceDetailScreen::buildLines(const PurchaseInvoiceDetail &de
         name->setOverflow(Qt::ElideRight);
         names->addWidget(name);
         if (line.variantName && !line.variantName->isEmpty()) {
-            auto *tag = new VStatusBadge(*line.variantName, VBadgeStatus::draft, VBadgeVariant::def, row);
+            // A name in Latin letters keeps its order in an Arabic layout ("100 ml", not "ml 100").
+            const QString variant = DataText::direction(*line.variantName) == Qt::LeftToRight
+                                        ? u"\u200E"_qs + *line.variantName
+                                        : *line.variantName;
+            auto *tag = new VStatusBadge(variant, VBadgeStatus::draft, VBadgeVariant::def, row);
             tag->setObjectName(QStringLiteral("purchaseInvoiceDetailLineVariant"));
             names->addWidget(tag, 0, Qt::AlignLeading);
         }
@@ -458,8 +464,9 @@ QCoro::Task<void> PurchaseInvoiceDetailScreen::print()
     }
     if (!self || !detail)
         co_return;
-    const ReceiptData receipt = PurchaseInvoiceReceipt::build(
-        *detail, ReceiptLabels::fromL10n(InterfaceMessages::of(this)), ResponsiveContext::isRtl(this));
+    const AppLocalizations &messages = InterfaceMessages::of(this);
+    const ReceiptData receipt = PurchaseInvoiceReceipt::build(*detail, ReceiptLabels::fromL10n(messages),
+                                                              ResponsiveContext::isRtl(this), messages.isEnglish());
     PrintDialog::open(this, m_scope, receipt);
 }
 

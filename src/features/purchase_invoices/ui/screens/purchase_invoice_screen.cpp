@@ -211,7 +211,7 @@ QWidget *PurchaseInvoiceScreen::buildOrderCard(const PurchaseInvoiceSummary &sum
         line->addWidget(glyph);
         auto *caption = new VText(label, AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}), content);
         piScreenMute(caption);
-        line->addWidget(caption, 1);
+        line->addWidget(caption);
         auto *text = new VText(value, AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}).withWeight(600), content);
         text->setObjectName(name);
         text->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
@@ -264,32 +264,28 @@ QWidget *PurchaseInvoiceScreen::buildItemsTable(const PurchaseInvoiceSummary &su
         const PurchaseInvoiceLineItem &item = summary.items[i];
         if (i > 0)
             rows->addWidget(piScreenDivider(content));
-        auto *names = new QWidget(content);
-        auto *namesColumn = new QVBoxLayout(names);
-        namesColumn->setContentsMargins(0, 0, 0, 0);
-        namesColumn->setSpacing(2);
-        auto *name = new VText(item.productName, body.withWeight(600), names);
+        auto *name = new VText(item.productName, body.withWeight(600), content);
         name->setObjectName(QStringLiteral("purchaseInvoiceLineName"));
         name->setMaxLines(2);
         name->setOverflow(Qt::ElideRight);
-        namesColumn->addWidget(name);
-        if (item.taxRate > 0) {
-            auto *tax = new VText(tr(u"Tax"_qs, u"الضريبة"_qs) + u": "_qs + NumberText::write(item.taxRate) +
-                                      u"% = "_qs + Formatters::amount(item.taxAmount),
-                                  AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}), names);
-            tax->setObjectName(QStringLiteral("purchaseInvoiceLineTax"));
-            tax->setThemedColor(QColor(0xF5, 0x9E, 0x0B), QColor(0xF5, 0x9E, 0x0B));
-            namesColumn->addWidget(tax);
-        }
         auto cell = [&](const QString &text, Qt::Alignment align, const QString &objectName, bool bold = false) {
             auto *t = new VText(text, bold ? body.withWeight(700) : body, content);
             t->setObjectName(objectName);
             t->setAlignment(align | Qt::AlignTop);
             return t;
         };
-        tableRow(names, cell(NumberText::write(item.quantity), Qt::AlignHCenter, u"purchaseInvoiceLineQuantity"_qs),
+        tableRow(name, cell(NumberText::write(item.quantity), Qt::AlignHCenter, u"purchaseInvoiceLineQuantity"_qs),
                  cell(Formatters::amount(item.unitPrice), Qt::AlignTrailing, u"purchaseInvoiceLinePrice"_qs),
                  cell(Formatters::amount(item.lineTotal), Qt::AlignTrailing, u"purchaseInvoiceLineTotal"_qs, true));
+        if (item.taxRate > 0) {
+            // Under the line across the whole table, its figures left to right in both languages.
+            auto *tax = new VText(tr(u"Tax"_qs, u"الضريبة"_qs) + u": \u202A"_qs + NumberText::write(item.taxRate) +
+                                      u"% = "_qs + Formatters::amount(item.taxAmount) + u"\u202C"_qs,
+                                  AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}), content);
+            tax->setObjectName(QStringLiteral("purchaseInvoiceLineTax"));
+            tax->setThemedColor(QColor(0xF5, 0x9E, 0x0B), QColor(0xF5, 0x9E, 0x0B));
+            rows->addWidget(tax);
+        }
     }
     return piScreenCard(content,
                         tr(u"Items"_qs, u"عناصر الطلب"_qs) + u" ("_qs + QString::number(summary.itemCount) + u')',
