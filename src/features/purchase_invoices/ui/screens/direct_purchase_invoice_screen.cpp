@@ -7,13 +7,11 @@
 #include "core/utils/formatters.h"
 #include "core/utils/number_text.h"
 #include "features/contacts/data/contact_repository.h"
-#include "features/products/data/product_repository.h"
 #include "features/purchase_invoices/data/purchase_invoice_service.h"
 #include "features/purchase_orders/providers/po_items_notifier.h"
-#include "features/purchase_orders/ui/widgets/purchase_order_line_card.h"
+#include "features/purchase_orders/ui/widgets/purchase_line_cards.h"
 #include "features/purchase_orders/ui/widgets/purchase_order_line_sheet.h"
 #include "features/vouchers/ui/widgets/contact_picker_sheet.h"
-#include "products_table.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_card.h"
@@ -84,11 +82,7 @@ DirectPurchaseInvoiceScreen::DirectPurchaseInvoiceScreen(AppScope &scope, QWidge
     VScreenBar bar = buildScreenBar(this, tr(u"Create Invoice"_qs, u"إنشاء فاتورة"_qs), u"directPurchaseInvoiceBack"_qs,
                                     u"directPurchaseInvoiceTitle"_qs);
     column->addLayout(bar.row);
-    connect(m_items, &PoItemsNotifier::changed, this, [this] {
-        showLines();
-        showTotals();
-        nameLines();
-    });
+    connect(m_items, &PoItemsNotifier::changed, this, [this] { showTotals(); });
     connect(m_paid, &VTextController::textChanged, this, [this] { showTotals(); });
     build();
 }
@@ -156,10 +150,9 @@ void DirectPurchaseInvoiceScreen::build()
         add->setOnPressed([this] { addItem(); });
         row->addWidget(add);
         fields->addWidget(header);
-        m_lines = new QVBoxLayout;
-        m_lines->setContentsMargins(0, 0, 0, 0);
-        m_lines->setSpacing(8);
-        fields->addLayout(m_lines);
+        fields->addWidget(new PurchaseLineCards(
+            m_scope, *m_items, tr(u"No items"_qs, u"لا توجد بنود"_qs), u"directPurchaseInvoiceNoItems"_qs,
+            [this](int index) { editItem(index); }, m_body));
     }
 
     // The totals.
@@ -238,7 +231,6 @@ void DirectPurchaseInvoiceScreen::build()
     column->addWidget(form.scroll, 1);
 
     showSupplier();
-    showLines();
     showTotals();
     showSaving();
 }
@@ -265,36 +257,6 @@ void DirectPurchaseInvoiceScreen::showSupplier()
     const AppTheme &dark = AppTheme::of(Brightness::Dark);
     m_supplierText->setThemedColor(named ? light.mode.text : light.mode.text2,
                                    named ? dark.mode.text : dark.mode.text2);
-}
-
-void DirectPurchaseInvoiceScreen::showLines()
-{
-    while (QLayoutItem *item = m_lines->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    const std::vector<PurchaseOrderItemInput> &lines = m_items->items();
-    if (lines.empty()) {
-        auto *empty =
-            new VText(tr(u"No items"_qs, u"لا توجد بنود"_qs), AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setThemedColor(AppTheme::of(Brightness::Light).mode.text2, AppTheme::of(Brightness::Dark).mode.text2);
-        auto *card = new VCard(empty, m_body);
-        card->setObjectName(QStringLiteral("directPurchaseInvoiceNoItems"));
-        card->setPadding(QMargins(16, 28, 16, 28));
-        m_lines->addWidget(card);
-        return;
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int index = int(i);
-        auto *card = new PurchaseOrderLineCard(
-            lines[i], [this, index] { editItem(index); }, [this, index] { m_items->removeItem(index); }, m_body);
-        const auto named = m_productNames.constFind(lines[i].productId);
-        if (named != m_productNames.constEnd())
-            card->setProductName(*named);
-        m_lines->addWidget(card);
-    }
 }
 
 double DirectPurchaseInvoiceScreen::subtotal() const
@@ -350,30 +312,6 @@ void DirectPurchaseInvoiceScreen::showSaving()
 {
     m_create->setLoading(m_saving);
     m_create->setOnPressed(m_saving ? std::function<void()>() : [this] { save(); });
-}
-
-QCoro::Task<void> DirectPurchaseInvoiceScreen::nameLines()
-{
-    QPointer<DirectPurchaseInvoiceScreen> self(this);
-    bool found = false;
-    const std::vector<PurchaseOrderItemInput> lines = m_items->items();
-    for (const PurchaseOrderItemInput &line : lines) {
-        if (m_productNames.contains(line.productId))
-            continue;
-        std::optional<Product> product;
-        try {
-            auto reading = m_scope.service<ProductRepository>().getById(line.productId);
-            product = co_await reading;
-        } catch (...) {
-        }
-        if (!self)
-            co_return;
-        // A product that is gone keeps its id as its name.
-        m_productNames.insert(line.productId, product ? product->name : line.productId);
-        found = true;
-    }
-    if (found)
-        showLines();
 }
 
 QCoro::Task<void> DirectPurchaseInvoiceScreen::pickSupplier()

@@ -4,7 +4,6 @@
 #include "features/purchase_orders/data/purchase_order_records.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -14,7 +13,6 @@
 class AppScope;
 class PoItemsNotifier;
 class QComboBox;
-class QVBoxLayout;
 class VButton;
 class VText;
 class VTextController;
@@ -72,10 +70,8 @@ protected:
 private:
     void build();
     void showSupplier();
-    void showLines();
     void showTotals();
     void showSaving();
-    QCoro::Task<void> nameLines();
     QString tr(const QString &english, const QString &arabic) const;
 
     AppScope &m_scope;
@@ -87,11 +83,9 @@ private:
     std::optional<QString> m_supplierName;
     QString m_method = QStringLiteral("cash");
     std::optional<QString> m_savedId;
-    QHash<QString, QString> m_productNames;
 
     QWidget *m_body = nullptr;
     VText *m_supplierText = nullptr;
-    QVBoxLayout *m_lines = nullptr;
     VText *m_subtotalText = nullptr;
     VText *m_taxText = nullptr;
     VText *m_discountText = nullptr;

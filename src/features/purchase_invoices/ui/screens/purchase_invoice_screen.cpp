@@ -51,6 +51,15 @@ void piScreenMute(VText *text)
     text->setThemedColor(AppTheme::of(Brightness::Light).mode.text2, AppTheme::of(Brightness::Dark).mode.text2);
 }
 
+// A column's heading in a table of the page.
+VText *piScreenHead(const QString &text, Qt::Alignment align, QWidget *parent)
+{
+    auto *label = new VText(text, AppTextStyle::fromMetrics(AppTypeScale::labelMedium, {}).withWeight(600), parent);
+    label->setAlignment(align | Qt::AlignVCenter);
+    piScreenMute(label);
+    return label;
+}
+
 VCard *piScreenCard(QWidget *content, const std::optional<QString> &title, const QString &name, QWidget *parent)
 {
     auto *card = new VCard(content, parent);
@@ -247,13 +256,7 @@ QWidget *PurchaseInvoiceScreen::buildItemsTable(const PurchaseInvoiceSummary &su
         row->addWidget(total, 2);
         rows->addLayout(row);
     };
-    auto head = [&](const QString &text, Qt::Alignment align) {
-        auto *label =
-            new VText(text, AppTextStyle::fromMetrics(AppTypeScale::labelMedium, {}).withWeight(600), content);
-        label->setAlignment(align | Qt::AlignVCenter);
-        piScreenMute(label);
-        return label;
-    };
+    auto head = [&](const QString &text, Qt::Alignment align) { return piScreenHead(text, align, content); };
     tableRow(head(tr(u"Product Name"_qs, u"اسم المنتج"_qs), Qt::AlignLeading),
              head(tr(u"Quantity"_qs, u"الكمية"_qs), Qt::AlignHCenter),
              head(tr(u"Price"_qs, u"السعر"_qs), Qt::AlignTrailing),
@@ -366,13 +369,7 @@ QWidget *PurchaseInvoiceScreen::buildAccountingPreview(const PurchaseInvoiceSumm
         row->addWidget(credit, 2);
         rows->addLayout(row);
     };
-    auto head = [&](const QString &text, Qt::Alignment align) {
-        auto *label =
-            new VText(text, AppTextStyle::fromMetrics(AppTypeScale::labelMedium, {}).withWeight(600), content);
-        label->setAlignment(align | Qt::AlignVCenter);
-        piScreenMute(label);
-        return label;
-    };
+    auto head = [&](const QString &text, Qt::Alignment align) { return piScreenHead(text, align, content); };
     entryRow(head(tr(u"Account Name"_qs, u"اسم الحساب"_qs), Qt::AlignLeading),
              head(tr(u"Debit"_qs, u"مدين"_qs), Qt::AlignTrailing),
              head(tr(u"Credit"_qs, u"دائن"_qs), Qt::AlignTrailing));
