@@ -175,7 +175,19 @@ void directFilled(QWidget &window)
     screen->items().setItems({cartons, oud});
     screen->paidController()->setText(u"400"_qs);
     screen->setPaymentMethod(u"credit"_qs);
+    screen->notesController()->setText(screen->isRightToLeft()
+                                           ? u"فاتورة المورد INV-88140، التسليم بسيارة المورد"_qs
+                                           : u"Supplier invoice INV-88140, delivered by their van"_qs);
     settleInvoiceScene([] { return false; }, 300);
+}
+
+// The payment and the create button are at the foot of the page.
+void directScrolled(QWidget &window)
+{
+    directFilled(window);
+    if (auto *scroll = window.findChild<QScrollArea *>(u"directPurchaseInvoiceScroll"_qs))
+        scroll->ensureWidgetVisible(window.findChild<QWidget *>(u"directPurchaseInvoiceCreate"_qs));
+    QCoreApplication::processEvents();
 }
 
 void detailReady(QWidget &window)
@@ -228,6 +240,7 @@ void registerPurchaseInvoiceScenes(SceneRegistry &registry)
     registry.add(invoiceScene("purchase-invoice-from-order-preview",
                               u"/purchase-orders/"_qs + invoiceSceneOrderId + u"/invoice"_qs, fromOrderScrolled));
     registry.add(invoiceScene("purchase-invoice-direct", u"/purchase-invoices/new"_qs, directFilled));
+    registry.add(invoiceScene("purchase-invoice-direct-payment", u"/purchase-invoices/new"_qs, directScrolled));
     registry.add(
         invoiceScene("purchase-invoice-detail-draft", u"/purchase-invoices/"_qs + invoiceSceneDraftId, detailReady));
     registry.add(invoiceScene("purchase-invoice-detail-returned", u"/purchase-invoices/"_qs + invoiceSceneReturnedId,
