@@ -121,4 +121,5 @@ void registerContactStatementScenes(SceneRegistry &registry);
 void registerStockScenes(SceneRegistry &registry);
 void registerPurchaseOrderScenes(SceneRegistry &registry);
 void registerPurchaseOrderEntryScenes(SceneRegistry &registry);
+void registerPurchaseInvoiceScenes(SceneRegistry &registry);
 void registerSupplierPaymentScenes(SceneRegistry &registry);

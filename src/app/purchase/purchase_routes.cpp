@@ -1,6 +1,9 @@
 #include "app/purchase/purchase_routes.h"
 
 #include "core/router/router.h"
+#include "features/purchase_invoices/ui/screens/direct_purchase_invoice_screen.h"
+#include "features/purchase_invoices/ui/screens/purchase_invoice_detail_screen.h"
+#include "features/purchase_invoices/ui/screens/purchase_invoice_screen.h"
 #include "features/purchase_orders/ui/screens/grn_form_screen.h"
 #include "features/purchase_orders/ui/screens/purchase_list_screen.h"
 #include "features/purchase_orders/ui/screens/purchase_order_detail_screen.h"
@@ -34,6 +37,21 @@ QWidget *PurchaseRoutes::purchaseOrderDetail(AppScope &scope, const RouteState &
 QWidget *PurchaseRoutes::grnForm(AppScope &scope, const RouteState &state)
 {
     return new GrnFormScreen(scope, state.param(QStringLiteral("id")));
+}
+
+QWidget *PurchaseRoutes::purchaseInvoice(AppScope &scope, const RouteState &state)
+{
+    return new PurchaseInvoiceScreen(scope, state.param(QStringLiteral("id")));
+}
+
+QWidget *PurchaseRoutes::directPurchaseInvoice(AppScope &scope, const RouteState &)
+{
+    return new DirectPurchaseInvoiceScreen(scope);
+}
+
+QWidget *PurchaseRoutes::purchaseInvoiceDetail(AppScope &scope, const RouteState &state)
+{
+    return new PurchaseInvoiceDetailScreen(scope, state.param(QStringLiteral("id")));
 }
 
 QWidget *PurchaseRoutes::supplierPaymentList(AppScope &scope, const RouteState &)

@@ -16,6 +16,12 @@ QWidget *purchaseOrderForm(AppScope &scope, const RouteState &state);
 QWidget *purchaseOrderDetail(AppScope &scope, const RouteState &state);
 // "/purchase-orders/:id/grn/new"
 QWidget *grnForm(AppScope &scope, const RouteState &state);
+// "/purchase-orders/:id/invoice"
+QWidget *purchaseInvoice(AppScope &scope, const RouteState &state);
+// "/purchase-invoices/new"
+QWidget *directPurchaseInvoice(AppScope &scope, const RouteState &state);
+// "/purchase-invoices/:id"
+QWidget *purchaseInvoiceDetail(AppScope &scope, const RouteState &state);
 // "/supplier-payments"
 QWidget *supplierPaymentList(AppScope &scope, const RouteState &state);
 } // namespace PurchaseRoutes

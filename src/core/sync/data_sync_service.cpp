@@ -538,6 +538,20 @@ QCoro::Task<void> DataSyncService::syncEntityByName(QString entity)
     co_await one;
 }
 
+QCoro::Task<void> DataSyncService::syncEntityReportingFailures(QString entity)
+{
+    // A turn of its own: a call joining a plain syncEntityByName would take its silence.
+    auto one = m_turns.run(u"reporting:"_qs + entity, [this, entity]() -> QCoro::Task<bool> {
+        m_caughtFailure.reset();
+        auto pulled = pullEntity(entity);
+        co_await pulled;
+        if (std::optional<QString> caught = std::exchange(m_caughtFailure, std::nullopt))
+            throw std::runtime_error(caught->toStdString());
+        co_return true;
+    });
+    co_await one;
+}
+
 QCoro::Task<void> DataSyncService::pullEntity(QString entity)
 {
     EntityPulls &pulls = m_wiring.pulls;

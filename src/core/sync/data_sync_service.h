@@ -75,6 +75,10 @@ public:
     // Pulls one entity ("products", "contacts", ...) since its cursor; an unknown name is logged
     // and skipped. A failure of the entity's pull reaches the caller.
     virtual QCoro::Task<void> syncEntityByName(QString entity);
+    // The same, for a screen that tells the user its refresh failed: a failure the pull caught
+    // and logged itself (a request that failed) reaches the caller too, as a runtime_error with
+    // its text. The local rows stay as they were.
+    QCoro::Task<void> syncEntityReportingFailures(QString entity);
     // Removes the local rows the server deleted since the deletions cursor. Never throws.
     virtual QCoro::Task<void> syncDeletions();
     // Deletes the local row of the entity ("products", "orders", ...) holding the server id,

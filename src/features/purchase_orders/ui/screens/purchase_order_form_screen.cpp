@@ -13,7 +13,7 @@
 #include "features/products/data/product_variant_repository.h"
 #include "features/purchase_orders/data/purchase_order_repository.h"
 #include "features/purchase_orders/providers/po_items_notifier.h"
-#include "features/purchase_orders/ui/widgets/purchase_order_line_card.h"
+#include "features/purchase_orders/ui/widgets/purchase_line_cards.h"
 #include "features/purchase_orders/ui/widgets/purchase_order_line_sheet.h"
 #include "features/units/data/unit_repository.h"
 #include "features/vouchers/ui/widgets/contact_picker_sheet.h"
@@ -156,10 +156,10 @@ PurchaseOrderFormScreen::PurchaseOrderFormScreen(AppScope &scope, std::optional<
     add->setOnPressed([this] { addItem(); });
     headerRow->addWidget(add);
     fields->addWidget(header);
-    m_lines = new QVBoxLayout;
-    m_lines->setContentsMargins(0, 0, 0, 0);
-    m_lines->setSpacing(8);
-    fields->addLayout(m_lines);
+    m_lines = new PurchaseLineCards(
+        scope, *m_items, tr(u"Add Item"_qs, u"إضافة عنصر"_qs), u"purchaseOrderNoItems"_qs,
+        [this](int index) { editItem(index); }, body);
+    fields->addWidget(m_lines);
 
     {
         auto *content = new QWidget;
@@ -188,10 +188,7 @@ PurchaseOrderFormScreen::PurchaseOrderFormScreen(AppScope &scope, std::optional<
     fields->addStretch(1);
     column->addWidget(form.scroll, 1);
 
-    connect(m_items, &PoItemsNotifier::changed, this, [this] {
-        showLines();
-        nameLines();
-    });
+    connect(m_items, &PoItemsNotifier::changed, this, [this] { showLines(); });
     showSupplier();
     showDates();
     showLines();
@@ -245,58 +242,9 @@ void PurchaseOrderFormScreen::showDates()
 
 void PurchaseOrderFormScreen::showLines()
 {
-    while (QLayoutItem *item = m_lines->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    const std::vector<PurchaseOrderItemInput> &lines = m_items->items();
-    m_itemsTitle->setText(tr(u"Items"_qs, u"عناصر الطلب"_qs) + u" ("_qs + QString::number(lines.size()) + u')');
-    QWidget *body = m_save->parentWidget();
-    if (lines.empty()) {
-        auto *empty =
-            new VText(tr(u"Add Item"_qs, u"إضافة عنصر"_qs), AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setThemedColor(AppTheme::of(Brightness::Light).mode.text2, AppTheme::of(Brightness::Dark).mode.text2);
-        auto *card = new VCard(empty, body);
-        card->setObjectName(QStringLiteral("purchaseOrderNoItems"));
-        card->setPadding(QMargins(16, 28, 16, 28));
-        m_lines->addWidget(card);
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int index = int(i);
-        auto *card = new PurchaseOrderLineCard(
-            lines[i], [this, index] { editItem(index); }, [this, index] { m_items->removeItem(index); }, body);
-        const auto named = m_productNames.constFind(lines[i].productId);
-        if (named != m_productNames.constEnd())
-            card->setProductName(*named);
-        m_lines->addWidget(card);
-    }
+    m_itemsTitle->setText(tr(u"Items"_qs, u"عناصر الطلب"_qs) + u" ("_qs + QString::number(m_items->items().size()) +
+                          u')');
     m_totalText->setText(Formatters::amount(m_items->totalAmount()));
-}
-
-QCoro::Task<void> PurchaseOrderFormScreen::nameLines()
-{
-    QPointer<PurchaseOrderFormScreen> self(this);
-    bool found = false;
-    const std::vector<PurchaseOrderItemInput> lines = m_items->items();
-    for (const PurchaseOrderItemInput &line : lines) {
-        if (m_productNames.contains(line.productId))
-            continue;
-        std::optional<Product> product;
-        try {
-            auto reading = m_scope.service<ProductRepository>().getById(line.productId);
-            product = co_await reading;
-        } catch (...) {
-        }
-        if (!self)
-            co_return;
-        // A product that is gone keeps its id as its name.
-        m_productNames.insert(line.productId, product ? product->name : line.productId);
-        found = true;
-    }
-    if (found)
-        showLines();
 }
 
 QCoro::Task<void> PurchaseOrderFormScreen::loadExisting()
@@ -491,5 +439,6 @@ void PurchaseOrderFormScreen::changeEvent(QEvent *event)
     if (event->type() == QEvent::LayoutDirectionChange && m_lines) {
         showSupplier();
         showLines();
+        m_lines->showLines();
     }
 }

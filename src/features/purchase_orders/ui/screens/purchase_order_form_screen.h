@@ -11,6 +11,7 @@
 
 class AppScope;
 class PoItemsNotifier;
+class PurchaseLineCards;
 class QVBoxLayout;
 class VButton;
 class VText;
@@ -64,7 +65,6 @@ protected:
 
 private:
     QCoro::Task<void> loadExisting();
-    QCoro::Task<void> nameLines();
     void showSupplier();
     void showDates();
     void showLines();
@@ -80,14 +80,13 @@ private:
     DateTime m_date;
     std::optional<DateTime> m_expected;
     std::optional<QString> m_savedId;
-    QHash<QString, QString> m_productNames;
 
     VTextController *m_notes;
     VText *m_supplierText = nullptr;
     VText *m_dateText = nullptr;
     VText *m_expectedText = nullptr;
     VText *m_itemsTitle = nullptr;
-    QVBoxLayout *m_lines = nullptr;
+    PurchaseLineCards *m_lines = nullptr;
     VText *m_totalText = nullptr;
     VButton *m_save = nullptr;
 };
