@@ -47,6 +47,7 @@ struct ServerChange;
 //   "/purchase-returns/<id>/approve"               404 for an id never given out
 //   "/sales-returns/<id>/reverse"    POST          an approved return becomes reversed, else 422;
 //   "/purchase-returns/<id>/reverse"               404 for an id never given out
+//   "/purchase/invoice/..."          POST, GET     purchase invoices, as PurchaseInvoiceRoutes says
 //   "/contacts", "/accounts"         POST          creates a contact or an account
 //   "/contacts/<id>", "/accounts/<id>"  PUT or PATCH changes it, DELETE removes it
 // A resource is one or more path segments of lower-case letters, digits, "_" and "-"
@@ -70,9 +71,11 @@ public:
     void setReturnReplyShape(ReturnReplyShape shape) { m_returnReplyShape = shape; }
 
     // The answer to a request, or nothing when the path is none of the routes above; the
-    // changes it made go to changes.
+    // changes it made go to changes. query: the request's query as it came, for the routes that
+    // read one.
     std::optional<ServerReply> answer(const QByteArray &method, const QString &path, const json &body,
-                                      ChangeLog &changes, const QString &idempotencyKey = {});
+                                      ChangeLog &changes, const QString &idempotencyKey = {},
+                                      const QString &query = {});
 
     // The reply given the first time a key came, or nullptr; a hit counts as a replay.
     const ServerReply *replay(const QString &key);
