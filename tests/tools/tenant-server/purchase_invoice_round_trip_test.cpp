@@ -137,3 +137,47 @@ TEST(PurchaseInvoiceRoundTrip, aQueuedInvoiceReachesTheServerAndComesBackWithIts
                     {orderServerInvoice}),
               QStringList{u"10.0|31.63"_qs});
 }
+
+// The server made the invoice but its reply was lost: the engine sends it again under the same
+// key, the key store answers with the first reply, and the server holds and books one invoice.
+TEST(PurchaseInvoiceRoundTrip, anInvoiceWhoseReplyWasLostIsMadeAndBookedOnce)
+{
+    PurchaseShop shop;
+    shop.shortTimeouts();
+    shop.store.insertAt(u"account"_qs, 40, {{"code", "1140"}, {"default_for", "inventory"}});
+    shop.store.insertAt(u"account"_qs, 41, {{"code", "2100"}, {"default_for", "accounts_payable"}});
+    const QString supplier = shop.supplier(17);
+    const QString tea = shop.product(19, u"Tea"_qs);
+    const QString direct = PurchaseShop::newId();
+    execute(shop.db,
+            u"INSERT INTO purchase_invoices (id, invoice_number, supplier_id, status, total, synced) VALUES (?, "
+            u"'PI-D-0002', ?, 'approved', 20, 0)"_qs,
+            {direct, supplier});
+    queueInvoice(shop, direct,
+                 {{"local_id", direct.toStdString()},
+                  {"supplier_id", supplier.toStdString()},
+                  {"items", {invoiceLine(tea, 2, 10, 0)}},
+                  {"status", "approved"},
+                  {"payment_method", "credit"}});
+    ScriptedReply late = ScriptedReply::json(u"/api/v1/purchase/invoice/store"_qs, 201, json::object());
+    late.afterHandling = true;
+    late.delayMs = 1500;
+    shop.server.server().script(late);
+    shop.push();
+    ASSERT_EQ(shop.store.records(PurchaseInvoiceRoutes::invoices).size(), 1u) << "the server made it";
+    EXPECT_EQ(invoiceRow(shop, u"id = ?"_qs, direct).section(u'|', 3), u"-|0"_qs) << "the device never heard";
+
+    shop.server.server().clearScripts();
+    const qint64 replays = shop.store.idempotentReplays();
+    shop.push();
+    EXPECT_TRUE(shop.openQueueOf(direct).empty());
+    EXPECT_EQ(shop.store.idempotentReplays(), replays + 1);
+    const std::vector<json> held = shop.store.records(PurchaseInvoiceRoutes::invoices);
+    ASSERT_EQ(held.size(), 1u);
+    int booked = 0;
+    for (const json &v : shop.store.records(u"vouchers"_qs))
+        booked += v.value("type", std::string()) == "PURCHASE_PV";
+    EXPECT_EQ(booked, 1);
+    EXPECT_EQ(invoiceRow(shop, u"id = ?"_qs, direct).section(u'|', 3),
+              QString::number(held[0]["id"].get<qint64>()) + u"|1"_qs);
+}
