@@ -206,8 +206,38 @@ void storeVoucher(PushStore &store, const json &voucher, ChangeLog &changes)
         store.storeCreated(u"vouchers"_qs, voucher, changes, {});
 }
 
+// The invoice's goods come into the stored stock in their base units: a line of an order bought
+// by a unit of several pieces counts the order line's factor.
+void receiveGoods(PushStore &store, const json &invoice, ChangeLog &changes)
+{
+    const std::optional<qint64> orderId = invoiceIdOf(member(invoice, "purchase_order_id"));
+    const std::optional<json> order = orderId ? store.record(PurchaseRoutes::orders, *orderId) : std::nullopt;
+    json moved = json::array();
+    for (const json &line : member(invoice, "items")) {
+        if (!line.is_object())
+            continue;
+        double factor = 1;
+        if (order)
+            for (const json &item : member(*order, "items"))
+                if (item.is_object() &&
+                    invoiceIdOf(member(item, "product_id")) == invoiceIdOf(member(line, "product_id")) &&
+                    invoiceIdOf(member(item, "variant_id")) == invoiceIdOf(member(line, "variant_id")) &&
+                    invoiceAmount(item, "conversion_factor") > 0) {
+                    factor = invoiceAmount(item, "conversion_factor");
+                    break;
+                }
+        json goods = {{"product_id", member(line, "product_id")},
+                      {"quantity", invoiceAmount(line, "quantity") * factor}};
+        if (!member(line, "variant_id").is_null())
+            goods["variant_id"] = member(line, "variant_id");
+        moved.push_back(std::move(goods));
+    }
+    store.moveStock(moved, 1, changes);
+}
+
 void bookInvoice(PushStore &store, const json &invoice, ChangeLog &changes)
 {
+    receiveGoods(store, invoice, changes);
     storeVoucher(store, PurchaseInvoiceRoutes::purchaseVoucher(store, invoice), changes);
     const double paid = invoiceAmount(invoice, "paid_amount");
     if (paid > 0)

@@ -30,7 +30,9 @@ class PushStore;
 // invoice). A bad body, or a product, variant or order this server never gave out, is refused
 // with 422; an invoice id never given out is 404.
 //
-// An approved invoice is booked as the shop's server books it: an approved "PURCHASE_PV"
+// An approved invoice brings its goods into the stored stock (a variant's, or the product's),
+// in base units: an order's line bought by a unit of several pieces counts its conversion
+// factor. It is booked as the shop's server books it: an approved "PURCHASE_PV"
 // voucher naming the supplier as its contact, debiting the inventory account with the goods
 // (less their discounts) and the VAT input account with their tax (the inventory account when
 // the chart has none), crediting the payable account with the total; what was paid at once

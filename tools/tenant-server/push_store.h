@@ -139,6 +139,12 @@ public:
     // The entries of every "/sync/log" request, in arrival order.
     const std::vector<json> &syncLog() const { return m_syncLog; }
 
+    // A sale takes what it sold off the stored stock (direction -1), as a shop's server does, and
+    // a refund or a purchase invoice puts goods in (+1): each line's variant ("variant_id"), or its
+    // product ("id" or "product_id"), by the line's "quantity" in the product's base unit (by its
+    // "unit_id"). A product with variants then holds what they hold.
+    void moveStock(const json &lines, double direction, ChangeLog &changes);
+
 private:
     struct Resource
     {
@@ -181,10 +187,6 @@ private:
     // keeps the request's idempotency key, as a created record does.
     ServerReply reverseVoucher(qint64 id, ChangeLog &changes, const QString &idempotencyKey);
     ServerReply storeRefund(const json &body, ChangeLog &changes, const QString &idempotencyKey);
-    // A sale takes what it sold off the stored stock (direction -1), as a shop's server does, and
-    // a refund puts it back (+1): each line's variant, or its product, by the line's quantity in
-    // the product's base unit. A product with variants then holds what they hold.
-    void moveStock(const json &lines, double direction, ChangeLog &changes);
     // What a stored refund changes besides itself: the stock it gives back, and its sale, which
     // becomes "refunded" once its refunds take back every unit of every product it sold.
     void takeBack(const json &refund, ChangeLog &changes);

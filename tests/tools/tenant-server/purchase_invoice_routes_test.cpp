@@ -255,3 +255,42 @@ TEST_F(PurchaseInvoiceRoutesTest, aDraftIsApprovedAndBookedOnceAndItsDetailsAreG
     EXPECT_EQ(call("GET", u"/purchase/invoice/details"_qs).status, 422);
     EXPECT_EQ(call("POST", u"/purchase/invoice/details?id=1"_qs).status, 405);
 }
+
+// What an approved invoice bought comes into the stored stock in base units, as the device
+// raised its own: an order's carton of 24 counts 24 pieces, a variant's line goes to the variant.
+// A draft brings nothing until it is approved.
+TEST_F(PurchaseInvoiceRoutesTest, theGoodsComeIntoTheStoredStockInBaseUnitsOnceApproved)
+{
+    store().insertAt(u"product"_qs, 10, {{"name", "Sugar"}, {"quantity", 5.0}});
+    store().insertAt(u"product-variant"_qs, 11, {{"name", "Mint"}, {"product_id", 9}, {"quantity", 4.0}});
+    store().insertAt(
+        PurchaseRoutes::orders, 31,
+        {{"po_number", "PO-000031"},
+         {"supplier_id", 7},
+         {"status", "approved"},
+         {"items", {{{"product_id", 10}, {"quantity", 2.0}, {"unit_id", 3}, {"conversion_factor", 24.0}}}}});
+    const auto stock = [&](const char *resource, qint64 id) {
+        return store().record(QString::fromLatin1(resource), id).value().value("quantity", 0.0);
+    };
+    json minted = line(9, 2.5, 4, 0, 10);
+    minted["variant_id"] = 11;
+    ASSERT_EQ(call("POST", u"/purchase/invoice/store"_qs,
+                   {{"purchase_order_id", 31}, {"items", {line(10, 1.5, 48, 0, 72)}}, {"status", "approved"}})
+                  .status,
+              201);
+    EXPECT_EQ(stock("product", 10), 5.0 + 1.5 * 24);
+    ASSERT_EQ(call("POST", u"/purchase/invoice/store"_qs, {{"supplier_id", 7}, {"items", {minted}}}).status, 201);
+    EXPECT_EQ(stock("product-variant", 11), 4.0 + 2.5);
+    EXPECT_EQ(stock("product", 9), 6.5) << "a product with variants holds what they hold";
+
+    const qint64 draft = store().insert(PurchaseInvoiceRoutes::invoices, {{"invoice_number", "PI-000041"},
+                                                                          {"supplier_id", 7},
+                                                                          {"status", "draft"},
+                                                                          {"total", 20.0},
+                                                                          {"items", {line(10, 2, 10, 0, 20)}}});
+    EXPECT_EQ(stock("product", 10), 41.0);
+    ASSERT_EQ(call("POST", u"/purchase/invoice/approve"_qs, {{"id", draft}}).status, 200);
+    EXPECT_EQ(stock("product", 10), 43.0);
+    EXPECT_EQ(call("POST", u"/purchase/invoice/approve"_qs, {{"id", draft}}).status, 422);
+    EXPECT_EQ(stock("product", 10), 43.0) << "once";
+}
