@@ -46,6 +46,10 @@ public:
     void setClock(std::function<DateTime()> now) { m_now = std::move(now); }
 
 private:
+    // Refuses with the road's own words when the default inventory or accounts-payable account
+    // is missing; nothing is posted to them here (the server books the invoice).
+    QCoro::Task<void> requireDefaultAccounts(const char *inventoryMissing, const char *payableMissing);
+
     AppScope &m_scope;
     std::function<DateTime()> m_now;
 };

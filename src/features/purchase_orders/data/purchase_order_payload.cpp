@@ -10,36 +10,8 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// A record an order names, as the server would be told of it: held here or not, and its server
-// id when it has one.
-struct Named
-{
-    bool exists = false;
-    std::optional<QString> serverId;
-};
-
-using NamedRecords = QHash<QString, Named>;
-
-// The records of `table` (one of this file's fixed names) with these ids, read in one statement:
-// an order of fifty lines costs one lookup per table, not fifty.
-NamedRecords namedIn(SqlConnection &c, const char *table, const QStringList &ids)
-{
-    NamedRecords found;
-    if (ids.isEmpty())
-        return found;
-    json list = json::array();
-    for (const QString &id : ids)
-        list.push_back(id.toStdString());
-    const SqlRows rows = c.select(u"SELECT id, server_id FROM "_qs + QString::fromLatin1(table) +
-                                      u" WHERE id IN (SELECT value FROM json_each(?))"_qs,
-                                  {QString::fromStdString(list.dump())});
-    for (const SqlRow &row : rows) {
-        const SqlValue &serverId = row.value(u"server_id");
-        const bool has = !isNull(serverId) && !sqlValueText(serverId).isEmpty();
-        found.insert(row.text(u"id"), {true, has ? std::optional(sqlValueText(serverId)) : std::nullopt});
-    }
-    return found;
-}
+using PurchaseOrderPayload::Named;
+using PurchaseOrderPayload::NamedRecords;
 
 // The member by the record's server id, else its local id; only a numeric server id leaves the
 // body resolved. A record gone from the device is left out when it may be (`optional`), else sent
@@ -74,9 +46,9 @@ json itemsOf(SqlConnection &c, PurchaseOrderPayload::Body &body, const std::vect
         if (line.unitId)
             units << *line.unitId;
     }
-    const NamedRecords productRows = namedIn(c, "products", products);
-    const NamedRecords variantRows = namedIn(c, "product_variants", variants);
-    const NamedRecords unitRows = namedIn(c, "units", units);
+    const NamedRecords productRows = PurchaseOrderPayload::namedIn(c, "products", products);
+    const NamedRecords variantRows = PurchaseOrderPayload::namedIn(c, "product_variants", variants);
+    const NamedRecords unitRows = PurchaseOrderPayload::namedIn(c, "units", units);
     json items = json::array();
     for (const Line &line : lines) {
         if (!body.missingProduct && !productRows.contains(line.productId))
@@ -101,12 +73,39 @@ json itemsOf(SqlConnection &c, PurchaseOrderPayload::Body &body, const std::vect
 
 void addSupplier(SqlConnection &c, PurchaseOrderPayload::Body &body, const QString &supplierId)
 {
-    addNamed(body, body.payload, "supplier_id", namedIn(c, "contacts", {supplierId}), supplierId, false);
+    addNamed(body, body.payload, "supplier_id", PurchaseOrderPayload::namedIn(c, "contacts", {supplierId}), supplierId,
+             false);
 }
 
 } // namespace
 
 namespace PurchaseOrderPayload {
+
+NamedRecords namedIn(SqlConnection &c, const char *table, const QStringList &ids)
+{
+    NamedRecords found;
+    if (ids.isEmpty())
+        return found;
+    json list = json::array();
+    for (const QString &id : ids)
+        list.push_back(id.toStdString());
+    const SqlRows rows = c.select(u"SELECT id, server_id FROM "_qs + QString::fromLatin1(table) +
+                                      u" WHERE id IN (SELECT value FROM json_each(?))"_qs,
+                                  {QString::fromStdString(list.dump())});
+    for (const SqlRow &row : rows) {
+        const SqlValue &serverId = row.value(u"server_id");
+        const bool has = !isNull(serverId) && !sqlValueText(serverId).isEmpty();
+        found.insert(row.text(u"id"), {true, has ? std::optional(sqlValueText(serverId)) : std::nullopt});
+    }
+    return found;
+}
+
+json orderReference(const PurchaseOrder &order)
+{
+    if (order.serverId && !order.serverId->isEmpty())
+        return PayloadResolver::serverIdJson(*order.serverId);
+    return order.id.toStdString();
+}
 
 Body creation(SqlConnection &c, const QString &supplierId, const std::vector<PurchaseOrderItemInput> &items,
               const std::optional<QString> &notes)

@@ -2,7 +2,9 @@
 
 #include "features/purchase_orders/data/purchase_order_records.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +33,24 @@ struct Body
 // with "conversion_factor" when the line has them.
 Body creation(SqlConnection &c, const QString &supplierId, const std::vector<PurchaseOrderItemInput> &items,
               const std::optional<QString> &notes);
+
+// A record a document names, as the server would be told of it: held here or not, and its server
+// id when it has one.
+struct Named
+{
+    bool exists = false;
+    std::optional<QString> serverId;
+};
+using NamedRecords = QHash<QString, Named>;
+
+// The records of `table` (a fixed name the program writes) with these ids, read in one
+// statement: an order of fifty lines costs one lookup per table, not fifty.
+NamedRecords namedIn(SqlConnection &c, const char *table, const QStringList &ids);
+
+// The member value that names an order to the server: its server id (an integer when the text
+// is one), or its local id while it has none, which the push replaces once the order's creation
+// has brought one (the change waits until then).
+nlohmann::ordered_json orderReference(const PurchaseOrder &order);
 
 // An edit of an order the server knows: "id", "supplier_id" and "notes" when given, "items".
 nlohmann::ordered_json edit(SqlConnection &c, const QString &serverId, const std::optional<QString> &supplierId,

@@ -104,8 +104,7 @@ std::optional<QString> serverIdOf(const PurchaseOrder &order)
 // for the push to put the server id in once the order's creation has brought one.
 json idBody(const PurchaseOrder &order)
 {
-    const std::optional<QString> serverId = serverIdOf(order);
-    return json{{"id", serverId ? PayloadResolver::serverIdJson(*serverId) : json(order.id.toStdString())}};
+    return json{{"id", PurchaseOrderPayload::orderReference(order)}};
 }
 
 // The number of an order's "PO-" number: the digits after the first "PO-" that has any (UTF-8),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/purchase_invoices/data/purchase_invoice_service.h"
 #include "features/purchase_orders/data/grn_service.h"
 #include "features/purchase_orders/data/purchase_order_repository.h"
 
@@ -11,6 +12,7 @@
 #include "wait_until.h"
 
 #include "core/api/tenant_http_client.h"
+#include "core/auth/auth_notifier.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_engine.h"
 #include "purchase_routes.h"
@@ -25,8 +27,9 @@
 #include <vector>
 
 // A shop signed in to the loopback server, its engine pushing only when asked, and the records
-// an order names: a supplier, products, a carton unit and a variant, each on the server (under
-// the server id given) or on the device only.
+// an order or invoice names: a supplier, products, a carton unit and a variant, each on the
+// server (under the server id given) or on the device only, and the default accounts an invoice
+// needs.
 struct PurchaseShop
 {
     using json = nlohmann::ordered_json;
@@ -36,6 +39,7 @@ struct PurchaseShop
     std::unique_ptr<SyncEngine> engine;
     PurchaseOrderRepository &orders = scope.appScope().service<PurchaseOrderRepository>();
     GrnService &notes = scope.appScope().service<GrnService>();
+    PurchaseInvoiceService &invoices = scope.appScope().service<PurchaseInvoiceService>();
     AppDatabase &db = scope.database();
     PushStore &store = server.server().pushStore();
 
@@ -45,6 +49,7 @@ struct PurchaseShop
     static inline const QString cancelPath = u"/api/v1/purchase/order/cancel"_qs;
     static inline const QString noteStorePath = u"/api/v1/purchase/grn/store"_qs;
     static inline const QString noteConfirmPath = u"/api/v1/purchase/grn/confirm"_qs;
+    static inline const QString invoiceStorePath = u"/api/v1/purchase/invoice/store"_qs;
 
     PurchaseShop()
     {
@@ -56,6 +61,7 @@ struct PurchaseShop
         engine = std::make_unique<SyncEngine>(scope.appScope(), timing, &DateTime::now);
         orders.setClock([this] { return scope.clock().now(); });
         notes.setClock([this] { return scope.clock().now(); });
+        invoices.setClock([this] { return scope.clock().now(); });
         scope.clock().set(march7);
     }
     ~PurchaseShop() { idle(); }
@@ -125,6 +131,81 @@ struct PurchaseShop
             store.insertAt(u"product-variant"_qs, *serverId, {{"name", "Mint"}});
         return id;
     }
+    // An order line as a test stores it, with what was received and invoiced of it already.
+    struct StoredLine
+    {
+        StoredLine(QString productId, double quantity, double received = 0, double invoiced = 0, double price = 10,
+                   double tax = 0, std::optional<double> factor = {}, std::optional<QString> variantId = {})
+            : productId(std::move(productId)), variantId(std::move(variantId)), quantity(quantity), received(received),
+              invoiced(invoiced), price(price), tax(tax), factor(factor)
+        {
+        }
+        QString productId;
+        std::optional<QString> variantId;
+        double quantity;
+        double received;
+        double invoiced;
+        double price;
+        double tax;
+        std::optional<double> factor;
+    };
+    // An order written straight to the tables, as the pull or earlier steps left it.
+    QString storedOrder(const QString &supplierId, const std::vector<StoredLine> &lines,
+                        const QString &status = u"approved"_qs, std::optional<qint64> serverId = {})
+    {
+        const QString id = newId();
+        MinimalRows::insert(db, u"purchase_orders"_qs, id,
+                            {{u"server_id"_qs, orNull(serverId)},
+                             {u"po_number"_qs, u"PO-0042"_qs},
+                             {u"supplier_id"_qs, supplierId},
+                             {u"status"_qs, status},
+                             {u"date"_qs, march7.toUnixSeconds()}});
+        for (const StoredLine &line : lines)
+            MinimalRows::insert(db, u"purchase_order_items"_qs, newId(),
+                                {{u"purchase_order_id"_qs, id},
+                                 {u"product_id"_qs, line.productId},
+                                 {u"variant_id"_qs, line.variantId ? SqlValue(*line.variantId) : SqlValue()},
+                                 {u"quantity"_qs, line.quantity},
+                                 {u"received_quantity"_qs, line.received},
+                                 {u"qty_invoiced"_qs, line.invoiced},
+                                 {u"unit_price"_qs, line.price},
+                                 {u"tax"_qs, line.tax},
+                                 {u"total"_qs, line.quantity * line.price + line.tax},
+                                 {u"conversion_factor"_qs, line.factor ? SqlValue(*line.factor) : SqlValue()}});
+        return id;
+    }
+    // The order's lines in the order they were stored.
+    std::vector<PurchaseOrderItem> storedLines(const QString &orderId)
+    {
+        return await(db.select(PurchaseOrderItemsTable{}, u"purchase_order_id = ?"_qs, {orderId}, u"rowid"_qs));
+    }
+
+    // The accounts an invoice needs: the default inventory and accounts-payable accounts.
+    void defaultAccounts(bool inventory = true, bool payable = true)
+    {
+        for (const auto &[role, wanted] : {std::pair{u"inventory"_qs, inventory}, {u"accounts_payable"_qs, payable}})
+            if (wanted)
+                MinimalRows::insert(db, u"accounts"_qs, newId(),
+                                    {{u"default_for"_qs, role}, {u"active"_qs, qint64(1)}, {u"name"_qs, role}});
+    }
+    // The server cannot be reached (the number pool cannot refill), the sign-in kept.
+    void serverUnreachable()
+    {
+        const QString token = scope.appScope().authNotifier().state().token.value_or(QString());
+        await(scope.appScope().authNotifier().setAuth(
+            u"demo.localhost:"_qs + QString::number(LoopbackServer::refusedPort()), token));
+    }
+    void setStock(const char *table, const QString &id, double quantity)
+    {
+        execute(db, u"UPDATE "_qs + QString::fromLatin1(table) + u" SET quantity = ? WHERE id = ?"_qs, {quantity, id});
+    }
+    double stockOf(const char *table, const QString &id)
+    {
+        return await(db.rawSelect(u"SELECT quantity FROM "_qs + QString::fromLatin1(table) + u" WHERE id = ?"_qs, {id}))
+            .at(0)
+            .real(u"quantity");
+    }
+
     // The device takes the record's server id, as the push would write it back.
     void giveServerId(const char *table, const QString &id, qint64 serverId, const char *resource)
     {
@@ -191,6 +272,8 @@ template <class T> QString refusalOf(QCoro::Task<T> &&task)
     } catch (const PurchaseOrderValidationException &e) {
         return e.textForm();
     } catch (const GrnServiceException &e) {
+        return e.textForm();
+    } catch (const PurchaseInvoiceException &e) {
         return e.textForm();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
