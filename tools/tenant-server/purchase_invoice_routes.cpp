@@ -136,6 +136,11 @@ std::variant<InvoiceLines, ServerReply> invoiceLines(const PushStore &store, con
         json line = {{"product_id", *invoiceIdOf(member(item, "product_id"))}};
         if (const auto v = invoiceIdOf(variant))
             line["variant_id"] = *v;
+        const json &unit = member(item, "unit_id");
+        if (!unit.is_null() && !heldIn(store, u"unit"_qs, unit))
+            return invalidInvoiceField(at + "unit_id");
+        if (const auto u = invoiceIdOf(unit))
+            line["unit_id"] = *u;
         line["quantity"] = *quantity;
         line["unit_price"] = *price;
         line["tax_rate"] = rate->value_or(goods > 0 ? lineTax / goods * 100.0 : 0.0);
@@ -230,6 +235,9 @@ void receiveGoods(PushStore &store, const json &invoice, ChangeLog &changes)
                       {"quantity", invoiceAmount(line, "quantity") * factor}};
         if (!member(line, "variant_id").is_null())
             goods["variant_id"] = member(line, "variant_id");
+        // Without an order's factor, a line that names its unit counts it by the stored conversions.
+        if (factor == 1 && !member(line, "unit_id").is_null())
+            goods["unit_id"] = member(line, "unit_id");
         moved.push_back(std::move(goods));
     }
     store.moveStock(moved, 1, changes);

@@ -22,7 +22,7 @@ class PushStore;
 //   "/purchase/invoice/approve"  POST  {"id"}: a draft becomes approved and is booked then; any
 //                                      other status is refused with 422 and a message
 //   "/purchase/invoice/details"  GET   ?id=: {"success", "data": the invoice with its lines}
-// An invoice line names its product, and may name a variant, by ids this server gave out, with
+// An invoice line names its product, and may name a variant and a unit, by ids this server gave out, with
 // "quantity", "unit_price", "tax_rate", "tax_amount" and "line_total" (the line's money with its
 // tax, less its discount); an invoice with a "purchase_order_id" names an order held here, whose
 // supplier it takes when it names none, and its quantities are added to the order lines'
@@ -32,7 +32,8 @@ class PushStore;
 //
 // An approved invoice brings its goods into the stored stock (a variant's, or the product's),
 // in base units: an order's line bought by a unit of several pieces counts its conversion
-// factor. It is booked as the shop's server books it: an approved "PURCHASE_PV"
+// factor, another line naming its "unit_id" the stored conversion to the product's unit, any
+// other line its quantity as it came. It is booked as the shop's server books it: an approved "PURCHASE_PV"
 // voucher naming the supplier as its contact, debiting the inventory account with the goods
 // (less their discounts) and the VAT input account with their tax (the inventory account when
 // the chart has none), crediting the payable account with the total; what was paid at once

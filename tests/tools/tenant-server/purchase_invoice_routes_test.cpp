@@ -261,7 +261,10 @@ TEST_F(PurchaseInvoiceRoutesTest, aDraftIsApprovedAndBookedOnceAndItsDetailsAreG
 // A draft brings nothing until it is approved.
 TEST_F(PurchaseInvoiceRoutesTest, theGoodsComeIntoTheStoredStockInBaseUnitsOnceApproved)
 {
-    store().insertAt(u"product"_qs, 10, {{"name", "Sugar"}, {"quantity", 5.0}});
+    store().insertAt(u"product"_qs, 10, {{"name", "Sugar"}, {"quantity", 5.0}, {"unit_id", 1}});
+    store().insertAt(u"unit"_qs, 1, {{"name", "Piece"}});
+    store().insertAt(u"unit"_qs, 3, {{"name", "Carton"}});
+    store().insertAt(u"unit/conversions"_qs, 1, {{"from_unit_id", 1}, {"to_unit_id", 3}, {"conversion_factor", 24.0}});
     store().insertAt(u"product-variant"_qs, 11, {{"name", "Mint"}, {"product_id", 9}, {"quantity", 4.0}});
     store().insertAt(
         PurchaseRoutes::orders, 31,
@@ -282,15 +285,22 @@ TEST_F(PurchaseInvoiceRoutesTest, theGoodsComeIntoTheStoredStockInBaseUnitsOnceA
     ASSERT_EQ(call("POST", u"/purchase/invoice/store"_qs, {{"supplier_id", 7}, {"items", {minted}}}).status, 201);
     EXPECT_EQ(stock("product-variant", 11), 4.0 + 2.5);
     EXPECT_EQ(stock("product", 9), 6.5) << "a product with variants holds what they hold";
+    json carton = line(10, 0.5, 48, 0, 24);
+    carton["unit_id"] = 3;
+    ASSERT_EQ(call("POST", u"/purchase/invoice/store"_qs, {{"supplier_id", 7}, {"items", {carton}}}).status, 201);
+    EXPECT_EQ(stock("product", 10), 41.0 + 12) << "half a carton, by the stored conversion";
+    carton["unit_id"] = 4;
+    EXPECT_EQ(call("POST", u"/purchase/invoice/store"_qs, {{"supplier_id", 7}, {"items", {carton}}}).status, 422)
+        << "a unit never given out";
 
     const qint64 draft = store().insert(PurchaseInvoiceRoutes::invoices, {{"invoice_number", "PI-000041"},
                                                                           {"supplier_id", 7},
                                                                           {"status", "draft"},
                                                                           {"total", 20.0},
                                                                           {"items", {line(10, 2, 10, 0, 20)}}});
-    EXPECT_EQ(stock("product", 10), 41.0);
+    EXPECT_EQ(stock("product", 10), 53.0);
     ASSERT_EQ(call("POST", u"/purchase/invoice/approve"_qs, {{"id", draft}}).status, 200);
-    EXPECT_EQ(stock("product", 10), 43.0);
+    EXPECT_EQ(stock("product", 10), 55.0);
     EXPECT_EQ(call("POST", u"/purchase/invoice/approve"_qs, {{"id", draft}}).status, 422);
-    EXPECT_EQ(stock("product", 10), 43.0) << "once";
+    EXPECT_EQ(stock("product", 10), 55.0) << "once";
 }
