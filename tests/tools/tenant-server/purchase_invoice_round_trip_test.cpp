@@ -181,3 +181,59 @@ TEST(PurchaseInvoiceRoundTrip, anInvoiceWhoseReplyWasLostIsMadeAndBookedOnce)
     EXPECT_EQ(invoiceRow(shop, u"id = ?"_qs, direct).section(u'|', 3),
               QString::number(held[0]["id"].get<qint64>()) + u"|1"_qs);
 }
+
+// The device's own invoice service on both roads, then a full cycle: the invoices come back once
+// each with the server's numbers, and the server's stock rose by what the device's rose, an
+// order's carton counted in pieces on both sides.
+TEST(PurchaseInvoiceRoundTrip, bothRoadsOfTheServiceComeBackOnceWithTheStockTheServerHolds)
+{
+    PurchaseShop shop;
+    shop.defaultAccounts();
+    shop.server.demoTenant().numberFormats[u"purchase_invoice"_qs] = u"PI-D-{n}"_qs;
+    const QString supplier = shop.supplier(17);
+    const QString tea = shop.product(19, u"Tea"_qs);
+    const QString sugar = shop.product(20, u"Sugar"_qs);
+    // The server counts more than this device has heard of: its sales elsewhere.
+    for (const auto &[id, quantity] : {std::pair{19, 100.0}, std::pair{20, 10.0}}) {
+        json product = shop.store.record(u"product"_qs, id).value();
+        product["quantity"] = quantity;
+        shop.store.insertAt(u"product"_qs, id, std::move(product));
+    }
+    PurchaseOrderItemInput cartons = PurchaseShop::line(tea, 2, 240);
+    cartons.unitId = shop.unit(4);
+    cartons.conversionFactor = 24;
+    const QString order = shop.create(supplier, {cartons});
+    await(shop.orders.approve(order));
+    ASSERT_EQ(shop.order(order).status, u"approved"_qs);
+    PurchaseInvoiceLineItem bags;
+    bags.productId = sugar;
+    bags.quantity = 3;
+    bags.unitPrice = 7;
+    bags.lineTotal = 21;
+
+    const QString fromOrder = await(shop.invoices.createFromPurchaseOrder(order, 0));
+    const QString direct = await(shop.invoices.createDirectInvoice({bags}, supplier, std::nullopt, u"cash"_qs, 21));
+    EXPECT_EQ(shop.stockOf("products", tea), 48.0);
+    EXPECT_EQ(shop.stockOf("products", sugar), 3.0);
+
+    shop.push();
+    await(shop.scope.appScope().dataSyncService()->syncEntityByName(u"products"_qs));
+    await(shop.scope.appScope().dataSyncService()->syncEntityByName(u"purchase_invoices"_qs));
+
+    EXPECT_EQ(shop.stockOf("products", tea), 148.0) << "the server took the two cartons in as 48 pieces";
+    EXPECT_EQ(shop.stockOf("products", sugar), 13.0);
+    const std::vector<json> held = shop.store.records(PurchaseInvoiceRoutes::invoices);
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(count(shop.db, u"purchase_invoices"_qs), 2);
+    for (const json &invoice : held) {
+        SCOPED_TRACE(invoice.dump());
+        const QString serverId = QString::number(invoice["id"].get<qint64>());
+        EXPECT_EQ(invoiceRow(shop, u"server_id = ?"_qs, serverId),
+                  QString::fromStdString(invoice["invoice_number"].get<std::string>()) + u"|approved|none|"_qs +
+                      serverId + u"|1"_qs);
+        EXPECT_EQ(invoiceLines(shop, u"server_id = ?"_qs, serverId).size(), 1);
+    }
+    EXPECT_EQ(invoiceRow(shop, u"id = ?"_qs, direct).section(u'|', 0, 1),
+              QString::fromStdString(held[1]["invoice_number"].get<std::string>()) + u"|approved"_qs);
+    EXPECT_FALSE(fromOrder.isEmpty());
+}
