@@ -1,6 +1,7 @@
 #include "demo_shop.h"
 
 #include "change_log.h"
+#include "purchase_invoice_routes.h"
 #include "tenant_state.h"
 
 #include <QDateTime>
@@ -503,6 +504,7 @@ struct Month
     qint64 vouchers = 0;
     // What each customer's sales left unpaid.
     QHash<qint64, double> owedBy;
+    qint64 payments = 0;
 
     qint64 account(const char *code) const { return accounts.value(QString::fromLatin1(code)); }
     json product(std::size_t n) const { return products[n % products.size()]; }
@@ -700,7 +702,7 @@ struct Month
             const qint64 order = store.insert(u"purchase/order"_qs, {{"po_number", numbered("PO-", n + 1)},
                                                                      {"supplier_id", supplier},
                                                                      {"status", status},
-                                                                     {"invoice_status", n < 4 ? "yes" : "no"},
+                                                                     {"invoice_status", n < 4 ? "invoiced" : "no"},
                                                                      {"date", day(ordered)},
                                                                      {"notes", "طلب توريد أسبوعي"},
                                                                      {"total", cents(total)},
@@ -720,54 +722,208 @@ struct Month
                                                                   {"updated_at", at}});
             if (n >= 4)
                 continue;
-            const double paid = n < 3 ? cents(total) : 0.0;
+            // Two invoices are paid in full, one in part; the fourth is still owed, and part of
+            // its goods went back to the supplier.
+            const double paid = n < 2 ? cents(total) : n == 2 ? std::floor(total * 0.4) : 0.0;
             const double subtotal = cents(total / 1.15);
             const double invoiceTax = cents(total - subtotal);
-            const std::string invoiceNumber = numbered("PI-", n + 1);
-            // The invoice is owed to the supplier from the day it is booked: the goods and their
-            // tax against the payable account, which the payment then settles.
-            const json booked =
-                json::array({json{{"account_id", account("1140")}, {"debit", subtotal}, {"credit", 0.0}},
-                             json{{"account_id", account("1150")}, {"debit", invoiceTax}, {"credit", 0.0}},
-                             json{{"account_id", account("2100")},
-                                  {"debit", 0.0},
-                                  {"credit", cents(total)},
-                                  {"description", "Accounts Payable - Purchase Invoice #" + invoiceNumber}}});
-            voucherOf("PURCHASE_PV", ordered.addDays(2), "Purchase Invoice #" + invoiceNumber, cents(total), booked,
-                      supplier);
-            const qint64 invoice =
-                store.insert(u"purchase/invoice"_qs, {{"invoice_number", invoiceNumber},
-                                                      {"supplier_invoice_number", "INV-" + std::to_string(88120 + n)},
-                                                      {"supplier_id", supplier},
-                                                      {"purchase_order_id", order},
-                                                      {"goods_received_note_id", note},
-                                                      {"status", paid >= cents(total) ? "paid" : "approved"},
-                                                      {"subtotal", subtotal},
-                                                      {"tax", invoiceTax},
-                                                      {"discount", 0.0},
-                                                      {"total", cents(total)},
-                                                      {"paid_amount", paid},
-                                                      {"invoice_date", day(ordered.addDays(2))},
-                                                      {"due_date", day(ordered.addDays(32))},
-                                                      {"items", std::move(invoiced)},
-                                                      {"version", 1},
-                                                      {"updated_at", at}});
+            const QDate invoicedOn = ordered.addDays(2);
+            json made = {{"invoice_number", numbered("PI-", n + 1)},
+                         {"supplier_invoice_number", "INV-" + std::to_string(88120 + n)},
+                         {"supplier_id", supplier},
+                         {"purchase_order_id", order},
+                         {"goods_received_note_id", note},
+                         {"source_type", "purchase_order"},
+                         {"status", paidStatus(paid, cents(total))},
+                         {"return_status", "none"},
+                         {"subtotal", subtotal},
+                         {"tax", invoiceTax},
+                         {"discount", 0.0},
+                         {"total", cents(total)},
+                         {"paid_amount", paid},
+                         {"payment_method", "bank"},
+                         {"invoice_date", day(invoicedOn)},
+                         {"due_date", day(ordered.addDays(32))},
+                         {"items", std::move(invoiced)},
+                         {"version", 1},
+                         {"updated_at", at}};
+            const qint64 invoice = bookedInvoice(std::move(made));
+            if (n == 3)
+                returnPart(invoice, now.date().addDays(-10));
             if (paid == 0)
                 continue;
-            const qint64 v = voucher("PV", ordered.addDays(5), "Payment " + invoiceNumber, paid, account("2100"),
-                                     account("1120"), supplier);
-            store.insert(u"purchase/payment"_qs, {{"payment_number", numbered("SP-", n + 1)},
-                                                  {"contact_id", supplier},
-                                                  {"account_id", account("1120")},
-                                                  {"purchase_invoice_id", invoice},
-                                                  {"voucher_id", v},
-                                                  {"amount", paid},
-                                                  {"payment_method", "bank"},
-                                                  {"payment_date", day(ordered.addDays(5))},
-                                                  {"notes", "تحويل بنكي"},
-                                                  {"updated_at", at}});
+            supplierPayment(invoice, paid, ordered.addDays(5));
         }
+        directInvoices();
         laterOrders();
+    }
+
+    // An invoice's status by what was paid of it, as supplier payments leave it.
+    static const char *paidStatus(double paid, double total)
+    {
+        return paid + 0.01 >= total ? "paid" : paid > 0 ? "partial_paid" : "approved";
+    }
+
+    // Stores an approved invoice with the voucher that books it, as the shop's server does; a
+    // draft is stored as it is. One without a number is numbered by its id. Returns the id.
+    qint64 bookedInvoice(json invoice)
+    {
+        const bool draft = invoice.at("status") == "draft";
+        const bool hasNumber = invoice.contains("invoice_number");
+        const qint64 id = store.insert(PurchaseInvoiceRoutes::invoices, invoice);
+        if (!hasNumber) {
+            invoice["invoice_number"] = numbered("PI-", id);
+            store.insertAt(PurchaseInvoiceRoutes::invoices, id, std::move(invoice));
+        }
+        if (draft)
+            return id;
+        json booking =
+            PurchaseInvoiceRoutes::purchaseVoucher(store, *store.record(PurchaseInvoiceRoutes::invoices, id));
+        const double amount = booking.at("amount").get<double>();
+        voucherOf("PURCHASE_PV", QDate::fromString(QString::fromStdString(booking.at("voucher_date")), Qt::ISODate),
+                  booking.at("description"), amount, booking.at("voucher_items"), booking.at("contact_id"));
+        return id;
+    }
+
+    // A payment against the invoice from the bank, with its voucher: what it pays comes off the
+    // payable account, as its line says.
+    void supplierPayment(qint64 invoiceId, double amount, const QDate &date)
+    {
+        const json invoice = *store.record(PurchaseInvoiceRoutes::invoices, invoiceId);
+        const json v = PurchaseInvoiceRoutes::paymentVoucher(store, invoice, amount, "bank", day(date));
+        const qint64 voucherId =
+            voucherOf("PV", date, v.at("description"), amount, v.at("voucher_items"), invoice.at("supplier_id"));
+        store.insert(u"purchase/payment"_qs, {{"payment_number", numbered("SP-", ++payments)},
+                                              {"contact_id", invoice.at("supplier_id")},
+                                              {"account_id", account("1120")},
+                                              {"purchase_invoice_id", invoiceId},
+                                              {"voucher_id", voucherId},
+                                              {"amount", amount},
+                                              {"payment_method", "bank"},
+                                              {"payment_date", day(date)},
+                                              {"notes", "تحويل بنكي"},
+                                              {"updated_at", at}});
+    }
+
+    // Half of the invoice's first line went back to the supplier: an approved purchase return of
+    // it, booked off the payable account, and the invoice partly returned.
+    void returnPart(qint64 invoiceId, const QDate &date)
+    {
+        json invoice = *store.record(PurchaseInvoiceRoutes::invoices, invoiceId);
+        const json &line = invoice.at("items").at(0);
+        const json p = *store.record(u"product"_qs, line.at("product_id").get<qint64>());
+        const double quantity = line.at("quantity").get<double>() / 2;
+        const double price = line.at("unit_price").get<double>();
+        const double tax = cents(quantity * price * 0.15);
+        const double amount = cents(quantity * price + tax);
+        const std::string number = numbered("PR-", 1);
+        store.insert(u"purchase-return"_qs, {{"return_number", number},
+                                             {"contact_id", invoice.at("supplier_id")},
+                                             {"purchase_invoice_id", invoiceId},
+                                             {"status", "approved"},
+                                             {"total_amount", amount},
+                                             {"tax_amount", tax},
+                                             {"return_date", day(date)},
+                                             {"reason", "انتهاء الصلاحية"},
+                                             {"items",
+                                              {{{"product_id", p.at("id")},
+                                                {"product_name", p.at("name").at("en")},
+                                                {"quantity", quantity},
+                                                {"unit_price", price},
+                                                {"tax", tax},
+                                                {"discount", 0.0}}}},
+                                             {"updated_at", at}});
+        json lines =
+            json::array({json{{"account_id", account("2100")},
+                              {"debit", amount},
+                              {"credit", 0.0},
+                              {"description", "Accounts Payable - Purchase Return #" + number}},
+                         json{{"account_id", account("1140")}, {"debit", 0.0}, {"credit", cents(amount - tax)}},
+                         json{{"account_id", account("1150")}, {"debit", 0.0}, {"credit", tax}}});
+        voucherOf("PURCHASE_RETURN", date, "Purchase Return #" + number, amount, std::move(lines),
+                  invoice.at("supplier_id"));
+        invoice["return_status"] = "partial";
+        invoice["returned_at"] = day(date);
+        store.insertAt(PurchaseInvoiceRoutes::invoices, invoiceId, std::move(invoice));
+    }
+
+    // Invoices entered without an order: scented cleaning goods bought on credit last week, and
+    // this week's paper goods, a draft the supplier has still to confirm.
+    void directInvoices()
+    {
+        const std::vector<json> variants = store.records(u"product-variant"_qs);
+        const struct
+        {
+            std::size_t supplier;
+            int daysAgo;
+            const char *status;
+            const char *notes;
+        } entered[] = {{4, 6, "approved", "فاتورة مباشرة بدون طلب شراء"}, {5, 1, "draft", "بانتظار تأكيد المورد"}};
+        for (const auto &e : entered) {
+            json lines = json::array();
+            double subtotal = 0;
+            for (std::size_t l = 0; l < 2; ++l) {
+                json line;
+                json p;
+                if (e.supplier == 4 && l == 0 && !variants.empty()) {
+                    const json &variant = variants.front();
+                    p = *store.record(u"product"_qs, variant.at("product_id").get<qint64>());
+                    line = {{"product_id", p.at("id")}, {"variant_id", variant.at("id")}};
+                } else {
+                    p = product(e.supplier * 17 + l * 23 + 5);
+                    line = {{"product_id", p.at("id")}};
+                }
+                const double quantity = double(6 * (l + 1));
+                const double cost = p.at("purchase_price").get<double>();
+                line["quantity"] = quantity;
+                line["unit_price"] = cost;
+                line["tax_rate"] = 15;
+                line["discount"] = 0.0;
+                line["total"] = cents(quantity * cost * 1.15);
+                line["version"] = 1;
+                subtotal += quantity * cost;
+                lines.push_back(std::move(line));
+            }
+            const double tax = cents(subtotal * 0.15);
+            const QDate date = now.date().addDays(-e.daysAgo);
+            bookedInvoice({{"supplier_id", suppliers[e.supplier % suppliers.size()]},
+                           {"purchase_order_id", nullptr},
+                           {"goods_received_note_id", nullptr},
+                           {"source_type", "direct"},
+                           {"status", e.status},
+                           {"return_status", "none"},
+                           {"subtotal", cents(subtotal)},
+                           {"tax", tax},
+                           {"discount", 0.0},
+                           {"total", cents(subtotal) + tax},
+                           {"paid_amount", 0.0},
+                           {"payment_method", "credit"},
+                           {"notes", e.notes},
+                           {"invoice_date", day(date)},
+                           {"due_date", day(date.addDays(30))},
+                           {"items", std::move(lines)},
+                           {"version", 1},
+                           {"updated_at", at}});
+        }
+    }
+
+    // What each supplier's card says the shop owes: its booked invoices less what was paid and
+    // sent back, as its statement adds them up.
+    void supplierBalances()
+    {
+        for (const qint64 id : suppliers) {
+            double owed = 0;
+            for (const json &v : store.records(u"vouchers"_qs)) {
+                if (v.value("contact_id", json()) != json(id))
+                    continue;
+                const std::string type = v.at("type");
+                const double amount = v.at("amount").get<double>();
+                owed += type == "PURCHASE_PV" ? amount : type == "PV" || type == "PURCHASE_RETURN" ? -amount : 0.0;
+            }
+            json contact = store.record(u"contact"_qs, id).value();
+            contact["balance"] = cents(owed);
+            store.insertAt(u"contact"_qs, id, std::move(contact));
+        }
     }
 
     // The carton unit, one of the shop's variants and the product it belongs to, as seeded.
@@ -867,22 +1023,6 @@ struct Month
                              {"discount", 0.0}}}},
                           {"updated_at", at}});
         }
-        const json p = product(5);
-        store.insert(u"purchase-return"_qs, {{"return_number", numbered("PR-", 1)},
-                                             {"contact_id", suppliers.front()},
-                                             {"status", "approved"},
-                                             {"total_amount", cents(p.at("purchase_price").get<double>() * 6 * 1.15)},
-                                             {"tax_amount", cents(p.at("purchase_price").get<double>() * 6 * 0.15)},
-                                             {"return_date", day(now.date().addDays(-10))},
-                                             {"reason", "انتهاء الصلاحية"},
-                                             {"items",
-                                              {{{"product_id", p.at("id")},
-                                                {"product_name", p.at("name").at("en")},
-                                                {"quantity", 6.0},
-                                                {"unit_price", p.at("purchase_price")},
-                                                {"tax", cents(p.at("purchase_price").get<double>() * 6 * 0.15)},
-                                                {"discount", 0.0}}}},
-                                             {"updated_at", at}});
     }
 
     void stockTake()
@@ -1336,6 +1476,7 @@ void DemoShop::seed(ServerTenant &tenant)
     month.customerBalances();
     month.purchases();
     month.returns();
+    month.supplierBalances();
     month.onlineOrders();
     month.stockTake();
     month.pay();

@@ -1,6 +1,7 @@
 #include "push_store.h"
 
 #include "change_log.h"
+#include "purchase_invoice_routes.h"
 #include "purchase_routes.h"
 #include "stock_adjustment_route.h"
 #include "stock_take_routes.h"
@@ -324,7 +325,7 @@ QString returnResource(const QString &pathResource)
 } // namespace
 
 std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QString &path, const json &body,
-                                             ChangeLog &changes, const QString &idempotencyKey)
+                                             ChangeLog &changes, const QString &idempotencyKey, const QString &query)
 {
     static const QRegularExpression collectionRoute(u"^/(contacts|accounts|vouchers)(?:/([0-9]{1,18}))?\\z"_qs);
     static const QRegularExpression recordRoute(
@@ -356,6 +357,8 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
         return stockTake;
     if (auto purchase = PurchaseRoutes::answer(*this, method, path, body, changes, idempotencyKey))
         return purchase;
+    if (auto invoice = PurchaseInvoiceRoutes::answer(*this, method, path, query, body, changes, idempotencyKey))
+        return invoice;
     if (const auto m = collectionRoute.match(path); m.hasMatch()) {
         const QString resource = m.captured(1) == u"contacts"   ? u"contact"_qs
                                  : m.captured(1) == u"accounts" ? u"account"_qs

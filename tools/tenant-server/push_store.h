@@ -47,6 +47,7 @@ struct ServerChange;
 //   "/purchase-returns/<id>/approve"               404 for an id never given out
 //   "/sales-returns/<id>/reverse"    POST          an approved return becomes reversed, else 422;
 //   "/purchase-returns/<id>/reverse"               404 for an id never given out
+//   "/purchase/invoice/..."          POST, GET     purchase invoices, as PurchaseInvoiceRoutes says
 //   "/contacts", "/accounts"         POST          creates a contact or an account
 //   "/contacts/<id>", "/accounts/<id>"  PUT or PATCH changes it, DELETE removes it
 // A resource is one or more path segments of lower-case letters, digits, "_" and "-"
@@ -70,9 +71,11 @@ public:
     void setReturnReplyShape(ReturnReplyShape shape) { m_returnReplyShape = shape; }
 
     // The answer to a request, or nothing when the path is none of the routes above; the
-    // changes it made go to changes.
+    // changes it made go to changes. query: the request's query as it came, for the routes that
+    // read one.
     std::optional<ServerReply> answer(const QByteArray &method, const QString &path, const json &body,
-                                      ChangeLog &changes, const QString &idempotencyKey = {});
+                                      ChangeLog &changes, const QString &idempotencyKey = {},
+                                      const QString &query = {});
 
     // The reply given the first time a key came, or nullptr; a hit counts as a replay.
     const ServerReply *replay(const QString &key);
@@ -136,6 +139,12 @@ public:
     // The entries of every "/sync/log" request, in arrival order.
     const std::vector<json> &syncLog() const { return m_syncLog; }
 
+    // A sale takes what it sold off the stored stock (direction -1), as a shop's server does, and
+    // a refund or a purchase invoice puts goods in (+1): each line's variant ("variant_id"), or its
+    // product ("id" or "product_id"), by the line's "quantity" in the product's base unit (by its
+    // "unit_id"). A product with variants then holds what they hold.
+    void moveStock(const json &lines, double direction, ChangeLog &changes);
+
 private:
     struct Resource
     {
@@ -178,10 +187,6 @@ private:
     // keeps the request's idempotency key, as a created record does.
     ServerReply reverseVoucher(qint64 id, ChangeLog &changes, const QString &idempotencyKey);
     ServerReply storeRefund(const json &body, ChangeLog &changes, const QString &idempotencyKey);
-    // A sale takes what it sold off the stored stock (direction -1), as a shop's server does, and
-    // a refund puts it back (+1): each line's variant, or its product, by the line's quantity in
-    // the product's base unit. A product with variants then holds what they hold.
-    void moveStock(const json &lines, double direction, ChangeLog &changes);
     // What a stored refund changes besides itself: the stock it gives back, and its sale, which
     // becomes "refunded" once its refunds take back every unit of every product it sold.
     void takeBack(const json &refund, ChangeLog &changes);

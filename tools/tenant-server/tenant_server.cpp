@@ -452,7 +452,7 @@ TenantServer::Reply TenantServer::answerTenantCall(const RecordedRequest &reques
     // The changes the push makes go out on the tenant's channel.
     const qint64 before = tenant.changes.lastSequence();
     auto pushed = tenant.push.answer(request.method, path, request.json(), tenant.changes,
-                                     QString::fromUtf8(request.header("Idempotency-Key")));
+                                     QString::fromUtf8(request.header("Idempotency-Key")), request.query);
     for (const ServerChange &change : tenant.changes.changesAfter(before))
         m_realtime.broadcastChange(tenant.subdomain, change);
     if (pushed)

@@ -139,3 +139,37 @@ TEST(DemoShopPull, thePurchaseOrdersComeInEveryStatusWithTheirCartonAndVariantLi
                   "AND v.product_id = i.product_id"_qs),
               1);
 }
+
+// A newcomer's invoice list holds paid, partly paid and unpaid invoices, a draft, a direct one
+// and one partly returned, each with the lines that add up to it.
+TEST(DemoShopPull, thePurchaseInvoicesComePaidPartlyPaidOwedDraftAndPartlyReturnedWithTheirLines)
+{
+    TestScope scope;
+    LoopbackServer server{scope};
+    DemoShop::seed(server.demoTenant());
+    server.signInDemo(scope);
+    PullWaits waits;
+    scope.appScope().setPullWaits(waits);
+    std::shared_ptr<DataSyncService> service = scope.appScope().dataSyncService();
+    EXPECT_TRUE(await(service->syncAll(std::nullopt, scope.appScope().syncState(), server.demoDomain())));
+    AppDatabase &db = scope.database();
+    QStringList kinds;
+    for (const SqlRow &row : await(db.rawSelect(u"SELECT status || '/' || return_status AS kind FROM purchase_invoices "
+                                                "ORDER BY kind"_qs)))
+        kinds << row.text(u"kind");
+    EXPECT_EQ(kinds, (QStringList{u"approved/none"_qs, u"approved/partial"_qs, u"draft/none"_qs, u"paid/none"_qs,
+                                  u"paid/none"_qs, u"partial_paid/none"_qs}));
+    const auto one = [&db](const QString &sql) { return await(db.rawSelect(sql)).front().integer(u"n"); };
+    EXPECT_EQ(one(u"SELECT COUNT(*) AS n FROM purchase_invoices p WHERE supplier_id IS NULL OR NOT EXISTS "
+                  "(SELECT 1 FROM purchase_invoice_items i WHERE i.purchase_invoice_id = p.id) OR ABS(p.total - "
+                  "(SELECT SUM(i.total) FROM purchase_invoice_items i WHERE i.purchase_invoice_id = p.id)) > 0.05"_qs),
+              0)
+        << "every invoice has its supplier and lines that add up to it";
+    EXPECT_EQ(one(u"SELECT COUNT(*) AS n FROM purchase_invoices WHERE paid_amount > 0 AND paid_amount < total - 0.01 "
+                  "AND status = 'partial_paid'"_qs),
+              1);
+    EXPECT_EQ(one(u"SELECT COUNT(*) AS n FROM purchase_invoice_items i JOIN product_variants v ON v.id = "
+                  "i.variant_id AND v.product_id = i.product_id"_qs),
+              1)
+        << "the direct invoice's scented line";
+}

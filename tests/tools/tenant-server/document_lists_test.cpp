@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 // The lists of documents and the records around them: each under its key and in its envelope,
@@ -450,8 +451,16 @@ TEST(DemoShopDocuments, aMonthOfTradeWhoseRecordsReferToEachOther)
     for (const json &note : store.records(u"purchase/grn"_qs))
         EXPECT_TRUE(has("purchase/order", note.at("purchase_order_id")));
     for (const json &invoice : store.records(u"purchase/invoice"_qs)) {
-        EXPECT_TRUE(has("purchase/grn", invoice.at("goods_received_note_id")));
+        SCOPED_TRACE(invoice.dump());
+        // An order's invoice came with the goods its note received; a direct one with neither.
+        EXPECT_EQ(invoice.at("source_type") == "direct", invoice.at("purchase_order_id").is_null());
+        if (!invoice.at("purchase_order_id").is_null()) {
+            EXPECT_TRUE(has("purchase/order", invoice.at("purchase_order_id")));
+            EXPECT_TRUE(has("purchase/grn", invoice.at("goods_received_note_id")));
+        }
         EXPECT_TRUE(has("contact", invoice.at("supplier_id")));
+        for (const json &line : invoice.at("items"))
+            EXPECT_TRUE(has("product", line.at("product_id")));
     }
     for (const json &payment : store.records(u"purchase/payment"_qs)) {
         EXPECT_TRUE(has("purchase/invoice", payment.at("purchase_invoice_id")));
@@ -548,10 +557,21 @@ TEST(DemoShopDocuments, theBooksAgreeWithTheCardsAndThePayWithTheAttendance)
                 return id(a);
         return qint64(0);
     }();
+    QSet<QString> statuses;
     for (const json &invoice : store.records(u"purchase/invoice"_qs)) {
         SCOPED_TRACE(invoice.dump());
         const double total = invoice.at("total").get<double>();
-        EXPECT_EQ(invoice.at("status"), invoice.at("paid_amount").get<double>() >= total ? "paid" : "approved");
+        const double paid = invoice.at("paid_amount").get<double>();
+        const std::string status = invoice.at("status");
+        statuses.insert(QString::fromStdString(status));
+        if (status != "draft") {
+            EXPECT_EQ(status, paid + 0.01 >= total ? "paid" : paid > 0 ? "partial_paid" : "approved");
+        }
+        double paidBy = 0;
+        for (const json &payment : store.records(u"purchase/payment"_qs))
+            if (payment.at("purchase_invoice_id") == invoice.at("id"))
+                paidBy += payment.at("amount").get<double>();
+        EXPECT_NEAR(paidBy, paid, 0.001) << "what its payments paid";
         const std::string number = invoice.at("invoice_number").get<std::string>();
         int booked = 0;
         for (const json &v : store.records(u"vouchers"_qs)) {
@@ -566,8 +586,68 @@ TEST(DemoShopDocuments, theBooksAgreeWithTheCardsAndThePayWithTheAttendance)
             EXPECT_NEAR(owed, total, 0.001);
             ++booked;
         }
-        EXPECT_EQ(booked, 1);
+        EXPECT_EQ(booked, status == "draft" ? 0 : 1) << "a draft is booked once approved";
     }
+    EXPECT_EQ(statuses, (QSet<QString>{u"paid"_qs, u"partial_paid"_qs, u"approved"_qs, u"draft"_qs}));
+
+    // The partly returned invoice and the return that matches it: its supplier, part of one of
+    // its lines, booked off the payable account.
+    int returned = 0;
+    for (const json &invoice : store.records(u"purchase/invoice"_qs)) {
+        if (invoice.at("return_status") == "none")
+            continue;
+        SCOPED_TRACE(invoice.dump());
+        ++returned;
+        EXPECT_EQ(invoice.at("return_status"), "partial");
+        EXPECT_EQ(invoice.at("status"), "approved") << "still owed, so it can still be returned from";
+        int matching = 0;
+        for (const json &r : store.records(u"purchase-return"_qs)) {
+            if (r.at("purchase_invoice_id") != invoice.at("id"))
+                continue;
+            ++matching;
+            EXPECT_EQ(r.at("status"), "approved");
+            EXPECT_EQ(r.at("contact_id"), invoice.at("supplier_id"));
+            for (const json &line : r.at("items")) {
+                const auto of =
+                    std::find_if(invoice.at("items").begin(), invoice.at("items").end(),
+                                 [&](const json &l) { return l.at("product_id") == line.at("product_id"); });
+                ASSERT_NE(of, invoice.at("items").end());
+                EXPECT_LT(line.at("quantity").get<double>(), of->at("quantity").get<double>());
+            }
+        }
+        EXPECT_EQ(matching, 1);
+    }
+    EXPECT_EQ(returned, 1);
+    for (const json &r : store.records(u"purchase-return"_qs))
+        EXPECT_TRUE(r.contains("purchase_invoice_id")) << "every purchase return is from an invoice";
+
+    // Each supplier's card owes what its statement adds up, never less than nothing; together
+    // they are what the purchases left on the payable account.
+    double cards = 0;
+    int owed = 0;
+    for (const json &contact : store.records(u"contact"_qs)) {
+        if (contact.at("type") != "supplier")
+            continue;
+        SCOPED_TRACE(contact.dump());
+        const std::optional<ServerReply> statement = ContactStatementRoutes::answer(
+            "GET", u"/contacts/"_qs + QString::number(id(contact)) + u"/statement"_qs, {}, store);
+        ASSERT_TRUE(statement);
+        const double closing = statement->body.at("data").at("closing_balance").get<double>();
+        EXPECT_NEAR(closing, contact.at("balance").get<double>(), 0.005);
+        EXPECT_GE(closing, 0);
+        cards += closing;
+        owed += closing > 0;
+    }
+    EXPECT_GE(owed, 3) << "the partly paid, the returned and the direct invoices' suppliers";
+    double payableNet = 0;
+    for (const json &v : store.records(u"vouchers"_qs)) {
+        if (v.value("contact_id", json()).is_null() || !ContactStatementRoutes::countsInStatements(v))
+            continue;
+        for (const json &line : v.at("voucher_items"))
+            if (line.at("account_id") == payable)
+                payableNet += line.at("credit").get<double>() - line.at("debit").get<double>();
+    }
+    EXPECT_NEAR(payableNet, cards, 0.005);
     const QStringList methods{u"cash"_qs, u"bank"_qs, u"check"_qs};
     for (const json &payment : store.records(u"purchase/payment"_qs))
         EXPECT_TRUE(methods.contains(QString::fromStdString(payment.at("payment_method").get<std::string>())))
