@@ -41,6 +41,28 @@ qreal docLineHeight(const QFont &font)
     return std::ceil(QFontMetricsF(font).height());
 }
 
+QFont docMoneyLabelFont()
+{
+    return AppTextStyle::sans(10, 600).font();
+}
+QFont docMoneyAmountFont()
+{
+    return AppTextStyle::sans(13, 800).font();
+}
+constexpr qreal docMoneyGap = 8;
+constexpr qreal docMoneyPad = 5;
+constexpr qreal docMoneyRadius = 8;
+
+// A chip's label line over its amount line, and the gap that parts the row from the lines above.
+qreal docMoneyRowHeight()
+{
+    return std::ceil(2 * docMoneyPad + docLineHeight(docMoneyLabelFont()) + 1 + docLineHeight(docMoneyAmountFont()));
+}
+qreal docMoneyRoom(bool withMoney)
+{
+    return withMoney ? docMoneyGap + docMoneyRowHeight() : 0;
+}
+
 VDocumentCardPiece docTextPiece(VDocumentCardPart part, const QString &text, const QFont &font, const QColor &color,
                                 Qt::LayoutDirection direction, qreal maxWidth)
 {
@@ -96,27 +118,64 @@ VDocumentCard::Look VDocumentCard::Look::of(const QWidget *widget)
     return look;
 }
 
-qreal VDocumentCard::height(const Look &look, const Badge &badge, const QString &status)
+qreal VDocumentCard::height(const Look &look, const Badge &badge, const QString &status, bool withMoney)
 {
     const qreal pill = badge.measure(status, look).height();
-    return std::ceil(std::max(tileSide, docMiddleHeight(true, pill))) + 2 * padding;
+    return std::ceil(std::max(tileSide, docMiddleHeight(true, pill))) + docMoneyRoom(withMoney) + 2 * padding;
 }
 
-qreal VDocumentCard::stackedHeight(const Look &look, const Badge &badge, const QString &status, qreal width)
+qreal VDocumentCard::stackedHeight(const Look &look, const Badge &badge, const QString &status, qreal width,
+                                   bool withMoney)
 {
-    return std::ceil(docStackedHeight(badge.measure(status, look).height(), width - 2 * padding)) + 2 * padding;
+    return std::ceil(docStackedHeight(badge.measure(status, look).height(), width - 2 * padding)) +
+           docMoneyRoom(withMoney) + 2 * padding;
 }
 
 VDocumentCard::VDocumentCard(const QRectF &card, const Content &content, const Badge &badge, const Look &look)
     : m_card(card), m_inner(card.adjusted(padding, padding, -padding, -padding)), m_look(look), m_badge(badge),
       m_icon(content.icon)
 {
+    // The money row takes the bottom of the card; the lines are laid out in what is left.
+    const QRectF whole = m_inner;
+    if (!content.money.empty())
+        m_inner.setBottom(std::max(m_inner.top(), m_inner.bottom() - docMoneyRoom(true)));
     if (content.stackWhenNarrow && card.width() < stackBelow)
         layoutStacked(content);
     else
         layout(content);
+    if (!content.money.empty())
+        layoutMoney(content.money,
+                    QRectF(whole.left(), whole.bottom() - docMoneyRowHeight(), whole.width(), docMoneyRowHeight()));
+    m_inner = whole;
     if (m_look.rtl)
         mirror();
+}
+
+void VDocumentCard::layoutMoney(const std::vector<Money> &money, const QRectF &row)
+{
+    const qreal count = qreal(money.size());
+    const qreal width = std::max<qreal>(0, (row.width() - docMoneyGap * (count - 1)) / count);
+    qreal left = row.left();
+    for (const Money &chip : money) {
+        const QRectF box(left, row.top(), width, row.height());
+        const QRectF text = box.adjusted(docMoneyPad, docMoneyPad, -docMoneyPad, -docMoneyPad);
+        const Qt::LayoutDirection direction = m_look.rtl ? Qt::RightToLeft : Qt::LeftToRight;
+        const QFontMetricsF labelMetrics(docMoneyLabelFont());
+        m_pieces.push_back({VDocumentCardPart::moneyChip, box,
+                            labelMetrics.elidedText(chip.label, Qt::ElideRight, std::max<qreal>(0, text.width())),
+                            docMoneyLabelFont(), chip.color, AppColors::withOpacity(chip.color, 0.10), direction});
+        const QFontMetricsF amountMetrics(docMoneyAmountFont());
+        const qreal labelHeight = docLineHeight(docMoneyLabelFont());
+        m_pieces.push_back(
+            {VDocumentCardPart::moneyAmount,
+             QRectF(text.left(), text.top() + labelHeight + 1, text.width(), docLineHeight(docMoneyAmountFont())),
+             amountMetrics.elidedText(chip.amount, Qt::ElideRight, std::max<qreal>(0, text.width())),
+             docMoneyAmountFont(),
+             chip.color,
+             {},
+             Qt::LeftToRight});
+        left += width + docMoneyGap;
+    }
 }
 
 const VDocumentCardPiece *VDocumentCard::find(VDocumentCardPart part) const
@@ -194,7 +253,8 @@ void VDocumentCard::layout(const Content &content)
         docTextPiece(VDocumentCardPart::date, content.date, docDateFont(), m_look.faint, Qt::LeftToRight, width);
     date.box.moveTopLeft(QPointF(left, top));
     m_pieces.push_back(date);
-    m_pieces.push_back(amount);
+    if (!content.amount.isEmpty())
+        m_pieces.push_back(amount);
 }
 
 void VDocumentCard::layoutStacked(const Content &content)
@@ -259,7 +319,8 @@ void VDocumentCard::layoutStacked(const Content &content)
     VDocumentCardPiece amount =
         docTextPiece(VDocumentCardPart::amount, content.amount, docAmountFont(), m_look.text, Qt::LeftToRight, width);
     amount.box.moveTopLeft(QPointF(left, top));
-    m_pieces.push_back(amount);
+    if (!content.amount.isEmpty())
+        m_pieces.push_back(amount);
 }
 
 void VDocumentCard::mirror()
@@ -292,6 +353,18 @@ void VDocumentCard::paint(QPainter &painter) const
         case VDocumentCardPart::personIcon:
             VIcons::paint(painter, VIcons::user, piece.box, piece.color, 1.4);
             break;
+        case VDocumentCardPart::moneyChip: {
+            QPainterPath path;
+            path.addRoundedRect(piece.box, docMoneyRadius, docMoneyRadius);
+            painter.fillPath(path, piece.fill);
+            const QRectF label = piece.box.adjusted(docMoneyPad, docMoneyPad, -docMoneyPad, -docMoneyPad);
+            painter.setFont(piece.font);
+            painter.setPen(piece.color);
+            painter.setLayoutDirection(piece.direction);
+            painter.drawText(QRectF(label.left(), label.top(), label.width(), docLineHeight(piece.font)),
+                             int(Qt::AlignVCenter | Qt::TextSingleLine | start), piece.text);
+            break;
+        }
         default:
             painter.setFont(piece.font);
             painter.setPen(piece.color);
