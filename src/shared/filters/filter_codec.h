@@ -30,9 +30,12 @@ enum class FilterFieldKind { text, nullableText, date, ids, amount, enumeration 
 // - nullableText: null gives none; anything else but text fails the whole read;
 // - date: anything but a whole number gives no end; a whole number beyond the instants a range
 //   holds gives no end too, or fails the whole read where the field says so;
-// - ids: null gives none; a list gives the text of each element; anything else fails the read;
+// - ids: null gives none; a list gives the text of each element; anything else fails the read.
+//   A legacy key of one id is read only where the list is missing or null: null gives none, a
+//   text the one id, anything else fails the read; it is never written;
 // - amount: a number or a text holding one gives the bound; anything else gives no bound. A
-//   legacy key is read only where the key itself is missing, and never written;
+//   legacy key is read only where the key itself is missing (or, where the field says so, where
+//   the key gives no bound), and never written;
 // - enumeration: anything but one of its names gives the field's default.
 // A failed read (fromJson) gives the state's defaults: stored text is never trusted.
 template <class State> class FilterCodec
@@ -89,14 +92,22 @@ public:
                 [=](const State &s) { return (s.*member).isActive(); }};
     }
 
-    static Field ids(const char *key, QStringList State::*member, int group)
+    // legacyOne: the key an older version stored a single picked id under.
+    static Field ids(const char *key, QStringList State::*member, int group, const char *legacyOne = nullptr)
     {
         return {FilterFieldKind::ids,
                 {QLatin1String(key)},
                 group,
                 [=](const State &s, nlohmann::ordered_json &map) { map[key] = FilterJson::idsToJson(s.*member); },
                 [=](State &s, const nlohmann::ordered_json &map) {
-                    s.*member = FilterJson::idsFromJson(FilterJson::field(map, key));
+                    const nlohmann::ordered_json &list = FilterJson::field(map, key);
+                    if (list.is_null() && legacyOne) {
+                        const std::optional<QString> one =
+                            FilterJson::optionalTextFromJson(FilterJson::field(map, legacyOne));
+                        s.*member = one ? QStringList{*one} : QStringList{};
+                        return;
+                    }
+                    s.*member = FilterJson::idsFromJson(list);
                 },
                 [=](const State &s) { return !(s.*member).isEmpty(); }};
     }
@@ -106,6 +117,8 @@ public:
     {
         const char *min = nullptr;
         const char *max = nullptr;
+        // Read also where the key is present but gives no bound (null, or text that is no number).
+        bool whereNoBound = false;
     };
 
     // Both bounds as reals (250 is written 250.0).
@@ -117,8 +130,8 @@ public:
                 group,
                 [=](const State &s, nlohmann::ordered_json &map) { (s.*member).writeTo(map, minKey, maxKey); },
                 [=](State &s, const nlohmann::ordered_json &map) {
-                    s.*member = AmountRange(AmountRange::boundFromJson(present(map, minKey, legacy.min)),
-                                            AmountRange::boundFromJson(present(map, maxKey, legacy.max)));
+                    s.*member = AmountRange(bound(map, minKey, legacy.min, legacy.whereNoBound),
+                                            bound(map, maxKey, legacy.max, legacy.whereNoBound));
                 },
                 [=](const State &s) { return (s.*member).isActive(); }};
     }
@@ -188,6 +201,16 @@ public:
     }
 
 private:
+    static std::optional<double> bound(const nlohmann::ordered_json &map, const char *key, const char *legacyKey,
+                                       bool whereNoBound)
+    {
+        if (!whereNoBound || !legacyKey)
+            return AmountRange::boundFromJson(present(map, key, legacyKey));
+        if (const std::optional<double> own = AmountRange::boundFromJson(FilterJson::field(map, key)))
+            return own;
+        return AmountRange::boundFromJson(FilterJson::field(map, legacyKey));
+    }
+
     static const nlohmann::ordered_json &present(const nlohmann::ordered_json &map, const char *key,
                                                  const char *legacyKey)
     {
