@@ -9,14 +9,14 @@
 #include "shared/filters/ui/filter_labels.h"
 
 namespace {
-using Changes = PurchaseInvoicesFilterState::Changes;
+using PiChipChanges = PurchaseInvoicesFilterState::Changes;
 
 QString piChipWord(bool rtl, const char16_t *en, const char16_t *ar)
 {
     return QString::fromUtf16(rtl ? ar : en);
 }
 
-QString piCounted(bool rtl, const char16_t *en, const char16_t *ar, qsizetype count)
+QString piChipCounted(bool rtl, const char16_t *en, const char16_t *ar, qsizetype count)
 {
     return piChipWord(rtl, en, ar) + QStringLiteral(" (") + QString::number(count) + u')';
 }
@@ -54,7 +54,7 @@ std::vector<FilterActiveChips::Chip> PurchaseInvoicesActiveChips::currentChips()
     std::vector<Chip> chips;
     if (s.isEmpty())
         return chips;
-    auto add = [&](const char *key, VIconData icon, const QString &text, const Changes &removal) {
+    auto add = [&](const char *key, VIconData icon, const QString &text, const PiChipChanges &removal) {
         const PurchaseInvoicesFilterState next = s.copyWith(removal);
         chips.push_back({QString::fromLatin1(key), icon, text, [this, next] { emitChanged(next); }});
     };
@@ -67,13 +67,13 @@ std::vector<FilterActiveChips::Chip> PurchaseInvoicesActiveChips::currentChips()
     // A single supplier or product shows its name once read; "…" while it is read or missing.
     auto named = [&](const char *key, const char *manyKey, VIconData one, VIconData many, const QStringList &ids,
                      const QString &table, const char16_t *en, const char16_t *ar, const char16_t *enMany,
-                     const char16_t *arMany, const Changes &removal) {
+                     const char16_t *arMany, const PiChipChanges &removal) {
         if (ids.size() == 1) {
             const QString prefix = piChipWord(rtl, en, ar);
             add(key, one, prefix + QStringLiteral("…"), removal);
             lookUpName(m_scope.appDatabase(), table, ids.first(), QString::fromLatin1(key), prefix);
         } else {
-            add(manyKey, many, piCounted(rtl, enMany, arMany, ids.size()), removal);
+            add(manyKey, many, piChipCounted(rtl, enMany, arMany, ids.size()), removal);
         }
     };
 
@@ -104,13 +104,14 @@ std::vector<FilterActiveChips::Chip> PurchaseInvoicesActiveChips::currentChips()
         add("buyPrice", VIcons::cart, rangeChip(u"Purchase: ", u"سعر الشراء: ", s.productPurchasePrice()),
             {.productPurchasePrice = AmountRange()});
     if (!s.categoryIds().isEmpty())
-        add("categories", VIcons::folder, piCounted(rtl, u"Categories", u"تصنيفات", s.categoryIds().size()),
+        add("categories", VIcons::folder, piChipCounted(rtl, u"Categories", u"تصنيفات", s.categoryIds().size()),
             {.categoryIds = QStringList()});
     if (!s.brandIds().isEmpty())
-        add("brands", VIcons::brand, piCounted(rtl, u"Brands", u"علامات", s.brandIds().size()),
+        add("brands", VIcons::brand, piChipCounted(rtl, u"Brands", u"علامات", s.brandIds().size()),
             {.brandIds = QStringList()});
     if (!s.unitIds().isEmpty())
-        add("units", VIcons::ruler, piCounted(rtl, u"Units", u"وحدات", s.unitIds().size()), {.unitIds = QStringList()});
+        add("units", VIcons::ruler, piChipCounted(rtl, u"Units", u"وحدات", s.unitIds().size()),
+            {.unitIds = QStringList()});
     if (s.hasVariantsFlag() != TernaryFlag::any)
         add("variants", VIcons::filter,
             s.hasVariantsFlag() == TernaryFlag::yes ? piChipWord(rtl, u"Has variants", u"لها متغيرات")

@@ -12,34 +12,34 @@
 #include <cmath>
 
 namespace {
-constexpr qreal piBadgePadX = 9;
-constexpr qreal piBadgePadY = 3;
-constexpr qreal piBadgeGap = 6;
-constexpr qreal piReturnIcon = 11;
+constexpr qreal piCardPadX = 9;
+constexpr qreal piCardPadY = 3;
+constexpr qreal piCardBadgeGap = 6;
+constexpr qreal piCardReturnIcon = 11;
 
-AppTextStyle piBadgeStyle()
+AppTextStyle piCardBadgeStyle()
 {
     return AppTextStyle::sans(11, 700).withLineHeight(1.3);
 }
 
-QSizeF piPillSize(const QString &text, qreal extra)
+QSizeF piCardPillSize(const QString &text, qreal extra)
 {
-    const QFontMetricsF fm(piBadgeStyle().font());
+    const QFontMetricsF fm(piCardBadgeStyle().font());
     // Arabic shaped right to left can come out a little wider than measured.
     return VPill::sizeFor(
-        QSizeF(std::ceil(fm.horizontalAdvance(text)) + 4 + extra, std::ceil(piBadgeStyle().lineHeightPx())),
-        piBadgePadX, piBadgePadY);
+        QSizeF(std::ceil(fm.horizontalAdvance(text)) + 4 + extra, std::ceil(piCardBadgeStyle().lineHeightPx())),
+        piCardPadX, piCardPadY);
 }
 
 // The status pill and, when goods went back, the return pill after it.
-VDocumentCard::Badge piBadge(QString returnStatus)
+VDocumentCard::Badge piCardBadge(QString returnStatus)
 {
     const QString returned = PurchaseInvoiceCard::returnLabel(returnStatus);
     return {[returned](const QString &status, const VDocumentCard::Look &look) {
-                QSizeF size = piPillSize(PurchaseInvoiceCard::statusLabel(status, look.messages->isEnglish()), 0);
+                QSizeF size = piCardPillSize(PurchaseInvoiceCard::statusLabel(status, look.messages->isEnglish()), 0);
                 if (!returned.isEmpty()) {
-                    const QSizeF back = piPillSize(returned, piReturnIcon + 3);
-                    size = QSizeF(size.width() + piBadgeGap + back.width(), std::max(size.height(), back.height()));
+                    const QSizeF back = piCardPillSize(returned, piCardReturnIcon + 3);
+                    size = QSizeF(size.width() + piCardBadgeGap + back.width(), std::max(size.height(), back.height()));
                 }
                 return size;
             },
@@ -48,37 +48,37 @@ VDocumentCard::Badge piBadge(QString returnStatus)
                 const bool rtl = painter.layoutDirection() == Qt::RightToLeft;
                 const QString label = PurchaseInvoiceCard::statusLabel(status, look.messages->isEnglish());
                 const QColor color = PurchaseInvoiceCard::statusColor(status);
-                const QSizeF first = piPillSize(label, 0).boundedTo(box.size());
+                const QSizeF first = piCardPillSize(label, 0).boundedTo(box.size());
                 const QRectF pill(rtl ? box.right() - first.width() : box.left(), box.top(), first.width(),
                                   first.height());
                 VPill::paint(painter, pill,
                              AppColors::withOpacity(color, look.brightness == Brightness::Dark ? 0.3 : 0.16));
                 const QColor ink = look.brightness == Brightness::Dark ? color.lighter(140) : color.darker(170);
-                VPill::paintLabel(painter, VPill::contentBox(pill, piBadgePadX, piBadgePadY), label,
-                                  piBadgeStyle().font(), ink, painter.layoutDirection(), Qt::AlignHCenter);
+                VPill::paintLabel(painter, VPill::contentBox(pill, piCardPadX, piCardPadY), label,
+                                  piCardBadgeStyle().font(), ink, painter.layoutDirection(), Qt::AlignHCenter);
                 if (returned.isEmpty())
                     return;
-                const QSizeF second = piPillSize(returned, piReturnIcon + 3);
-                const qreal room = box.width() - first.width() - piBadgeGap;
+                const QSizeF second = piCardPillSize(returned, piCardReturnIcon + 3);
+                const qreal room = box.width() - first.width() - piCardBadgeGap;
                 if (room <= 0)
                     return;
                 const qreal width = std::min(second.width(), room);
-                const QRectF back(rtl ? pill.left() - piBadgeGap - width : pill.right() + piBadgeGap, box.top(), width,
-                                  second.height());
+                const QRectF back(rtl ? pill.left() - piCardBadgeGap - width : pill.right() + piCardBadgeGap, box.top(),
+                                  width, second.height());
                 VPill::paint(painter, back, PurchaseInvoiceCard::returnColor(returnStatus));
-                const QRectF inside = VPill::contentBox(back, piBadgePadX, piBadgePadY);
+                const QRectF inside = VPill::contentBox(back, piCardPadX, piCardPadY);
                 // The icon leads the words: on the right right to left.
-                const QRectF icon(rtl ? inside.right() - piReturnIcon : inside.left(),
-                                  inside.center().y() - piReturnIcon / 2, piReturnIcon, piReturnIcon);
+                const QRectF icon(rtl ? inside.right() - piCardReturnIcon : inside.left(),
+                                  inside.center().y() - piCardReturnIcon / 2, piCardReturnIcon, piCardReturnIcon);
                 VIcons::paint(painter, VIcons::exchange, icon, AppColors::white);
-                const QRectF words =
-                    rtl ? inside.adjusted(0, 0, -(piReturnIcon + 3), 0) : inside.adjusted(piReturnIcon + 3, 0, 0, 0);
-                VPill::paintLabel(painter, words, returned, piBadgeStyle().font(), AppColors::white, Qt::RightToLeft,
-                                  Qt::AlignHCenter);
+                const QRectF words = rtl ? inside.adjusted(0, 0, -(piCardReturnIcon + 3), 0)
+                                         : inside.adjusted(piCardReturnIcon + 3, 0, 0, 0);
+                VPill::paintLabel(painter, words, returned, piCardBadgeStyle().font(), AppColors::white,
+                                  Qt::RightToLeft, Qt::AlignHCenter);
             }};
 }
 
-std::vector<VDocumentCard::Money> piMoney(const PurchaseInvoice &invoice, const VDocumentCard::Look &look)
+std::vector<VDocumentCard::Money> piCardMoney(const PurchaseInvoice &invoice, const VDocumentCard::Look &look)
 {
     const AppTheme &theme = AppTheme::of(look.brightness);
     const double left = PurchaseInvoiceCard::remaining(invoice);
@@ -103,15 +103,15 @@ PurchaseInvoiceCard::PurchaseInvoiceCard(const QRectF &card, const PurchaseInvoi
                      .date = dateText(invoice),
                      .amount = {},
                      .stackWhenNarrow = true,
-                     .money = piMoney(invoice, look)},
-                    piBadge(invoice.returnStatus), look)
+                     .money = piCardMoney(invoice, look)},
+                    piCardBadge(invoice.returnStatus), look)
 {
 }
 
 qreal PurchaseInvoiceCard::height(const Look &look, qreal width)
 {
     // Every card is as tall as one with a return badge beside its status.
-    const Badge badge = piBadge(QStringLiteral("partial"));
+    const Badge badge = piCardBadge(QStringLiteral("partial"));
     if (width < stackBelow)
         return VDocumentCard::stackedHeight(look, badge, QStringLiteral("draft"), width, true);
     return VDocumentCard::height(look, badge, QStringLiteral("draft"), true);

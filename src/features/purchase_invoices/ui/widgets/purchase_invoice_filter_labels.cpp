@@ -9,12 +9,12 @@
 #include <QStringList>
 
 namespace {
-QString piWord(bool rtl, const char16_t *en, const char16_t *ar)
+QString piFilterWord(bool rtl, const char16_t *en, const char16_t *ar)
 {
     return QString::fromUtf16(rtl ? ar : en);
 }
 
-QDate piLocalDay(const DateTime &instant)
+QDate piFilterLocalDay(const DateTime &instant)
 {
     return QDateTime::fromMSecsSinceEpoch(instant.toMSecs()).date();
 }
@@ -25,24 +25,24 @@ QString PurchaseInvoiceFilterLabels::status(const std::optional<QString> &status
     if (!status)
         return FilterLabels::all(rtl);
     if (*status == u"partial_paid")
-        return piWord(rtl, u"Partial", u"جزئي");
+        return piFilterWord(rtl, u"Partial", u"جزئي");
     return chipStatus(*status, rtl);
 }
 
 QString PurchaseInvoiceFilterLabels::chipStatus(const QString &status, bool rtl)
 {
     if (status == u"draft")
-        return piWord(rtl, u"Draft", u"مسودة");
+        return piFilterWord(rtl, u"Draft", u"مسودة");
     if (status == u"approved")
-        return piWord(rtl, u"Approved", u"معتمدة");
+        return piFilterWord(rtl, u"Approved", u"معتمدة");
     if (status == u"partial_paid")
-        return piWord(rtl, u"Partial", u"مدفوعة جزئياً");
+        return piFilterWord(rtl, u"Partial", u"مدفوعة جزئياً");
     if (status == u"paid")
-        return piWord(rtl, u"Paid", u"مدفوعة");
+        return piFilterWord(rtl, u"Paid", u"مدفوعة");
     if (status == u"overdue")
-        return piWord(rtl, u"Overdue", u"متأخرة");
+        return piFilterWord(rtl, u"Overdue", u"متأخرة");
     if (status == u"cancelled")
-        return piWord(rtl, u"Cancelled", u"ملغاة");
+        return piFilterWord(rtl, u"Cancelled", u"ملغاة");
     return status;
 }
 
@@ -76,40 +76,40 @@ QString PurchaseInvoiceFilterLabels::sort(AmountSort sort, bool rtl)
 {
     switch (sort) {
     case AmountSort::desc:
-        return piWord(rtl, u"Highest", u"الأعلى");
+        return piFilterWord(rtl, u"Highest", u"الأعلى");
     case AmountSort::asc:
-        return piWord(rtl, u"Lowest", u"الأدنى");
+        return piFilterWord(rtl, u"Lowest", u"الأدنى");
     case AmountSort::none:
         break;
     }
-    return piWord(rtl, u"Newest", u"الأحدث");
+    return piFilterWord(rtl, u"Newest", u"الأحدث");
 }
 
 QString PurchaseInvoiceFilterLabels::sortChoice(AmountSort sort, bool rtl)
 {
     switch (sort) {
     case AmountSort::desc:
-        return piWord(rtl, u"Highest", u"الأعلى مبلغاً");
+        return piFilterWord(rtl, u"Highest", u"الأعلى مبلغاً");
     case AmountSort::asc:
-        return piWord(rtl, u"Lowest", u"الأدنى مبلغاً");
+        return piFilterWord(rtl, u"Lowest", u"الأدنى مبلغاً");
     case AmountSort::none:
         break;
     }
-    return piWord(rtl, u"Newest", u"الأحدث");
+    return piFilterWord(rtl, u"Newest", u"الأحدث");
 }
 
 QString PurchaseInvoiceFilterLabels::chipDate(const DateRange &range, bool rtl, const DateTime &now)
 {
     if (!range.start() || !range.end())
-        return piWord(rtl, u"Custom range", u"فترة مخصّصة");
-    const QDate today = piLocalDay(now);
-    const QDate start = piLocalDay(*range.start());
-    const QDate end = piLocalDay(*range.end());
+        return piFilterWord(rtl, u"Custom range", u"فترة مخصّصة");
+    const QDate today = piFilterLocalDay(now);
+    const QDate start = piFilterLocalDay(*range.start());
+    const QDate end = piFilterLocalDay(*range.end());
     if (start == today && end == today)
-        return piWord(rtl, u"Today", u"اليوم");
+        return piFilterWord(rtl, u"Today", u"اليوم");
     const QDate first(today.year(), today.month(), 1);
     if (start == first && end == first.addMonths(1).addDays(-1))
-        return piWord(rtl, u"This month", u"هذا الشهر");
+        return piFilterWord(rtl, u"This month", u"هذا الشهر");
     return FilterLabels::dateChip(range, rtl);
 }
 
@@ -129,14 +129,14 @@ QString PurchaseInvoiceFilterLabels::presetName(const PurchaseInvoicesFilterStat
     if (state.status())
         parts << *state.status();
     if (state.dateRange().isActive())
-        parts << piWord(rtl, u"period", u"فترة");
+        parts << piFilterWord(rtl, u"period", u"فترة");
     if (!state.supplierIds().isEmpty() || state.supplierName().isActive())
-        parts << piWord(rtl, u"supplier", u"مورّد");
+        parts << piFilterWord(rtl, u"supplier", u"مورّد");
     if (!state.productIds().isEmpty() || state.productName().isActive())
-        parts << piWord(rtl, u"product", u"مادة");
+        parts << piFilterWord(rtl, u"product", u"مادة");
     if (state.amountRange().isActive())
-        parts << piWord(rtl, u"amount", u"مبلغ");
+        parts << piFilterWord(rtl, u"amount", u"مبلغ");
     if (state.invoiceNumber().isActive())
-        parts << piWord(rtl, u"number", u"رقم");
+        parts << piFilterWord(rtl, u"number", u"رقم");
     return parts.join(FilterLabels::separator);
 }
