@@ -82,7 +82,7 @@ bool ScopedQuery::Scope::isSet() const
 
 bool ScopedQuery::Scope::isNarrowed() const
 {
-    return name.isActive() ||
+    return name.isActive() || !conditions.terms.isEmpty() ||
            std::any_of(lists.begin(), lists.end(), [](const QStringList &list) { return !list.isEmpty(); });
 }
 
@@ -111,6 +111,8 @@ QStringList ScopedQuery::resolve(SqlConnection &c, const ScopeTable &table, cons
         if (!scope.lists[i].isEmpty())
             where.addIn(table.listColumns[qsizetype(i)], scope.lists[i]);
     }
+    where.terms << scope.conditions.terms;
+    where.args.insert(where.args.end(), scope.conditions.args.begin(), scope.conditions.args.end());
     if (!scope.ids.isEmpty())
         where.addIn(QStringLiteral("id"), scope.ids);
     QStringList ids;

@@ -82,16 +82,19 @@ public:
         QString lineColumn = {};
     };
 
-    // What a filter sets of one scope: picked ids, a name condition and id lists (in the
-    // order of the ScopeTable's listColumns). Unset, it narrows nothing.
+    // What a filter sets of one scope: picked ids, a name condition, id lists (in the order of
+    // the ScopeTable's listColumns) and conditions on the scope table's own columns (a price
+    // range, a flag; the feature writes their terms with its declared column names and binds
+    // their values). Unset, it narrows nothing.
     struct Scope
     {
         QStringList ids = {};
         TextFilter name = {};
         std::vector<QStringList> lists = {};
+        Conditions conditions = {};
 
         bool isSet() const;
-        // A name or a list set: the table is read, the picked ids alone are not.
+        // A name, a list or a condition set: the table is read, the picked ids alone are not.
         bool isNarrowed() const;
     };
 

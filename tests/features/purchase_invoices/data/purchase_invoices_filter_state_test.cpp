@@ -28,14 +28,14 @@ const QString piFullJson = QStringLiteral(
     R"("product_sort":"leastUsed","invoice_number":{"mode":"endsWith","query":"INV-7"},"sort":"desc",)"
     R"("amount_min":250.0,"amount_max":1200.5})");
 
-PurchaseInvoicesFilterState with(const Changes &changes)
+PurchaseInvoicesFilterState piStateWith(const Changes &changes)
 {
     return PurchaseInvoicesFilterState::empty().copyWith(changes);
 }
 
-PurchaseInvoicesFilterState fullFilter()
+PurchaseInvoicesFilterState piFullFilter()
 {
-    return with({
+    return piStateWith({
         .status = u"partial_paid"_qs,
         // Microseconds are not kept: a saved filter holds whole milliseconds.
         .dateRange = DateRange(DateTime::fromMicros(1'767'225'600'123'456), DateTime::fromMSecs(1'767'311'999'000)),
@@ -62,7 +62,7 @@ PurchaseInvoicesFilterState fullFilter()
 TEST(PurchaseInvoicesFilterState, TheEmptyAndAFullFilterWriteTheirGoldenTextsAndReadThemBack)
 {
     EXPECT_EQ(PurchaseInvoicesFilterState::empty().toJson(), piEmptyJson);
-    EXPECT_EQ(fullFilter().toJson(), piFullJson);
+    EXPECT_EQ(piFullFilter().toJson(), piFullJson);
     EXPECT_EQ(PurchaseInvoicesFilterState::fromJson(piEmptyJson).toJson(), piEmptyJson);
     const PurchaseInvoicesFilterState back = PurchaseInvoicesFilterState::fromJson(piFullJson);
     EXPECT_EQ(back.toJson(), piFullJson);
@@ -82,7 +82,7 @@ TEST(PurchaseInvoicesFilterState, TheEmptyAndAFullFilterWriteTheirGoldenTextsAnd
     EXPECT_EQ(back.invoiceNumber(), TextFilter(TextMatchMode::endsWith, u"INV-7"_qs));
     EXPECT_EQ(back.amountRange(), AmountRange(250, 1200.5));
     // The product list's own order is part of the text, so a preset keeps it.
-    EXPECT_NE(with({.productPickSort = ProductPickSort::mostUsed}).toJson(), piEmptyJson);
+    EXPECT_NE(piStateWith({.productPickSort = ProductPickSort::mostUsed}).toJson(), piEmptyJson);
 }
 
 TEST(PurchaseInvoicesFilterState, OlderAndDamagedPresetsFallBackWholeOrPerKey)
@@ -178,54 +178,54 @@ TEST(PurchaseInvoicesFilterState, ActiveCountCountsEachGroupOnce)
     const auto at = [](qint64 seconds) { return DateTime::fromUnixSeconds(seconds); };
     const Case cases[] = {
         {"nothing", {}, 0, true},
-        {"only the product list's order", with({.productPickSort = ProductPickSort::mostUsed}), 0, true},
+        {"only the product list's order", piStateWith({.productPickSort = ProductPickSort::mostUsed}), 0, true},
         {"queries of blanks in any mode",
-         with({.supplierName = TextFilter(TextMatchMode::notContains, u"  "_qs),
-               .productName = TextFilter(TextMatchMode::equals, u"\t"_qs),
-               .invoiceNumber = TextFilter(TextMatchMode::startsWith, u" "_qs)}),
+         piStateWith({.supplierName = TextFilter(TextMatchMode::notContains, u"  "_qs),
+                      .productName = TextFilter(TextMatchMode::equals, u"\t"_qs),
+                      .invoiceNumber = TextFilter(TextMatchMode::startsWith, u" "_qs)}),
          0, true},
         {"status, both date ends, two suppliers, a category and an amount minimum",
-         with({.status = u"paid"_qs,
-               .dateRange = DateRange(at(1), at(2)),
-               .supplierIds = QStringList{u"s1"_qs, u"s2"_qs},
-               .categoryIds = QStringList{u"c"_qs},
-               .amountRange = AmountRange(10, std::nullopt)}),
+         piStateWith({.status = u"paid"_qs,
+                      .dateRange = DateRange(at(1), at(2)),
+                      .supplierIds = QStringList{u"s1"_qs, u"s2"_qs},
+                      .categoryIds = QStringList{u"c"_qs},
+                      .amountRange = AmountRange(10, std::nullopt)}),
          5, false},
-        {"a supplier name alone", with({.supplierName = TextFilter({}, u"noor"_qs)}), 1, true},
+        {"a supplier name alone", piStateWith({.supplierName = TextFilter({}, u"noor"_qs)}), 1, true},
         {"every product condition is one group",
-         with({.productIds = QStringList{u"p"_qs},
-               .productName = TextFilter({}, u"rice"_qs),
-               .productSellingPrice = AmountRange(1, 2),
-               .productPurchasePrice = AmountRange(std::nullopt, 3),
-               .brandIds = QStringList{u"b"_qs},
-               .unitIds = QStringList{u"u"_qs},
-               .hasVariantsFlag = TernaryFlag::no,
-               .hasExpiryFlag = TernaryFlag::yes,
-               .stockFlag = StockFlag::high,
-               .productQuantityRange = AmountRange(0, std::nullopt)}),
+         piStateWith({.productIds = QStringList{u"p"_qs},
+                      .productName = TextFilter({}, u"rice"_qs),
+                      .productSellingPrice = AmountRange(1, 2),
+                      .productPurchasePrice = AmountRange(std::nullopt, 3),
+                      .brandIds = QStringList{u"b"_qs},
+                      .unitIds = QStringList{u"u"_qs},
+                      .hasVariantsFlag = TernaryFlag::no,
+                      .hasExpiryFlag = TernaryFlag::yes,
+                      .stockFlag = StockFlag::high,
+                      .productQuantityRange = AmountRange(0, std::nullopt)}),
          1, false},
-        {"the expiry flag alone", with({.hasExpiryFlag = TernaryFlag::no}), 1, false},
-        {"the stock flag alone", with({.stockFlag = StockFlag::low}), 1, false},
-        {"a quantity maximum alone", with({.productQuantityRange = AmountRange(std::nullopt, 0)}), 1, false},
+        {"the expiry flag alone", piStateWith({.hasExpiryFlag = TernaryFlag::no}), 1, false},
+        {"the stock flag alone", piStateWith({.stockFlag = StockFlag::low}), 1, false},
+        {"a quantity maximum alone", piStateWith({.productQuantityRange = AmountRange(std::nullopt, 0)}), 1, false},
         {"invoice number, sort and amount maximum",
-         with({.invoiceNumber = TextFilter(TextMatchMode::notContains, u"x"_qs),
-               .sort = AmountSort::asc,
-               .amountRange = AmountRange(std::nullopt, 0)}),
+         piStateWith({.invoiceNumber = TextFilter(TextMatchMode::notContains, u"x"_qs),
+                      .sort = AmountSort::asc,
+                      .amountRange = AmountRange(std::nullopt, 0)}),
          3, true},
-        {"all seven", fullFilter(), 7, false},
+        {"all seven", piFullFilter(), 7, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.state.activeCount(), c.count) << c.name;
         EXPECT_EQ(c.state.isEmpty(), c.count == 0) << c.name;
         EXPECT_EQ(c.state.productIsEmpty(), c.productIsEmpty) << c.name;
     }
-    EXPECT_FALSE(with({.supplierIds = QStringList{u"s"_qs}}).supplierIsEmpty());
-    EXPECT_TRUE(with({.supplierName = TextFilter({}, u" "_qs)}).supplierIsEmpty());
+    EXPECT_FALSE(piStateWith({.supplierIds = QStringList{u"s"_qs}}).supplierIsEmpty());
+    EXPECT_TRUE(piStateWith({.supplierName = TextFilter({}, u" "_qs)}).supplierIsEmpty());
 }
 
 TEST(PurchaseInvoicesFilterState, CopyWithKeepsWhatItIsNotGivenAndClearStatusWins)
 {
-    const PurchaseInvoicesFilterState base = fullFilter();
+    const PurchaseInvoicesFilterState base = piFullFilter();
     EXPECT_FALSE(base.copyWith({.status = u"paid"_qs, .clearStatus = true}).status());
     EXPECT_EQ(base.copyWith({}).toJson(), base.toJson());
     const PurchaseInvoicesFilterState changed =
