@@ -75,6 +75,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerStockScenes(registry);
     registerPurchaseOrderScenes(registry);
     registerPurchaseOrderEntryScenes(registry);
+    registerPurchaseInvoiceListScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -121,3 +121,4 @@ void registerContactStatementScenes(SceneRegistry &registry);
 void registerStockScenes(SceneRegistry &registry);
 void registerPurchaseOrderScenes(SceneRegistry &registry);
 void registerPurchaseOrderEntryScenes(SceneRegistry &registry);
+void registerPurchaseInvoiceListScenes(SceneRegistry &registry);

@@ -1,6 +1,7 @@
 #include "app/purchase/purchase_routes.h"
 
 #include "core/router/router.h"
+#include "features/purchase_invoices/ui/screens/purchase_invoice_list_screen.h"
 #include "features/purchase_orders/ui/screens/grn_form_screen.h"
 #include "features/purchase_orders/ui/screens/purchase_list_screen.h"
 #include "features/purchase_orders/ui/screens/purchase_order_detail_screen.h"
@@ -33,4 +34,9 @@ QWidget *PurchaseRoutes::purchaseOrderDetail(AppScope &scope, const RouteState &
 QWidget *PurchaseRoutes::grnForm(AppScope &scope, const RouteState &state)
 {
     return new GrnFormScreen(scope, state.param(QStringLiteral("id")));
+}
+
+QWidget *PurchaseRoutes::purchaseInvoiceList(AppScope &scope, const RouteState &)
+{
+    return new PurchaseInvoiceListScreen(scope);
 }

@@ -16,4 +16,6 @@ QWidget *purchaseOrderForm(AppScope &scope, const RouteState &state);
 QWidget *purchaseOrderDetail(AppScope &scope, const RouteState &state);
 // "/purchase-orders/:id/grn/new"
 QWidget *grnForm(AppScope &scope, const RouteState &state);
+// "/purchase-invoices"
+QWidget *purchaseInvoiceList(AppScope &scope, const RouteState &state);
 } // namespace PurchaseRoutes
