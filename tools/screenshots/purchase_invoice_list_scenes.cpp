@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVariant>
 #include <QWidget>
 
@@ -54,7 +56,7 @@ void seedInvoiceList(SceneContext &context)
 PurchaseInvoicesFilterState shownInvoiceFilter()
 {
     return PurchaseInvoicesFilterState::empty().copyWith(
-        {.amountRange = AmountRange(100, std::nullopt), .sort = AmountSort::desc});
+        {.sort = AmountSort::desc, .amountRange = AmountRange(100, std::nullopt)});
 }
 
 void seedInvoicePresets(SceneContext &context)
@@ -108,12 +110,13 @@ Scene invoiceListScene(const char *name, ListViewMode mode)
             [](QWidget &window) { invoiceListReady(window, true); }};
 }
 
-// The sheet over the list with a filter set in most sections and the product section open.
-Scene invoiceFilterScene()
+// The sheet over the list with a filter set in most sections and the product section open;
+// scrolled, the section's ranges, stock and lookups.
+Scene invoiceFilterScene(const char *name, bool scrolled)
 {
-    return {QStringLiteral("purchase-invoice-filter"),
+    return {QString::fromLatin1(name),
             [](SceneContext &context) { return invoiceListShell(context, ListViewMode::list); },
-            [](QWidget &window) {
+            [scrolled](QWidget &window) {
                 PurchaseInvoiceListScreen *screen = invoiceListReady(window, false);
                 if (!screen)
                     return;
@@ -129,6 +132,15 @@ Scene invoiceFilterScene()
                 PurchaseInvoiceFilterPage *page = PurchaseInvoiceFilterPage::open(screen, scope, busy);
                 page->toggle(PurchaseInvoiceFilterPage::Section::product);
                 pauseInvoiceList(700);
+                if (!scrolled)
+                    return;
+                auto *scroll = page->findChild<QScrollArea *>(u"purchaseInvoiceFilterScroll"_qs);
+                auto *range = page->findChild<QWidget *>(u"sellRange"_qs);
+                if (scroll && range) {
+                    const QPoint at = range->mapTo(scroll->widget(), QPoint(0, 0));
+                    scroll->verticalScrollBar()->setValue(at.y() - 60);
+                }
+                pauseInvoiceList(200);
             }};
 }
 
@@ -176,7 +188,8 @@ void registerPurchaseInvoiceListScenes(SceneRegistry &registry)
     registry.add(invoiceListScene("purchase-invoice-list", ListViewMode::list));
     registry.add(invoiceListScene("purchase-invoice-list-grid2", ListViewMode::grid2));
     registry.add(invoiceListScene("purchase-invoice-list-compact", ListViewMode::compact));
-    registry.add(invoiceFilterScene());
+    registry.add(invoiceFilterScene("purchase-invoice-filter", false));
+    registry.add(invoiceFilterScene("purchase-invoice-filter-product", true));
     registry.add(createOptionsScene());
     registry.add(orderPickerScene());
 }

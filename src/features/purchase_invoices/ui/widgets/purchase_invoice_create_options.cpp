@@ -49,7 +49,8 @@ QAbstractButton *PurchaseInvoiceCreateOptions::addRow(const QString &name, const
     row->setObjectName(QStringLiteral("createOption_") + name);
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
-    row->setMinimumHeight(64);
+    row->setFixedHeight(68);
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row->setAccessibleName(title);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(8, 6, 8, 6);

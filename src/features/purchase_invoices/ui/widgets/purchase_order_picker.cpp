@@ -12,6 +12,7 @@
 #include "shared/widgets/v_sheet.h"
 #include "shared/widgets/v_sheet_result.h"
 
+#include <QFrame>
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
@@ -56,7 +57,7 @@ public:
         const bool approved = order.status == u"approved";
         const Qt::LayoutDirection direction = option.direction;
         const bool rtl = direction == Qt::RightToLeft;
-        const QRect box = option.rect.adjusted(VPickerFrame::sideMargin, 3, -VPickerFrame::sideMargin, -3);
+        const QRect box = option.rect.adjusted(0, 3, 0, -3);
         auto visual = [&](const QRect &logical) { return QStyle::visualRect(direction, box, logical); };
         const Qt::Alignment start = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
         const Qt::Alignment end = Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight);
@@ -109,8 +110,9 @@ public:
             visual(QRect(firstLine.left() + numberWidth + 8, firstLine.center().y() - pillSize.height() / 2,
                          pillSize.width(), pillSize.height())));
         VPill::paint(*painter, pill, AppColors::withOpacity(pillColor, 0.16));
-        VPill::paintLabel(*painter, VPill::contentBox(pill, 7, 1), order.status, pillFont, pillColor.darker(150),
-                          Qt::LeftToRight, Qt::AlignCenter);
+        const QColor pillInk = theme.brightness() == Brightness::Dark ? pillColor.lighter(130) : pillColor.darker(150);
+        VPill::paintLabel(*painter, VPill::contentBox(pill, 7, 1), order.status, pillFont, pillInk, Qt::LeftToRight,
+                          Qt::AlignCenter);
 
         const QFont nameFont = AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}).font();
         painter->setFont(nameFont);
@@ -146,6 +148,12 @@ PurchaseOrderPicker::PurchaseOrderPicker(AppScope &scope, QWidget *parent)
       m_scope(scope)
 {
     setObjectName(QStringLiteral("purchaseOrderPicker"));
+    auto *divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("poPickerDivider"));
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(
+        QStringLiteral("background: %1;").arg(AppTheme::of(parent).mode.border.name(QColor::HexArgb)));
+    addAboveList(divider);
     setRowDelegate(new PoPickerRowDelegate(*this, list()));
     list()->setUniformItemSizes(true);
     // Until the first list arrives the sheet says there is nothing, as it does for no order.
