@@ -73,9 +73,9 @@ void registerAllScenes(SceneRegistry &registry)
     registerContactDetailScenes(registry);
     registerContactStatementScenes(registry);
     registerStockScenes(registry);
+    registerPurchaseInvoiceListScenes(registry);
     registerPurchaseOrderScenes(registry);
     registerPurchaseOrderEntryScenes(registry);
-    registerPurchaseInvoiceListScenes(registry);
 }
 
 const QSize phone(400, 860);

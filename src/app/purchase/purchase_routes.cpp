@@ -15,6 +15,11 @@ QWidget *PurchaseRoutes::hub(AppScope &, const RouteState &)
     return new PurchaseListScreen;
 }
 
+QWidget *PurchaseRoutes::purchaseInvoiceList(AppScope &scope, const RouteState &)
+{
+    return new PurchaseInvoiceListScreen(scope);
+}
+
 QWidget *PurchaseRoutes::purchaseOrderList(AppScope &scope, const RouteState &)
 {
     return new PurchaseOrderListScreen(scope);
@@ -34,9 +39,4 @@ QWidget *PurchaseRoutes::purchaseOrderDetail(AppScope &scope, const RouteState &
 QWidget *PurchaseRoutes::grnForm(AppScope &scope, const RouteState &state)
 {
     return new GrnFormScreen(scope, state.param(QStringLiteral("id")));
-}
-
-QWidget *PurchaseRoutes::purchaseInvoiceList(AppScope &scope, const RouteState &)
-{
-    return new PurchaseInvoiceListScreen(scope);
 }

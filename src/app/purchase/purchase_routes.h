@@ -8,6 +8,8 @@ struct RouteState;
 namespace PurchaseRoutes {
 // "/purchase": the hub of the four purchasing registers
 QWidget *hub(AppScope &scope, const RouteState &state);
+// "/purchase-invoices"
+QWidget *purchaseInvoiceList(AppScope &scope, const RouteState &state);
 // "/purchase-orders"
 QWidget *purchaseOrderList(AppScope &scope, const RouteState &state);
 // "/purchase-orders/new", "/purchase-orders/edit/:id"
@@ -16,6 +18,4 @@ QWidget *purchaseOrderForm(AppScope &scope, const RouteState &state);
 QWidget *purchaseOrderDetail(AppScope &scope, const RouteState &state);
 // "/purchase-orders/:id/grn/new"
 QWidget *grnForm(AppScope &scope, const RouteState &state);
-// "/purchase-invoices"
-QWidget *purchaseInvoiceList(AppScope &scope, const RouteState &state);
 } // namespace PurchaseRoutes
