@@ -87,8 +87,8 @@ public:
         // Below stackBelow wide the card stacks its parts: the tile with the badge at the end, then
         // the number, the name, the date and the total, each on its own line.
         bool stackWhenNarrow = false;
-        // Chips of equal width in a row under the lines (a total, what was paid, what is left);
-        // none by default. An empty amount shows no total at the end.
+        // Chips of equal width in a row under the lines (a total, what was paid, what is left),
+        // one under another on a stacked card; none by default. An empty amount shows no total.
         std::vector<Money> money{};
     };
 
@@ -99,11 +99,12 @@ public:
     VDocumentCard(const QRectF &card, const Content &content, const Badge &badge, const Look &look);
 
     // The height of every card, padding included, for badges as tall as that of `status`, with
-    // or without a row of money chips.
-    static qreal height(const Look &look, const Badge &badge, const QString &status, bool withMoney = false);
-    // The same for a stacked card `width` wide.
+    // that many money chips.
+    static qreal height(const Look &look, const Badge &badge, const QString &status, int moneyChips = 0);
+    // The same for a stacked card `width` wide, its chips one under another, with or without a
+    // total.
     static qreal stackedHeight(const Look &look, const Badge &badge, const QString &status, qreal width,
-                               bool withMoney = false);
+                               int moneyChips = 0, bool withTotal = true);
 
     const std::vector<VDocumentCardPiece> &pieces() const { return m_pieces; }
     const VDocumentCardPiece *find(VDocumentCardPart part) const;
@@ -114,7 +115,7 @@ public:
 private:
     void layout(const Content &content);
     void layoutStacked(const Content &content);
-    void layoutMoney(const std::vector<Money> &money, const QRectF &row);
+    void layoutMoney(const std::vector<Money> &money, const QRectF &row, bool stacked);
     void mirror();
 
     QRectF m_card;

@@ -114,6 +114,27 @@ TEST(PurchaseInvoiceCard, ShowsTotalPaidAndWhatIsLeftNeverBelowZero)
     EXPECT_EQ(s(PurchaseInvoiceCard::supplierText(direct, std::nullopt)), "—");
 }
 
+TEST(PurchaseInvoiceCard, EveryPartStaysInsideTheCardAtEveryWidthAndDirection)
+{
+    PurchaseInvoice invoice = invoiceWith(123456.78, 1000);
+    invoice.returnStatus = u"partial"_qs;
+    for (const QString &language : {u"en"_qs, u"ar"_qs}) {
+        const VDocumentCard::Look look = invoiceLook(language);
+        // A grid cell of a phone (stacked, chips one under another), a list row, a wide desktop row.
+        for (const qreal width : {170.0, 420.0, 1100.0}) {
+            const QRectF box(0, 0, width, PurchaseInvoiceCard::height(look, width));
+            PurchaseInvoiceCard card(box, invoice, u"Gulf Fragrance Trading"_qs, look);
+            int chips = 0;
+            for (const VDocumentCardPiece &piece : card.pieces()) {
+                EXPECT_TRUE(box.contains(piece.box)) << s(language) << " " << width << " part " << int(piece.part);
+                chips += piece.part == VDocumentCardPart::moneyChip;
+            }
+            EXPECT_EQ(chips, 3) << width;
+            EXPECT_EQ(card.find(VDocumentCardPart::amount), nullptr) << "the chips carry the total";
+        }
+    }
+}
+
 class PurchaseInvoiceChipsTest : public ::testing::Test
 {
 protected:

@@ -16,6 +16,8 @@ constexpr qreal piCardPadX = 9;
 constexpr qreal piCardPadY = 3;
 constexpr qreal piCardBadgeGap = 6;
 constexpr qreal piCardReturnIcon = 11;
+// The total, what was paid and what is left.
+constexpr int piCardMoneyChips = 3;
 
 AppTextStyle piCardBadgeStyle()
 {
@@ -113,8 +115,8 @@ qreal PurchaseInvoiceCard::height(const Look &look, qreal width)
     // Every card is as tall as one with a return badge beside its status.
     const Badge badge = piCardBadge(QStringLiteral("partial"));
     if (width < stackBelow)
-        return VDocumentCard::stackedHeight(look, badge, QStringLiteral("draft"), width, true);
-    return VDocumentCard::height(look, badge, QStringLiteral("draft"), true);
+        return VDocumentCard::stackedHeight(look, badge, QStringLiteral("draft"), width, piCardMoneyChips, false);
+    return VDocumentCard::height(look, badge, QStringLiteral("draft"), piCardMoneyChips);
 }
 
 QString PurchaseInvoiceCard::statusLabel(const QString &status, bool english)
