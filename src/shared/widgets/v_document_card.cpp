@@ -252,7 +252,9 @@ void VDocumentCard::layout(const Content &content)
     qreal top = top0 + (m_contentHeight - middle) / 2;
 
     const qreal firstHeight = std::max(docLineHeight(docNumberFont()), badge.height());
-    const qreal badgeWidth = std::min(badge.width(), width / 2);
+    // The number is shown whole where it fits; the badge takes what it leaves, at least half.
+    const qreal numberWidth = std::ceil(QFontMetricsF(docNumberFont()).horizontalAdvance(content.number)) + 1;
+    const qreal badgeWidth = std::min(badge.width(), std::max(width / 2, width - numberWidth - docBadgeGap));
     VDocumentCardPiece number = docTextPiece(VDocumentCardPart::number, content.number, docNumberFont(), m_look.text,
                                              Qt::LeftToRight, width - badgeWidth - docBadgeGap);
     number.box.moveTopLeft(QPointF(left, top + (firstHeight - number.box.height()) / 2));

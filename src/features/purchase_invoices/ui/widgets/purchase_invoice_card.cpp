@@ -12,10 +12,10 @@
 #include <cmath>
 
 namespace {
-constexpr qreal piCardPadX = 9;
+constexpr qreal piCardPadX = 7;
 constexpr qreal piCardPadY = 3;
-constexpr qreal piCardBadgeGap = 6;
-constexpr qreal piCardReturnIcon = 11;
+constexpr qreal piCardBadgeGap = 4;
+constexpr qreal piCardReturnIcon = 10;
 // The total, what was paid and what is left.
 constexpr int piCardMoneyChips = 3;
 
@@ -40,7 +40,7 @@ VDocumentCard::Badge piCardBadge(QString returnStatus)
     return {[returned](const QString &status, const VDocumentCard::Look &look) {
                 QSizeF size = piCardPillSize(PurchaseInvoiceCard::statusLabel(status, look.messages->isEnglish()), 0);
                 if (!returned.isEmpty()) {
-                    const QSizeF back = piCardPillSize(returned, piCardReturnIcon + 3);
+                    const QSizeF back = piCardPillSize(returned, piCardReturnIcon + 6);
                     size = QSizeF(size.width() + piCardBadgeGap + back.width(), std::max(size.height(), back.height()));
                 }
                 return size;
@@ -60,7 +60,7 @@ VDocumentCard::Badge piCardBadge(QString returnStatus)
                                   piCardBadgeStyle().font(), ink, painter.layoutDirection(), Qt::AlignHCenter);
                 if (returned.isEmpty())
                     return;
-                const QSizeF second = piCardPillSize(returned, piCardReturnIcon + 3);
+                const QSizeF second = piCardPillSize(returned, piCardReturnIcon + 6);
                 const qreal room = box.width() - first.width() - piCardBadgeGap;
                 if (room <= 0)
                     return;
@@ -73,8 +73,8 @@ VDocumentCard::Badge piCardBadge(QString returnStatus)
                 const QRectF icon(rtl ? inside.right() - piCardReturnIcon : inside.left(),
                                   inside.center().y() - piCardReturnIcon / 2, piCardReturnIcon, piCardReturnIcon);
                 VIcons::paint(painter, VIcons::exchange, icon, AppColors::white);
-                const QRectF words = rtl ? inside.adjusted(0, 0, -(piCardReturnIcon + 3), 0)
-                                         : inside.adjusted(piCardReturnIcon + 3, 0, 0, 0);
+                const QRectF words = rtl ? inside.adjusted(0, 0, -(piCardReturnIcon + 6), 0)
+                                         : inside.adjusted(piCardReturnIcon + 6, 0, 0, 0);
                 VPill::paintLabel(painter, words, returned, piCardBadgeStyle().font(), AppColors::white,
                                   Qt::RightToLeft, Qt::AlignHCenter);
             }};
