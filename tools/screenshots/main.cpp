@@ -73,6 +73,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerContactDetailScenes(registry);
     registerContactStatementScenes(registry);
     registerStockScenes(registry);
+    registerPurchaseInvoiceListScenes(registry);
     registerPurchaseOrderScenes(registry);
     registerPurchaseOrderEntryScenes(registry);
     registerPurchaseInvoiceScenes(registry);

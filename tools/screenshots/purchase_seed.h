@@ -74,3 +74,9 @@ struct PurchaseOrderSeed
     double total() const;
     void write(SqlConnection &c) const;
 };
+
+// The invoice list's shop: four suppliers named in the interface language and a month of their
+// invoices, paid, partly paid, unpaid, a draft and one partly returned, each with its lines, and
+// the open purchase orders an invoice can start from (approved, draft, sent, partial), with a
+// cancelled and a received one the picker leaves out. The catalogue's products must be there.
+void seedPurchaseInvoiceList(SqlConnection &c, bool arabic);

@@ -119,6 +119,7 @@ void registerReturnFormScenes(SceneRegistry &registry);
 void registerContactDetailScenes(SceneRegistry &registry);
 void registerContactStatementScenes(SceneRegistry &registry);
 void registerStockScenes(SceneRegistry &registry);
+void registerPurchaseInvoiceListScenes(SceneRegistry &registry);
 void registerPurchaseOrderScenes(SceneRegistry &registry);
 void registerPurchaseOrderEntryScenes(SceneRegistry &registry);
 void registerPurchaseInvoiceScenes(SceneRegistry &registry);

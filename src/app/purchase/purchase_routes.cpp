@@ -3,6 +3,7 @@
 #include "core/router/router.h"
 #include "features/purchase_invoices/ui/screens/direct_purchase_invoice_screen.h"
 #include "features/purchase_invoices/ui/screens/purchase_invoice_detail_screen.h"
+#include "features/purchase_invoices/ui/screens/purchase_invoice_list_screen.h"
 #include "features/purchase_invoices/ui/screens/purchase_invoice_screen.h"
 #include "features/purchase_orders/ui/screens/grn_form_screen.h"
 #include "features/purchase_orders/ui/screens/purchase_list_screen.h"
@@ -16,6 +17,11 @@
 QWidget *PurchaseRoutes::hub(AppScope &, const RouteState &)
 {
     return new PurchaseListScreen;
+}
+
+QWidget *PurchaseRoutes::purchaseInvoiceList(AppScope &scope, const RouteState &)
+{
+    return new PurchaseInvoiceListScreen(scope);
 }
 
 QWidget *PurchaseRoutes::purchaseOrderList(AppScope &scope, const RouteState &)

@@ -8,6 +8,8 @@ struct RouteState;
 namespace PurchaseRoutes {
 // "/purchase": the hub of the four purchasing registers
 QWidget *hub(AppScope &scope, const RouteState &state);
+// "/purchase-invoices"
+QWidget *purchaseInvoiceList(AppScope &scope, const RouteState &state);
 // "/purchase-orders"
 QWidget *purchaseOrderList(AppScope &scope, const RouteState &state);
 // "/purchase-orders/new", "/purchase-orders/edit/:id"

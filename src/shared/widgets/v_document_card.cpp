@@ -41,6 +41,41 @@ qreal docLineHeight(const QFont &font)
     return std::ceil(QFontMetricsF(font).height());
 }
 
+QFont docMoneyLabelFont()
+{
+    return AppTextStyle::sans(10, 600).font();
+}
+QFont docMoneyAmountFont()
+{
+    return AppTextStyle::sans(13, 800).font();
+}
+constexpr qreal docMoneyGap = 8;
+constexpr qreal docMoneyPad = 5;
+constexpr qreal docMoneyRadius = 8;
+
+// A chip's label line over its amount line, and the gap that parts the row from the lines above.
+qreal docMoneyRowHeight()
+{
+    return std::ceil(2 * docMoneyPad + docLineHeight(docMoneyLabelFont()) + 1 + docLineHeight(docMoneyAmountFont()));
+}
+constexpr qreal docMoneyLineGap = 3;
+constexpr qreal docMoneyLinePad = 3;
+// A narrow card's chip: one line, the label at the start and the amount at the end.
+qreal docMoneyLineHeight()
+{
+    return std::ceil(2 * docMoneyLinePad +
+                     std::max(docLineHeight(docMoneyLabelFont()), docLineHeight(docMoneyAmountFont())));
+}
+// Side by side in a row, or one under another on a narrow card.
+qreal docMoneyRoom(int chips, bool stacked)
+{
+    if (chips <= 0)
+        return 0;
+    if (!stacked)
+        return docMoneyGap + docMoneyRowHeight();
+    return docMoneyGap + chips * docMoneyLineHeight() + (chips - 1) * docMoneyLineGap;
+}
+
 VDocumentCardPiece docTextPiece(VDocumentCardPart part, const QString &text, const QFont &font, const QColor &color,
                                 Qt::LayoutDirection direction, qreal maxWidth)
 {
@@ -69,14 +104,14 @@ bool docBadgeUnderTile(qreal innerWidth)
 }
 
 // A stacked card's lines: the tile row (the badge beside the tile, or under it), the number, the
-// name, the date and the total.
-qreal docStackedHeight(qreal badgeHeight, qreal innerWidth)
+// name, the date and, when there is one, the total.
+qreal docStackedHeight(qreal badgeHeight, qreal innerWidth, bool withTotal)
 {
     const qreal first = docBadgeUnderTile(innerWidth) ? VDocumentCard::tileSide + docStackGap + badgeHeight
                                                       : std::max(VDocumentCard::tileSide, badgeHeight);
     return first + docStackGap + docLineHeight(docNumberFont()) + docLineGap +
            std::max(docLineHeight(docSmallFont()), docPersonIcon) + docLineGap + docLineHeight(docDateFont()) +
-           docStackGap + docLineHeight(docAmountFont());
+           (withTotal ? docStackGap + docLineHeight(docAmountFont()) : 0);
 }
 
 } // namespace
@@ -96,27 +131,88 @@ VDocumentCard::Look VDocumentCard::Look::of(const QWidget *widget)
     return look;
 }
 
-qreal VDocumentCard::height(const Look &look, const Badge &badge, const QString &status)
+qreal VDocumentCard::height(const Look &look, const Badge &badge, const QString &status, int moneyChips)
 {
     const qreal pill = badge.measure(status, look).height();
-    return std::ceil(std::max(tileSide, docMiddleHeight(true, pill))) + 2 * padding;
+    return std::ceil(std::max(tileSide, docMiddleHeight(true, pill))) + docMoneyRoom(moneyChips, false) + 2 * padding;
 }
 
-qreal VDocumentCard::stackedHeight(const Look &look, const Badge &badge, const QString &status, qreal width)
+qreal VDocumentCard::stackedHeight(const Look &look, const Badge &badge, const QString &status, qreal width,
+                                   int moneyChips, bool withTotal)
 {
-    return std::ceil(docStackedHeight(badge.measure(status, look).height(), width - 2 * padding)) + 2 * padding;
+    return std::ceil(docStackedHeight(badge.measure(status, look).height(), width - 2 * padding, withTotal)) +
+           docMoneyRoom(moneyChips, true) + 2 * padding;
 }
 
 VDocumentCard::VDocumentCard(const QRectF &card, const Content &content, const Badge &badge, const Look &look)
     : m_card(card), m_inner(card.adjusted(padding, padding, -padding, -padding)), m_look(look), m_badge(badge),
       m_icon(content.icon)
 {
-    if (content.stackWhenNarrow && card.width() < stackBelow)
+    // The money row takes the bottom of the card; the lines are laid out in what is left.
+    const QRectF whole = m_inner;
+    const bool stacked = content.stackWhenNarrow && card.width() < stackBelow;
+    const qreal money = docMoneyRoom(int(content.money.size()), stacked);
+    m_inner.setBottom(std::max(m_inner.top(), m_inner.bottom() - money));
+    if (stacked)
         layoutStacked(content);
     else
         layout(content);
+    if (!content.money.empty())
+        layoutMoney(content.money,
+                    QRectF(whole.left(), whole.bottom() - money + docMoneyGap, whole.width(), money - docMoneyGap),
+                    stacked);
+    m_inner = whole;
     if (m_look.rtl)
         mirror();
+}
+
+void VDocumentCard::layoutMoney(const std::vector<Money> &money, const QRectF &row, bool stacked)
+{
+    if (stacked) {
+        // One line per chip: the label at the start, the amount at the end.
+        qreal top = row.top();
+        const qreal lineHeight = docMoneyLineHeight();
+        for (const Money &chip : money) {
+            const QRectF box(row.left(), top, row.width(), lineHeight);
+            const QRectF text = box.adjusted(docMoneyPad, docMoneyLinePad, -docMoneyPad, -docMoneyLinePad);
+            VDocumentCardPiece amount = docTextPiece(VDocumentCardPart::moneyAmount, chip.amount, docMoneyAmountFont(),
+                                                     chip.color, Qt::LeftToRight, text.width() * 0.6);
+            amount.box.moveTopLeft(QPointF(text.right() - amount.box.width(), text.top()));
+            amount.box.setHeight(text.height());
+            const QFontMetricsF labelMetrics(docMoneyLabelFont());
+            m_pieces.push_back({VDocumentCardPart::moneyChip, box,
+                                labelMetrics.elidedText(chip.label, Qt::ElideRight,
+                                                        std::max<qreal>(0, text.width() - amount.box.width() - 6)),
+                                docMoneyLabelFont(), chip.color, AppColors::withOpacity(chip.color, 0.10),
+                                m_look.rtl ? Qt::RightToLeft : Qt::LeftToRight});
+            m_pieces.push_back(amount);
+            top += lineHeight + docMoneyLineGap;
+        }
+        return;
+    }
+    const qreal count = qreal(money.size());
+    const qreal width = std::max<qreal>(0, (row.width() - docMoneyGap * (count - 1)) / count);
+    qreal left = row.left();
+    for (const Money &chip : money) {
+        const QRectF box(left, row.top(), width, row.height());
+        const QRectF text = box.adjusted(docMoneyPad, docMoneyPad, -docMoneyPad, -docMoneyPad);
+        const Qt::LayoutDirection direction = m_look.rtl ? Qt::RightToLeft : Qt::LeftToRight;
+        const QFontMetricsF labelMetrics(docMoneyLabelFont());
+        m_pieces.push_back({VDocumentCardPart::moneyChip, box,
+                            labelMetrics.elidedText(chip.label, Qt::ElideRight, std::max<qreal>(0, text.width())),
+                            docMoneyLabelFont(), chip.color, AppColors::withOpacity(chip.color, 0.10), direction});
+        const QFontMetricsF amountMetrics(docMoneyAmountFont());
+        const qreal labelHeight = docLineHeight(docMoneyLabelFont());
+        m_pieces.push_back(
+            {VDocumentCardPart::moneyAmount,
+             QRectF(text.left(), text.top() + labelHeight + 1, text.width(), docLineHeight(docMoneyAmountFont())),
+             amountMetrics.elidedText(chip.amount, Qt::ElideRight, std::max<qreal>(0, text.width())),
+             docMoneyAmountFont(),
+             chip.color,
+             {},
+             Qt::LeftToRight});
+        left += width + docMoneyGap;
+    }
 }
 
 const VDocumentCardPiece *VDocumentCard::find(VDocumentCardPart part) const
@@ -156,7 +252,9 @@ void VDocumentCard::layout(const Content &content)
     qreal top = top0 + (m_contentHeight - middle) / 2;
 
     const qreal firstHeight = std::max(docLineHeight(docNumberFont()), badge.height());
-    const qreal badgeWidth = std::min(badge.width(), width / 2);
+    // The number is shown whole where it fits; the badge takes what it leaves, at least half.
+    const qreal numberWidth = std::ceil(QFontMetricsF(docNumberFont()).horizontalAdvance(content.number)) + 1;
+    const qreal badgeWidth = std::min(badge.width(), std::max(width / 2, width - numberWidth - docBadgeGap));
     VDocumentCardPiece number = docTextPiece(VDocumentCardPart::number, content.number, docNumberFont(), m_look.text,
                                              Qt::LeftToRight, width - badgeWidth - docBadgeGap);
     number.box.moveTopLeft(QPointF(left, top + (firstHeight - number.box.height()) / 2));
@@ -194,7 +292,8 @@ void VDocumentCard::layout(const Content &content)
         docTextPiece(VDocumentCardPart::date, content.date, docDateFont(), m_look.faint, Qt::LeftToRight, width);
     date.box.moveTopLeft(QPointF(left, top));
     m_pieces.push_back(date);
-    m_pieces.push_back(amount);
+    if (!content.amount.isEmpty())
+        m_pieces.push_back(amount);
 }
 
 void VDocumentCard::layoutStacked(const Content &content)
@@ -205,7 +304,7 @@ void VDocumentCard::layoutStacked(const Content &content)
     const qreal left = m_inner.left();
     const qreal width = m_inner.width();
     const bool badgeUnder = docBadgeUnderTile(width);
-    m_contentHeight = docStackedHeight(badge.height(), width);
+    m_contentHeight = docStackedHeight(badge.height(), width, !content.amount.isEmpty());
     qreal top = m_inner.top() + std::max<qreal>(0, (m_inner.height() - m_contentHeight) / 2);
 
     const qreal firstHeight = badgeUnder ? tileSide : std::max(tileSide, badge.height());
@@ -259,7 +358,8 @@ void VDocumentCard::layoutStacked(const Content &content)
     VDocumentCardPiece amount =
         docTextPiece(VDocumentCardPart::amount, content.amount, docAmountFont(), m_look.text, Qt::LeftToRight, width);
     amount.box.moveTopLeft(QPointF(left, top));
-    m_pieces.push_back(amount);
+    if (!content.amount.isEmpty())
+        m_pieces.push_back(amount);
 }
 
 void VDocumentCard::mirror()
@@ -292,6 +392,20 @@ void VDocumentCard::paint(QPainter &painter) const
         case VDocumentCardPart::personIcon:
             VIcons::paint(painter, VIcons::user, piece.box, piece.color, 1.4);
             break;
+        case VDocumentCardPart::moneyChip: {
+            QPainterPath path;
+            path.addRoundedRect(piece.box, docMoneyRadius, docMoneyRadius);
+            painter.fillPath(path, piece.fill);
+            const QRectF label = piece.box.adjusted(docMoneyPad, docMoneyPad, -docMoneyPad, -docMoneyPad);
+            painter.setFont(piece.font);
+            painter.setPen(piece.color);
+            painter.setLayoutDirection(piece.direction);
+            // A one-line chip centres its label; a tall one puts it over the amount.
+            const bool line = piece.box.height() <= docMoneyLineHeight();
+            painter.drawText(line ? label : QRectF(label.left(), label.top(), label.width(), docLineHeight(piece.font)),
+                             int(Qt::AlignVCenter | Qt::TextSingleLine | start), piece.text);
+            break;
+        }
         default:
             painter.setFont(piece.font);
             painter.setPen(piece.color);

@@ -17,7 +17,7 @@ class QPainter;
 class QWidget;
 
 // The parts of a document's card, in the order they are laid out.
-enum class VDocumentCardPart { tile, number, status, personIcon, contact, date, amount };
+enum class VDocumentCardPart { tile, number, status, personIcon, contact, date, amount, moneyChip, moneyAmount };
 
 // One placed part of a card: where it goes and what it shows.
 struct VDocumentCardPiece
@@ -63,6 +63,15 @@ public:
         std::function<void(QPainter &, const QRectF &box, const QString &status, const Look &look)> paint;
     };
 
+    // One amount of the row of money chips: a small label over the amount, in its colour on a
+    // pale tint of it.
+    struct Money
+    {
+        QString label;
+        QString amount;
+        QColor color;
+    };
+
     // What one card shows, each text as the card writes it.
     struct Content
     {
@@ -78,6 +87,9 @@ public:
         // Below stackBelow wide the card stacks its parts: the tile with the badge at the end, then
         // the number, the name, the date and the total, each on its own line.
         bool stackWhenNarrow = false;
+        // Chips of equal width in a row under the lines (a total, what was paid, what is left),
+        // one under another on a stacked card; none by default. An empty amount shows no total.
+        std::vector<Money> money{};
     };
 
     static constexpr qreal padding = 12;
@@ -86,10 +98,13 @@ public:
 
     VDocumentCard(const QRectF &card, const Content &content, const Badge &badge, const Look &look);
 
-    // The height of every card, padding included, for badges as tall as that of `status`.
-    static qreal height(const Look &look, const Badge &badge, const QString &status);
-    // The same for a stacked card `width` wide.
-    static qreal stackedHeight(const Look &look, const Badge &badge, const QString &status, qreal width);
+    // The height of every card, padding included, for badges as tall as that of `status`, with
+    // that many money chips.
+    static qreal height(const Look &look, const Badge &badge, const QString &status, int moneyChips = 0);
+    // The same for a stacked card `width` wide, its chips one under another, with or without a
+    // total.
+    static qreal stackedHeight(const Look &look, const Badge &badge, const QString &status, qreal width,
+                               int moneyChips = 0, bool withTotal = true);
 
     const std::vector<VDocumentCardPiece> &pieces() const { return m_pieces; }
     const VDocumentCardPiece *find(VDocumentCardPart part) const;
@@ -100,6 +115,7 @@ public:
 private:
     void layout(const Content &content);
     void layoutStacked(const Content &content);
+    void layoutMoney(const std::vector<Money> &money, const QRectF &row, bool stacked);
     void mirror();
 
     QRectF m_card;

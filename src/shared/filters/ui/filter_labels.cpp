@@ -82,6 +82,11 @@ QString FilterLabels::products(const QStringList &productIds, const TextFilter &
         parts << filterWord(rtl, u"brand", u"علامة");
     if (!unitIds.isEmpty())
         parts << filterWord(rtl, u"unit", u"وحدة");
+    return summaryOf(parts, rtl);
+}
+
+QString FilterLabels::summaryOf(const QStringList &parts, bool rtl)
+{
     if (parts.isEmpty())
         return all(rtl);
     if (parts.size() <= 3)

@@ -41,6 +41,9 @@ public:
     static QString products(const QStringList &productIds, const TextFilter &productName,
                             const QStringList &categoryIds, const QStringList &brandIds, const QStringList &unitIds,
                             bool rtl);
+    // A section's parts: All with none, one to three joined by " · ", four or more as the first
+    // two and " · +" the number of the others.
+    static QString summaryOf(const QStringList &parts, bool rtl);
     // Synced, Pending or All.
     static QString sync(TernaryFlag flag, bool rtl);
 

@@ -217,8 +217,10 @@ FilterProductBody::FilterProductBody(AppDatabase &db, Value value, std::function
         sectionWord(rtl, u"No products", u"لا مواد"), this);
     m_list->setObjectName(QStringLiteral("productPickList"));
     layout->addWidget(m_list);
-    m_watches.push_back(watchPickItems(db, QStringLiteral("products"), {}, true,
-                                       [this](const PickItems &items) { m_list->setItems(items); }));
+    m_watches.push_back(watchPickItems(db, QStringLiteral("products"), {}, true, [this](const PickItems &items) {
+        m_products = items;
+        m_list->setItems(m_order ? m_order(m_products) : m_products);
+    }));
     m_categories = addLookup(db, QStringLiteral("categories"), sectionWord(rtl, u"Category", u"التصنيف"),
                              sectionWord(rtl, u"No categories", u"لا تصنيفات"), &Value::categoryIds);
     m_brands = addLookup(db, QStringLiteral("brands"), sectionWord(rtl, u"Brand", u"العلامة التجارية"),
@@ -233,7 +235,10 @@ FilterLookupMultiSelect *FilterProductBody::addLookup(AppDatabase &db, const QSt
                                                       const QString &emptyText, QStringList Value::*list)
 {
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    layout->addWidget(new FilterSectionLabel(caption, this));
+    auto *label = new FilterSectionLabel(caption, this);
+    if (!m_lookupsStart)
+        m_lookupsStart = label;
+    layout->addWidget(label);
     auto *lookup = new FilterLookupMultiSelect(
         m_value.*list,
         [this, list](const QStringList &ids) {
@@ -246,6 +251,24 @@ FilterLookupMultiSelect *FilterProductBody::addLookup(AppDatabase &db, const QSt
     m_watches.push_back(
         watchPickItems(db, table, {}, false, [lookup](const PickItems &items) { lookup->setItems(items); }));
     return lookup;
+}
+
+void FilterProductBody::setProductOrder(ProductOrder order)
+{
+    m_order = std::move(order);
+    m_list->setItems(m_order ? m_order(m_products) : m_products);
+}
+
+void FilterProductBody::place(Place where, QWidget *widget)
+{
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    widget->setParent(this);
+    if (where == Place::end) {
+        layout->addWidget(widget);
+        return;
+    }
+    QWidget *before = where == Place::afterName ? static_cast<QWidget *>(m_list) : m_lookupsStart;
+    layout->insertWidget(layout->indexOf(before), widget);
 }
 
 void FilterProductBody::report()

@@ -4,6 +4,7 @@
 #include "shared/filters/date_range.h"
 #include "shared/filters/text_filter.h"
 #include "shared/filters/ui/filter_choice_chip.h"
+#include "shared/filters/ui/filter_pick_item.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -130,6 +131,15 @@ public:
 
     void setValue(const Value &value);
 
+    // How the pick list orders the products, given them by name; by name unless a list says
+    // otherwise. Set again, it orders the products held at once.
+    using ProductOrder = std::function<std::vector<FilterPickItem>(std::vector<FilterPickItem>)>;
+    void setProductOrder(ProductOrder order);
+    // Where a list's own controls go: under the name field, between the pick list and the
+    // lookups, or after the lookups; several in one place keep the order they were placed in.
+    enum class Place { afterName, afterPickList, end };
+    void place(Place where, QWidget *widget);
+
 private:
     FilterLookupMultiSelect *addLookup(AppDatabase &db, const QString &table, const QString &caption,
                                        const QString &emptyText, QStringList Value::*list);
@@ -142,5 +152,8 @@ private:
     FilterLookupMultiSelect *m_categories = nullptr;
     FilterLookupMultiSelect *m_brands = nullptr;
     FilterLookupMultiSelect *m_units = nullptr;
+    QWidget *m_lookupsStart = nullptr;
+    std::vector<FilterPickItem> m_products;
+    ProductOrder m_order;
     std::vector<std::unique_ptr<QueryWatch>> m_watches;
 };

@@ -40,7 +40,13 @@ void OrdersSwipe::setEnabled(bool enabled)
 QString OrdersSwipe::panelLabel() const
 {
     const QWidget *context = m_view ? m_view.data() : nullptr;
-    return ResponsiveContext::localized(context, QStringLiteral("Sales Returns"), QStringLiteral("مرتجعات المبيعات"));
+    return ResponsiveContext::localized(context, m_labelEn, m_labelAr);
+}
+
+void OrdersSwipe::setPanelLabel(QString english, QString arabic)
+{
+    m_labelEn = std::move(english);
+    m_labelAr = std::move(arabic);
 }
 
 QSize OrdersSwipe::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

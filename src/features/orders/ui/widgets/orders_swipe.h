@@ -11,12 +11,12 @@
 
 class QAbstractItemView;
 
-// Swipe to return on the order list: wraps the card delegate of a view and follows the mouse
-// over its viewport. A press on a row that may be swiped and a drag from the end side towards
-// the start slide that row's card (painted at an offset, no widget per row) over an orange panel
-// reading "Sales Returns"; letting go past a share of the row's width reports the row through
-// `swiped`. Either way the card springs back: the swipe never removes it. A drag, swipe or not,
-// is not a click.
+// Swipe to return on a document list (orders, purchase invoices): wraps the card delegate of a
+// view and follows the mouse over its viewport. A press on a row that may be swiped and a drag
+// from the end side towards the start slide that row's card (painted at an offset, no widget per
+// row) over an orange panel reading "Sales Returns" (or the list's own words); letting go past a
+// share of the row's width reports the row through `swiped`. Either way the card springs back:
+// the swipe never removes it. A drag, swipe or not, is not a click.
 class OrdersSwipe : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -41,6 +41,8 @@ public:
     // The card's rectangle within a cell, which the panel fills.
     void setCardInset(int inset) { m_inset = inset; }
     QString panelLabel() const;
+    // The panel's words, English and Arabic; "Sales Returns" unless a list says otherwise.
+    void setPanelLabel(QString english, QString arabic);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -71,4 +73,6 @@ private:
     QPoint m_start;
     qreal m_offset = 0;
     int m_inset = 5;
+    QString m_labelEn = QStringLiteral("Sales Returns");
+    QString m_labelAr = QStringLiteral("مرتجعات المبيعات");
 };
