@@ -10,6 +10,7 @@
 #include "features/purchase_orders/ui/screens/purchase_order_detail_screen.h"
 #include "features/purchase_orders/ui/screens/purchase_order_form_screen.h"
 #include "features/purchase_orders/ui/screens/purchase_order_list_screen.h"
+#include "features/supplier_payments/ui/screens/supplier_dues_screen.h"
 #include "features/supplier_payments/ui/screens/supplier_payment_list_screen.h"
 
 #include <QWidget>
@@ -63,4 +64,9 @@ QWidget *PurchaseRoutes::purchaseInvoiceDetail(AppScope &scope, const RouteState
 QWidget *PurchaseRoutes::supplierPaymentList(AppScope &scope, const RouteState &)
 {
     return new SupplierPaymentListScreen(scope);
+}
+
+QWidget *PurchaseRoutes::supplierDues(AppScope &scope, const RouteState &)
+{
+    return new SupplierDuesScreen(scope);
 }

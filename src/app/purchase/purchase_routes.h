@@ -26,4 +26,6 @@ QWidget *directPurchaseInvoice(AppScope &scope, const RouteState &state);
 QWidget *purchaseInvoiceDetail(AppScope &scope, const RouteState &state);
 // "/supplier-payments"
 QWidget *supplierPaymentList(AppScope &scope, const RouteState &state);
+// "/supplier-dues"
+QWidget *supplierDues(AppScope &scope, const RouteState &state);
 } // namespace PurchaseRoutes

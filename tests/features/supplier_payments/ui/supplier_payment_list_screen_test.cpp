@@ -1,5 +1,8 @@
 #include "features/supplier_payments/ui/screens/supplier_payment_list_screen.h"
 
+#include "features/orders/ui/widgets/orders_swipe.h"
+#include "shared/widgets/list_view_mode.h"
+
 #include "core/theme/app_motion.h"
 #include "features/supplier_payments/data/supplier_payment_shop.h"
 #include "features/supplier_payments/providers/supplier_payment_list_model.h"
@@ -184,6 +187,27 @@ TEST(SupplierPaymentListScreen, APaymentWithoutAVoucherOpensThePendingSheet)
     PendingPaymentSheet *sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = desk.screen->window()->findChild<PendingPaymentSheet *>()); }));
     VSheet::closeHolding(sheet);
+}
+
+TEST(SupplierPaymentListScreen, OnlyTheListLayoutSwipesAndASwipeAsksBeforeRemoving)
+{
+    PaymentListDesk desk;
+    desk.open();
+    ASSERT_TRUE(waitUntil([&] { return desk.model().rowCount() == 5; }));
+    OrdersSwipe *swipe = desk.screen->swipe();
+    EXPECT_TRUE(swipe->isEnabled());
+    EXPECT_EQ(swipe->panelFill(), QColor(0xEF, 0x44, 0x44));
+    EXPECT_EQ(s(swipe->panelLabel()), "Delete");
+
+    emit swipe->swiped(desk.rowOf(u"cash100"_qs));
+    VConfirmDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = desk.screen->window()->findChild<VConfirmDialog *>()); }));
+    EXPECT_EQ(s(dialog->title()), "Delete unsynced payment");
+    dialog->cancel();
+    EXPECT_TRUE(isNull(desk.shop.payment(u"cash100"_qs)->value(u"deleted_at")));
+
+    desk.shop.scope.appScope().service<ListViewModeStore>().setMode(u"supplier_payments"_qs, ListViewMode::grid2);
+    EXPECT_FALSE(swipe->isEnabled());
 }
 
 } // namespace

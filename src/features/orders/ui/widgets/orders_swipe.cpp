@@ -63,6 +63,12 @@ bool OrdersSwipe::editorEvent(QEvent *event, QAbstractItemModel *model, const QS
     return m_inner->editorEvent(event, model, option, index);
 }
 
+void OrdersSwipe::setPanelLook(QColor color, VIconData icon)
+{
+    m_color = color;
+    m_icon = icon;
+}
+
 void OrdersSwipe::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (!m_swiping || index != QModelIndex(m_row) || qFuzzyIsNull(m_offset)) {
@@ -75,7 +81,7 @@ void OrdersSwipe::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     const QRectF panel = QRectF(option.rect).adjusted(m_inset, m_inset, -m_inset, -m_inset);
     QPainterPath shape;
     shape.addRoundedRect(panel, AppRadius::cardBorder, AppRadius::cardBorder);
-    painter->fillPath(shape, panelColor);
+    painter->fillPath(shape, m_color);
 
     // The label stands at the end side, where the card uncovers the panel first.
     const bool rtl = option.direction == Qt::RightToLeft;
@@ -91,8 +97,11 @@ void OrdersSwipe::paint(QPainter *painter, const QStyleOptionViewItem &option, c
         iconX = panel.right() - panelPad - iconSize;
         textX = iconX - 8 - textWidth;
     }
-    OrderIcons::paint(*painter, OrderIcon::returned, QRectF(iconX, y - iconSize / 2.0, iconSize, iconSize),
-                      AppColors::white);
+    const QRectF iconBox(iconX, y - iconSize / 2.0, iconSize, iconSize);
+    if (m_icon)
+        VIcons::paint(*painter, *m_icon, iconBox, AppColors::white);
+    else
+        OrderIcons::paint(*painter, OrderIcon::returned, iconBox, AppColors::white);
     painter->setFont(font);
     painter->setPen(AppColors::white);
     painter->drawText(QRectF(textX, panel.top(), textWidth, panel.height()), Qt::AlignVCenter | Qt::AlignLeft, label);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/app_colors.h"
+#include "shared/widgets/v_icons.h"
 
 #include <QPersistentModelIndex>
 #include <QPoint>
@@ -8,6 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <optional>
 
 class QAbstractItemView;
 
@@ -43,6 +45,10 @@ public:
     QString panelLabel() const;
     // The panel's words, English and Arabic; "Sales Returns" unless a list says otherwise.
     void setPanelLabel(QString english, QString arabic);
+    // The panel's colour and icon, for a list whose swipe does something else (deleting): the
+    // orange panel and the return icon unless a list says otherwise.
+    void setPanelLook(QColor color, VIconData icon);
+    QColor panelFill() const { return m_color; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -75,4 +81,6 @@ private:
     int m_inset = 5;
     QString m_labelEn = QStringLiteral("Sales Returns");
     QString m_labelAr = QStringLiteral("مرتجعات المبيعات");
+    QColor m_color = panelColor;
+    std::optional<VIconData> m_icon;
 };

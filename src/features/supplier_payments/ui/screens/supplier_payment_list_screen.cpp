@@ -6,6 +6,7 @@
 #include "core/router/router.h"
 #include "core/theme/app_colors.h"
 #include "core/utils/current_error.h"
+#include "features/orders/ui/widgets/orders_swipe.h"
 #include "features/supplier_payments/data/supplier_payment_repository.h"
 #include "features/supplier_payments/providers/supplier_payment_list_model.h"
 #include "features/supplier_payments/ui/pending_payment_sheet.h"
@@ -41,6 +42,7 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds spSavedSnackDuration = 2s;
 constexpr QColor spDeletedColor = app_colors_detail::argb(0xFF22C55E);
+constexpr QColor spSwipeColor = app_colors_detail::argb(0xFFEF4444);
 
 // The list, the two grids and compact lines; no board.
 const QList<ListViewMode> spOfferedModes{ListViewMode::list, ListViewMode::grid2, ListViewMode::grid3,
@@ -79,7 +81,6 @@ SupplierPaymentListScreen::SupplierPaymentListScreen(AppScope &scope, QWidget *p
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("supplierPaymentCards"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(m_cards);
     m_list->setViewMode(QListView::ListMode);
     m_list->setFlow(QListView::LeftToRight);
     m_list->setWrapping(true);
@@ -100,6 +101,18 @@ SupplierPaymentListScreen::SupplierPaymentListScreen(AppScope &scope, QWidget *p
     };
     connect(m_list, &QListView::clicked, this, open);
     connect(m_list, &QListView::activated, this, open);
+    // In the list layout a card swiped from the end towards the start asks to remove it; the card
+    // leaves only once the removal is done.
+    m_swipe = new OrdersSwipe(
+        m_list, m_cards, [](int) { return true; }, this);
+    m_swipe->setPanelLabel(QStringLiteral("Delete"), QStringLiteral("حذف"));
+    m_swipe->setPanelLook(spSwipeColor, VIcons::trash);
+    m_swipe->setCardInset(SupplierPaymentCardDelegate::gap / 2);
+    m_list->setItemDelegate(m_swipe);
+    connect(m_swipe, &OrdersSwipe::swiped, this, [this](int row) {
+        if (const SupplierPayment *payment = m_model->paymentAt(row))
+            (void)confirmDelete(*payment);
+    });
     // A long press (or the context click) offers the removal in every layout.
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -206,6 +219,7 @@ void SupplierPaymentListScreen::relayout()
     const int width = std::max(120, m_list->viewport()->width() - 1);
     const int columns = mode == ListViewMode::grid2 ? 2 : mode == ListViewMode::grid3 ? 3 : 1;
     m_cards->setCell(width / columns, mode == ListViewMode::kanban ? ListViewMode::list : mode);
+    m_swipe->setEnabled(mode == ListViewMode::list);
     m_list->doItemsLayout();
     m_list->viewport()->update();
 }

@@ -13,6 +13,7 @@
 class AppScope;
 class FilterButton;
 class ListViewModeAction;
+class OrdersSwipe;
 class QListView;
 class SavedFilter;
 class SavedFiltersController;
@@ -44,6 +45,7 @@ public:
     SupplierPaymentListModel *model() const { return m_model; }
     QListView *listView() const { return m_list; }
     SupplierPaymentCardDelegate *cardDelegate() const { return m_cards; }
+    OrdersSwipe *swipe() const { return m_swipe; }
     FilterButton *filterAction() const { return m_filterAction; }
     ListViewModeAction *viewModeAction() const { return m_viewMode; }
     SavedFiltersStrip *savedFiltersStrip() const { return m_strip; }
@@ -83,6 +85,7 @@ private:
     SupplierPaymentsFilterState m_filter;
     SupplierPaymentListModel *m_model;
     SupplierPaymentCardDelegate *m_cards;
+    OrdersSwipe *m_swipe = nullptr;
     FilterButton *m_filterAction = nullptr;
     ListViewModeAction *m_viewMode = nullptr;
     SavedFiltersStrip *m_strip = nullptr;
