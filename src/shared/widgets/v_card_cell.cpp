@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionViewItem>
@@ -41,4 +42,22 @@ void VCardCell::paintFrame(QPainter &painter, const QStyleOptionViewItem &option
         painter.drawPath(frame);
     }
     painter.restore();
+}
+
+void VCardCell::setUpList(QListView *list)
+{
+    list->setViewMode(QListView::ListMode);
+    list->setFlow(QListView::LeftToRight);
+    list->setWrapping(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setUniformItemSizes(true);
+    list->setSpacing(0);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->setMouseTracking(true);
+    list->viewport()->setAutoFillBackground(false);
+    list->setCursor(Qt::PointingHandCursor);
 }

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QRectF>
 
+class QListView;
 class QPainter;
 class QStyleOptionViewItem;
 
@@ -20,4 +21,8 @@ struct VCardCell
     // The card's frame, or the compact line's hover tint and hairline.
     static void paintFrame(QPainter &painter, const QStyleOptionViewItem &option, const QRectF &card,
                            ListViewMode mode);
+    // A list view set up to lay such cells out: left to right, wrapping into the columns the
+    // cells' width leaves, every cell one size, nothing selected, scrolled by the pixel, hovered
+    // rows followed; the view's model and delegate are the screen's.
+    static void setUpList(QListView *list);
 };

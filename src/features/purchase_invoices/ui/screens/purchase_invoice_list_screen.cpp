@@ -3,7 +3,6 @@
 #include "shared/widgets/v_form_scaffold.h"
 
 #include "core/app_scope.h"
-#include "core/auth/current_user_profile_notifier.h"
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "features/orders/ui/widgets/orders_swipe.h"
@@ -17,13 +16,13 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/saved_filter.h"
 #include "shared/filters/saved_filters_controller.h"
-#include "shared/filters/saved_filters_repository.h"
 #include "shared/filters/ui/filter_button.h"
-#include "shared/filters/ui/manage_saved_filters_sheet.h"
-#include "shared/filters/ui/save_filter_sheet.h"
+#include "shared/filters/ui/list_screen_bar.h"
+#include "shared/filters/ui/list_screen_presets.h"
 #include "shared/filters/ui/saved_filters_strip.h"
 #include "shared/widgets/list_view_mode_action.h"
 #include "shared/widgets/v_button.h"
+#include "shared/widgets/v_card_cell.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_icons.h"
@@ -41,7 +40,6 @@
 namespace {
 using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds piListSavedSnack = 2s;
 // The floating button's distance from the screen's bottom and end edges.
 constexpr int piListCreateMargin = 20;
 
@@ -52,8 +50,6 @@ const QList<ListViewMode> piListOfferedModes{ListViewMode::list, ListViewMode::g
 
 PurchaseInvoiceListScreen::PurchaseInvoiceListScreen(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_scope(scope), m_modes(scope.service<ListViewModeStore>()),
-      m_savedFiltersRepository(std::make_unique<SavedFiltersRepository>(scope.appDatabase())),
-      m_savedFilters(new SavedFiltersController(*m_savedFiltersRepository, this)),
       m_model(new PurchaseInvoiceListModel(scope, this)),
       m_cards(new PurchaseInvoiceCardDelegate({[this](int row) { return m_model->invoiceAt(row); },
                                                [this](int row) { return m_model->supplierNameAt(row); }},
@@ -61,21 +57,23 @@ PurchaseInvoiceListScreen::PurchaseInvoiceListScreen(AppScope &scope, QWidget *p
 {
     setObjectName(QStringLiteral("purchaseInvoiceListScreen"));
 
-    // Presets belong to whoever is signed in.
-    CurrentUserProfileNotifier &profile = scope.currentUserProfile();
-    m_savedFilters->setUserServerId(profile.state().serverId);
-    connect(&profile, &CurrentUserProfileNotifier::changed, this,
-            [this, &profile] { m_savedFilters->setUserServerId(profile.state().serverId); });
-
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildAppBar());
 
-    m_strip = new SavedFiltersStrip(*m_savedFilters->list(QString::fromLatin1(screenKey)),
-                                    {[this](const SavedFilter &preset) { (void)applyPreset(preset); },
-                                     [this] { (void)openSaveSheet(); }, [this] { openManageSheet(); }},
-                                    this);
+    m_presets = new ListScreenPresets(
+        scope, QString::fromLatin1(screenKey), this,
+        {
+            .currentJson = [this] { return m_filter.toJson(); },
+            .apply = [this](const QString &json) { applyFilter(PurchaseInvoicesFilterState::fromJson(json)); },
+            .suggestedName =
+                [this] {
+                    return std::optional(
+                        PurchaseInvoiceFilterLabels::presetName(m_filter, ResponsiveContext::isRtl(this)));
+                },
+        });
+    m_strip = m_presets->strip();
     column->addWidget(m_strip);
 
     m_chips = new PurchaseInvoicesActiveChips(scope, &DateTime::now, this);
@@ -85,20 +83,7 @@ PurchaseInvoiceListScreen::PurchaseInvoiceListScreen(AppScope &scope, QWidget *p
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("purchaseInvoiceCards"));
     m_list->setModel(m_model);
-    m_list->setViewMode(QListView::ListMode);
-    m_list->setFlow(QListView::LeftToRight);
-    m_list->setWrapping(true);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setUniformItemSizes(true);
-    m_list->setSpacing(0);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setCursor(Qt::PointingHandCursor);
+    VCardCell::setUpList(m_list);
     auto open = [this](const QModelIndex &index) {
         if (const PurchaseInvoice *invoice = m_model->invoiceAt(index.row()))
             openInvoice(invoice->id);
@@ -150,6 +135,11 @@ PurchaseInvoiceListScreen::PurchaseInvoiceListScreen(AppScope &scope, QWidget *p
 
 PurchaseInvoiceListScreen::~PurchaseInvoiceListScreen() = default;
 
+SavedFiltersController &PurchaseInvoiceListScreen::savedFilters() const
+{
+    return m_presets->controller();
+}
+
 QString PurchaseInvoiceListScreen::tr(const QString &english, const QString &arabic) const
 {
     return ResponsiveContext::localized(this, english, arabic);
@@ -157,21 +147,13 @@ QString PurchaseInvoiceListScreen::tr(const QString &english, const QString &ara
 
 QWidget *PurchaseInvoiceListScreen::buildAppBar()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("purchaseInvoicesAppBar"));
-    VScreenBar screenBar =
-        buildScreenBar(this, tr(QStringLiteral("Purchase Invoices"), QStringLiteral("فواتير المشتريات")),
-                       QStringLiteral("purchaseInvoicesBack"), QStringLiteral("purchaseInvoicesTitle"));
-    screenBar.title->setMaxLines(1);
-    bar->setLayout(screenBar.row);
-    m_viewMode = new ListViewModeAction(m_modes, QString::fromLatin1(screenKey), piListOfferedModes, bar);
-    m_viewMode->setObjectName(QStringLiteral("purchaseInvoicesViewMode"));
-    m_filterAction = new FilterButton(
-        FilterButton::Style::bar, [this] { (void)openFilterSheet(); }, bar);
-    m_filterAction->setObjectName(QStringLiteral("purchaseInvoicesFilterAction"));
-    screenBar.row->addWidget(m_viewMode);
-    screenBar.row->addWidget(m_filterAction);
-    return bar;
+    const ListScreenBar bar =
+        ListScreenBar::build(this, tr(QStringLiteral("Purchase Invoices"), QStringLiteral("فواتير المشتريات")),
+                             QStringLiteral("purchaseInvoices"), m_modes, QString::fromLatin1(screenKey),
+                             piListOfferedModes, [this] { (void)openFilterSheet(); });
+    m_viewMode = bar.viewMode;
+    m_filterAction = bar.filter;
+    return bar.bar;
 }
 
 ListViewMode PurchaseInvoiceListScreen::viewMode() const
@@ -194,7 +176,7 @@ void PurchaseInvoiceListScreen::applyFilter(PurchaseInvoicesFilterState filter)
 {
     m_filter = std::move(filter);
     m_filterAction->setActiveCount(m_filter.activeCount());
-    m_strip->setCurrent(m_filter.toJson(), !m_filter.isEmpty());
+    m_presets->setCurrent(m_filter.toJson(), !m_filter.isEmpty());
     m_chips->setFilter(m_filter);
     m_model->setFilter(m_filter);
     refreshState();
@@ -292,32 +274,17 @@ QCoro::Task<void> PurchaseInvoiceListScreen::openFilterSheet()
 
 QCoro::Task<void> PurchaseInvoiceListScreen::applyPreset(SavedFilter preset)
 {
-    // A preset that cannot be read applies the empty filter, and still counts as used.
-    applyFilter(PurchaseInvoicesFilterState::fromJson(preset.filterJson()));
-    auto touching = m_savedFilters->touchLastUsed(preset.id());
-    co_await touching;
+    return m_presets->applyPreset(std::move(preset));
 }
 
 QCoro::Task<void> PurchaseInvoiceListScreen::openSaveSheet()
 {
-    QPointer<PurchaseInvoiceListScreen> self(this);
-    const bool rtl = ResponsiveContext::isRtl(this);
-    auto asking = SaveFilterSheet::show(this, std::nullopt, PurchaseInvoiceFilterLabels::presetName(m_filter, rtl));
-    const std::optional<SaveFilterResult> result = co_await asking;
-    if (!self || !result)
-        co_return;
-    auto creating = m_savedFilters->create(QString::fromLatin1(screenKey), result->name, m_filter.toJson(),
-                                           result->icon, result->color);
-    co_await creating;
-    if (!self)
-        co_return;
-    VSnackBar::show(this, rtl ? QStringLiteral("تم حفظ الفلتر") : QStringLiteral("Filter saved"), VSnackBarKind::normal,
-                    piListSavedSnack);
+    return m_presets->openSaveSheet();
 }
 
 void PurchaseInvoiceListScreen::openManageSheet()
 {
-    ManageSavedFiltersSheet::open(this, *m_savedFilters, QString::fromLatin1(screenKey));
+    m_presets->openManageSheet();
 }
 
 void PurchaseInvoiceListScreen::showCreateOptions()

@@ -12,6 +12,7 @@
 
 class AppScope;
 class FilterButton;
+class ListScreenPresets;
 class ListViewModeAction;
 class OrdersSwipe;
 class PurchaseInvoiceCardDelegate;
@@ -49,7 +50,7 @@ public:
     FilterButton *filterAction() const { return m_filterAction; }
     ListViewModeAction *viewModeAction() const { return m_viewMode; }
     SavedFiltersStrip *savedFiltersStrip() const { return m_strip; }
-    SavedFiltersController &savedFilters() const { return *m_savedFilters; }
+    SavedFiltersController &savedFilters() const;
     PurchaseInvoicesActiveChips *activeChips() const { return m_chips; }
     VListStates *states() const { return m_states; }
     VEmptyState *emptyState() const { return m_states->emptyState(); }
@@ -88,8 +89,7 @@ private:
 
     AppScope &m_scope;
     ListViewModeStore &m_modes;
-    std::unique_ptr<SavedFiltersRepository> m_savedFiltersRepository;
-    SavedFiltersController *m_savedFilters;
+    ListScreenPresets *m_presets = nullptr;
     PurchaseInvoicesFilterState m_filter;
     PurchaseInvoiceListModel *m_model;
     PurchaseInvoiceCardDelegate *m_cards;

@@ -1,10 +1,9 @@
 #include "features/purchase_invoices/ui/widgets/purchase_invoice_card_delegate.h"
 
-#include "core/theme/app_theme.h"
 #include "features/purchase_invoices/ui/widgets/purchase_invoice_card.h"
+#include "shared/widgets/v_card_cell.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -23,8 +22,7 @@ QSize PurchaseInvoiceCardDelegate::cellSize(const QWidget *widget) const
 {
     const int cardWidth = m_mode == ListViewMode::compact ? m_width : m_width - gap;
     const int card = int(std::ceil(PurchaseInvoiceCard::height(PurchaseInvoiceCard::Look::of(widget), cardWidth)));
-    // Compact lines sit on each other, a hairline between them.
-    return {m_width, m_mode == ListViewMode::compact ? card - 8 : card + gap};
+    return {m_width, VCardCell::height(card, m_mode, gap)};
 }
 
 QSize PurchaseInvoiceCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -34,35 +32,14 @@ QSize PurchaseInvoiceCardDelegate::sizeHint(const QStyleOptionViewItem &option, 
 
 QRectF PurchaseInvoiceCardDelegate::cardRect(const QRect &cell) const
 {
-    if (m_mode == ListViewMode::compact)
-        return QRectF(cell).adjusted(0, -4, 0, 4);
-    const qreal half = gap / 2.0;
-    return QRectF(cell).adjusted(half, half, -half, -half);
+    return VCardCell::cardRect(cell, m_mode, gap);
 }
 
 void PurchaseInvoiceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
-    const AppTheme &theme = AppTheme::of(option.widget);
     const QRectF card = cardRect(option.rect);
-    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    if (m_mode == ListViewMode::compact) {
-        if (hovered)
-            painter->fillRect(option.rect, AppColors::withOpacity(theme.colorScheme.primary, 0.06));
-        painter->setPen(QPen(theme.mode.border, AppStroke::hairline));
-        const qreal bottom = option.rect.bottom() + 0.5;
-        painter->drawLine(QPointF(option.rect.left(), bottom), QPointF(option.rect.right(), bottom));
-    } else {
-        QPainterPath frame;
-        frame.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::cardBorder, AppRadius::cardBorder);
-        painter->fillPath(frame, theme.mode.card);
-        painter->setPen(QPen(hovered ? AppColors::withOpacity(theme.colorScheme.primary, 0.5) : theme.mode.border,
-                             AppStroke::hairline));
-        painter->drawPath(frame);
-    }
-    painter->restore();
+    VCardCell::paintFrame(*painter, option, card, m_mode);
     const int row = index.row();
     const PurchaseInvoice *invoice = index.isValid() && m_rows.invoiceAt ? m_rows.invoiceAt(row) : nullptr;
     if (invoice)

@@ -3,7 +3,6 @@
 #include "shared/widgets/v_form_scaffold.h"
 
 #include "core/app_scope.h"
-#include "core/auth/current_user_profile_notifier.h"
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "features/purchase_orders/providers/purchase_order_list_model.h"
@@ -14,12 +13,12 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/saved_filter.h"
 #include "shared/filters/saved_filters_controller.h"
-#include "shared/filters/saved_filters_repository.h"
 #include "shared/filters/ui/filter_button.h"
-#include "shared/filters/ui/manage_saved_filters_sheet.h"
-#include "shared/filters/ui/save_filter_sheet.h"
+#include "shared/filters/ui/list_screen_bar.h"
+#include "shared/filters/ui/list_screen_presets.h"
 #include "shared/filters/ui/saved_filters_strip.h"
 #include "shared/widgets/list_view_mode_action.h"
+#include "shared/widgets/v_card_cell.h"
 #include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_floating_add_button.h"
 #include "shared/widgets/v_icons.h"
@@ -37,8 +36,6 @@
 namespace {
 using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds poSavedSnackDuration = 2s;
-
 // The list, the two grids and compact lines; a board by status is not offered here.
 const QList<ListViewMode> poOfferedModes{ListViewMode::list, ListViewMode::grid2, ListViewMode::grid3,
                                          ListViewMode::compact};
@@ -46,27 +43,27 @@ const QList<ListViewMode> poOfferedModes{ListViewMode::list, ListViewMode::grid2
 
 PurchaseOrderListScreen::PurchaseOrderListScreen(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_scope(scope), m_modes(scope.service<ListViewModeStore>()),
-      m_savedFiltersRepository(std::make_unique<SavedFiltersRepository>(scope.appDatabase())),
-      m_savedFilters(new SavedFiltersController(*m_savedFiltersRepository, this)),
       m_model(new PurchaseOrderListModel(scope, this)), m_cards(new PurchaseOrderCardDelegate(*m_model, this))
 {
     setObjectName(QStringLiteral("purchaseOrderListScreen"));
-
-    // Presets belong to whoever is signed in.
-    CurrentUserProfileNotifier &profile = scope.currentUserProfile();
-    m_savedFilters->setUserServerId(profile.state().serverId);
-    connect(&profile, &CurrentUserProfileNotifier::changed, this,
-            [this, &profile] { m_savedFilters->setUserServerId(profile.state().serverId); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildAppBar());
 
-    m_strip = new SavedFiltersStrip(*m_savedFilters->list(QString::fromLatin1(screenKey)),
-                                    {[this](const SavedFilter &preset) { (void)applyPreset(preset); },
-                                     [this] { (void)openSaveSheet(); }, [this] { openManageSheet(); }},
-                                    this);
+    m_presets = new ListScreenPresets(
+        scope, QString::fromLatin1(screenKey), this,
+        {
+            .currentJson = [this] { return m_filter.toJson(); },
+            .apply = [this](const QString &json) { applyFilter(PurchaseOrdersFilterState::fromJson(json)); },
+            .suggestedName =
+                [this] {
+                    return std::optional(
+                        PurchaseOrderFilterLabels::presetName(m_filter, ResponsiveContext::isRtl(this)));
+                },
+        });
+    m_strip = m_presets->strip();
     column->addWidget(m_strip);
 
     m_chips = new PurchaseOrdersActiveChips(scope, this);
@@ -77,20 +74,7 @@ PurchaseOrderListScreen::PurchaseOrderListScreen(AppScope &scope, QWidget *paren
     m_list->setObjectName(QStringLiteral("purchaseOrderCards"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_cards);
-    m_list->setViewMode(QListView::ListMode);
-    m_list->setFlow(QListView::LeftToRight);
-    m_list->setWrapping(true);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setUniformItemSizes(true);
-    m_list->setSpacing(0);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setCursor(Qt::PointingHandCursor);
+    VCardCell::setUpList(m_list);
     auto open = [this](const QModelIndex &index) { openOrder(index.data(PurchaseOrderListModel::IdRole).toString()); };
     connect(m_list, &QListView::clicked, this, open);
     connect(m_list, &QListView::activated, this, open);
@@ -132,6 +116,11 @@ PurchaseOrderListScreen::PurchaseOrderListScreen(AppScope &scope, QWidget *paren
 
 PurchaseOrderListScreen::~PurchaseOrderListScreen() = default;
 
+SavedFiltersController &PurchaseOrderListScreen::savedFilters() const
+{
+    return m_presets->controller();
+}
+
 QString PurchaseOrderListScreen::tr(const QString &english, const QString &arabic) const
 {
     return ResponsiveContext::localized(this, english, arabic);
@@ -139,20 +128,12 @@ QString PurchaseOrderListScreen::tr(const QString &english, const QString &arabi
 
 QWidget *PurchaseOrderListScreen::buildAppBar()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("purchaseOrdersAppBar"));
-    VScreenBar screenBar = buildScreenBar(this, tr(QStringLiteral("Purchase Orders"), QStringLiteral("أوامر الشراء")),
-                                          QStringLiteral("purchaseOrdersBack"), QStringLiteral("purchaseOrdersTitle"));
-    screenBar.title->setMaxLines(1);
-    bar->setLayout(screenBar.row);
-    m_viewMode = new ListViewModeAction(m_modes, QString::fromLatin1(screenKey), poOfferedModes, bar);
-    m_viewMode->setObjectName(QStringLiteral("purchaseOrdersViewMode"));
-    m_filterAction = new FilterButton(
-        FilterButton::Style::bar, [this] { (void)openFilterSheet(); }, bar);
-    m_filterAction->setObjectName(QStringLiteral("purchaseOrdersFilterAction"));
-    screenBar.row->addWidget(m_viewMode);
-    screenBar.row->addWidget(m_filterAction);
-    return bar;
+    const ListScreenBar bar = ListScreenBar::build(
+        this, tr(QStringLiteral("Purchase Orders"), QStringLiteral("أوامر الشراء")), QStringLiteral("purchaseOrders"),
+        m_modes, QString::fromLatin1(screenKey), poOfferedModes, [this] { (void)openFilterSheet(); });
+    m_viewMode = bar.viewMode;
+    m_filterAction = bar.filter;
+    return bar.bar;
 }
 
 ListViewMode PurchaseOrderListScreen::viewMode() const
@@ -164,7 +145,7 @@ void PurchaseOrderListScreen::applyFilter(PurchaseOrdersFilterState filter)
 {
     m_filter = std::move(filter);
     m_filterAction->setActiveCount(m_filter.activeCount());
-    m_strip->setCurrent(m_filter.toJson(), !m_filter.isEmpty());
+    m_presets->setCurrent(m_filter.toJson(), !m_filter.isEmpty());
     m_chips->setFilter(m_filter);
     m_model->setFilter(m_filter);
     refreshState();
@@ -230,29 +211,15 @@ QCoro::Task<void> PurchaseOrderListScreen::openFilterSheet()
 
 QCoro::Task<void> PurchaseOrderListScreen::applyPreset(SavedFilter preset)
 {
-    applyFilter(PurchaseOrdersFilterState::fromJson(preset.filterJson()));
-    auto touching = m_savedFilters->touchLastUsed(preset.id());
-    co_await touching;
+    return m_presets->applyPreset(std::move(preset));
 }
 
 QCoro::Task<void> PurchaseOrderListScreen::openSaveSheet()
 {
-    QPointer<PurchaseOrderListScreen> self(this);
-    const bool rtl = ResponsiveContext::isRtl(this);
-    auto asking = SaveFilterSheet::show(this, std::nullopt, PurchaseOrderFilterLabels::presetName(m_filter, rtl));
-    const std::optional<SaveFilterResult> result = co_await asking;
-    if (!self || !result)
-        co_return;
-    auto creating = m_savedFilters->create(QString::fromLatin1(screenKey), result->name, m_filter.toJson(),
-                                           result->icon, result->color);
-    co_await creating;
-    if (!self)
-        co_return;
-    VSnackBar::show(this, rtl ? QStringLiteral("تم حفظ الفلتر") : QStringLiteral("Filter saved"), VSnackBarKind::normal,
-                    poSavedSnackDuration);
+    return m_presets->openSaveSheet();
 }
 
 void PurchaseOrderListScreen::openManageSheet()
 {
-    ManageSavedFiltersSheet::open(this, *m_savedFilters, QString::fromLatin1(screenKey));
+    m_presets->openManageSheet();
 }

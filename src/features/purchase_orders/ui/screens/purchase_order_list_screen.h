@@ -11,6 +11,7 @@
 
 class AppScope;
 class FilterButton;
+class ListScreenPresets;
 class ListViewModeAction;
 class PurchaseOrderCardDelegate;
 class PurchaseOrderListModel;
@@ -45,7 +46,7 @@ public:
     FilterButton *filterAction() const { return m_filterAction; }
     ListViewModeAction *viewModeAction() const { return m_viewMode; }
     SavedFiltersStrip *savedFiltersStrip() const { return m_strip; }
-    SavedFiltersController &savedFilters() const { return *m_savedFilters; }
+    SavedFiltersController &savedFilters() const;
     PurchaseOrdersActiveChips *activeChips() const { return m_chips; }
     VEmptyState *emptyState() const { return m_states->emptyState(); }
     VIconButton *addButton() const { return m_add; }
@@ -72,8 +73,7 @@ private:
 
     AppScope &m_scope;
     ListViewModeStore &m_modes;
-    std::unique_ptr<SavedFiltersRepository> m_savedFiltersRepository;
-    SavedFiltersController *m_savedFilters;
+    ListScreenPresets *m_presets = nullptr;
     PurchaseOrdersFilterState m_filter;
     PurchaseOrderListModel *m_model;
     PurchaseOrderCardDelegate *m_cards;

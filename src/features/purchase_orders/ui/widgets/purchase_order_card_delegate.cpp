@@ -2,7 +2,6 @@
 
 #include "features/purchase_orders/providers/purchase_order_list_model.h"
 #include "features/purchase_orders/ui/widgets/purchase_order_card.h"
-
 #include "shared/widgets/v_card_cell.h"
 
 #include <QPainter>

@@ -1,7 +1,6 @@
 #include "features/supplier_payments/ui/screens/supplier_dues_screen.h"
 
 #include "core/app_scope.h"
-#include "core/auth/current_user_profile_notifier.h"
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/current_error.h"
@@ -13,11 +12,10 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/saved_filter.h"
 #include "shared/filters/saved_filters_controller.h"
-#include "shared/filters/saved_filters_repository.h"
 #include "shared/filters/ui/filter_button.h"
 #include "shared/filters/ui/layout_clearing.h"
-#include "shared/filters/ui/manage_saved_filters_sheet.h"
-#include "shared/filters/ui/save_filter_sheet.h"
+#include "shared/filters/ui/list_screen_bar.h"
+#include "shared/filters/ui/list_screen_presets.h"
 #include "shared/filters/ui/saved_filters_strip.h"
 #include "shared/widgets/list_view_mode_action.h"
 #include "shared/widgets/v_empty_state.h"
@@ -43,8 +41,6 @@
 
 namespace {
 using namespace std::chrono_literals;
-
-constexpr std::chrono::milliseconds duesSavedSnackDuration = 2s;
 
 const QList<ListViewMode> duesOfferedModes{ListViewMode::list, ListViewMode::grid2, ListViewMode::grid3,
                                            ListViewMode::compact};
@@ -79,25 +75,22 @@ private:
 } // namespace
 
 SupplierDuesScreen::SupplierDuesScreen(AppScope &scope, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_modes(scope.service<ListViewModeStore>()),
-      m_savedFiltersRepository(std::make_unique<SavedFiltersRepository>(scope.appDatabase())),
-      m_savedFilters(new SavedFiltersController(*m_savedFiltersRepository, this))
+    : QWidget(parent), m_scope(scope), m_modes(scope.service<ListViewModeStore>())
 {
     setObjectName(QStringLiteral("supplierDuesScreen"));
-    CurrentUserProfileNotifier &profile = scope.currentUserProfile();
-    m_savedFilters->setUserServerId(profile.state().serverId);
-    connect(&profile, &CurrentUserProfileNotifier::changed, this,
-            [this, &profile] { m_savedFilters->setUserServerId(profile.state().serverId); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildAppBar());
 
-    m_strip = new SavedFiltersStrip(*m_savedFilters->list(QString::fromLatin1(screenKey)),
-                                    {[this](const SavedFilter &preset) { (void)applyPreset(preset); },
-                                     [this] { (void)openSaveSheet(); }, [this] { openManageSheet(); }},
-                                    this);
+    m_presets = new ListScreenPresets(
+        scope, QString::fromLatin1(screenKey), this,
+        {
+            .currentJson = [this] { return m_filter.toJson(); },
+            .apply = [this](const QString &json) { applyFilter(SupplierDuesFilterState::fromJson(json)); },
+        });
+    m_strip = m_presets->strip();
     column->addWidget(m_strip);
     m_chips = new SupplierDuesActiveChips(scope, this);
     m_chips->onChanged = [this](SupplierDuesFilterState next) { applyFilter(std::move(next)); };
@@ -156,21 +149,13 @@ QString SupplierDuesScreen::tr(const QString &english, const QString &arabic) co
 
 QWidget *SupplierDuesScreen::buildAppBar()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("supplierDuesAppBar"));
-    VScreenBar screenBar =
-        buildScreenBar(this, tr(QStringLiteral("Supplier Dues Report"), QStringLiteral("تقرير مستحقات الموردين")),
-                       QStringLiteral("supplierDuesBack"), QStringLiteral("supplierDuesTitle"));
-    screenBar.title->setMaxLines(1);
-    bar->setLayout(screenBar.row);
-    m_viewMode = new ListViewModeAction(m_modes, QString::fromLatin1(screenKey), duesOfferedModes, bar);
-    m_viewMode->setObjectName(QStringLiteral("supplierDuesViewMode"));
-    m_filterAction = new FilterButton(
-        FilterButton::Style::bar, [this] { (void)openFilterSheet(); }, bar);
-    m_filterAction->setObjectName(QStringLiteral("supplierDuesFilterAction"));
-    screenBar.row->addWidget(m_viewMode);
-    screenBar.row->addWidget(m_filterAction);
-    return bar;
+    const ListScreenBar bar =
+        ListScreenBar::build(this, tr(QStringLiteral("Supplier Dues Report"), QStringLiteral("تقرير مستحقات الموردين")),
+                             QStringLiteral("supplierDues"), m_modes, QString::fromLatin1(screenKey), duesOfferedModes,
+                             [this] { (void)openFilterSheet(); });
+    m_viewMode = bar.viewMode;
+    m_filterAction = bar.filter;
+    return bar.bar;
 }
 
 QWidget *SupplierDuesScreen::buildSummary()
@@ -230,7 +215,7 @@ void SupplierDuesScreen::applyFilter(SupplierDuesFilterState filter)
 {
     m_filter = std::move(filter);
     m_filterAction->setActiveCount(m_filter.activeCount());
-    m_strip->setCurrent(m_filter.toJson(), !m_filter.isEmpty());
+    m_presets->setCurrent(m_filter.toJson(), !m_filter.isEmpty());
     m_chips->setFilter(m_filter);
     rebuildRows();
 }
@@ -328,29 +313,15 @@ QCoro::Task<void> SupplierDuesScreen::openFilterSheet()
 
 QCoro::Task<void> SupplierDuesScreen::applyPreset(SavedFilter preset)
 {
-    applyFilter(SupplierDuesFilterState::fromJson(preset.filterJson()));
-    auto touching = m_savedFilters->touchLastUsed(preset.id());
-    co_await touching;
+    return m_presets->applyPreset(std::move(preset));
 }
 
 QCoro::Task<void> SupplierDuesScreen::openSaveSheet()
 {
-    QPointer<SupplierDuesScreen> self(this);
-    const bool rtl = ResponsiveContext::isRtl(this);
-    auto asking = SaveFilterSheet::show(this);
-    const std::optional<SaveFilterResult> result = co_await asking;
-    if (!self || !result)
-        co_return;
-    auto creating = m_savedFilters->create(QString::fromLatin1(screenKey), result->name, m_filter.toJson(),
-                                           result->icon, result->color);
-    co_await creating;
-    if (!self)
-        co_return;
-    VSnackBar::show(this, rtl ? QStringLiteral("تم حفظ الفلتر") : QStringLiteral("Filter saved"), VSnackBarKind::normal,
-                    duesSavedSnackDuration);
+    return m_presets->openSaveSheet();
 }
 
 void SupplierDuesScreen::openManageSheet()
 {
-    ManageSavedFiltersSheet::open(this, *m_savedFilters, QString::fromLatin1(screenKey));
+    m_presets->openManageSheet();
 }

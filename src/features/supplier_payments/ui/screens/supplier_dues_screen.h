@@ -14,6 +14,7 @@
 
 class AppScope;
 class FilterButton;
+class ListScreenPresets;
 class ListViewModeAction;
 class QGridLayout;
 class QLabel;
@@ -77,8 +78,7 @@ private:
 
     AppScope &m_scope;
     ListViewModeStore &m_modes;
-    std::unique_ptr<SavedFiltersRepository> m_savedFiltersRepository;
-    SavedFiltersController *m_savedFilters;
+    ListScreenPresets *m_presets = nullptr;
     SupplierDuesFilterState m_filter;
     std::optional<std::vector<SupplierDueSummary>> m_dues;
     double m_shownTotal = 0;

@@ -1,7 +1,6 @@
 #include "features/supplier_payments/ui/screens/supplier_payment_list_screen.h"
 
 #include "core/app_scope.h"
-#include "core/auth/current_user_profile_notifier.h"
 #include "core/db/app_database.h"
 #include "core/router/router.h"
 #include "core/theme/app_colors.h"
@@ -16,12 +15,12 @@
 #include "shared/extensions/context_helpers.h"
 #include "shared/filters/saved_filter.h"
 #include "shared/filters/saved_filters_controller.h"
-#include "shared/filters/saved_filters_repository.h"
 #include "shared/filters/ui/filter_button.h"
-#include "shared/filters/ui/manage_saved_filters_sheet.h"
-#include "shared/filters/ui/save_filter_sheet.h"
+#include "shared/filters/ui/list_screen_bar.h"
+#include "shared/filters/ui/list_screen_presets.h"
 #include "shared/filters/ui/saved_filters_strip.h"
 #include "shared/widgets/list_view_mode_action.h"
+#include "shared/widgets/v_card_cell.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_floating_add_button.h"
@@ -40,7 +39,6 @@
 namespace {
 using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds spSavedSnackDuration = 2s;
 constexpr QColor spDeletedColor = app_colors_detail::argb(0xFF22C55E);
 constexpr QColor spSwipeColor = app_colors_detail::argb(0xFFEF4444);
 
@@ -51,27 +49,22 @@ const QList<ListViewMode> spOfferedModes{ListViewMode::list, ListViewMode::grid2
 
 SupplierPaymentListScreen::SupplierPaymentListScreen(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_scope(scope), m_modes(scope.service<ListViewModeStore>()),
-      m_savedFiltersRepository(std::make_unique<SavedFiltersRepository>(scope.appDatabase())),
-      m_savedFilters(new SavedFiltersController(*m_savedFiltersRepository, this)),
       m_model(new SupplierPaymentListModel(scope, this)), m_cards(new SupplierPaymentCardDelegate(*m_model, this))
 {
     setObjectName(QStringLiteral("supplierPaymentListScreen"));
-
-    // Presets belong to whoever is signed in.
-    CurrentUserProfileNotifier &profile = scope.currentUserProfile();
-    m_savedFilters->setUserServerId(profile.state().serverId);
-    connect(&profile, &CurrentUserProfileNotifier::changed, this,
-            [this, &profile] { m_savedFilters->setUserServerId(profile.state().serverId); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildAppBar());
 
-    m_strip = new SavedFiltersStrip(*m_savedFilters->list(QString::fromLatin1(screenKey)),
-                                    {[this](const SavedFilter &preset) { (void)applyPreset(preset); },
-                                     [this] { (void)openSaveSheet(); }, [this] { openManageSheet(); }},
-                                    this);
+    m_presets = new ListScreenPresets(
+        scope, QString::fromLatin1(screenKey), this,
+        {
+            .currentJson = [this] { return m_filter.toJson(); },
+            .apply = [this](const QString &json) { applyFilter(SupplierPaymentsFilterState::fromJson(json)); },
+        });
+    m_strip = m_presets->strip();
     column->addWidget(m_strip);
 
     m_chips = new SupplierPaymentsActiveChips(scope, this);
@@ -81,20 +74,7 @@ SupplierPaymentListScreen::SupplierPaymentListScreen(AppScope &scope, QWidget *p
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("supplierPaymentCards"));
     m_list->setModel(m_model);
-    m_list->setViewMode(QListView::ListMode);
-    m_list->setFlow(QListView::LeftToRight);
-    m_list->setWrapping(true);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setUniformItemSizes(true);
-    m_list->setSpacing(0);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setCursor(Qt::PointingHandCursor);
+    VCardCell::setUpList(m_list);
     auto open = [this](const QModelIndex &index) {
         if (const SupplierPayment *payment = index.isValid() ? m_model->paymentAt(index.row()) : nullptr)
             (void)openPayment(*payment);
@@ -157,6 +137,11 @@ SupplierPaymentListScreen::SupplierPaymentListScreen(AppScope &scope, QWidget *p
 
 SupplierPaymentListScreen::~SupplierPaymentListScreen() = default;
 
+SavedFiltersController &SupplierPaymentListScreen::savedFilters() const
+{
+    return m_presets->controller();
+}
+
 QString SupplierPaymentListScreen::tr(const QString &english, const QString &arabic) const
 {
     return ResponsiveContext::localized(this, english, arabic);
@@ -164,21 +149,13 @@ QString SupplierPaymentListScreen::tr(const QString &english, const QString &ara
 
 QWidget *SupplierPaymentListScreen::buildAppBar()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("supplierPaymentsAppBar"));
-    VScreenBar screenBar =
-        buildScreenBar(this, tr(QStringLiteral("Supplier Payments"), QStringLiteral("دفعات الموردين")),
-                       QStringLiteral("supplierPaymentsBack"), QStringLiteral("supplierPaymentsTitle"));
-    screenBar.title->setMaxLines(1);
-    bar->setLayout(screenBar.row);
-    m_viewMode = new ListViewModeAction(m_modes, QString::fromLatin1(screenKey), spOfferedModes, bar);
-    m_viewMode->setObjectName(QStringLiteral("supplierPaymentsViewMode"));
-    m_filterAction = new FilterButton(
-        FilterButton::Style::bar, [this] { (void)openFilterSheet(); }, bar);
-    m_filterAction->setObjectName(QStringLiteral("supplierPaymentsFilterAction"));
-    screenBar.row->addWidget(m_viewMode);
-    screenBar.row->addWidget(m_filterAction);
-    return bar;
+    const ListScreenBar bar =
+        ListScreenBar::build(this, tr(QStringLiteral("Supplier Payments"), QStringLiteral("دفعات الموردين")),
+                             QStringLiteral("supplierPayments"), m_modes, QString::fromLatin1(screenKey),
+                             spOfferedModes, [this] { (void)openFilterSheet(); });
+    m_viewMode = bar.viewMode;
+    m_filterAction = bar.filter;
+    return bar.bar;
 }
 
 ListViewMode SupplierPaymentListScreen::viewMode() const
@@ -190,7 +167,7 @@ void SupplierPaymentListScreen::applyFilter(SupplierPaymentsFilterState filter)
 {
     m_filter = std::move(filter);
     m_filterAction->setActiveCount(m_filter.activeCount());
-    m_strip->setCurrent(m_filter.toJson(), !m_filter.isEmpty());
+    m_presets->setCurrent(m_filter.toJson(), !m_filter.isEmpty());
     m_chips->setFilter(m_filter);
     m_model->setFilter(m_filter);
     refreshState();
@@ -323,28 +300,15 @@ QCoro::Task<void> SupplierPaymentListScreen::openFilterSheet()
 
 QCoro::Task<void> SupplierPaymentListScreen::applyPreset(SavedFilter preset)
 {
-    applyFilter(SupplierPaymentsFilterState::fromJson(preset.filterJson()));
-    auto touching = m_savedFilters->touchLastUsed(preset.id());
-    co_await touching;
+    return m_presets->applyPreset(std::move(preset));
 }
 
 QCoro::Task<void> SupplierPaymentListScreen::openSaveSheet()
 {
-    QPointer<SupplierPaymentListScreen> self(this);
-    auto asking = SaveFilterSheet::show(this);
-    const std::optional<SaveFilterResult> result = co_await asking;
-    if (!self || !result)
-        co_return;
-    auto creating = m_savedFilters->create(QString::fromLatin1(screenKey), result->name, m_filter.toJson(),
-                                           result->icon, result->color);
-    co_await creating;
-    if (!self)
-        co_return;
-    VSnackBar::show(this, tr(QStringLiteral("Filter saved"), QStringLiteral("تم حفظ الفلتر")), VSnackBarKind::normal,
-                    spSavedSnackDuration);
+    return m_presets->openSaveSheet();
 }
 
 void SupplierPaymentListScreen::openManageSheet()
 {
-    ManageSavedFiltersSheet::open(this, *m_savedFilters, QString::fromLatin1(screenKey));
+    m_presets->openManageSheet();
 }

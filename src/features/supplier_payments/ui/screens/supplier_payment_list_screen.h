@@ -12,6 +12,7 @@
 
 class AppScope;
 class FilterButton;
+class ListScreenPresets;
 class ListViewModeAction;
 class OrdersSwipe;
 class QListView;
@@ -49,7 +50,7 @@ public:
     FilterButton *filterAction() const { return m_filterAction; }
     ListViewModeAction *viewModeAction() const { return m_viewMode; }
     SavedFiltersStrip *savedFiltersStrip() const { return m_strip; }
-    SavedFiltersController &savedFilters() const { return *m_savedFilters; }
+    SavedFiltersController &savedFilters() const;
     SupplierPaymentsActiveChips *activeChips() const { return m_chips; }
     VEmptyState *emptyState() const { return m_states->emptyState(); }
     VIconButton *addButton() const { return m_add; }
@@ -80,8 +81,7 @@ private:
 
     AppScope &m_scope;
     ListViewModeStore &m_modes;
-    std::unique_ptr<SavedFiltersRepository> m_savedFiltersRepository;
-    SavedFiltersController *m_savedFilters;
+    ListScreenPresets *m_presets = nullptr;
     SupplierPaymentsFilterState m_filter;
     SupplierPaymentListModel *m_model;
     SupplierPaymentCardDelegate *m_cards;
