@@ -1,11 +1,15 @@
 #include "shared/widgets/v_card_cell.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/extensions/context_helpers.h"
 
+#include <QLayout>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionViewItem>
+
+#include <algorithm>
 
 QRectF VCardCell::cardRect(const QRect &cell, ListViewMode mode, int gap)
 {
@@ -60,4 +64,19 @@ void VCardCell::setUpList(QListView *list)
     list->setMouseTracking(true);
     list->viewport()->setAutoFillBackground(false);
     list->setCursor(Qt::PointingHandCursor);
+}
+
+void VCardCell::layOut(QWidget *page, QListView *list, ListViewMode mode, int gap,
+                       const std::function<void(int width, ListViewMode drawn)> &setCell)
+{
+    const int side = int(ResponsiveContext::contentPadding(page));
+    const int inset = mode == ListViewMode::compact ? side / 2 : side - gap / 2;
+    page->layout()->setContentsMargins(inset, 0, inset, 0);
+    const int width = std::max(120, list->viewport()->width() - 1);
+    const int columns = mode == ListViewMode::grid2 ? 2 : mode == ListViewMode::grid3 ? 3 : 1;
+    // Every layout's cells are as tall as one card: a grid cell shaped by a fixed ratio would
+    // leave most of a wide desktop card empty.
+    setCell(width / columns, mode == ListViewMode::kanban ? ListViewMode::list : mode);
+    list->doItemsLayout();
+    list->viewport()->update();
 }

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QRectF>
 
+#include <functional>
+
 class QListView;
 class QPainter;
 class QStyleOptionViewItem;
@@ -25,4 +27,10 @@ struct VCardCell
     // cells' width leaves, every cell one size, nothing selected, scrolled by the pixel, hovered
     // rows followed; the view's model and delegate are the screen's.
     static void setUpList(QListView *list);
+    // Lays the cells out for the mode: the page holding the list gets the side insets (half the
+    // screen's padding for compact lines, less half a gap for cards, which carry it themselves),
+    // and `setCell` the width of one of one, two or three columns and the mode to draw in (a
+    // board draws as the list).
+    static void layOut(QWidget *page, QListView *list, ListViewMode mode, int gap,
+                       const std::function<void(int width, ListViewMode drawn)> &setCell);
 };

@@ -2,6 +2,7 @@
 
 #include "core/db/list_status.h"
 
+#include <QAbstractItemModel>
 #include <QWidget>
 
 #include <functional>
@@ -44,6 +45,16 @@ public:
     template <class Model> View follow(const Model &model)
     {
         return show(model.status(), model.rowCount(), model.error());
+    }
+    // Calls `refresh` on `receiver` whenever the model's status or rows change, for the screen to
+    // follow it again.
+    template <class Model, class Receiver>
+    static void onChanges(Model *model, Receiver *receiver, void (Receiver::*refresh)())
+    {
+        QObject::connect(model, &Model::statusChanged, receiver, refresh);
+        QObject::connect(model, &QAbstractItemModel::modelReset, receiver, refresh);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, receiver, refresh);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, receiver, refresh);
     }
 
 private:

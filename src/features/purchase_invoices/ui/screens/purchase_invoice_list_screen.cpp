@@ -121,10 +121,7 @@ PurchaseInvoiceListScreen::PurchaseInvoiceListScreen(AppScope &scope, QWidget *p
     reload->setContext(Qt::WidgetWithChildrenShortcut);
     connect(reload, &QShortcut::activated, this, [this] { m_model->reload(); });
 
-    connect(m_model, &PurchaseInvoiceListModel::statusChanged, this, &PurchaseInvoiceListScreen::refreshState);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &PurchaseInvoiceListScreen::refreshState);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &PurchaseInvoiceListScreen::refreshState);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &PurchaseInvoiceListScreen::refreshState);
+    VListStates::onChanges(m_model, this, &PurchaseInvoiceListScreen::refreshState);
     connect(&m_modes, &ListViewModeStore::changed, this, [this](const QString &key) {
         if (key == QString::fromLatin1(screenKey))
             relayout();
@@ -222,15 +219,8 @@ void PurchaseInvoiceListScreen::relayout()
 {
     const ListViewMode mode = viewMode();
     m_swipe->setEnabled(mode == ListViewMode::list);
-    // Compact lines keep half the side padding; the cards carry half a gap of their own each side.
-    const int side = int(ResponsiveContext::contentPadding(this));
-    const int inset = mode == ListViewMode::compact ? side / 2 : side - PurchaseInvoiceCardDelegate::gap / 2;
-    m_listPage->layout()->setContentsMargins(inset, 0, inset, 0);
-    const int width = std::max(120, m_list->viewport()->width() - 1);
-    const int columns = mode == ListViewMode::grid2 ? 2 : mode == ListViewMode::grid3 ? 3 : 1;
-    m_cards->setCell(width / columns, mode == ListViewMode::kanban ? ListViewMode::list : mode);
-    m_list->doItemsLayout();
-    m_list->viewport()->update();
+    VCardCell::layOut(m_listPage, m_list, mode, PurchaseInvoiceCardDelegate::gap,
+                      [this](int width, ListViewMode drawn) { m_cards->setCell(width, drawn); });
 }
 
 void PurchaseInvoiceListScreen::placeCreateButton()

@@ -102,10 +102,7 @@ PurchaseOrderListScreen::PurchaseOrderListScreen(AppScope &scope, QWidget *paren
     reload->setContext(Qt::WidgetWithChildrenShortcut);
     connect(reload, &QShortcut::activated, this, [this] { m_model->reload(); });
 
-    connect(m_model, &PurchaseOrderListModel::statusChanged, this, &PurchaseOrderListScreen::refreshState);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &PurchaseOrderListScreen::refreshState);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &PurchaseOrderListScreen::refreshState);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &PurchaseOrderListScreen::refreshState);
+    VListStates::onChanges(m_model, this, &PurchaseOrderListScreen::refreshState);
     connect(&m_modes, &ListViewModeStore::changed, this, [this](const QString &key) {
         if (key == QString::fromLatin1(screenKey))
             relayout();
@@ -167,17 +164,8 @@ void PurchaseOrderListScreen::refreshState()
 void PurchaseOrderListScreen::relayout()
 {
     const ListViewMode mode = viewMode();
-    // Compact lines keep half the side padding; the cards carry half a gap of their own each side.
-    const int side = int(ResponsiveContext::contentPadding(this));
-    const int inset = mode == ListViewMode::compact ? side / 2 : side - PurchaseOrderCardDelegate::gap / 2;
-    m_listPage->layout()->setContentsMargins(inset, 0, inset, 0);
-    const int width = std::max(120, m_list->viewport()->width() - 1);
-    const int columns = mode == ListViewMode::grid2 ? 2 : mode == ListViewMode::grid3 ? 3 : 1;
-    // Every layout's cells are as tall as one card: a grid cell shaped by a fixed ratio would
-    // leave most of a wide desktop card empty.
-    m_cards->setCell(width / columns, mode == ListViewMode::kanban ? ListViewMode::list : mode);
-    m_list->doItemsLayout();
-    m_list->viewport()->update();
+    VCardCell::layOut(m_listPage, m_list, mode, PurchaseOrderCardDelegate::gap,
+                      [this](int width, ListViewMode drawn) { m_cards->setCell(width, drawn); });
 }
 
 void PurchaseOrderListScreen::resizeEvent(QResizeEvent *event)
