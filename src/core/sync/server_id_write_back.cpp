@@ -87,11 +87,16 @@ ReplyRecord findReplyRecord(const ReplyShape &shape, const json &body)
     for (const char *key :
          {"id", "order_id", "purchase_order_id", "purchase_invoice_id", "voucher_id", "stock_take_id"})
         if (const json *id = StrictMembers::present(body, key)) {
-            // The document's number and status are still read from its own object when it sent one.
+            // The document's number and status are still read from its own object when it sent one,
+            // at the top or under "data".
+            const json *data = memberObject(body, "data");
             for (const char *own : shape.objects)
-                if (own)
+                if (own) {
                     if (const json *record = memberObject(body, own))
                         return {record, id};
+                    if (const json *record = data ? memberObject(*data, own) : nullptr)
+                        return {record, id};
+                }
             return {&body, id};
         }
     const auto nested = [&body](const char *key) -> ReplyRecord {

@@ -218,7 +218,7 @@ TEST(ServerIdWriteBack, documentsTakeTheirNumberAndStatusFromTheReply)
     TestScope scope;
     AppDatabase &db = scope.database();
     exec(db, u"INSERT INTO purchase_invoices (id, invoice_number, status) VALUES ('pi1', 'LOCAL-1', 'draft'), "
-             u"('pi2', 'LOCAL-2', 'draft')"_qs);
+             u"('pi2', 'LOCAL-2', 'draft'), ('pi3', 'PI-LOCAL-3', 'draft')"_qs);
     exec(db, u"INSERT INTO supplier_payments (id, payment_number, supplier_id, payment_account_id, amount, "
              u"voucher_id) VALUES ('sp1', 'SP-LOCAL', 's', 'a', 10, NULL), ('sp2', NULL, 's', 'a', 10, NULL)"_qs);
     exec(db, u"INSERT INTO goods_received_notes (id, grn_number, purchase_order_id, supplier_id, received_date) "
@@ -241,6 +241,11 @@ TEST(ServerIdWriteBack, documentsTakeTheirNumberAndStatusFromTheReply)
         {"purchase_invoice", "pi2",
          R"({"invoice": {"id": 1, "invoice_number": "N1", "status": "s1"}, "invoice_number": "TOP", "status": "top"})",
          "purchase_invoices", "server_id || '|' || invoice_number || '|' || status || '|' || synced", "1|N1|s1|1"},
+        // The store's reply: the id at the top, the invoice's own object under "data".
+        {"purchase_invoice", "pi3",
+         R"({"success": true, "id": 12, "data": {"invoice": {"id": 12, "invoice_number": "PI-000012", "status": "approved"}}})",
+         "purchase_invoices", "server_id || '|' || invoice_number || '|' || status || '|' || synced",
+         "12|PI-000012|approved|1"},
         // No payment number in the reply: the local one stays.
         {"supplier_payment", "sp1", R"({"payment": {"id": 4, "transection_id": 88}})", "supplier_payments",
          "server_id || '|' || payment_number || '|' || voucher_id || '|' || synced", "4|SP-LOCAL|88|1"},

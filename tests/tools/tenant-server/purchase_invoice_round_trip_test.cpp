@@ -116,8 +116,9 @@ TEST(PurchaseInvoiceRoundTrip, aQueuedInvoiceReachesTheServerAndComesBackWithIts
     EXPECT_EQ(shop.serverOrder(shop.order(order))["items"][0]["qty_invoiced"], 2.75);
     const std::string directNumber = held[1]["invoice_number"];
     const QString directServerId = QString::number(held[1]["id"].get<qint64>());
-    EXPECT_EQ(invoiceRow(shop, u"id = ?"_qs, direct).section(u'|', 3), directServerId + u"|1"_qs)
-        << "the push wrote the server's id back";
+    EXPECT_EQ(invoiceRow(shop, u"id = ?"_qs, direct),
+              QString::fromStdString(directNumber) + u"|approved|none|"_qs + directServerId + u"|1"_qs)
+        << "the push wrote the server's number and id back, before any pull";
 
     await(shop.scope.appScope().dataSyncService()->syncEntityByName(u"purchase_invoices"_qs));
 
