@@ -6,7 +6,9 @@
 #include "core/db/sql_connection.h"
 #include "features/supplier_payments/data/supplier_payments_filter_state.h"
 #include "features/supplier_payments/providers/supplier_payment_list_model.h"
+#include "features/supplier_payments/ui/screens/supplier_dues_screen.h"
 #include "features/supplier_payments/ui/screens/supplier_payment_list_screen.h"
+#include "features/supplier_payments/ui/widgets/supplier_dues_filter_page.h"
 #include "features/supplier_payments/ui/widgets/supplier_payments_filter_page.h"
 #include "shared/filters/saved_filters_repository.h"
 #include "shared/widgets/list_view_mode.h"
@@ -223,10 +225,107 @@ Scene paymentFilterScene()
             }};
 }
 
+// What the shop owes its suppliers on the payable account: purchases credited, payments debited;
+// one supplier paid ahead, one settled to the riyal.
+void seedSupplierDues(SceneContext &context)
+{
+    seedLedger(context.scope);
+    seedSupplierPayments(context);
+    const bool arabic = context.language == QStringLiteral("ar");
+    auto seeding = context.scope.appDatabase().run([arabic](SqlConnection &c) {
+        c.transaction([&] {
+            c.execute(QStringLiteral("INSERT OR IGNORE INTO contacts (id, server_id, name, is_supplier, synced) "
+                                     "VALUES ('sup-oasis-water', '415', ?, 1, 1)"),
+                      {arabic ? QStringLiteral("مياه الواحة") : QStringLiteral("Oasis Water")});
+            struct Line
+            {
+                const char *supplier;
+                const char *type;
+                double debit;
+                double credit;
+                int daysAgo;
+            };
+            const Line lines[] = {
+                {"sup-gulf-fragrance", "PURCHASE_PV", 0, 6900, 9}, {"sup-gulf-fragrance", "PV", 4000, 0, 2},
+                {"sup-riyadh-dairy", "PURCHASE_PV", 0, 1840, 12},  {"sup-riyadh-dairy", "PV", 1840, 0, 10},
+                {"sup-nakheel-dates", "PURCHASE_PV", 0, 2415, 4},  {"sup-nakheel-dates", "PV", 900, 0, 0},
+                {"sup-nakheel-dates", "PURCHASE_PV", 0, 1380, 25}, {"sup-bright-home", "PV", 750, 0, 3},
+                {"sup-oasis-water", "PURCHASE_PV", 0, 460.5, 6},
+            };
+            int n = 0;
+            for (const Line &line : lines) {
+                const QString id = QStringLiteral("v-due-%1").arg(n);
+                c.execute(QStringLiteral("INSERT INTO vouchers (id, voucher_number, type, status, contact_id, "
+                                         "voucher_date, synced) VALUES (?, ?, ?, 'approved', ?, ?, 1)"),
+                          {id, QStringLiteral("%1-%2").arg(QString::fromLatin1(line.type)).arg(3100 + n),
+                           QString::fromLatin1(line.type), QString::fromLatin1(line.supplier),
+                           paidDaysBefore(line.daysAgo, 10).toUnixSeconds()});
+                c.execute(QStringLiteral("INSERT INTO voucher_items (id, voucher_id, account_id, account_name, debit, "
+                                         "credit) VALUES (?, ?, 'acc-2100', 'Accounts payable', ?, ?)"),
+                          {id + QStringLiteral("-l"), id, line.debit, line.credit});
+                ++n;
+            }
+        });
+        c.markTablesChanged({QStringLiteral("contacts"), QStringLiteral("vouchers"), QStringLiteral("voucher_items")});
+    });
+    QCoro::waitFor(seeding);
+}
+
+Scene duesScene(const char *name, ListViewMode mode, bool withFilter)
+{
+    return {QString::fromLatin1(name),
+            [mode](SceneContext &context) {
+                seedSupplierDues(context);
+                context.scope.service<ListViewModeStore>().setMode(QStringLiteral("supplier_dues"), mode);
+                return shellAt(context, QStringLiteral("/supplier-dues"));
+            },
+            [withFilter](QWidget &window) {
+                settlePayments([&] { return window.findChild<SupplierDuesScreen *>() != nullptr; });
+                auto *screen = window.findChild<SupplierDuesScreen *>();
+                if (!screen)
+                    return;
+                settlePayments([&] { return screen->view() == SupplierDuesScreen::View::rows; });
+                if (withFilter)
+                    screen->applyFilter(SupplierDuesFilterState::empty().copyWith(
+                        {.balanceStatus = BalanceStatus::owes, .sort = AmountSort::desc}));
+                QCoreApplication::processEvents();
+            }};
+}
+
+Scene duesFilterScene()
+{
+    return {QStringLiteral("supplier-dues-filter"),
+            [](SceneContext &context) {
+                seedSupplierDues(context);
+                QWidget *shell = shellAt(context, QStringLiteral("/supplier-dues"));
+                shell->setProperty("scope", QVariant::fromValue(static_cast<void *>(&context.scope)));
+                return shell;
+            },
+            [](QWidget &window) {
+                settlePayments([&] { return window.findChild<SupplierDuesScreen *>() != nullptr; });
+                auto *screen = window.findChild<SupplierDuesScreen *>();
+                if (!screen)
+                    return;
+                settlePayments([&] { return screen->view() == SupplierDuesScreen::View::rows; });
+                AppScope &scope = *static_cast<AppScope *>(window.property("scope").value<void *>());
+                SupplierDuesFilterPage *page = SupplierDuesFilterPage::open(
+                    screen, scope,
+                    SupplierDuesFilterState::empty().copyWith(
+                        {.balanceStatus = BalanceStatus::owes, .outstandingRange = AmountRange(500, std::nullopt)}),
+                    5);
+                for (const SupplierDuesFilterPage::Section section :
+                     {SupplierDuesFilterPage::Section::balance, SupplierDuesFilterPage::Section::outstanding})
+                    page->toggle(section);
+                QElapsedTimer timer;
+                timer.start();
+                settlePayments([&] { return timer.elapsed() > 600; });
+            }};
+}
+
 } // namespace
 
 // The supplier payment list in its layouts, unfiltered and with a filter's chips and presets,
-// and its filter sheet.
+// and its filter sheet; the supplier dues, unfiltered, filtered and in two columns, and their sheet.
 void registerSupplierPaymentScenes(SceneRegistry &registry)
 {
     registry.add(paymentListScene("supplier-payment-list", ListViewMode::list, false));
@@ -234,4 +333,8 @@ void registerSupplierPaymentScenes(SceneRegistry &registry)
     registry.add(paymentListScene("supplier-payment-list-grid2", ListViewMode::grid2, false));
     registry.add(paymentListScene("supplier-payment-list-compact", ListViewMode::compact, false));
     registry.add(paymentFilterScene());
+    registry.add(duesScene("supplier-dues", ListViewMode::list, false));
+    registry.add(duesScene("supplier-dues-filtered", ListViewMode::list, true));
+    registry.add(duesScene("supplier-dues-grid2", ListViewMode::grid2, false));
+    registry.add(duesFilterScene());
 }

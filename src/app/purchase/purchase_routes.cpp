@@ -10,6 +10,7 @@
 #include "features/purchase_orders/ui/screens/purchase_order_detail_screen.h"
 #include "features/purchase_orders/ui/screens/purchase_order_form_screen.h"
 #include "features/purchase_orders/ui/screens/purchase_order_list_screen.h"
+#include "features/supplier_payments/ui/screens/supplier_due_detail_screen.h"
 #include "features/supplier_payments/ui/screens/supplier_dues_screen.h"
 #include "features/supplier_payments/ui/screens/supplier_payment_list_screen.h"
 
@@ -69,4 +70,13 @@ QWidget *PurchaseRoutes::supplierPaymentList(AppScope &scope, const RouteState &
 QWidget *PurchaseRoutes::supplierDues(AppScope &scope, const RouteState &)
 {
     return new SupplierDuesScreen(scope);
+}
+
+QWidget *PurchaseRoutes::supplierDueDetail(AppScope &scope, const RouteState &state)
+{
+    const QVariant extra = state.extra;
+    std::optional<QString> name;
+    if (extra.typeId() == QMetaType::QString)
+        name = extra.toString();
+    return new SupplierDueDetailScreen(scope, state.param(QStringLiteral("id")), name);
 }

@@ -28,4 +28,6 @@ QWidget *purchaseInvoiceDetail(AppScope &scope, const RouteState &state);
 QWidget *supplierPaymentList(AppScope &scope, const RouteState &state);
 // "/supplier-dues"
 QWidget *supplierDues(AppScope &scope, const RouteState &state);
+// "/supplier-dues/:id", the supplier's name as the route's extra value
+QWidget *supplierDueDetail(AppScope &scope, const RouteState &state);
 } // namespace PurchaseRoutes

@@ -19,11 +19,13 @@ ListScreenBar ListScreenBar::build(QWidget *screen, const QString &title, const 
         buildScreenBar(screen, title, prefix + QStringLiteral("Back"), prefix + QStringLiteral("Title"));
     screenBar.title->setMaxLines(1);
     out.bar->setLayout(screenBar.row);
-    out.viewMode = new ListViewModeAction(modes, screenKey, offered, out.bar);
-    out.viewMode->setObjectName(prefix + QStringLiteral("ViewMode"));
+    if (!offered.isEmpty()) {
+        out.viewMode = new ListViewModeAction(modes, screenKey, offered, out.bar);
+        out.viewMode->setObjectName(prefix + QStringLiteral("ViewMode"));
+        screenBar.row->addWidget(out.viewMode);
+    }
     out.filter = new FilterButton(FilterButton::Style::bar, std::move(onFilter), out.bar);
     out.filter->setObjectName(prefix + QStringLiteral("FilterAction"));
-    screenBar.row->addWidget(out.viewMode);
     screenBar.row->addWidget(out.filter);
     return out;
 }

@@ -14,7 +14,8 @@ class QWidget;
 
 // The bar over a filtered list: back, the one-line title, the view modes the list offers and the
 // filter button. Its parts are named after `prefix`: "<prefix>AppBar", "<prefix>Back",
-// "<prefix>Title", "<prefix>ViewMode" and "<prefix>FilterAction".
+// "<prefix>Title", "<prefix>ViewMode" and "<prefix>FilterAction". A list offering no view modes
+// has no view-mode action (and viewMode stays null).
 struct ListScreenBar
 {
     QWidget *bar = nullptr;
