@@ -4,8 +4,10 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/db/sql_connection.h"
+#include "core/router/router.h"
 #include "features/supplier_payments/data/supplier_payments_filter_state.h"
 #include "features/supplier_payments/providers/supplier_payment_list_model.h"
+#include "features/supplier_payments/ui/screens/supplier_due_detail_screen.h"
 #include "features/supplier_payments/ui/screens/supplier_dues_screen.h"
 #include "features/supplier_payments/ui/screens/supplier_payment_list_screen.h"
 #include "features/supplier_payments/ui/widgets/supplier_dues_filter_page.h"
@@ -322,6 +324,42 @@ Scene duesFilterScene()
             }};
 }
 
+// Gulf Fragrance's account: its invoice, the two payments against it, newest first.
+Scene dueDetailScene()
+{
+    return {QStringLiteral("supplier-due-detail"),
+            [](SceneContext &context) {
+                seedSupplierDues(context);
+                const bool arabic = context.language == QStringLiteral("ar");
+                auto seeding = context.scope.appDatabase().run([](SqlConnection &c) {
+                    c.execute(
+                        QStringLiteral(
+                            "INSERT INTO vouchers (id, voucher_number, type, status, contact_id, voucher_date, synced) "
+                            "VALUES ('v-due-jv', 'JV-0412', 'JV', 'approved', 'sup-gulf-fragrance', ?, 1)"),
+                        {paidDaysBefore(5, 12).toUnixSeconds()});
+                    c.execute(QStringLiteral("INSERT INTO voucher_items (id, voucher_id, account_id, account_name, "
+                                             "debit, credit) VALUES ('v-due-jv-l', 'v-due-jv', 'acc-2100', "
+                                             "'Accounts payable', 150, 0)"));
+                    c.markTablesChanged({QStringLiteral("vouchers"), QStringLiteral("voucher_items")});
+                });
+                QCoro::waitFor(seeding);
+                QWidget *shell = shellAt(context, QStringLiteral("/supplier-dues"));
+                if (Router *router = Router::of(shell->findChild<SupplierDuesScreen *>()))
+                    (void)router->pushNamed(QStringLiteral("supplier-due-detail"),
+                                            {{QStringLiteral("id"), u"sup-gulf-fragrance"_qs}}, {},
+                                            QVariant(arabic ? QStringLiteral("الخليج لتجارة العطور")
+                                                            : QStringLiteral("Gulf Fragrance Trading")));
+                return shell;
+            },
+            [](QWidget &window) {
+                settlePayments([&] {
+                    auto *screen = window.findChild<SupplierDueDetailScreen *>();
+                    return screen && screen->view() == SupplierDueDetailScreen::View::rows &&
+                           screen->balanceHeader()->isVisible();
+                });
+            }};
+}
+
 } // namespace
 
 // The supplier payment list in its layouts, unfiltered and with a filter's chips and presets,
@@ -337,4 +375,5 @@ void registerSupplierPaymentScenes(SceneRegistry &registry)
     registry.add(duesScene("supplier-dues-filtered", ListViewMode::list, true));
     registry.add(duesScene("supplier-dues-grid2", ListViewMode::grid2, false));
     registry.add(duesFilterScene());
+    registry.add(dueDetailScene());
 }

@@ -103,7 +103,6 @@ SupplierDuesScreen::SupplierDuesScreen(AppScope &scope, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(m_scroll);
-    content->setAutoFillBackground(false);
     auto *rows = new QVBoxLayout(content);
     const int side = int(ResponsiveContext::contentPadding(this));
     rows->setContentsMargins(side, 8, side, 24);
@@ -120,8 +119,6 @@ SupplierDuesScreen::SupplierDuesScreen(AppScope &scope, QWidget *parent)
     rows->addWidget(m_empty);
     rows->addStretch(1);
     m_scroll->setWidget(content);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
 
     m_states = new VListStates(QStringLiteral("supplierDues"), m_scroll, this);
     m_states->setOnRetry([this] { (void)reload(); });
