@@ -10,10 +10,16 @@
 #include "features/supplier_payments/ui/screens/supplier_due_detail_screen.h"
 #include "features/supplier_payments/ui/screens/supplier_dues_screen.h"
 #include "features/supplier_payments/ui/screens/supplier_payment_list_screen.h"
+#include "features/supplier_payments/ui/screens/supplier_payment_screen.h"
 #include "features/supplier_payments/ui/widgets/supplier_dues_filter_page.h"
 #include "features/supplier_payments/ui/widgets/supplier_payments_filter_page.h"
+#include "features/vouchers/ui/widgets/amount_input_field.h"
+#include "features/vouchers/ui/widgets/voucher_form_parts.h"
 #include "shared/filters/saved_filters_repository.h"
 #include "shared/widgets/list_view_mode.h"
+#include "shared/widgets/v_text.h"
+#include "shared/widgets/v_text_controller.h"
+#include "shared/widgets/v_text_field.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -360,6 +366,35 @@ Scene dueDetailScene()
             }};
 }
 
+// A payment to Gulf Fragrance being entered over the payment list: what is owed, the amount, the
+// main cash chosen, a narration.
+Scene paymentFormScene()
+{
+    return {QStringLiteral("supplier-payment-form"),
+            [](SceneContext &context) {
+                seedSupplierDues(context);
+                QWidget *shell = shellAt(context, QStringLiteral("/supplier-payments"));
+                if (Router *router = Router::of(shell->findChild<SupplierPaymentListScreen *>()))
+                    router->push(QStringLiteral("/supplier-payment"));
+                return shell;
+            },
+            [](QWidget &window) {
+                settlePayments([&] { return window.findChild<SupplierPaymentScreen *>() != nullptr; });
+                auto *screen = window.findChild<SupplierPaymentScreen *>();
+                if (!screen)
+                    return;
+                const bool arabic = screen->layoutDirection() == Qt::RightToLeft;
+                settlePayments([&] { return screen->paymentAccount().has_value(); });
+                screen->setSupplier(u"sup-gulf-fragrance"_qs, arabic ? QStringLiteral("الخليج لتجارة العطور")
+                                                                     : QStringLiteral("Gulf Fragrance Trading"));
+                screen->amountField()->controller()->setText(u"1500"_qs);
+                screen->narrationField()->controller()->setText(
+                    arabic ? QStringLiteral("دفعة من حساب فاتورة ديسمبر")
+                           : QStringLiteral("On account of the December invoice"));
+                settlePayments([&] { return screen->balanceAmount()->isVisible(); });
+            }};
+}
+
 } // namespace
 
 // The supplier payment list in its layouts, unfiltered and with a filter's chips and presets,
@@ -376,4 +411,5 @@ void registerSupplierPaymentScenes(SceneRegistry &registry)
     registry.add(duesScene("supplier-dues-grid2", ListViewMode::grid2, false));
     registry.add(duesFilterScene());
     registry.add(dueDetailScene());
+    registry.add(paymentFormScene());
 }

@@ -13,6 +13,7 @@
 #include "features/supplier_payments/ui/screens/supplier_due_detail_screen.h"
 #include "features/supplier_payments/ui/screens/supplier_dues_screen.h"
 #include "features/supplier_payments/ui/screens/supplier_payment_list_screen.h"
+#include "features/supplier_payments/ui/screens/supplier_payment_screen.h"
 
 #include <QWidget>
 
@@ -60,6 +61,11 @@ QWidget *PurchaseRoutes::directPurchaseInvoice(AppScope &scope, const RouteState
 QWidget *PurchaseRoutes::purchaseInvoiceDetail(AppScope &scope, const RouteState &state)
 {
     return new PurchaseInvoiceDetailScreen(scope, state.param(QStringLiteral("id")));
+}
+
+QWidget *PurchaseRoutes::supplierPayment(AppScope &scope, const RouteState &)
+{
+    return new SupplierPaymentScreen(scope);
 }
 
 QWidget *PurchaseRoutes::supplierPaymentList(AppScope &scope, const RouteState &)

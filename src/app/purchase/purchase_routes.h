@@ -24,6 +24,8 @@ QWidget *purchaseInvoice(AppScope &scope, const RouteState &state);
 QWidget *directPurchaseInvoice(AppScope &scope, const RouteState &state);
 // "/purchase-invoices/:id"
 QWidget *purchaseInvoiceDetail(AppScope &scope, const RouteState &state);
+// "/supplier-payment"
+QWidget *supplierPayment(AppScope &scope, const RouteState &state);
 // "/supplier-payments"
 QWidget *supplierPaymentList(AppScope &scope, const RouteState &state);
 // "/supplier-dues"

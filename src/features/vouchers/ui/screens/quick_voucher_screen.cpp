@@ -5,7 +5,6 @@
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/current_error.h"
-#include "core/utils/formatters.h"
 #include "features/accounts/data/account_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/supplier_payments/ui/record_supplier_payment_sheet.h"
@@ -19,7 +18,6 @@
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_card.h"
 #include "shared/widgets/v_chip.h"
-#include "shared/widgets/v_date_picker.h"
 #include "shared/widgets/v_form_scaffold.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
@@ -28,15 +26,12 @@
 #include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_text_field.h"
 #include "shared/widgets/v_toast.h"
-#include "shared/widgets/v_wrap_layout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -50,77 +45,6 @@ const QColor receiptGreen = AppColors::accent;
 const QColor paymentRed = AppColors::danger;
 const QColor bankBlue = AppColors::info;
 const QColor pettyAmber = AppColors::warn;
-
-QString sourceKey(QuickVoucherSource source)
-{
-    switch (source) {
-    case QuickVoucherSource::cash:
-        return u"cash"_qs;
-    case QuickVoucherSource::bank:
-        return u"bank"_qs;
-    case QuickVoucherSource::pettyCash:
-        return u"pettyCash"_qs;
-    }
-    return {};
-}
-
-VIconData sourceIcon(QuickVoucherSource source)
-{
-    switch (source) {
-    case QuickVoucherSource::cash:
-        return VIcons::cash;
-    case QuickVoucherSource::bank:
-        return VIcons::bank;
-    case QuickVoucherSource::pettyCash:
-        return VIcons::invoice;
-    }
-    return VIcons::cash;
-}
-
-const std::optional<Account> &holderOf(const QuickVoucherAccounts &accounts, QuickVoucherSource source)
-{
-    switch (source) {
-    case QuickVoucherSource::cash:
-        return accounts.cash;
-    case QuickVoucherSource::bank:
-        return accounts.bank;
-    case QuickVoucherSource::pettyCash:
-        return accounts.pettyCash;
-    }
-    return accounts.cash;
-}
-
-// A box tinted in the voucher's colour, its corners rounded.
-class TintedBox : public QWidget
-{
-public:
-    TintedBox(QColor colour, QWidget *parent) : QWidget(parent), m_colour(colour) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppColors::withOpacity(m_colour, 0.35), 1));
-        painter.setBrush(AppColors::withOpacity(m_colour, 0.10));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-
-private:
-    QColor m_colour;
-};
-
-QLabel *badge(const QString &text, QColor colour, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("quickVoucherTypeBadge"));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; padding: 3px 10px;"
-                                        " font-weight: 700; }")
-                             .arg(colour.name()));
-    return label;
-}
 } // namespace
 
 const QuickVoucherKind &QuickVoucherKind::receipt()
@@ -167,7 +91,7 @@ const QuickVoucherKind &QuickVoucherKind::payment()
 
 QuickVoucherScreen::QuickVoucherScreen(AppScope &scope, const QuickVoucherKind &kind, std::optional<QString> contactId,
                                        std::optional<QString> contactName, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_kind(kind), m_date(DateTime::now()), m_amountCtrl(new VTextController(this)),
+    : QWidget(parent), m_scope(scope), m_kind(kind), m_amountCtrl(new VTextController(this)),
       m_narrationCtrl(new VTextController(this))
 {
     setObjectName(kind.type == u"RV" ? QStringLiteral("quickReceiptScreen") : QStringLiteral("quickPaymentScreen"));
@@ -192,7 +116,10 @@ QuickVoucherScreen::QuickVoucherScreen(AppScope &scope, const QuickVoucherKind &
     QWidget *form = formColumn.form;
     QVBoxLayout *fields = formColumn.fields;
 
-    fields->addWidget(buildHeader(form));
+    fields->addWidget(
+        buildVoucherTypeHeader(form, u"quickVoucher"_qs, kind.colour,
+                               VIcon::toIcon(kind.type == u"RV" ? VIcons::arrowDown : VIcons::arrowUp, kind.colour),
+                               tr(kind.title), tr(kind.description), kind.type));
     fields->addSpacing(6);
     m_amount =
         new AmountInputField(m_amountCtrl, true, form, ResponsiveContext::localized(this, u"Amount"_qs, u"المبلغ"_qs));
@@ -207,7 +134,9 @@ QuickVoucherScreen::QuickVoucherScreen(AppScope &scope, const QuickVoucherKind &
     QWidget *counterpartLabel = buildSectionLabel(kind.counterpartSection, VIcon::toIcon(VIcons::user, primary), form);
     QWidget *counterpart = buildCounterpart(form);
     QWidget *sourceLabel = buildSectionLabel(kind.sourceSection, VIcon::toIcon(VIcons::cash, primary), form);
-    QWidget *sources = buildSources(form);
+    m_sources = new VoucherSourceChips(kind.sources, u"quickVoucher"_qs, form);
+    connect(m_sources, &VoucherSourceChips::chosenChanged, this, &QuickVoucherScreen::refreshSave);
+    QWidget *sources = m_sources;
     if (kind.counterpartFirst) {
         fields->addWidget(counterpartLabel);
         fields->addWidget(counterpart);
@@ -220,10 +149,18 @@ QuickVoucherScreen::QuickVoucherScreen(AppScope &scope, const QuickVoucherKind &
         fields->addWidget(counterpart);
     }
     fields->addWidget(buildSectionLabel(kind.contactSection, VIcon::toIcon(VIcons::user, primary), form));
-    fields->addWidget(buildContact(form));
+    m_contactField = new VoucherPickField(tr(kind.contactHint), u"quickVoucher"_qs, form);
+    connect(m_contactField, &VoucherPickField::tapped, this, [this] { pickContact(); });
+    connect(m_contactField, &VoucherPickField::cleared, this, [this] {
+        m_contactId.reset();
+        m_contactName.reset();
+        showContact();
+    });
+    fields->addWidget(m_contactField);
     fields->addWidget(
         buildSectionLabel({u"Voucher Date"_qs, u"تاريخ القيد"_qs}, VIcon::toIcon(VIcons::calendar, primary), form));
-    fields->addWidget(buildDate(form));
+    m_dateField = new VoucherDateField(DateTime::now(), u"quickVoucher"_qs, form);
+    fields->addWidget(m_dateField);
     fields->addWidget(buildSectionLabel({u"Narration"_qs, u"البيان"_qs}, VIcon::toIcon(VIcons::edit, primary), form));
     m_narration = new VTextField(QString(), m_narrationCtrl, form);
     m_narration->setObjectName(QStringLiteral("quickVoucherNarration"));
@@ -254,43 +191,9 @@ QString QuickVoucherScreen::tr(const QuickVoucherKind::Texts &texts) const
     return ResponsiveContext::localized(this, texts.english, texts.arabic);
 }
 
-QWidget *QuickVoucherScreen::buildHeader(QWidget *parent)
-{
-    auto *box = new TintedBox(m_kind.colour, parent);
-    box->setObjectName(QStringLiteral("quickVoucherHeader"));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
-    auto *icon = new QLabel(box);
-    icon->setPixmap(
-        VIcon::toIcon(m_kind.type == u"RV" ? VIcons::arrowDown : VIcons::arrowUp, m_kind.colour).pixmap(28, 28));
-    row->addWidget(icon, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = new VText(tr(m_kind.title), AppTextStyle::fromMetrics(AppTypeScale::titleMedium, m_kind.colour), box);
-    title->setObjectName(QStringLiteral("quickVoucherHeaderTitle"));
-    texts->addWidget(title);
-    auto *description =
-        new VText(tr(m_kind.description), AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), box);
-    description->setObjectName(QStringLiteral("quickVoucherHeaderDescription"));
-    texts->addWidget(description);
-    row->addLayout(texts, 1);
-    row->addWidget(badge(m_kind.type, m_kind.colour, box), 0, Qt::AlignVCenter);
-    return box;
-}
-
 QWidget *QuickVoucherScreen::buildSectionLabel(const QuickVoucherKind::Texts &title, const QIcon &icon, QWidget *parent)
 {
-    auto *label = new QWidget(parent);
-    label->setObjectName(QStringLiteral("quickVoucherSection:") + title.english);
-    auto *row = new QHBoxLayout(label);
-    row->setContentsMargins(0, 8, 0, 0);
-    row->setSpacing(8);
-    auto *glyph = new QLabel(label);
-    glyph->setPixmap(icon.pixmap(18, 18));
-    row->addWidget(glyph);
-    row->addWidget(new VText(tr(title), AppTextStyle::fromMetrics(AppTypeScale::titleSmall, {}), label), 1);
-    return label;
+    return buildVoucherSectionLabel(parent, u"quickVoucher"_qs, title.english, tr(title), icon);
 }
 
 QWidget *QuickVoucherScreen::buildCounterpart(QWidget *parent)
@@ -322,85 +225,6 @@ QWidget *QuickVoucherScreen::buildCounterpart(QWidget *parent)
             });
     column->addWidget(m_counterpartField);
     return box;
-}
-
-QWidget *QuickVoucherScreen::buildSources(QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    m_chipsBox = new QWidget(box);
-    m_chipsBox->setObjectName(QStringLiteral("quickVoucherSources"));
-    m_chips = new VWrapLayout(m_chipsBox, 8, 8);
-    m_chips->setContentsMargins(0, 0, 0, 0);
-    for (std::size_t i = 0; i < m_kind.sources.size(); ++i) {
-        auto *loading = new QProgressBar(m_chipsBox);
-        loading->setObjectName(QStringLiteral("quickVoucherSourceLoading"));
-        loading->setRange(0, 0);
-        loading->setTextVisible(false);
-        loading->setFixedSize(80, 3);
-        m_chips->addWidget(loading);
-        m_chipLoading.push_back(loading);
-    }
-    column->addWidget(m_chipsBox);
-    m_sourceLine = new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), box);
-    m_sourceLine->setObjectName(QStringLiteral("quickVoucherSourceLine"));
-    m_sourceLine->hide();
-    column->addWidget(m_sourceLine);
-    return box;
-}
-
-QWidget *QuickVoucherScreen::buildContact(QWidget *parent)
-{
-    auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    m_contactText = new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}), content);
-    m_contactText->setObjectName(QStringLiteral("quickVoucherContactText"));
-    m_contactText->setMaxLines(1);
-    m_contactText->setOverflow(Qt::ElideRight);
-    row->addWidget(m_contactText, 1);
-    m_contactClear = new VIconButton(VIcons::close, ResponsiveContext::localized(this, u"Clear"_qs, u"مسح"_qs),
-                                     VButtonVariant::ghost, content);
-    m_contactClear->setObjectName(QStringLiteral("quickVoucherContactClear"));
-    m_contactClear->setOnPressed([this] {
-        m_contactId.reset();
-        m_contactName.reset();
-        showContact();
-    });
-    row->addWidget(m_contactClear);
-    auto *arrow = new QLabel(content);
-    arrow->setObjectName(QStringLiteral("quickVoucherContactArrow"));
-    arrow->setPixmap(VIcon::toIcon(VIcons::chevDown, AppTheme::of(this).mode.text2).pixmap(18, 18));
-    row->addWidget(arrow);
-    auto *card = new VCard(content, parent);
-    card->setObjectName(QStringLiteral("quickVoucherContact"));
-    card->setPadding(QMargins(14, 10, 10, 10));
-    card->setOnTap([this] { pickContact(); });
-    m_contactField = card;
-    return card;
-}
-
-QWidget *QuickVoucherScreen::buildDate(QWidget *parent)
-{
-    auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    auto *icon = new QLabel(content);
-    icon->setPixmap(VIcon::toIcon(VIcons::calendar, AppTheme::of(this).mode.text2).pixmap(18, 18));
-    row->addWidget(icon);
-    m_dateText = new VText(Formatters::date(m_date), AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}), content);
-    m_dateText->setObjectName(QStringLiteral("quickVoucherDateText"));
-    row->addWidget(m_dateText, 1);
-    auto *card = new VCard(content, parent);
-    card->setObjectName(QStringLiteral("quickVoucherDate"));
-    card->setPadding(QMargins(14, 12, 14, 12));
-    card->setOnTap([this] { pickDate(); });
-    m_dateField = card;
-    return card;
 }
 
 QWidget *QuickVoucherScreen::buildAutoApprove(QWidget *parent)
@@ -436,11 +260,49 @@ QWidget *QuickVoucherScreen::buildAutoApprove(QWidget *parent)
     return card;
 }
 
-QuickVoucherScreen::Selected QuickVoucherScreen::selectionOf(const Account &account) const
+const std::optional<QuickVoucherScreen::Selected> &QuickVoucherScreen::source() const
 {
-    const bool rtl = ResponsiveContext::isRtl(this);
-    const QString name = rtl && account.nameAr && !account.nameAr->isEmpty() ? *account.nameAr : account.name;
-    return {account.id, name, account.code};
+    return m_sources->chosen();
+}
+
+DateTime QuickVoucherScreen::voucherDate() const
+{
+    return m_dateField->date();
+}
+
+VText *QuickVoucherScreen::sourceLine() const
+{
+    return m_sources->line();
+}
+
+QWidget *QuickVoucherScreen::contactField() const
+{
+    return m_contactField;
+}
+
+VText *QuickVoucherScreen::contactText() const
+{
+    return m_contactField->text();
+}
+
+VIconButton *QuickVoucherScreen::contactClearButton() const
+{
+    return m_contactField->clearButton();
+}
+
+QWidget *QuickVoucherScreen::dateField() const
+{
+    return m_dateField;
+}
+
+VText *QuickVoucherScreen::dateText() const
+{
+    return m_dateField->text();
+}
+
+void QuickVoucherScreen::openDatePicker()
+{
+    m_dateField->pick();
 }
 
 QCoro::Task<void> QuickVoucherScreen::loadSources()
@@ -456,42 +318,10 @@ QCoro::Task<void> QuickVoucherScreen::loadSources()
     if (!self)
         co_return;
     m_sourcesLoaded = true;
-    m_offered.clear();
-    if (accounts) {
-        for (const QuickVoucherKind::SourceChip &chip : m_kind.sources) {
-            if (const std::optional<Account> &holder = holderOf(*accounts, chip.source))
-                m_offered.push_back({chip, selectionOf(*holder), nullptr});
-        }
-        if (!m_source && accounts->cash)
-            m_source = selectionOf(*accounts->cash);
-    }
-    showSources();
+    m_sources->setHolders(accounts);
+    if (!m_sources->chosen() && accounts && accounts->cash)
+        m_sources->setChosen(VoucherAccountChoice::of(this, *accounts->cash));
     refreshSave();
-}
-
-void QuickVoucherScreen::showSources()
-{
-    for (QWidget *loading : m_chipLoading)
-        delete loading;
-    m_chipLoading.clear();
-    for (Offered &offered : m_offered) {
-        if (!offered.widget) {
-            offered.widget = new VChip(offered.account.name, false,
-                                       VIcon::toIcon(sourceIcon(offered.chip.source), offered.chip.colour), m_chipsBox);
-            offered.widget->setObjectName(QStringLiteral("quickVoucherSource:") + sourceKey(offered.chip.source));
-            const Selected account = offered.account;
-            connect(offered.widget, &VChip::clicked, this, [this, account] {
-                m_source = account;
-                showSources();
-                refreshSave();
-            });
-            m_chips->addWidget(offered.widget);
-        }
-        offered.widget->setSelected(m_source && m_source->id == offered.account.id);
-    }
-    m_sourceLine->setVisible(bool(m_source));
-    if (m_source)
-        m_sourceLine->setText(m_source->code + u" - "_qs + m_source->name);
 }
 
 QCoro::Task<void> QuickVoucherScreen::loadCounterpart()
@@ -509,7 +339,7 @@ QCoro::Task<void> QuickVoucherScreen::loadCounterpart()
         co_return;
     m_counterpartLoaded = true;
     if (holder && !m_counterpart) {
-        m_counterpart = selectionOf(*holder);
+        m_counterpart = VoucherAccountChoice::of(this, *holder);
         m_counterpartField->setSelection(m_counterpart->id, m_counterpart->name);
     }
     refreshSave();
@@ -535,13 +365,7 @@ QCoro::Task<void> QuickVoucherScreen::unlockCounterpart()
 
 void QuickVoucherScreen::showContact()
 {
-    const bool chosen = m_contactId.has_value();
-    m_contactText->setText(chosen ? m_contactName.value_or(QString()) : tr(m_kind.contactHint));
-    m_contactText->setTextStyle(
-        AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, chosen ? QColor() : AppColors::muted));
-    m_contactClear->setVisible(chosen);
-    if (QWidget *arrow = m_contactField->findChild<QWidget *>(QStringLiteral("quickVoucherContactArrow")))
-        arrow->setVisible(!chosen);
+    m_contactField->setValue(m_contactId ? std::optional<QString>(m_contactName.value_or(QString())) : std::nullopt);
 }
 
 QCoro::Task<void> QuickVoucherScreen::pickContact()
@@ -584,19 +408,6 @@ QCoro::Task<void> QuickVoucherScreen::handOver(QString supplierId)
         router->back();
 }
 
-QCoro::Task<void> QuickVoucherScreen::pickDate()
-{
-    QPointer<QuickVoucherScreen> self(this);
-    const QDate today = QDate::currentDate();
-    const QDate current = QDateTime::fromMSecsSinceEpoch(m_date.toMSecs()).date();
-    auto asked = VDatePicker::pick(this, current, QDate(2020, 1, 1), today.addDays(365));
-    const std::optional<QDate> picked = co_await asked;
-    if (!self || !picked)
-        co_return;
-    m_date = DateTime::fromMSecs(QDateTime(*picked, QTime(0, 0)).toMSecsSinceEpoch());
-    m_dateText->setText(Formatters::date(m_date));
-}
-
 double QuickVoucherScreen::amountFrom(const QString &text)
 {
     bool ok = false;
@@ -606,7 +417,7 @@ double QuickVoucherScreen::amountFrom(const QString &text)
 
 bool QuickVoucherScreen::canSave() const
 {
-    return m_source && m_counterpart && amountFrom(m_amountCtrl->text()) > 0;
+    return m_sources->chosen() && m_counterpart && amountFrom(m_amountCtrl->text()) > 0;
 }
 
 void QuickVoucherScreen::refreshSave()
@@ -623,19 +434,12 @@ void QuickVoucherScreen::setSaving(bool saving)
 
 std::vector<VChip *> QuickVoucherScreen::sourceChips() const
 {
-    std::vector<VChip *> chips;
-    for (const Offered &offered : m_offered)
-        if (offered.widget)
-            chips.push_back(offered.widget);
-    return chips;
+    return m_sources->chips();
 }
 
 VChip *QuickVoucherScreen::sourceChip(QuickVoucherSource source) const
 {
-    for (const Offered &offered : m_offered)
-        if (offered.chip.source == source)
-            return offered.widget;
-    return nullptr;
+    return m_sources->chip(source);
 }
 
 QCoro::Task<void> QuickVoucherScreen::save()
@@ -648,15 +452,16 @@ QCoro::Task<void> QuickVoucherScreen::save()
                                                             u"المبلغ يجب أن يكون أكبر من صفر"_qs));
         co_return;
     }
-    if (!m_source || !m_counterpart)
+    const std::optional<Selected> source = m_sources->chosen();
+    if (!source || !m_counterpart)
         co_return;
     QPointer<QuickVoucherScreen> self(this);
     setSaving(true);
     QuickVoucher voucher;
     voucher.type = m_kind.type;
-    voucher.date = m_date;
+    voucher.date = m_dateField->date();
     voucher.amount = amount;
-    voucher.source = {m_source->id, m_source->name};
+    voucher.source = {source->id, source->name};
     voucher.counterpart = {m_counterpart->id, m_counterpart->name};
     const QString narration = m_narrationCtrl->text();
     voucher.narration = narration.isEmpty() ? std::nullopt : std::optional<QString>(narration);

@@ -2,6 +2,7 @@
 
 #include "core/db/date_time.h"
 #include "features/vouchers/ui/widgets/contact_picker_sheet.h"
+#include "features/vouchers/ui/widgets/voucher_form_parts.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -21,10 +22,6 @@ class VIconButton;
 class VText;
 class VTextController;
 class VTextField;
-class VWrapLayout;
-
-// The cash sides a quick voucher may offer, each the holder of its role.
-enum class QuickVoucherSource { cash, bank, pettyCash };
 
 // Everything in which a quick receipt and a quick payment differ; the screen is the same.
 struct QuickVoucherKind
@@ -34,11 +31,7 @@ struct QuickVoucherKind
         QString english;
         QString arabic;
     };
-    struct SourceChip
-    {
-        QuickVoucherSource source;
-        QColor colour;
-    };
+    using SourceChip = VoucherSourceChips::Chip;
 
     QString type; // "RV" or "PV"
     QColor colour;
@@ -67,23 +60,18 @@ public:
     // How long the hand-over notice shows before the supplier payment sheet opens.
     static constexpr int handOverDelayMs = 250;
 
-    struct Selected
-    {
-        QString id;
-        QString name;
-        QString code;
-    };
+    using Selected = VoucherAccountChoice;
 
     QuickVoucherScreen(AppScope &scope, const QuickVoucherKind &kind, std::optional<QString> contactId = {},
                        std::optional<QString> contactName = {}, QWidget *parent = nullptr);
     ~QuickVoucherScreen() override;
 
     const QuickVoucherKind &kind() const { return m_kind; }
-    const std::optional<Selected> &source() const { return m_source; }
+    const std::optional<Selected> &source() const;
     const std::optional<Selected> &counterpart() const { return m_counterpart; }
     const std::optional<QString> &contactId() const { return m_contactId; }
     const std::optional<QString> &contactName() const { return m_contactName; }
-    DateTime voucherDate() const { return m_date; }
+    DateTime voucherDate() const;
     bool isExpert() const { return m_expert; }
     bool isSaving() const { return m_saving; }
     // Both default look-ups have answered.
@@ -100,33 +88,22 @@ public:
     // The chips shown now, in their order.
     std::vector<VChip *> sourceChips() const;
     VChip *sourceChip(QuickVoucherSource source) const;
-    VText *sourceLine() const { return m_sourceLine; }
-    QWidget *contactField() const { return m_contactField; }
-    VText *contactText() const { return m_contactText; }
-    VIconButton *contactClearButton() const { return m_contactClear; }
-    QWidget *dateField() const { return m_dateField; }
-    VText *dateText() const { return m_dateText; }
+    VText *sourceLine() const;
+    QWidget *contactField() const;
+    VText *contactText() const;
+    VIconButton *contactClearButton() const;
+    QWidget *dateField() const;
+    VText *dateText() const;
     VTextField *narrationField() const { return m_narration; }
     QCheckBox *autoApproveSwitch() const { return m_autoApprove; }
 
     // What a tap on the contact field, away from its clear button, does.
     void openContactPicker() { pickContact(); }
-    void openDatePicker() { pickDate(); }
+    void openDatePicker();
 
 private:
-    struct Offered
-    {
-        QuickVoucherKind::SourceChip chip;
-        Selected account;
-        VChip *widget = nullptr;
-    };
-
-    QWidget *buildHeader(QWidget *parent);
     QWidget *buildSectionLabel(const QuickVoucherKind::Texts &title, const QIcon &icon, QWidget *parent);
     QWidget *buildCounterpart(QWidget *parent);
-    QWidget *buildSources(QWidget *parent);
-    QWidget *buildContact(QWidget *parent);
-    QWidget *buildDate(QWidget *parent);
     QWidget *buildAutoApprove(QWidget *parent);
 
     QCoro::Task<void> loadSources();
@@ -134,24 +111,18 @@ private:
     QCoro::Task<void> unlockCounterpart();
     QCoro::Task<void> pickContact();
     QCoro::Task<void> handOver(QString supplierId);
-    QCoro::Task<void> pickDate();
     QCoro::Task<void> save();
 
-    void showSources();
     void showContact();
     void refreshSave();
     void setSaving(bool saving);
-    Selected selectionOf(const Account &account) const;
     QString tr(const QuickVoucherKind::Texts &texts) const;
 
     AppScope &m_scope;
     const QuickVoucherKind &m_kind;
-    std::optional<Selected> m_source;
     std::optional<Selected> m_counterpart;
     std::optional<QString> m_contactId;
     std::optional<QString> m_contactName;
-    DateTime m_date;
-    std::vector<Offered> m_offered;
     bool m_sourcesLoaded = false;
     bool m_counterpartLoaded = false;
     bool m_expert = false;
@@ -166,15 +137,9 @@ private:
     AmountInputField *m_amount = nullptr;
     QWidget *m_expertNotice = nullptr;
     AccountSearchField *m_counterpartField = nullptr;
-    QWidget *m_chipsBox = nullptr;
-    VWrapLayout *m_chips = nullptr;
-    std::vector<QWidget *> m_chipLoading;
-    VText *m_sourceLine = nullptr;
-    QWidget *m_contactField = nullptr;
-    VText *m_contactText = nullptr;
-    VIconButton *m_contactClear = nullptr;
-    QWidget *m_dateField = nullptr;
-    VText *m_dateText = nullptr;
+    VoucherSourceChips *m_sources = nullptr;
+    VoucherPickField *m_contactField = nullptr;
+    VoucherDateField *m_dateField = nullptr;
     VTextField *m_narration = nullptr;
     QCheckBox *m_autoApprove = nullptr;
 };
