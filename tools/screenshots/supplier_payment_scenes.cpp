@@ -7,6 +7,9 @@
 #include "core/router/router.h"
 #include "features/supplier_payments/data/supplier_payments_filter_state.h"
 #include "features/supplier_payments/providers/supplier_payment_list_model.h"
+#include "features/supplier_payments/ui/payment_voucher_picker_sheet.h"
+#include "features/supplier_payments/ui/pending_payment_sheet.h"
+#include "features/supplier_payments/ui/record_supplier_payment_sheet.h"
 #include "features/supplier_payments/ui/screens/supplier_due_detail_screen.h"
 #include "features/supplier_payments/ui/screens/supplier_dues_screen.h"
 #include "features/supplier_payments/ui/screens/supplier_payment_list_screen.h"
@@ -29,6 +32,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -395,6 +399,87 @@ Scene paymentFormScene()
             }};
 }
 
+// Gulf Fragrance's account with a sheet opened over it by `open` once its ledger shows.
+Scene overDueDetailScene(const char *name, std::function<void(SupplierDueDetailScreen &, AppScope &)> open)
+{
+    const Scene detail = dueDetailScene();
+    auto scope = std::make_shared<AppScope *>(nullptr);
+    return {QString::fromLatin1(name),
+            [detail, scope](SceneContext &context) {
+                *scope = &context.scope;
+                return detail.build(context);
+            },
+            [detail, open, scope](QWidget &window) {
+                detail.prepare(window);
+                auto *screen = window.findChild<SupplierDueDetailScreen *>();
+                if (!screen || !*scope)
+                    return;
+                open(*screen, **scope);
+                QElapsedTimer timer;
+                timer.start();
+                settlePayments([&] { return timer.elapsed() > 800; });
+            }};
+}
+
+// A payment ahead of any invoice by cheque: the prepayment banner and the cheque's number.
+Scene recordPaymentScene()
+{
+    return overDueDetailScene("record-supplier-payment", [](SupplierDueDetailScreen &screen, AppScope &scope) {
+        (void)showRecordSupplierPaymentSheet(scope, &screen, u"sup-gulf-fragrance"_qs);
+        settlePayments([&] { return screen.window()->findChild<RecordSupplierPaymentSheet *>() != nullptr; });
+        if (auto *sheet = screen.window()->findChild<RecordSupplierPaymentSheet *>()) {
+            sheet->setMethod(u"check"_qs);
+            sheet->amountField()->controller()->setText(u"1250"_qs);
+            sheet->chequeField()->controller()->setText(u"004530"_qs);
+        }
+    });
+}
+
+// The open invoices a payment voucher can settle, with what is left on each.
+Scene voucherPickerScene()
+{
+    return overDueDetailScene("payment-voucher-picker", [](SupplierDueDetailScreen &screen, AppScope &scope) {
+        (void)showPaymentVoucherPickerSheet(scope, &screen, u"sup-gulf-fragrance"_qs, std::nullopt);
+    });
+}
+
+// The unsent cash payment to Nakheel Dates after three failed tries, the server's last answer shown.
+Scene pendingPaymentScene()
+{
+    const Scene list = paymentListScene("supplier-payment-pending", ListViewMode::list, false);
+    auto held = std::make_shared<AppScope *>(nullptr);
+    return {list.name,
+            [list, held](SceneContext &context) {
+                *held = &context.scope;
+                return list.build(context);
+            },
+            [list, held](QWidget &window) {
+                if (list.prepare)
+                    list.prepare(window);
+                auto *screen = window.findChild<SupplierPaymentListScreen *>();
+                if (!screen || !*held)
+                    return;
+                AppScope &scope = **held;
+                auto reading = scope.appDatabase().run([](SqlConnection &c) {
+                    const QString id = QStringLiteral("5a9e0000-0000-4000-8000-000000000000");
+                    c.execute(
+                        QStringLiteral("INSERT INTO sync_queue (entity_type, entity_id, operation, payload, "
+                                       "endpoint, method, status, retry_count, priority, error_message, "
+                                       "idempotency_key) VALUES ('supplier_payment', ?, 'create', '{}', "
+                                       "'/purchase/payment/store', 'POST', 'failed', 3, 0, ?, ?)"),
+                        {id, QStringLiteral("Server error 503: the service is unavailable, try again later"), id});
+                    return c.select<SupplierPaymentsTable>(QStringLiteral("id = ?"), {id});
+                });
+                const std::vector<SupplierPayment> rows = QCoro::waitFor(reading);
+                if (rows.empty())
+                    return;
+                (void)showPendingPaymentSheet(scope, screen, rows.front());
+                QElapsedTimer timer;
+                timer.start();
+                settlePayments([&] { return timer.elapsed() > 800; });
+            }};
+}
+
 } // namespace
 
 // The supplier payment list in its layouts, unfiltered and with a filter's chips and presets,
@@ -412,4 +497,7 @@ void registerSupplierPaymentScenes(SceneRegistry &registry)
     registry.add(duesFilterScene());
     registry.add(dueDetailScene());
     registry.add(paymentFormScene());
+    registry.add(recordPaymentScene());
+    registry.add(voucherPickerScene());
+    registry.add(pendingPaymentScene());
 }
