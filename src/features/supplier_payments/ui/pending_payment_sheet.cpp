@@ -53,6 +53,8 @@ PendingPaymentSheet::PendingPaymentSheet(AppScope &scope, SupplierPayment paymen
     : QWidget(parent), m_scope(scope), m_payment(std::move(payment))
 {
     setObjectName(QStringLiteral("pendingPaymentSheet"));
+    // Its texts are Arabic in both interface languages, so they read right to left in both.
+    setLayoutDirection(Qt::RightToLeft);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(10);
