@@ -87,6 +87,7 @@ SupplierPaymentScreen::SupplierPaymentScreen(AppScope &scope, QWidget *parent)
                                  VIcon::toIcon(VIcons::cash, primary)));
     m_accounts = new VoucherSourceChips(payment.sources, kPrefix, form);
     connect(m_accounts, &VoucherSourceChips::chosenChanged, this, &SupplierPaymentScreen::refreshSave);
+    connect(m_accounts, &VoucherSourceChips::loaded, this, &SupplierPaymentScreen::refreshSave);
     fields->addWidget(m_accounts);
 
     fields->addWidget(buildVoucherSectionLabel(
@@ -114,7 +115,7 @@ SupplierPaymentScreen::SupplierPaymentScreen(AppScope &scope, QWidget *parent)
 
     refreshSave();
     QMetaObject::invokeMethod(
-        this, [this] { loadAccounts(); }, Qt::QueuedConnection);
+        this, [this] { m_accounts->load(m_scope.service<AccountRepository>()); }, Qt::QueuedConnection);
 }
 
 SupplierPaymentScreen::~SupplierPaymentScreen() = default;
@@ -208,24 +209,6 @@ void SupplierPaymentScreen::clearSupplier()
     ++m_balanceReads;
     m_supplierField->setValue(std::nullopt);
     m_balanceCard->hide();
-    refreshSave();
-}
-
-QCoro::Task<void> SupplierPaymentScreen::loadAccounts()
-{
-    QPointer<SupplierPaymentScreen> self(this);
-    std::optional<QuickVoucherAccounts> accounts;
-    try {
-        auto read = readQuickVoucherAccounts(m_scope.service<AccountRepository>());
-        accounts = co_await read;
-    } catch (...) {
-        // No chip is offered; the rest of the form works.
-    }
-    if (!self)
-        co_return;
-    m_accounts->setHolders(accounts);
-    if (!m_accounts->chosen() && accounts && accounts->cash)
-        m_accounts->setChosen(VoucherAccountChoice::of(this, *accounts->cash));
     refreshSave();
 }
 

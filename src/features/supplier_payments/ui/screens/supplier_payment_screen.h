@@ -59,7 +59,6 @@ public:
 
 private:
     QWidget *buildBalanceCard(QWidget *parent);
-    QCoro::Task<void> loadAccounts();
     QCoro::Task<void> readBalance();
     void refreshSave();
     void setSaving(bool saving);

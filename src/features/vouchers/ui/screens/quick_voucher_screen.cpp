@@ -136,6 +136,10 @@ QuickVoucherScreen::QuickVoucherScreen(AppScope &scope, const QuickVoucherKind &
     QWidget *sourceLabel = buildSectionLabel(kind.sourceSection, VIcon::toIcon(VIcons::cash, primary), form);
     m_sources = new VoucherSourceChips(kind.sources, u"quickVoucher"_qs, form);
     connect(m_sources, &VoucherSourceChips::chosenChanged, this, &QuickVoucherScreen::refreshSave);
+    connect(m_sources, &VoucherSourceChips::loaded, this, [this] {
+        m_sourcesLoaded = true;
+        refreshSave();
+    });
     QWidget *sources = m_sources;
     if (kind.counterpartFirst) {
         fields->addWidget(counterpartLabel);
@@ -178,7 +182,7 @@ QuickVoucherScreen::QuickVoucherScreen(AppScope &scope, const QuickVoucherKind &
     QMetaObject::invokeMethod(
         this,
         [this] {
-            loadSources();
+            m_sources->load(m_scope.service<AccountRepository>());
             loadCounterpart();
         },
         Qt::QueuedConnection);
@@ -303,25 +307,6 @@ VText *QuickVoucherScreen::dateText() const
 void QuickVoucherScreen::openDatePicker()
 {
     m_dateField->pick();
-}
-
-QCoro::Task<void> QuickVoucherScreen::loadSources()
-{
-    QPointer<QuickVoucherScreen> self(this);
-    std::optional<QuickVoucherAccounts> accounts;
-    try {
-        auto read = readQuickVoucherAccounts(m_scope.service<AccountRepository>());
-        accounts = co_await read;
-    } catch (...) {
-        // A failed look-up offers no chip; the user is not bothered with it.
-    }
-    if (!self)
-        co_return;
-    m_sourcesLoaded = true;
-    m_sources->setHolders(accounts);
-    if (!m_sources->chosen() && accounts && accounts->cash)
-        m_sources->setChosen(VoucherAccountChoice::of(this, *accounts->cash));
-    refreshSave();
 }
 
 QCoro::Task<void> QuickVoucherScreen::loadCounterpart()

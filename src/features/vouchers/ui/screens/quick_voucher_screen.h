@@ -106,7 +106,6 @@ private:
     QWidget *buildCounterpart(QWidget *parent);
     QWidget *buildAutoApprove(QWidget *parent);
 
-    QCoro::Task<void> loadSources();
     QCoro::Task<void> loadCounterpart();
     QCoro::Task<void> unlockCounterpart();
     QCoro::Task<void> pickContact();

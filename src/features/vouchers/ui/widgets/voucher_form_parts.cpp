@@ -160,6 +160,24 @@ VoucherSourceChips::VoucherSourceChips(std::vector<Chip> offered, const QString 
     column->addWidget(m_line);
 }
 
+QCoro::Task<void> VoucherSourceChips::load(AccountRepository &accounts)
+{
+    QPointer<VoucherSourceChips> self(this);
+    std::optional<QuickVoucherAccounts> holders;
+    try {
+        auto read = readQuickVoucherAccounts(accounts);
+        holders = co_await read;
+    } catch (...) {
+        // No chip is offered; the user is not bothered with it.
+    }
+    if (!self)
+        co_return;
+    setHolders(holders);
+    if (!m_chosen && holders && holders->cash)
+        setChosen(VoucherAccountChoice::of(this, *holders->cash));
+    emit loaded();
+}
+
 void VoucherSourceChips::setHolders(const std::optional<QuickVoucherAccounts> &holders)
 {
     for (QWidget *loading : m_loading)

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class AccountRepository;
 class VChip;
 class VIconButton;
 class VText;
@@ -60,6 +61,9 @@ public:
 
     VoucherSourceChips(std::vector<Chip> offered, const QString &prefix, QWidget *parent = nullptr);
 
+    // Reads the holders afresh (a failed look-up offers no chip) and, when none is chosen yet,
+    // chooses the main cash; then emits loaded().
+    QCoro::Task<void> load(AccountRepository &accounts);
     // The holders, once read (none when the look-up failed: then no chip is offered).
     void setHolders(const std::optional<QuickVoucherAccounts> &holders);
     const std::optional<VoucherAccountChoice> &chosen() const { return m_chosen; }
@@ -73,6 +77,7 @@ public:
 signals:
     // A chip was tapped.
     void chosenChanged();
+    void loaded();
 
 private:
     struct Offered
