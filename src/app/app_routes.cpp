@@ -3,6 +3,7 @@
 #include "app/catalogue/catalogue_routes.h"
 #include "app/ledger/ledger_routes.h"
 #include "app/purchase/purchase_routes.h"
+#include "app/reports/report_routes.h"
 
 #include "core/app_scope.h"
 #include "core/auth/auth_notifier.h"
@@ -289,7 +290,7 @@ RouteTable AppRoutes::table(AppScope &scope)
               areaScreen(scope, &PurchaseRoutes::supplierDues)),
         route("/supplier-dues/:id", "supplier-due-detail", "SupplierDueDetailScreen",
               areaScreen(scope, &PurchaseRoutes::supplierDueDetail)),
-        route("/reports", "reports", "ReportsScreen"),
+        route("/reports", "reports", "ReportsScreen", areaScreen(scope, &ReportRoutes::reports)),
         route("/reports/trial-balance", "trial-balance", "TrialBalanceScreen"),
         route("/reports/profit-loss", "profit-loss", "ProfitLossScreen"),
         route("/reports/balance-sheet", "balance-sheet", "BalanceSheetScreen"),

@@ -146,7 +146,7 @@ TEST_F(VeltanoAppTest, switchingTheLanguageReLaysTheOpenWindowOutInPlace)
     app.resize(1280, 800);
     app.show();
     scope.appScope().localeNotifier().load();
-    app.router().go(u"/reports"_qs);
+    app.router().go(u"/hr"_qs);
     QCoreApplication::processEvents();
     MainShell *shell = app.findChild<MainShell *>();
     ASSERT_TRUE(shell);
@@ -171,9 +171,9 @@ TEST_F(VeltanoAppTest, switchingTheLanguageReLaysTheOpenWindowOutInPlace)
     EXPECT_EQ(app.router().currentPage(), page);
     EXPECT_GT(x(sidebar), x(page)) << "the sidebar moves to the right";
     EXPECT_EQ(shell->findChild<QAbstractButton *>(u"sidebarTile:/reports"_qs)->text(), u"التقارير"_qs);
-    EXPECT_EQ(page->property("screen").toString(), u"ReportsScreen"_qs);
+    EXPECT_EQ(page->property("screen").toString(), u"HrScreen"_qs);
     EXPECT_EQ(qobject_cast<QLabel *>(page->findChild<QLabel *>(u"routeMessageText"_qs))->text(),
-              u"ستظهر هنا تقارير المبيعات والمخزون والحسابات. هذه الصفحة غير متاحة بعد."_qs);
+              u"ستُحفظ هنا رواتب الموظفين وحضورهم ومسيرات الرواتب. هذه الصفحة غير متاحة بعد."_qs);
 
     scope.appScope().localeNotifier().setLocale(u"en"_qs);
     QCoreApplication::processEvents();
