@@ -58,7 +58,7 @@ const QByteArray kBareDues = QByteArray("SELECT v.contact_id, SUM(vi.credit), SU
                              kCounted + " GROUP BY v.contact_id";
 // One supplier's counted payable lines, read from the supplier's vouchers.
 const QByteArray kSupplierLines = QByteArray("FROM vouchers v CROSS JOIN voucher_items vi ON vi.voucher_id = v.id "
-                                             "WHERE v.contact_id = ?1 AND vi.account_id = ?2 AND ") +
+                                             "WHERE v.contact_id = ?1 AND +vi.account_id = ?2 AND ") +
                                   kCounted;
 const QByteArray kBareLedger = "SELECT v.id, v.voucher_number, v.type, v.voucher_date, vi.debit, vi.credit " +
                                kSupplierLines + " ORDER BY v.voucher_date DESC";

@@ -185,8 +185,10 @@ TEST(LookupIndexPlans, aSuppliersLedgerAndBalanceReadOnlyTheSuppliersVouchers)
         [&] { await(app.service<SupplierDuesRepository>().getSupplierTransactions(u"sup-1"_qs)); },
         [&] { await(app.service<SupplierPaymentRepository>().getSupplierBalance(u"sup-1"_qs)); },
     };
-    for (const auto &read : reads)
+    for (const auto &read : reads) {
         expectReadsUseIndex(db, read, u"vouchers"_qs, u"ix_vouchers_contact_id"_qs);
+        expectReadsUseIndex(db, read, u"voucher_items"_qs, u"ix_voucher_items_voucher_id"_qs);
+    }
 }
 
 // The push reads the sendable rows and the pill counts them; the completed rows kept meanwhile

@@ -20,8 +20,10 @@ QString SupplierDuesRepository::supplierPayableLines()
 {
     // The supplier's vouchers first, each one's lines by the voucher: left to itself the planner
     // walks every line of the payable account, the whole shop's buying, to keep one supplier's.
+    // The "+" keeps the account's index out of the lines' lookup, which would walk them again for
+    // every voucher.
     return u"FROM vouchers v CROSS JOIN voucher_items vi ON vi.voucher_id = v.id WHERE v.contact_id = ? AND "
-           "vi.account_id = ? AND "_qs +
+           "+vi.account_id = ? AND "_qs +
            CountedVouchers::statements().where(u"v");
 }
 
