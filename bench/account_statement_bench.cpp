@@ -3,6 +3,7 @@
 // balances), against the same statements stepped through bare SQLite on the same connection.
 // Measured and baseline runs alternate, so both see the machine in the same state. Printed twice:
 // on the schema as it is, then with an index on voucher_items(account_id) made here.
+#include "bench_statements.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/utils/local_days.h"
@@ -68,20 +69,6 @@ void seed(Bench &b)
 // Keeps the decoded texts from being optimised away.
 volatile qint64 textChars = 0;
 
-void bind(sqlite3_stmt *stmt, const SqlArgs &args)
-{
-    for (size_t i = 0; i < args.size(); ++i) {
-        const int at = int(i) + 1;
-        if (const auto *n = std::get_if<qint64>(&args[i]))
-            sqlite3_bind_int64(stmt, at, *n);
-        else if (const auto *s = std::get_if<QString>(&args[i])) {
-            const QByteArray utf8 = s->toUtf8();
-            sqlite3_bind_text(stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        } else
-            sqlite3_bind_null(stmt, at);
-    }
-}
-
 // Steps the statement through SQLite's own API, reading every column as the typed reads do
 // (texts decoded into QString), and adds up the running balance as the statement does.
 qint64 bareStatement(SqlConnection &c, const QString &sql, const SqlArgs &args, double *closing)
@@ -90,7 +77,7 @@ qint64 bareStatement(SqlConnection &c, const QString &sql, const SqlArgs &args, 
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(c.handle(), text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
         qFatal("prepare failed: %s", sqlite3_errmsg(c.handle()));
-    bind(stmt, args);
+    BenchStatements::bindAll(stmt, args);
     qint64 rows = 0;
     qint64 seen = 0;
     double balance = *closing;
@@ -158,7 +145,7 @@ Figures run(Bench &b, const Bounds &bounds)
                 sqlite3_stmt *stmt = nullptr;
                 const QByteArray text = AccountStatementRepository::openingBalanceSql().toUtf8();
                 sqlite3_prepare_v2(c.handle(), text.constData(), int(text.size()), &stmt, nullptr);
-                bind(stmt, {kAccount, *startSecond});
+                BenchStatements::bindAll(stmt, {kAccount, *startSecond});
                 if (sqlite3_step(stmt) == SQLITE_ROW)
                     balance = sqlite3_column_double(stmt, 0);
                 sqlite3_finalize(stmt);

@@ -6,6 +6,7 @@
 //  - 10,000 product CSV lines imported, against 10,000 bare ProductRepository::create calls with
 //    the same values (each one transaction with its queued change, as the import makes them).
 // Measured and baseline runs alternate, so both see the machine in the same state.
+#include "bench_statements.h"
 #include "core/app_scope.h"
 #include "core/auth/auth_notifier.h"
 #include "core/db/app_database.h"
@@ -71,18 +72,7 @@ qint64 bareRows(SqlConnection &c, const QString &sql, const SqlArgs &args)
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(c.handle(), text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
         qFatal("prepare failed: %s", sqlite3_errmsg(c.handle()));
-    for (size_t i = 0; i < args.size(); ++i) {
-        const int at = int(i) + 1;
-        if (const auto *n = std::get_if<qint64>(&args[i]))
-            sqlite3_bind_int64(stmt, at, *n);
-        else if (const auto *d = std::get_if<double>(&args[i]))
-            sqlite3_bind_double(stmt, at, *d);
-        else if (const auto *s = std::get_if<QString>(&args[i])) {
-            const QByteArray utf8 = s->toUtf8();
-            sqlite3_bind_text(stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        } else
-            sqlite3_bind_null(stmt, at);
-    }
+    BenchStatements::bindAll(stmt, args);
     qint64 seen = 0;
     const int columns = sqlite3_column_count(stmt);
     while (sqlite3_step(stmt) == SQLITE_ROW) {

@@ -32,6 +32,8 @@ struct Voucher
     SqlValue contactId;
     SqlValue description;
     double total = 0;
+    // When the voucher was reversed; none for one that stands.
+    SqlValue reversedAt;
     std::vector<Line> lines;
 };
 
@@ -68,8 +70,9 @@ inline void seed(SqlConnection &c, const Plan &plan)
         plan.shape(n, v);
         const qint64 date = plan.spread.at(n, plan.vouchers);
         c.execute(QStringLiteral("INSERT INTO vouchers (id, voucher_number, type, status, contact_id, description, "
-                                 "total_amount, voucher_date, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {v.id, v.number, v.type, v.status, v.contactId, v.description, v.total, date, date});
+                                 "total_amount, voucher_date, created_at, reversed_at) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {v.id, v.number, v.type, v.status, v.contactId, v.description, v.total, date, date, v.reversedAt});
         for (const Line &line : v.lines)
             c.execute(QStringLiteral("INSERT INTO voucher_items (id, voucher_id, account_id, account_name, debit, "
                                      "credit, description) VALUES (?, ?, ?, ?, ?, ?, ?)"),

@@ -47,6 +47,16 @@ inline int lineProduct(int line, std::uint32_t salt)
     return int(OrderBenchSeed::mix(std::uint32_t(line) + salt) % std::uint32_t(products));
 }
 
+// The suppliers, "Supplier 0 Trading" to "Supplier 1999 Trading", all known to the server;
+// inside the caller's transaction.
+inline void seedSuppliers(SqlConnection &c)
+{
+    for (int s = 0; s < suppliers; ++s)
+        c.execute(QStringLiteral("INSERT INTO contacts (id, server_id, name, is_supplier, synced) "
+                                 "VALUES (?, ?, ?, 1, 1)"),
+                  {supplierId(s), QString::number(20000 + s), QStringLiteral("Supplier %1 Trading").arg(s)});
+}
+
 // More products, the suppliers, and orders going back one every half hour, each with ten lines.
 // The products beyond the sales' own vary in price, stock and reorder level, so the product
 // conditions of a purchase filter pick some and leave others.
@@ -63,10 +73,7 @@ inline void seedPurchases(SqlConnection &c)
                        OrderBenchSeed::productName(p, true), price, price * 0.6, double((r >> 8) % 300),
                        qint64((r >> 16) % 40), qint64((r >> 24) % 7 == 0 ? 1 : 0)});
         }
-        for (int s = 0; s < suppliers; ++s)
-            c.execute(QStringLiteral("INSERT INTO contacts (id, server_id, name, is_supplier, synced) "
-                                     "VALUES (?, ?, ?, 1, 1)"),
-                      {supplierId(s), QString::number(20000 + s), QStringLiteral("Supplier %1 Trading").arg(s)});
+        seedSuppliers(c);
         static const char *statuses[] = {"received", "received", "received", "approved", "draft", "cancelled"};
         int line = 0;
         for (int o = 0; o < purchaseOrders; ++o) {

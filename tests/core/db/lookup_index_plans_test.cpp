@@ -9,6 +9,8 @@
 #include "features/returns/data/return_repository.h"
 #include "features/stock/data/stock_repository.h"
 #include "features/stock_take/data/stock_take_repository.h"
+#include "features/supplier_payments/data/supplier_dues_repository.h"
+#include "features/supplier_payments/data/supplier_payment_repository.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -168,6 +170,25 @@ TEST(LookupIndexPlans, anAccountsStatementReadsOnlyTheAccountsLines)
         expectUsesIndex(db, AccountStatementRepository::localStatementSql(start, end),
                         u"ix_voucher_items_account_id"_qs);
     expectUsesIndex(db, AccountStatementRepository::openingBalanceSql(), u"ix_voucher_items_account_id"_qs);
+}
+
+// A supplier's ledger and balance start from the supplier's vouchers, not from every line of the
+// payable account.
+TEST(LookupIndexPlans, aSuppliersLedgerAndBalanceReadOnlyTheSuppliersVouchers)
+{
+    TestScope scope;
+    AppDatabase &db = scope.database();
+    await(db.rawExecute(u"INSERT INTO accounts (id, code, name, type, nature, default_for) "
+                        "VALUES ('acc-ap', '2100', 'Payable', 'liability', 'credit', 'accounts_payable')"_qs));
+    AppScope &app = scope.appScope();
+    const std::function<void()> reads[] = {
+        [&] { await(app.service<SupplierDuesRepository>().getSupplierTransactions(u"sup-1"_qs)); },
+        [&] { await(app.service<SupplierPaymentRepository>().getSupplierBalance(u"sup-1"_qs)); },
+    };
+    for (const auto &read : reads) {
+        expectReadsUseIndex(db, read, u"vouchers"_qs, u"ix_vouchers_contact_id"_qs);
+        expectReadsUseIndex(db, read, u"voucher_items"_qs, u"ix_voucher_items_voucher_id"_qs);
+    }
 }
 
 // The push reads the sendable rows and the pill counts them; the completed rows kept meanwhile

@@ -151,3 +151,73 @@ TEST(PushKill, anApplicationKilledWhileItsBatchWasAnsweredReclaimsTheRecordsAtTh
     EXPECT_TRUE(unsynced.empty());
     db.close();
 }
+
+TEST(PushKill, aPaymentKilledDuringItsPostIsThereAfterTheRestartAndThePushSendsItOnceUnderItsKey)
+{
+    TestScope scope;
+    LoopbackServer server(scope);
+    ServerTenant *tenant = server.server().state().tenant(server.demo().subdomain);
+    const QString token = tenant->issueToken(tenant->users.front().id);
+    QTemporaryDir clientDir;
+    const QString storePath = u"/api/v1/purchase/payment/store"_qs;
+    const auto stored =
+        ScriptedReply::json(storePath, 200, nlohmann::ordered_json{{"data", {{"id", 7}, {"payment_number", "PAY-7"}}}});
+
+    // The post at once reaches the server and its answer does not come back before the kill.
+    ScriptedReply hanging = stored;
+    hanging.delayMs = 20000;
+    server.server().script(hanging);
+    {
+        PushClient client(clientDir.path(), server, token, 1, u"--payments"_qs);
+        ASSERT_TRUE(client.waitForLine("paying")) << client.diagnostics().toStdString();
+        ASSERT_TRUE(client.waitUntil([&] { return server.server().requestsTo(storePath).size() >= 1; }));
+        ASSERT_TRUE(client.kill());
+    }
+    const QList<RecordedRequest> posted = server.server().requestsTo(storePath);
+    ASSERT_EQ(posted.size(), 1);
+    const QByteArray key = posted[0].header("Idempotency-Key");
+    ASSERT_FALSE(key.isEmpty());
+
+    const QString dbPath = QDir(clientDir.path()).filePath(QString::fromLatin1(AppDatabase::fileName));
+    {
+        AppDatabase db(dbPath);
+        const SqlRows payments = await(db.rawSelect(u"SELECT id, idempotency_key, synced FROM supplier_payments"_qs));
+        ASSERT_EQ(payments.size(), size_t(1)) << "the payment outlived the kill";
+        EXPECT_EQ(payments[0].text(u"idempotency_key").toUtf8(), key);
+        EXPECT_EQ(payments[0].integer(u"synced"), 0);
+        const auto queued = await(db.run([](SqlConnection &c) { return c.select<SyncQueueTable>({}, {}, u"id"_qs); }));
+        ASSERT_EQ(queued.size(), size_t(1)) << "its queue row outlived the kill with it";
+        EXPECT_EQ(queued[0].entityType, u"supplier_payment"_qs);
+        EXPECT_EQ(queued[0].operation, u"create"_qs);
+        EXPECT_EQ(queued[0].entityId, payments[0].text(u"id"));
+        EXPECT_EQ(queued[0].idempotencyKey.toUtf8(), key);
+        db.close();
+    }
+
+    // The restart's push sends it under the key of the post the kill cut off; a later push has
+    // nothing left to send.
+    server.server().clearScripts();
+    ScriptedReply answering = stored;
+    answering.times = -1;
+    server.server().script(answering);
+    for (int pass = 0; pass < 2; ++pass) {
+        PushClient client(clientDir.path(), server, token, 0);
+        ASSERT_TRUE(client.waitForLine("pushed")) << client.diagnostics().toStdString();
+        ASSERT_TRUE(client.finished()) << client.diagnostics().toStdString();
+    }
+    const QList<RecordedRequest> sent = server.server().requestsTo(storePath);
+    ASSERT_EQ(sent.size(), 2) << "the killed post and the push, nothing more";
+    EXPECT_EQ(sent[1].header("Idempotency-Key"), key);
+    EXPECT_EQ(nlohmann::json::parse(sent[1].body.toStdString())["idempotency_key"], key.toStdString());
+
+    AppDatabase db(dbPath);
+    const SqlRows payment = await(db.rawSelect(u"SELECT server_id, payment_number, synced FROM supplier_payments"_qs));
+    ASSERT_EQ(payment.size(), size_t(1));
+    EXPECT_EQ(payment[0].text(u"server_id"), u"7"_qs);
+    EXPECT_EQ(payment[0].text(u"payment_number"), u"PAY-7"_qs);
+    EXPECT_EQ(payment[0].integer(u"synced"), 1);
+    const auto after = await(db.run([](SqlConnection &c) { return c.select<SyncQueueTable>({}, {}, u"id"_qs); }));
+    ASSERT_EQ(after.size(), size_t(1));
+    EXPECT_EQ(after[0].status, u"completed"_qs);
+    db.close();
+}

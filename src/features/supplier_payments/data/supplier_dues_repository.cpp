@@ -16,6 +16,17 @@ QString payableLines()
 
 } // namespace
 
+QString SupplierDuesRepository::supplierPayableLines()
+{
+    // The supplier's vouchers first, each one's lines by the voucher: left to itself the planner
+    // walks every line of the payable account, the whole shop's buying, to keep one supplier's.
+    // The "+" keeps the account's index out of the lines' lookup, which would walk them again for
+    // every voucher.
+    return u"FROM vouchers v CROSS JOIN voucher_items vi ON vi.voucher_id = v.id WHERE v.contact_id = ? AND "
+           "+vi.account_id = ? AND "_qs +
+           CountedVouchers::statements().where(u"v");
+}
+
 QCoro::Task<std::vector<SupplierDueSummary>> SupplierDuesRepository::getSupplierDues()
 {
     auto finding = m_scope.service<AccountRepository>().getDefaultAccount(u"accounts_payable"_qs);
@@ -52,9 +63,9 @@ QCoro::Task<std::vector<SupplierTransaction>> SupplierDuesRepository::getSupplie
     if (!payable)
         co_return {};
     auto reading = m_scope.appDatabase().rawSelect(
-        u"SELECT v.id, v.voucher_number, v.type, v.voucher_date, vi.debit, vi.credit "_qs + payableLines() +
-            u" AND v.contact_id = ? ORDER BY v.voucher_date DESC"_qs,
-        {payable->id, supplierId});
+        u"SELECT v.id, v.voucher_number, v.type, v.voucher_date, vi.debit, vi.credit "_qs + supplierPayableLines() +
+            u" ORDER BY v.voucher_date DESC"_qs,
+        {supplierId, payable->id});
     const SqlRows rows = co_await reading;
     std::vector<SupplierTransaction> lines;
     lines.reserve(rows.size());

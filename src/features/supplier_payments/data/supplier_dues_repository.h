@@ -46,6 +46,10 @@ public:
     // Newest voucher date first.
     QCoro::Task<std::vector<SupplierTransaction>> getSupplierTransactions(QString supplierId);
 
+    // "FROM ... WHERE ...": one supplier's counted lines on an account, the vouchers as "v" and
+    // their lines as "vi"; binds the supplier, then the account.
+    static QString supplierPayableLines();
+
 private:
     AppScope &m_scope;
 };

@@ -12,7 +12,7 @@
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/new_uuid.h"
 #include "features/accounts/data/account_repository.h"
-#include "features/vouchers/data/counted_vouchers.h"
+#include "features/supplier_payments/data/supplier_dues_repository.h"
 #include "purchase_invoices_table.h"
 
 #include <QDateTime>
@@ -340,9 +340,8 @@ QCoro::Task<double> SupplierPaymentRepository::getSupplierBalance(QString suppli
     if (!payable)
         co_return 0.0;
     auto summing = m_scope.appDatabase().rawSelect(
-        u"SELECT COALESCE(SUM(vi.credit), 0) - COALESCE(SUM(vi.debit), 0) AS balance FROM voucher_items vi "
-        "JOIN vouchers v ON v.id = vi.voucher_id WHERE v.contact_id = ? AND vi.account_id = ? AND "_qs +
-            CountedVouchers::statements().where(u"v"),
+        u"SELECT COALESCE(SUM(vi.credit), 0) - COALESCE(SUM(vi.debit), 0) AS balance "_qs +
+            SupplierDuesRepository::supplierPayableLines(),
         {supplierId, payable->id});
     const SqlRows rows = co_await summing;
     co_return rows.empty() ? 0.0 : rows.front().real(u"balance");
