@@ -97,6 +97,15 @@ HttpRequest jsonRequest(const QByteArray &method, const QString &path, const nlo
     return r;
 }
 
+HttpRequest keyedRequest(const QByteArray &method, const QString &path, const nlohmann::ordered_json &body,
+                         const QByteArray &key)
+{
+    HttpRequest r = jsonRequest(method, path, body);
+    if (!key.isEmpty())
+        r.setHeader("Idempotency-Key", key);
+    return r;
+}
+
 Answer answerOf(const std::shared_ptr<HttpClient> &client, HttpRequest request)
 {
     const HttpResponse reply = replyOf(client->send(std::move(request)));

@@ -60,6 +60,9 @@ HttpResponse replyOf(QCoro::Task<HttpResponse> &&task);
 // A request with a JSON body (none when null) and these headers.
 HttpRequest jsonRequest(const QByteArray &method, const QString &path, const nlohmann::ordered_json &body = nullptr,
                         const QList<QPair<QByteArray, QByteArray>> &headers = {});
+// The same under an "Idempotency-Key" header, none when the key is empty.
+HttpRequest keyedRequest(const QByteArray &method, const QString &path, const nlohmann::ordered_json &body,
+                         const QByteArray &key);
 // What came back, whatever the status: the body as sent and read as JSON (null when it is none),
 // and its entity tag.
 struct Answer

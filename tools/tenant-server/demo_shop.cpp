@@ -2,6 +2,7 @@
 
 #include "change_log.h"
 #include "purchase_invoice_routes.h"
+#include "supplier_payment_routes.h"
 #include "tenant_state.h"
 
 #include <QDateTime>
@@ -504,7 +505,6 @@ struct Month
     qint64 vouchers = 0;
     // What each customer's sales left unpaid.
     QHash<qint64, double> owedBy;
-    qint64 payments = 0;
 
     qint64 account(const char *code) const { return accounts.value(QString::fromLatin1(code)); }
     json product(std::size_t n) const { return products[n % products.size()]; }
@@ -722,9 +722,6 @@ struct Month
                                                                   {"updated_at", at}});
             if (n >= 4)
                 continue;
-            // Two invoices are paid in full, one in part; the fourth is still owed, and part of
-            // its goods went back to the supplier.
-            const double paid = n < 2 ? cents(total) : n == 2 ? std::floor(total * 0.4) : 0.0;
             const double subtotal = cents(total / 1.15);
             const double invoiceTax = cents(total - subtotal);
             const QDate invoicedOn = ordered.addDays(2);
@@ -734,34 +731,39 @@ struct Month
                          {"purchase_order_id", order},
                          {"goods_received_note_id", note},
                          {"source_type", "purchase_order"},
-                         {"status", paidStatus(paid, cents(total))},
+                         {"status", "approved"},
                          {"return_status", "none"},
                          {"subtotal", subtotal},
                          {"tax", invoiceTax},
                          {"discount", 0.0},
                          {"total", cents(total)},
-                         {"paid_amount", paid},
-                         {"payment_method", "bank"},
+                         {"paid_amount", 0.0},
+                         {"payment_method", "credit"},
                          {"invoice_date", day(invoicedOn)},
                          {"due_date", day(ordered.addDays(32))},
                          {"items", std::move(invoiced)},
                          {"version", 1},
                          {"updated_at", at}};
             const qint64 invoice = bookedInvoice(std::move(made));
+            // The first supplier is settled by a check for the whole invoice. The second was paid
+            // in full by the bank and then paid ahead for its next order in cash, so the shop has
+            // an advance with it. The third was paid part of its invoice in cash; the fourth is
+            // still owed, and part of its goods went back to it.
+            const QDate paidOn = ordered.addDays(5);
+            if (n == 0)
+                supplierPayment(supplier, invoice, cents(total), "check", paidOn, "شيك للفاتورة كاملة", "CHQ-104233");
+            if (n == 1) {
+                supplierPayment(supplier, invoice, cents(total), "bank", paidOn, "تحويل بنكي");
+                supplierPayment(supplier, std::nullopt, 1500, "cash", now.date().addDays(-2),
+                                "دفعة مقدمة للطلب القادم");
+            }
+            if (n == 2)
+                supplierPayment(supplier, invoice, std::floor(total * 0.4), "cash", paidOn, "دفعة جزئية نقداً");
             if (n == 3)
                 returnPart(invoice, now.date().addDays(-10));
-            if (paid == 0)
-                continue;
-            supplierPayment(invoice, paid, ordered.addDays(5));
         }
         directInvoices();
         laterOrders();
-    }
-
-    // An invoice's status by what was paid of it, as supplier payments leave it.
-    static const char *paidStatus(double paid, double total)
-    {
-        return paid + 0.01 >= total ? "paid" : paid > 0 ? "partial_paid" : "approved";
     }
 
     // Stores an approved invoice with the voucher that books it, as the shop's server does; a
@@ -785,24 +787,30 @@ struct Month
         return id;
     }
 
-    // A payment against the invoice from the bank, with its voucher: what it pays comes off the
-    // payable account, as its line says.
-    void supplierPayment(qint64 invoiceId, double amount, const QDate &date)
+    // A payment to the supplier from the cash account (the bank for a bank transfer or a check),
+    // booked as the payment route books it: its voucher on the payable account, and the invoice
+    // it pays, when it pays one, paid by its amount.
+    void supplierPayment(qint64 supplier, std::optional<qint64> invoiceId, double amount, const std::string &method,
+                         const QDate &date, const char *notes, const char *check = nullptr)
     {
-        const json invoice = *store.record(PurchaseInvoiceRoutes::invoices, invoiceId);
-        const json v = PurchaseInvoiceRoutes::paymentVoucher(store, invoice, amount, "bank", day(date));
-        const qint64 voucherId =
-            voucherOf("PV", date, v.at("description"), amount, v.at("voucher_items"), invoice.at("supplier_id"));
-        store.insert(u"purchase/payment"_qs, {{"payment_number", numbered("SP-", ++payments)},
-                                              {"contact_id", invoice.at("supplier_id")},
-                                              {"account_id", account("1120")},
-                                              {"purchase_invoice_id", invoiceId},
-                                              {"voucher_id", voucherId},
-                                              {"amount", amount},
-                                              {"payment_method", "bank"},
-                                              {"payment_date", day(date)},
-                                              {"notes", "تحويل بنكي"},
-                                              {"updated_at", at}});
+        const qint64 id = store.insert(SupplierPaymentRoutes::payments,
+                                       {{"contact_id", supplier},
+                                        {"account_id", account(method == "cash" ? "1110" : "1120")},
+                                        {"purchase_invoice_id", invoiceId ? json(*invoiceId) : json()},
+                                        {"amount", amount},
+                                        {"payment_method", method},
+                                        {"check_number", check ? json(check) : json()},
+                                        {"payment_date", day(date)},
+                                        {"notes", notes},
+                                        {"updated_at", at}});
+        json payment = *store.record(SupplierPaymentRoutes::payments, id);
+        payment["payment_number"] = numbered("SP-", id);
+        const SupplierPaymentRoutes::Booking booked = SupplierPaymentRoutes::booking(store, payment);
+        payment["voucher_id"] = voucherOf("PV", date, booked.voucher.at("description"), amount,
+                                          booked.voucher.at("voucher_items"), supplier);
+        store.insertAt(SupplierPaymentRoutes::payments, id, std::move(payment));
+        if (booked.invoice)
+            store.insertAt(PurchaseInvoiceRoutes::invoices, *invoiceId, *booked.invoice);
     }
 
     // Half of the invoice's first line went back to the supplier: an approved purchase return of

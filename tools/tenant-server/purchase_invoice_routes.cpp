@@ -16,20 +16,6 @@ using json = nlohmann::ordered_json;
 using ServerApi::member;
 using ServerApi::message;
 
-// A server id sent as an integer or as decimal digits; none for anything else, a device's local
-// id among them.
-std::optional<qint64> invoiceIdOf(const json &value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_string()) {
-        const QString text = QString::fromStdString(value.get<std::string>());
-        if (ServerApi::isDecimalId(text))
-            return text.toLongLong();
-    }
-    return std::nullopt;
-}
-
 std::optional<double> invoiceNumber(const json &value)
 {
     if (!value.is_number())
@@ -50,7 +36,7 @@ ServerReply invalidInvoiceField(const std::string &field)
 
 bool heldIn(const PushStore &store, const QString &resource, const json &value)
 {
-    const std::optional<qint64> id = invoiceIdOf(value);
+    const std::optional<qint64> id = ServerApi::idOf(value);
     return id && store.record(resource, *id).has_value();
 }
 
@@ -133,13 +119,13 @@ std::variant<InvoiceLines, ServerReply> invoiceLines(const PushStore &store, con
         const double lineTotal = total->value_or(goods + lineTax);
         // What the line's total leaves out of its goods and tax is its discount.
         const double discount = std::max(0.0, invoiceCents(goods + lineTax - lineTotal));
-        json line = {{"product_id", *invoiceIdOf(member(item, "product_id"))}};
-        if (const auto v = invoiceIdOf(variant))
+        json line = {{"product_id", *ServerApi::idOf(member(item, "product_id"))}};
+        if (const auto v = ServerApi::idOf(variant))
             line["variant_id"] = *v;
         const json &unit = member(item, "unit_id");
         if (!unit.is_null() && !heldIn(store, u"unit"_qs, unit))
             return invalidInvoiceField(at + "unit_id");
-        if (const auto u = invoiceIdOf(unit))
+        if (const auto u = ServerApi::idOf(unit))
             line["unit_id"] = *u;
         line["quantity"] = *quantity;
         line["unit_price"] = *price;
@@ -176,8 +162,8 @@ void addInvoiced(PushStore &store, qint64 orderId, const json &lines, ChangeLog 
         return;
     json &items = (*order)["items"];
     const auto same = [](const json &a, const json &b) {
-        return a.is_object() && invoiceIdOf(member(a, "product_id")) == invoiceIdOf(member(b, "product_id")) &&
-               invoiceIdOf(member(a, "variant_id")) == invoiceIdOf(member(b, "variant_id"));
+        return a.is_object() && ServerApi::idOf(member(a, "product_id")) == ServerApi::idOf(member(b, "product_id")) &&
+               ServerApi::idOf(member(a, "variant_id")) == ServerApi::idOf(member(b, "variant_id"));
     };
     for (const json &line : lines) {
         double left = invoiceAmount(line, "quantity");
@@ -215,7 +201,7 @@ void storeVoucher(PushStore &store, const json &voucher, ChangeLog &changes)
 // by a unit of several pieces counts the order line's factor.
 void receiveGoods(PushStore &store, const json &invoice, ChangeLog &changes)
 {
-    const std::optional<qint64> orderId = invoiceIdOf(member(invoice, "purchase_order_id"));
+    const std::optional<qint64> orderId = ServerApi::idOf(member(invoice, "purchase_order_id"));
     const std::optional<json> order = orderId ? store.record(PurchaseRoutes::orders, *orderId) : std::nullopt;
     json moved = json::array();
     for (const json &line : member(invoice, "items")) {
@@ -225,8 +211,8 @@ void receiveGoods(PushStore &store, const json &invoice, ChangeLog &changes)
         if (order)
             for (const json &item : member(*order, "items"))
                 if (item.is_object() &&
-                    invoiceIdOf(member(item, "product_id")) == invoiceIdOf(member(line, "product_id")) &&
-                    invoiceIdOf(member(item, "variant_id")) == invoiceIdOf(member(line, "variant_id")) &&
+                    ServerApi::idOf(member(item, "product_id")) == ServerApi::idOf(member(line, "product_id")) &&
+                    ServerApi::idOf(member(item, "variant_id")) == ServerApi::idOf(member(line, "variant_id")) &&
                     invoiceAmount(item, "conversion_factor") > 0) {
                     factor = invoiceAmount(item, "conversion_factor");
                     break;
@@ -264,15 +250,15 @@ ServerReply storeInvoice(PushStore &store, const json &body, ChangeLog &changes,
     if (!orderGiven.is_null()) {
         if (!heldIn(store, PurchaseRoutes::orders, orderGiven))
             return invalidInvoiceField("purchase_order_id");
-        order = store.record(PurchaseRoutes::orders, *invoiceIdOf(orderGiven));
+        order = store.record(PurchaseRoutes::orders, *ServerApi::idOf(orderGiven));
     }
     // A supplier goes by the server's id; an order's invoice may leave it to the order.
     const json &supplierGiven = member(body, "supplier_id");
-    std::optional<qint64> supplier = invoiceIdOf(supplierGiven);
+    std::optional<qint64> supplier = ServerApi::idOf(supplierGiven);
     if (!supplierGiven.is_null() && !supplier)
         return invalidInvoiceField("supplier_id");
     if (!supplier && order)
-        supplier = invoiceIdOf(member(*order, "supplier_id"));
+        supplier = ServerApi::idOf(member(*order, "supplier_id"));
     if (!supplier)
         return ServerApi::fieldError("supplier_id", "The supplier id field is required.");
     auto read = invoiceLines(store, body);
@@ -291,7 +277,7 @@ ServerReply storeInvoice(PushStore &store, const json &body, ChangeLog &changes,
     const double paid = std::clamp(invoiceCents(paidAsked.value_or(0.0)), 0.0, total);
     const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
     json invoice = {{"supplier_id", *supplier},
-                    {"purchase_order_id", order ? json(*invoiceIdOf(orderGiven)) : json()},
+                    {"purchase_order_id", order ? json(*ServerApi::idOf(orderGiven)) : json()},
                     {"goods_received_note_id", nullptr},
                     {"source_type", order ? "purchase_order" : "direct"},
                     {"status", "approved"},
@@ -311,7 +297,7 @@ ServerReply storeInvoice(PushStore &store, const json &body, ChangeLog &changes,
         invoice["local_id"] = local;
     const json stored = store.storeCreated(PurchaseInvoiceRoutes::invoices, invoice, changes, key);
     if (order)
-        addInvoiced(store, *invoiceIdOf(orderGiven), stored.at("items"), changes);
+        addInvoiced(store, *ServerApi::idOf(orderGiven), stored.at("items"), changes);
     bookInvoice(store, stored, changes);
     return {201, invoiceReply(stored)};
 }
@@ -326,7 +312,7 @@ std::variant<HeldInvoice, ServerReply> heldInvoice(const PushStore &store, const
 {
     if (idValue.is_null() || (idValue.is_string() && idValue.get<std::string>().empty()))
         return ServerApi::fieldError("id", "The id field is required.");
-    const std::optional<qint64> id = invoiceIdOf(idValue);
+    const std::optional<qint64> id = ServerApi::idOf(idValue);
     if (!id)
         return invalidInvoiceField("id");
     std::optional<json> record = store.record(PurchaseInvoiceRoutes::invoices, *id);
@@ -395,24 +381,31 @@ nlohmann::ordered_json PurchaseInvoiceRoutes::purchaseVoucher(const PushStore &s
 nlohmann::ordered_json PurchaseInvoiceRoutes::paymentVoucher(const PushStore &store, const json &invoice, double amount,
                                                              const std::string &method, const std::string &day)
 {
-    const std::optional<qint64> payable = invoiceAccount(store, "accounts_payable", "2100");
     const std::optional<qint64> money =
         method == "bank" ? invoiceAccount(store, "bank", "1120") : invoiceAccount(store, "main_cash", "1110");
-    if (!payable || !money || !(amount > 0))
+    return payableVoucher(store, member(invoice, "supplier_id"), money, amount, day,
+                          "Payment " + invoiceText(invoice, "invoice_number"));
+}
+
+nlohmann::ordered_json PurchaseInvoiceRoutes::payableVoucher(const PushStore &store, const json &supplierId,
+                                                             std::optional<qint64> moneyAccount, double amount,
+                                                             const std::string &day, const std::string &description)
+{
+    const std::optional<qint64> payable = invoiceAccount(store, "accounts_payable", "2100");
+    if (!payable || !moneyAccount || !(amount > 0))
         return json();
-    const std::string number = invoiceText(invoice, "invoice_number");
     return json{{"type", "PV"},
                 {"status", "approved"},
                 {"voucher_date", day.substr(0, 10)},
-                {"description", "Payment " + number},
+                {"description", description},
                 {"amount", amount},
-                {"contact_id", member(invoice, "supplier_id")},
+                {"contact_id", supplierId},
                 {"voucher_items",
                  {{{"account_id", *payable},
                    {"debit", amount},
                    {"credit", 0.0},
-                   {"description", "Accounts Payable - Payment " + number}},
-                  {{"account_id", *money}, {"debit", 0.0}, {"credit", amount}}}}};
+                   {"description", "Accounts Payable - " + description}},
+                  {{"account_id", *moneyAccount}, {"debit", 0.0}, {"credit", amount}}}}};
 }
 
 std::optional<ServerReply> PurchaseInvoiceRoutes::answer(PushStore &store, const QByteArray &method,

@@ -64,4 +64,10 @@ public:
     // account for the method "bank". Null when the chart lacks the accounts.
     static json paymentVoucher(const PushStore &store, const json &invoice, double amount, const std::string &method,
                                const std::string &day);
+    // A payment to the supplier from the money account: type "PV", approved, dated the day, with
+    // the description, debiting the payable account (its line "Accounts Payable - <description>")
+    // and crediting the money account. Null when the chart has no payable account, there is no
+    // money account or the amount is not above 0.
+    static json payableVoucher(const PushStore &store, const json &supplierId, std::optional<qint64> moneyAccount,
+                               double amount, const std::string &day, const std::string &description);
 };

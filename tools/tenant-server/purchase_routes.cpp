@@ -18,20 +18,6 @@ const QString kPurchaseProducts = QStringLiteral("product");
 const QString kPurchaseVariants = QStringLiteral("product-variant");
 const QString kPurchaseUnits = QStringLiteral("unit");
 
-// A server id sent as an integer or as decimal digits; none for anything else, a device's
-// local id among them.
-std::optional<qint64> purchaseIdOf(const json &value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_string()) {
-        const QString text = QString::fromStdString(value.get<std::string>());
-        if (ServerApi::isDecimalId(text))
-            return text.toLongLong();
-    }
-    return std::nullopt;
-}
-
 ServerReply invalidPurchase(const std::string &field)
 {
     return ServerApi::fieldError(field, "The selected " + field + " is invalid.");
@@ -40,7 +26,7 @@ ServerReply invalidPurchase(const std::string &field)
 // Whether the member names a record of the resource this server holds.
 bool holds(const PushStore &store, const QString &resource, const json &value)
 {
-    const std::optional<qint64> id = purchaseIdOf(value);
+    const std::optional<qint64> id = ServerApi::idOf(value);
     return id && store.record(resource, *id).has_value();
 }
 
@@ -87,7 +73,7 @@ std::variant<json, ServerReply> orderLines(const PushStore &store, const json &b
         const json &factor = member(item, "conversion_factor");
         if (!factor.is_null() && !(finiteNumber(factor).value_or(0.0) > 0))
             return ServerApi::fieldError(at + "conversion_factor", "The conversion factor must be greater than 0.");
-        json line = {{"product_id", *purchaseIdOf(member(item, "product_id"))},
+        json line = {{"product_id", *ServerApi::idOf(member(item, "product_id"))},
                      {"quantity", *quantity},
                      {"unit_price", *price},
                      {"tax", tax},
@@ -95,9 +81,9 @@ std::variant<json, ServerReply> orderLines(const PushStore &store, const json &b
                      {"total", *quantity * *price + tax - discount},
                      {"received_quantity", 0.0},
                      {"qty_invoiced", 0.0}};
-        if (const auto variant = purchaseIdOf(member(item, "variant_id")))
+        if (const auto variant = ServerApi::idOf(member(item, "variant_id")))
             line["variant_id"] = *variant;
-        if (const auto unit = purchaseIdOf(member(item, "unit_id"))) {
+        if (const auto unit = ServerApi::idOf(member(item, "unit_id"))) {
             line["unit_id"] = *unit;
             if (const auto f = finiteNumber(factor)) {
                 line["conversion_factor"] = *f;
@@ -128,7 +114,7 @@ std::variant<HeldOrder, ServerReply> heldOrder(const PushStore &store, const jso
 {
     if (!body.is_object() || member(body, "id").is_null())
         return ServerApi::fieldError("id", "The id field is required.");
-    const std::optional<qint64> id = purchaseIdOf(member(body, "id"));
+    const std::optional<qint64> id = ServerApi::idOf(member(body, "id"));
     if (!id)
         return invalidPurchase("id");
     std::optional<json> record = store.record(PurchaseRoutes::orders, *id);
@@ -159,7 +145,7 @@ ServerReply storeOrder(PushStore &store, const json &body, ChangeLog &changes, c
     }
     // A supplier goes by the server's id; a device's local id is one this server never gave out.
     const json &supplier = member(body, "supplier_id");
-    if (changing ? !supplier.is_null() && !purchaseIdOf(supplier) : !purchaseIdOf(supplier))
+    if (changing ? !supplier.is_null() && !ServerApi::idOf(supplier) : !ServerApi::idOf(supplier))
         return invalidPurchase("supplier_id");
     auto lines = orderLines(store, body);
     if (auto *refused = std::get_if<ServerReply>(&lines))
@@ -172,7 +158,7 @@ ServerReply storeOrder(PushStore &store, const json &body, ChangeLog &changes, c
     if (changing) {
         json order = held.record;
         if (!supplier.is_null())
-            order["supplier_id"] = *purchaseIdOf(supplier);
+            order["supplier_id"] = *ServerApi::idOf(supplier);
         if (!member(body, "notes").is_null())
             order["notes"] = member(body, "notes");
         order["items"] = std::move(items);
@@ -181,7 +167,7 @@ ServerReply storeOrder(PushStore &store, const json &body, ChangeLog &changes, c
         store.replace(PurchaseRoutes::orders, held.id, order, changes);
         return {200, orderReply(*store.record(PurchaseRoutes::orders, held.id))};
     }
-    json order = {{"supplier_id", *purchaseIdOf(supplier)},
+    json order = {{"supplier_id", *ServerApi::idOf(supplier)},
                   {"status", "draft"},
                   {"invoice_status", "no"},
                   {"date", member(body, "date").is_string() ? member(body, "date") : json(nullptr)},
@@ -270,7 +256,7 @@ ServerReply confirmNote(PushStore &store, const json &body, ChangeLog &changes)
         return {422, message("The given data was invalid.")};
     std::optional<qint64> id = noteWithLocalId(store, member(body, "local_grn_id"));
     if (!id && !member(body, "id").is_null()) {
-        const std::optional<qint64> given = purchaseIdOf(member(body, "id"));
+        const std::optional<qint64> given = ServerApi::idOf(member(body, "id"));
         if (given && store.record(PurchaseRoutes::notes, *given))
             id = given;
     }
@@ -286,7 +272,7 @@ ServerReply confirmNote(PushStore &store, const json &body, ChangeLog &changes)
     store.replace(PurchaseRoutes::notes, *id, note, changes);
 
     // What the note accepted is received against its order, first matching line first.
-    const std::optional<qint64> orderId = purchaseIdOf(member(note, "purchase_order_id"));
+    const std::optional<qint64> orderId = ServerApi::idOf(member(note, "purchase_order_id"));
     std::optional<json> order = orderId ? store.record(PurchaseRoutes::orders, *orderId) : std::nullopt;
     if (!order)
         return {200, noteReply(*store.record(PurchaseRoutes::notes, *id))};
@@ -328,7 +314,7 @@ ServerReply PurchaseRoutes::storeNote(PushStore &store, const json &body, Change
         return {200, noteReply(*store.record(notes, *held))};
     if (!holds(store, orders, member(body, "purchase_order_id")))
         return invalidPurchase("purchase_order_id");
-    if (!purchaseIdOf(member(body, "supplier_id")))
+    if (!ServerApi::idOf(member(body, "supplier_id")))
         return invalidPurchase("supplier_id");
     const json &items = member(body, "items");
     if (!items.is_array() || items.empty())
@@ -346,15 +332,15 @@ ServerReply PurchaseRoutes::storeNote(PushStore &store, const json &body, Change
         const std::optional<qint64> rejected = rejectedGiven.is_null() ? qint64(0) : noteCount(rejectedGiven);
         if (!received || !rejected || *rejected > *received)
             return ServerApi::fieldError(at + "quantity_received", "The quantities are invalid.");
-        json line = {{"product_id", *purchaseIdOf(member(item, "product_id"))},
+        json line = {{"product_id", *ServerApi::idOf(member(item, "product_id"))},
                      {"quantity_received", *received},
                      {"quantity_rejected", *rejected}};
-        if (const auto variant = purchaseIdOf(member(item, "variant_id")))
+        if (const auto variant = ServerApi::idOf(member(item, "variant_id")))
             line["variant_id"] = *variant;
         lines.push_back(std::move(line));
     }
-    json note = {{"purchase_order_id", *purchaseIdOf(member(body, "purchase_order_id"))},
-                 {"supplier_id", *purchaseIdOf(member(body, "supplier_id"))},
+    json note = {{"purchase_order_id", *ServerApi::idOf(member(body, "purchase_order_id"))},
+                 {"supplier_id", *ServerApi::idOf(member(body, "supplier_id"))},
                  {"received_date", member(body, "received_date")},
                  {"status", "draft"},
                  {"notes", member(body, "notes")},

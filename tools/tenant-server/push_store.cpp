@@ -5,6 +5,7 @@
 #include "purchase_routes.h"
 #include "stock_adjustment_route.h"
 #include "stock_take_routes.h"
+#include "supplier_payment_routes.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -67,19 +68,6 @@ bool isLocalId(const json &value)
         return false;
     const QString text = QString::fromStdString(value.get<std::string>());
     return text.size() == 36 && text.contains(u'-');
-}
-
-// A server id given as an integer or as a text of decimal digits.
-std::optional<qint64> serverId(const json &value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_string()) {
-        const QString text = QString::fromStdString(value.get<std::string>());
-        if (ServerApi::isDecimalId(text))
-            return text.toLongLong();
-    }
-    return std::nullopt;
 }
 
 // The members of a record body that hold a local id; empty when all references are valid.
@@ -235,7 +223,7 @@ json orderRecord(const json &body)
         lines.push_back(std::move(item));
     }
     const json &customer = member(body, "user_id");
-    const bool hasCustomer = serverId(customer).value_or(0) != 0;
+    const bool hasCustomer = ServerApi::idOf(customer).value_or(0) != 0;
     json order = {{"order_amount", std::round(total * 100.0) / 100.0},
                   {"order_tax", tax},
                   {"discount", discount},
@@ -359,6 +347,8 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
         return purchase;
     if (auto invoice = PurchaseInvoiceRoutes::answer(*this, method, path, query, body, changes, idempotencyKey))
         return invoice;
+    if (auto payment = SupplierPaymentRoutes::answer(*this, method, path, body, changes, idempotencyKey))
+        return payment;
     if (const auto m = collectionRoute.match(path); m.hasMatch()) {
         const QString resource = m.captured(1) == u"contacts"   ? u"contact"_qs
                                  : m.captured(1) == u"accounts" ? u"account"_qs
@@ -635,7 +625,7 @@ void PushStore::completeDocument(const QString &resource, json &record) const
             if (!line.is_object())
                 continue;
             if (!line.contains(nameKey))
-                if (const std::optional<qint64> productId = serverId(member(line, "product_id")))
+                if (const std::optional<qint64> productId = ServerApi::idOf(member(line, "product_id")))
                     if (const std::optional<json> product = this->record(u"product"_qs, *productId))
                         line[nameKey] = member(*product, "name");
             if (!sale && !line.contains("total"))
@@ -656,7 +646,7 @@ void PushStore::completeDocument(const QString &resource, json &record) const
         for (json &line : lines) {
             if (!line.is_object() || line.contains("account"))
                 continue;
-            const std::optional<qint64> accountId = serverId(member(line, "account_id"));
+            const std::optional<qint64> accountId = ServerApi::idOf(member(line, "account_id"));
             if (const std::optional<json> account = accountId ? this->record(u"account"_qs, *accountId) : std::nullopt)
                 line["account"] = json{{"id", *accountId},
                                        {"code", member(*account, "code")},
@@ -694,7 +684,7 @@ ServerReply PushStore::storeDocument(const QString &resource, const json &body, 
                 continue;
             const json &product = cartProduct(cart[i]);
             // A product this server never stored cannot be sold here, whatever its id looks like.
-            const std::optional<qint64> id = serverId(product);
+            const std::optional<qint64> id = ServerApi::idOf(product);
             if (isLocalId(product) || (id && !record(u"product"_qs, *id)))
                 invalid.push_back("cart." + std::to_string(i) + ".id");
         }
@@ -753,7 +743,7 @@ ServerReply PushStore::update(const QString &resource, const json &body, ChangeL
         return fieldRequired("name");
     if (const auto invalid = invalidReferences(resource, body); !invalid.empty())
         return invalidReply(invalid);
-    const std::optional<qint64> id = serverId(body.at("id"));
+    const std::optional<qint64> id = ServerApi::idOf(body.at("id"));
     if (!id || !m_resources.contains(resource))
         return notFound();
     auto &records = m_resources[resource].records;
@@ -783,7 +773,7 @@ ServerReply PushStore::update(const QString &resource, const json &body, ChangeL
 
 ServerReply PushStore::remove(const QString &resource, const json &idValue, ChangeLog &changes)
 {
-    const std::optional<qint64> id = serverId(idValue);
+    const std::optional<qint64> id = ServerApi::idOf(idValue);
     if (!id || !m_resources.contains(resource) || m_resources[resource].records.erase(*id) == 0)
         return notFound();
     m_resources[resource].changedMs.remove(*id);
@@ -900,13 +890,13 @@ ServerReply PushStore::reverseVoucher(qint64 id, ChangeLog &changes, const QStri
 
 double PushStore::unitFactor(const json &product, const json &unitId) const
 {
-    const std::optional<qint64> unit = serverId(unitId);
-    const std::optional<qint64> base = serverId(member(product, "unit_id"));
+    const std::optional<qint64> unit = ServerApi::idOf(unitId);
+    const std::optional<qint64> base = ServerApi::idOf(member(product, "unit_id"));
     if (!unit || !base || *unit == *base)
         return 1;
     for (const json &conversion : records(u"unit/conversions"_qs)) {
-        const std::optional<qint64> from = serverId(member(conversion, "from_unit_id"));
-        const std::optional<qint64> to = serverId(member(conversion, "to_unit_id"));
+        const std::optional<qint64> from = ServerApi::idOf(member(conversion, "from_unit_id"));
+        const std::optional<qint64> to = ServerApi::idOf(member(conversion, "to_unit_id"));
         const double factor = number(conversion, "conversion_factor", 1);
         if (!(factor > 0))
             continue;
@@ -926,7 +916,7 @@ void PushStore::moveStock(const json &lines, double direction, ChangeLog &change
     for (const json &line : lines) {
         if (!line.is_object())
             continue;
-        const std::optional<qint64> productId = serverId(cartProduct(line));
+        const std::optional<qint64> productId = ServerApi::idOf(cartProduct(line));
         if (!productId)
             continue;
         const std::optional<json> product = record(u"product"_qs, *productId);
@@ -934,7 +924,7 @@ void PushStore::moveStock(const json &lines, double direction, ChangeLog &change
             continue;
         const double amount =
             direction * std::fabs(number(line, "quantity", 1)) * unitFactor(*product, member(line, "unit_id"));
-        const std::optional<qint64> variantId = serverId(member(line, "variant_id"));
+        const std::optional<qint64> variantId = ServerApi::idOf(member(line, "variant_id"));
         std::optional<json> variant = variantId ? record(u"product-variant"_qs, *variantId) : std::nullopt;
         if (!variant) {
             json lowered = *product;
@@ -946,7 +936,7 @@ void PushStore::moveStock(const json &lines, double direction, ChangeLog &change
         replace(u"product-variant"_qs, *variantId, std::move(*variant), changes);
         double held = 0;
         for (const json &v : records(u"product-variant"_qs))
-            if (serverId(member(v, "product_id")) == productId && member(v, "status") != json(0) &&
+            if (ServerApi::idOf(member(v, "product_id")) == productId && member(v, "status") != json(0) &&
                 member(v, "status") != json(false))
                 held += number(v, "quantity");
         json summed = *product;
@@ -1000,13 +990,13 @@ void PushStore::takeBack(const json &refund, ChangeLog &changes)
     auto &orders = m_resources[u"order"_qs].records;
     auto sold = orders.end();
     for (auto it = orders.begin(); it != orders.end(); ++it)
-        if (member(it->second, "local_id") == soldBy || serverId(soldBy) == it->first)
+        if (member(it->second, "local_id") == soldBy || ServerApi::idOf(soldBy) == it->first)
             sold = it;
     if (sold == orders.end())
         return;
     std::map<qint64, double> left;
     for (const json &line : objectsOf(sold->second, "order_details"))
-        if (const std::optional<qint64> product = serverId(member(line, "product_id")))
+        if (const std::optional<qint64> product = ServerApi::idOf(member(line, "product_id")))
             left[*product] += number(line, "quantity", 1);
     if (left.empty())
         return;
@@ -1014,7 +1004,7 @@ void PushStore::takeBack(const json &refund, ChangeLog &changes)
         if (member(other, "original_order_id") != soldBy)
             continue;
         for (const json &line : objectsOf(other, "items"))
-            if (const std::optional<qint64> product = serverId(member(line, "product_id")))
+            if (const std::optional<qint64> product = ServerApi::idOf(member(line, "product_id")))
                 left[*product] -= std::fabs(number(line, "quantity", 1));
     }
     for (const auto &[product, quantity] : left)

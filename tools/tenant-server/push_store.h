@@ -48,6 +48,8 @@ struct ServerChange;
 //   "/sales-returns/<id>/reverse"    POST          an approved return becomes reversed, else 422;
 //   "/purchase-returns/<id>/reverse"               404 for an id never given out
 //   "/purchase/invoice/..."          POST, GET     purchase invoices, as PurchaseInvoiceRoutes says
+//   "/purchase/payment/store", "/purchase/payment/reverse"  POST  supplier payments, as
+//                                                  SupplierPaymentRoutes says
 //   "/contacts", "/accounts"         POST          creates a contact or an account
 //   "/contacts/<id>", "/accounts/<id>"  PUT or PATCH changes it, DELETE removes it
 // A resource is one or more path segments of lower-case letters, digits, "_" and "-"
@@ -69,6 +71,13 @@ public:
     // all ({"success": true}). A test sets it to see each shape the device must read.
     enum class ReturnReplyShape { kindObject, data, id, none };
     void setReturnReplyShape(ReturnReplyShape shape) { m_returnReplyShape = shape; }
+
+    // How a stored supplier payment's reply carries it: under "payment" (the default), under
+    // "data" naming its voucher "transection_id" as older servers spell it, or as the reply's
+    // body itself. A test sets it to see each shape the device reads.
+    enum class PaymentReplyShape { payment, data, body };
+    void setPaymentReplyShape(PaymentReplyShape shape) { m_paymentReplyShape = shape; }
+    PaymentReplyShape paymentReplyShape() const { return m_paymentReplyShape; }
 
     // The answer to a request, or nothing when the path is none of the routes above; the
     // changes it made go to changes. query: the request's query as it came, for the routes that
@@ -124,6 +133,13 @@ public:
     QStringList resources() const;
     // The id the next creation of the resource gets (ids start at 1).
     void setNextId(const QString &resource, qint64 id);
+
+    // An approved voucher is reversed by a mirror voucher the server makes and numbers, with
+    // "reverse_of_id", and the original becomes "reversed" with its "reversed_by_voucher_id"; the
+    // mirror keeps the idempotency key, as a created record does. Anything else is refused with
+    // 422 and a message (404 for an id never given out), changing nothing. The reply's
+    // "data"."id" is the mirror's.
+    ServerReply reverseVoucher(qint64 id, ChangeLog &changes, const QString &idempotencyKey);
 
     // Records created by stores and batches (inserts by tests not counted), in all or one resource.
     qint64 creations() const;
@@ -183,9 +199,6 @@ private:
     ServerReply moveReturn(const QString &resource, qint64 id, const QString &action, ChangeLog &changes);
     // The reply to a created return, in the shape set by setReturnReplyShape.
     ServerReply createdReturnReply(const QString &resource, const json &stored) const;
-    // An approved voucher is reversed by a mirror voucher the server makes and numbers; the mirror
-    // keeps the request's idempotency key, as a created record does.
-    ServerReply reverseVoucher(qint64 id, ChangeLog &changes, const QString &idempotencyKey);
     ServerReply storeRefund(const json &body, ChangeLog &changes, const QString &idempotencyKey);
     // What a stored refund changes besides itself: the stock it gives back, and its sale, which
     // becomes "refunded" once its refunds take back every unit of every product it sold.
@@ -210,5 +223,6 @@ private:
     QHash<QString, qint64> m_batchCreated;
     std::vector<json> m_syncLog;
     ReturnReplyShape m_returnReplyShape = ReturnReplyShape::kindObject;
+    PaymentReplyShape m_paymentReplyShape = PaymentReplyShape::payment;
     QHash<QString, qint64> m_returnTransitions;
 };

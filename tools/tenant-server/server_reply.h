@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 // A reply of the tenant API before it is written out: a status and a JSON body (null: none).
@@ -71,6 +72,20 @@ inline bool isDecimalId(const QString &text)
 {
     static const QRegularExpression digits(u"^[0-9]{1,18}\\z"_qs);
     return digits.match(text).hasMatch();
+}
+
+// A record id as a body or a record gives it: an integer, or a text of decimal digits; none for
+// anything else, a device's local id among them.
+inline std::optional<qint64> idOf(const nlohmann::ordered_json &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_string()) {
+        const QString digits = QString::fromStdString(value.get<std::string>());
+        if (isDecimalId(digits))
+            return digits.toLongLong();
+    }
+    return std::nullopt;
 }
 
 inline std::string text(const QString &s)

@@ -11,17 +11,7 @@ using json = nlohmann::ordered_json;
 
 std::optional<qint64> productIdOf(const json &body)
 {
-    const auto it = body.find("product_id");
-    if (it == body.end())
-        return std::nullopt;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_string()) {
-        const QString text = QString::fromStdString(it->get<std::string>());
-        if (ServerApi::isDecimalId(text))
-            return text.toLongLong();
-    }
-    return std::nullopt;
+    return ServerApi::idOf(ServerApi::member(body, "product_id"));
 }
 
 } // namespace

@@ -15,20 +15,6 @@ const QString kResource = QStringLiteral("stock-take");
 const QString kProducts = QStringLiteral("product");
 const QString kVariants = QStringLiteral("product-variant");
 
-// A server id sent as an integer or as decimal digits; none for anything else (a device's
-// local id, which this server never gave out).
-std::optional<qint64> idOf(const json &value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_string()) {
-        const QString text = QString::fromStdString(value.get<std::string>());
-        if (ServerApi::isDecimalId(text))
-            return text.toLongLong();
-    }
-    return std::nullopt;
-}
-
 std::optional<double> quantityOf(const json &object, const char *name)
 {
     const json &value = member(object, name);
@@ -56,7 +42,7 @@ struct Found
 
 std::variant<Found, ServerReply> stockTake(PushStore &store, const json &id)
 {
-    const std::optional<qint64> serverId = idOf(id);
+    const std::optional<qint64> serverId = ServerApi::idOf(id);
     if (!serverId)
         return ServerApi::fieldError("id", "The selected id is invalid.");
     std::optional<json> record = store.record(kResource, *serverId);
@@ -69,9 +55,9 @@ std::variant<Found, ServerReply> stockTake(PushStore &store, const json &id)
 // variant, the same variant.
 bool sameLine(const json &line, qint64 product, const std::optional<qint64> &variant)
 {
-    if (idOf(member(line, "product_id")) != product)
+    if (ServerApi::idOf(member(line, "product_id")) != product)
         return false;
-    const std::optional<qint64> lineVariant = idOf(member(line, "variant_id"));
+    const std::optional<qint64> lineVariant = ServerApi::idOf(member(line, "variant_id"));
     return !variant || !lineVariant || lineVariant == variant;
 }
 
@@ -83,13 +69,13 @@ ServerReply count(PushStore &store, const json &body, ChangeLog &changes)
     Found &take = std::get<Found>(found);
     if (statusOf(take.record) != "in_progress")
         return refused("The stock take is not in progress.");
-    const std::optional<qint64> product = idOf(member(body, "product_id"));
+    const std::optional<qint64> product = ServerApi::idOf(member(body, "product_id"));
     if (!product)
         return ServerApi::fieldError("product_id", "The selected product_id is invalid.");
     const std::optional<double> quantity = quantityOf(body, "physical_quantity");
     if (!quantity || *quantity < 0)
         return ServerApi::fieldError("physical_quantity", "The physical quantity must be a number of 0 or more.");
-    const std::optional<qint64> variant = idOf(member(body, "variant_id"));
+    const std::optional<qint64> variant = ServerApi::idOf(member(body, "variant_id"));
     json &items = take.record["items"];
     if (!items.is_array())
         items = json::array();
@@ -145,7 +131,7 @@ ServerReply complete(PushStore &store, const json &body, ChangeLog &changes)
         return refused("Only in-progress stock takes can be completed.");
     json lines = json::array();
     for (const json &item : member(body, "items")) {
-        const std::optional<qint64> product = idOf(member(item, "product_id"));
+        const std::optional<qint64> product = ServerApi::idOf(member(item, "product_id"));
         const std::optional<double> counted = quantityOf(item, "counted_quantity");
         if (!product || !counted)
             return ServerApi::fieldError("items", "Every item needs a product_id and a counted_quantity.");
@@ -155,7 +141,7 @@ ServerReply complete(PushStore &store, const json &body, ChangeLog &changes)
                      {"variance", quantityOf(item, "variance").value_or(0.0)}};
         // A variant named by an id this server never gave out would count against its product.
         const json &variantId = member(item, "variant_id");
-        const std::optional<qint64> variant = idOf(variantId);
+        const std::optional<qint64> variant = ServerApi::idOf(variantId);
         if (!variantId.is_null() && !variant)
             return ServerApi::fieldError("items", "The selected variant_id is invalid.");
         if (variant)
@@ -164,7 +150,7 @@ ServerReply complete(PushStore &store, const json &body, ChangeLog &changes)
     }
     for (const json &line : lines) {
         const double counted = line.at("physical_quantity").get<double>();
-        if (const auto variant = idOf(member(line, "variant_id")))
+        if (const auto variant = ServerApi::idOf(member(line, "variant_id")))
             applyCount(store, kVariants, *variant, counted, changes);
         else
             applyCount(store, kProducts, line.at("product_id").get<qint64>(), counted, changes);

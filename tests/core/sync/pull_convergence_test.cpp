@@ -283,11 +283,11 @@ struct Device : ShopDevice
     {
         const QString id = newId();
         const QString key = newId();
-        const json payload = {{"payment_number", s(number)},
-                              {"supplier_id", supplierServerId.toLongLong()},
-                              {"payment_account_id", accountServerId.toLongLong()},
+        const json payload = {{"supplier_id", supplierServerId.toLongLong()},
                               {"amount", amount},
+                              {"account_id", accountServerId.toLongLong()},
                               {"payment_method", "cash"},
+                              {"payment_date", "2026-12-03"},
                               {"idempotency_key", s(key)}};
         writeRows(
             [&](SqlConnection &c) {
@@ -494,6 +494,10 @@ protected:
     void seedTrade()
     {
         const std::string earlier = ChangeLog::timeText(QDateTime::currentDateTimeUtc().addSecs(-3600)).toStdString();
+        // The payable account a supplier payment is booked on.
+        store().insert(
+            u"account"_qs,
+            {{"code", "2100"}, {"name", "Accounts Payable"}, {"type", "liability"}, {"updated_at", earlier}});
         supplier = QString::number(store().insert(u"contact"_qs, {{"name", "Gulf Foods"},
                                                                   {"phone", "0560"},
                                                                   {"type", "supplier"},
@@ -688,8 +692,8 @@ TEST_P(PullConvergenceTest, documentsMadeOfflineEndOnBothDevicesOnceWithTheirLin
     // Made once each, whatever was lost on the way.
     for (const char *resource :
          {"order", "vouchers", "purchase/order", "purchase/grn", "sales-return", "purchase/payment"})
-        EXPECT_EQ(store().creations(QString::fromLatin1(resource)), resource == std::string("vouchers") ? 2 : 1)
-            << resource;
+        EXPECT_EQ(store().creations(QString::fromLatin1(resource)), resource == std::string("vouchers") ? 3 : 1)
+            << resource << ": the vouchers are the receipt, the journal voucher and the payment's";
     EXPECT_GE(store().idempotentReplays(), 2);
 
     // The sale kept its local row on the device that made it and has its two lines on both.

@@ -293,8 +293,11 @@ TEST_F(DocumentListsTest, postedDocumentsComeBackInTheirLists)
                    "grn-key")
                   .status,
               201);
+    store().insertAt(u"contact"_qs, 5, {{"name", "Gulf Foods"}, {"type", "supplier"}});
+    store().insertAt(u"account"_qs, 3, {{"code", "1110"}});
+    store().insertAt(u"account"_qs, 4, {{"code", "2100"}});
     ASSERT_EQ(call("POST", u"/purchase/payment/store"_qs,
-                   {{"supplier_id", 5}, {"amount", 144.0}, {"payment_account_id", 3}}, "pay-key")
+                   {{"supplier_id", 5}, {"amount", 144.0}, {"account_id", 3}, {"payment_method", "cash"}}, "pay-key")
                   .status,
               201);
     const Answer returned = call("POST", u"/sales-returns"_qs,
@@ -354,7 +357,7 @@ TEST_F(DocumentListsTest, postedDocumentsComeBackInTheirLists)
     }
     EXPECT_EQ(call("POST", u"/sales-returns"_qs, {{"order_id", local}}).status, 422);
     EXPECT_EQ(store().records(u"order"_qs).size(), 1u);
-    EXPECT_EQ(store().records(u"vouchers"_qs).size(), 2u);
+    EXPECT_EQ(store().records(u"vouchers"_qs).size(), 3u) << "the two posted and the payment's";
     EXPECT_EQ(call("GET", u"/pos/place/order"_qs).status, 405);
 }
 
@@ -463,7 +466,9 @@ TEST(DemoShopDocuments, aMonthOfTradeWhoseRecordsReferToEachOther)
             EXPECT_TRUE(has("product", line.at("product_id")));
     }
     for (const json &payment : store.records(u"purchase/payment"_qs)) {
-        EXPECT_TRUE(has("purchase/invoice", payment.at("purchase_invoice_id")));
+        // A payment made ahead of any invoice names none.
+        EXPECT_TRUE(payment.at("purchase_invoice_id").is_null() ||
+                    has("purchase/invoice", payment.at("purchase_invoice_id")));
         EXPECT_TRUE(has("vouchers", payment.at("voucher_id")));
         EXPECT_TRUE(has("account", payment.at("account_id")));
     }
@@ -621,10 +626,13 @@ TEST(DemoShopDocuments, theBooksAgreeWithTheCardsAndThePayWithTheAttendance)
     for (const json &r : store.records(u"purchase-return"_qs))
         EXPECT_TRUE(r.contains("purchase_invoice_id")) << "every purchase return is from an invoice";
 
-    // Each supplier's card owes what its statement adds up, never less than nothing; together
-    // they are what the purchases left on the payable account.
+    // Each supplier's card owes what its statement adds up; together they are what the purchases
+    // left on the payable account. Some suppliers are owed, one invoiced supplier is settled to
+    // the cent, and one was paid ahead of what it invoiced.
     double cards = 0;
     int owed = 0;
+    int settled = 0;
+    int ahead = 0;
     for (const json &contact : store.records(u"contact"_qs)) {
         if (contact.at("type") != "supplier")
             continue;
@@ -634,10 +642,13 @@ TEST(DemoShopDocuments, theBooksAgreeWithTheCardsAndThePayWithTheAttendance)
         ASSERT_TRUE(statement);
         const double closing = statement->body.at("data").at("closing_balance").get<double>();
         EXPECT_NEAR(closing, contact.at("balance").get<double>(), 0.005);
-        EXPECT_GE(closing, 0);
         cards += closing;
-        owed += closing > 0;
+        owed += closing > 0.005;
+        ahead += closing < -0.005;
+        settled += std::fabs(closing) <= 0.005 && !statement->body.at("data").at("entries").empty();
     }
+    EXPECT_EQ(settled, 1);
+    EXPECT_EQ(ahead, 1);
     EXPECT_GE(owed, 3) << "the partly paid, the returned and the direct invoices' suppliers";
     double payableNet = 0;
     for (const json &v : store.records(u"vouchers"_qs)) {
@@ -648,10 +659,26 @@ TEST(DemoShopDocuments, theBooksAgreeWithTheCardsAndThePayWithTheAttendance)
                 payableNet += line.at("credit").get<double>() - line.at("debit").get<double>();
     }
     EXPECT_NEAR(payableNet, cards, 0.005);
+    // Each payment is a supplier's by one of the methods a device offers, a check with its
+    // number, booked by its voucher off the payable account.
     const QStringList methods{u"cash"_qs, u"bank"_qs, u"check"_qs};
-    for (const json &payment : store.records(u"purchase/payment"_qs))
-        EXPECT_TRUE(methods.contains(QString::fromStdString(payment.at("payment_method").get<std::string>())))
-            << payment.dump();
+    QSet<QString> used;
+    for (const json &payment : store.records(u"purchase/payment"_qs)) {
+        SCOPED_TRACE(payment.dump());
+        const QString method = QString::fromStdString(payment.at("payment_method").get<std::string>());
+        used.insert(method);
+        EXPECT_TRUE(methods.contains(method));
+        EXPECT_EQ(method == u"check", payment.at("check_number").is_string());
+        const json voucher = store.record(u"vouchers"_qs, payment.at("voucher_id").get<qint64>()).value();
+        EXPECT_EQ(voucher.at("type"), "PV");
+        EXPECT_EQ(voucher.at("contact_id"), payment.at("contact_id"));
+        double paidOff = 0;
+        for (const json &line : voucher.at("voucher_items"))
+            if (line.at("account_id") == payable)
+                paidOff += line.at("debit").get<double>() - line.at("credit").get<double>();
+        EXPECT_NEAR(paidOff, payment.at("amount").get<double>(), 0.001);
+    }
+    EXPECT_EQ(used, QSet<QString>(methods.begin(), methods.end()));
 
     static const QRegularExpression time(u"^[0-2][0-9]:[0-5][0-9]\\z"_qs);
     QHash<QString, int> present;

@@ -4,6 +4,7 @@
 #include "purchase_routes.h"
 #include "push_store.h"
 #include "test_scope.h"
+#include "voucher_sides.h"
 
 #include <gtest/gtest.h>
 
@@ -63,15 +64,6 @@ protected:
             if (v.value("description", std::string()) == description)
                 found.push_back(std::move(v));
         return found;
-    }
-    // account id -> debit - credit of the voucher's lines.
-    static std::map<qint64, double> sides(const json &voucher)
-    {
-        std::map<qint64, double> out;
-        for (const json &line : voucher.at("voucher_items"))
-            out[line.at("account_id").get<qint64>()] +=
-                line.at("debit").get<double>() - line.at("credit").get<double>();
-        return out;
     }
     static json line(qint64 product, double quantity, double price, double tax, double total)
     {
@@ -139,11 +131,11 @@ TEST_F(PurchaseInvoiceRoutesTest, anInvoiceIsStoredWithItsLinesBookedOnThePayabl
     EXPECT_EQ(booked[0]["status"], "approved");
     EXPECT_EQ(booked[0]["contact_id"], 7);
     EXPECT_EQ(booked[0]["amount"], 149.5);
-    EXPECT_EQ(sides(booked[0]), (std::map<qint64, double>{{22, 130.0}, {23, 19.5}, {24, -149.5}}));
+    EXPECT_EQ(voucherSides(booked[0]), (std::map<qint64, double>{{22, 130.0}, {23, 19.5}, {24, -149.5}}));
     const std::vector<json> paid = vouchersOf("Payment " + number);
     ASSERT_EQ(paid.size(), 1u);
     EXPECT_EQ(paid[0]["contact_id"], 7);
-    EXPECT_EQ(sides(paid[0]), (std::map<qint64, double>{{21, -50.0}, {24, 50.0}}));
+    EXPECT_EQ(voucherSides(paid[0]), (std::map<qint64, double>{{21, -50.0}, {24, 50.0}}));
 
     EXPECT_EQ(call("POST", u"/purchase/invoice/store"_qs, fromOrder, "inv-order").raw, first.raw)
         << "a repeat is answered by its key";
@@ -171,9 +163,10 @@ TEST_F(PurchaseInvoiceRoutesTest, anInvoiceIsStoredWithItsLinesBookedOnThePayabl
     EXPECT_EQ(made["total"], 26.0);
     EXPECT_EQ(made["paid_amount"], 26.0) << "no more is paid than the total";
     const std::string directNumber = second.body["data"]["invoice"]["invoice_number"];
-    EXPECT_EQ(sides(vouchersOf("Purchase Invoice #" + directNumber).at(0)),
+    EXPECT_EQ(voucherSides(vouchersOf("Purchase Invoice #" + directNumber).at(0)),
               (std::map<qint64, double>{{22, 23.0}, {23, 3.0}, {24, -26.0}}));
-    EXPECT_EQ(sides(vouchersOf("Payment " + directNumber).at(0)), (std::map<qint64, double>{{25, -26.0}, {24, 26.0}}))
+    EXPECT_EQ(voucherSides(vouchersOf("Payment " + directNumber).at(0)),
+              (std::map<qint64, double>{{25, -26.0}, {24, 26.0}}))
         << "paid from the bank";
 
     // Both come back in the list the device pulls, with their lines.
@@ -235,7 +228,7 @@ TEST_F(PurchaseInvoiceRoutesTest, aDraftIsApprovedAndBookedOnceAndItsDetailsAreG
     const std::vector<json> booked = vouchersOf("Purchase Invoice #PI-000040");
     ASSERT_EQ(booked.size(), 1u);
     EXPECT_EQ(booked[0]["voucher_date"], "2026-12-01");
-    EXPECT_EQ(sides(booked[0]), (std::map<qint64, double>{{22, 10.0}, {23, 1.5}, {24, -11.5}}));
+    EXPECT_EQ(voucherSides(booked[0]), (std::map<qint64, double>{{22, 10.0}, {23, 1.5}, {24, -11.5}}));
     EXPECT_TRUE(vouchersOf("Payment PI-000040").empty()) << "nothing was paid";
 
     const Answer again = call("POST", u"/purchase/invoice/approve"_qs, {{"id", std::to_string(draft)}});

@@ -1,5 +1,9 @@
 #include "supplier_payment_shop.h"
 
+#include "purchase_invoice_routes.h"
+#include "push_store.h"
+#include "supplier_payment_routes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -303,6 +307,50 @@ TEST(SupplierPaymentRepository, AReversalNeedsAPaymentTheServerHoldsAndAConnecti
     shop.server.server().script(ScriptedReply::raw(SupplierPaymentShop::reversePath, 200, "{}"));
     EXPECT_EQ(reversalMessage(unsent), QString());
     EXPECT_EQ(shop.invoiceState(invoice), std::make_pair(0.0, u"approved"_qs));
+}
+
+// Against the server's own routes rather than a scripted reply: the payment comes back with the
+// server's number and voucher and its invoice is paid alike on both sides; its reversal undoes
+// both.
+TEST(SupplierPaymentRepository, ARecordedPaymentAndItsReversalAgreeWithTheServer)
+{
+    SupplierPaymentShop shop;
+    PushStore &server = shop.server.server().pushStore();
+    server.insertAt(u"contact"_qs, 31, {{"name", "Nile Traders"}, {"type", "supplier"}});
+    server.insertAt(u"account"_qs, 101, {{"code", "1110"}});
+    server.insertAt(u"account"_qs, 201, {{"code", "2100"}, {"default_for", "accounts_payable"}});
+    const QString invoice = shop.invoice(100, 0);
+    server.insertAt(PurchaseInvoiceRoutes::invoices, 77,
+                    {{"invoice_number", "PI-1"}, {"supplier_id", 31}, {"status", "approved"}, {"total", 100.0}});
+    const auto serverInvoice = [&server] {
+        const json held = server.record(PurchaseInvoiceRoutes::invoices, 77).value();
+        return std::make_pair(held.at("paid_amount").get<double>(), QString::fromStdString(held.at("status")));
+    };
+
+    const QString id = await(shop.payments.recordPayment(shop.supplier, shop.cash, 40, shop.march7, u"check"_qs,
+                                                         invoice, u"March"_qs, u"CHQ-9"_qs));
+    const std::vector<json> held = server.records(SupplierPaymentRoutes::payments);
+    ASSERT_EQ(held.size(), 1u);
+    const SqlRow row = shop.payment(id).value();
+    EXPECT_EQ(row.integer(u"synced"), 1);
+    EXPECT_EQ(row.text(u"server_id"), QString::number(held[0].at("id").get<qint64>()));
+    EXPECT_EQ(row.text(u"payment_number"), QString::fromStdString(held[0].at("payment_number")));
+    EXPECT_EQ(row.text(u"voucher_id"), QString::number(held[0].at("voucher_id").get<qint64>()));
+    EXPECT_EQ(held[0].at("idempotency_key"), row.text(u"idempotency_key").toStdString());
+    EXPECT_EQ(held[0].at("check_number"), "CHQ-9");
+    EXPECT_EQ(shop.queue().at(0).status, SyncQueueDao::completed);
+    EXPECT_EQ(shop.invoiceState(invoice), std::make_pair(40.0, u"partial_paid"_qs));
+    EXPECT_EQ(serverInvoice(), std::make_pair(40.0, u"partial_paid"_qs));
+
+    await(shop.payments.reversePayment(id));
+    const SqlRow reversed = shop.payment(id).value();
+    EXPECT_FALSE(isNull(reversed.value(u"deleted_at")));
+    EXPECT_EQ(reversed.text(u"notes"), u"March [REVERSED]"_qs);
+    const json reversedOnServer = server.records(SupplierPaymentRoutes::payments).at(0);
+    EXPECT_TRUE(reversedOnServer.at("deleted_at").is_string());
+    EXPECT_EQ(reversedOnServer.at("notes"), "March [REVERSED]") << "as the device marks it, so a pull keeps it";
+    EXPECT_EQ(shop.invoiceState(invoice), std::make_pair(0.0, u"approved"_qs));
+    EXPECT_EQ(serverInvoice(), std::make_pair(0.0, u"approved"_qs));
 }
 
 TEST(SupplierDuesRepository, BalanceDuesAndLinesCountOnlyTheCountedVouchersOnThePayableAccount)
