@@ -125,7 +125,8 @@ TEST(AppRoutes, aScreenNotBuiltYetSaysWhatItWillHoldInTheInterfaceLanguage)
         }
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
-    EXPECT_GT(placeholders, 20);
+    // Fewer as screens are built; the dashboard's is read below.
+    EXPECT_GT(placeholders, 0);
     EXPECT_TRUE(dashboardTexts.contains(u"Home|Today's sales, orders, cash and stock alerts will be shown here. This "
                                         "page is not available yet: open the point of sale, orders, products or "
                                         "contacts from the menu."_qs));

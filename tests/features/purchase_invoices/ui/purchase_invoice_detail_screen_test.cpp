@@ -165,7 +165,9 @@ TEST_F(PurchaseInvoiceDetailTest, showsTheStoredLinesAndTotalsAndFollowsTheirCha
         {u"purchase_invoices"_qs}));
     ASSERT_TRUE(waitUntil([&] { return screen()->statusChip() && screen()->statusChip()->text() == u"Approved"; }));
     EXPECT_EQ(text(u"purchaseInvoiceDetailDiscount"_qs), u"0.01"_qs);
-    EXPECT_EQ(screen()->findChild<QWidget *>(u"purchaseInvoiceDetailPending"_qs), nullptr);
+    // The page it replaced goes once the loop deletes it.
+    EXPECT_TRUE(
+        waitUntil([&] { return screen()->findChild<QWidget *>(u"purchaseInvoiceDetailPending"_qs) == nullptr; }));
     EXPECT_EQ(buttonNames(), (QStringList{u"purchaseInvoiceReturn"_qs, u"purchaseInvoicePrint"_qs}));
     await(shop->db.run([id, tea](SqlConnection &c) {
         c.insert(PurchaseInvoiceItemsCompanion::insert(PurchaseShop::newId(), id, tea, 4, 1, 4));
