@@ -78,6 +78,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerPurchaseOrderEntryScenes(registry);
     registerPurchaseInvoiceScenes(registry);
     registerSupplierPaymentScenes(registry);
+    registerReportScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -124,3 +124,4 @@ void registerPurchaseOrderScenes(SceneRegistry &registry);
 void registerPurchaseOrderEntryScenes(SceneRegistry &registry);
 void registerPurchaseInvoiceScenes(SceneRegistry &registry);
 void registerSupplierPaymentScenes(SceneRegistry &registry);
+void registerReportScenes(SceneRegistry &registry);
