@@ -606,6 +606,9 @@ void SchemaMigrator::ensureLookupIndexes()
     // shop.
     index(QStringLiteral("ix_vouchers_contact_id"), QStringLiteral("vouchers(contact_id)"));
     index(QStringLiteral("ix_voucher_items_account_id"), QStringLiteral("voucher_items(account_id)"));
+    // The reports and the dashboard read the sales of a span of days by when they were made:
+    // without this, each figure reads every order of the shop.
+    index(QStringLiteral("ix_orders_created_at"), QStringLiteral("orders(created_at)"));
     // The push, the pill's counts and the sync screens read the queue by status; the completed
     // rows it keeps for an hour would otherwise be read on every question.
     index(QStringLiteral("ix_sync_queue_status"), QStringLiteral("sync_queue(status)"));
