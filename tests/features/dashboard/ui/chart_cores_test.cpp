@@ -174,8 +174,8 @@ TEST_F(ChartCoresTest, DimmedNextArrowIgnoresTapsAndArrowsMirrorRightToLeft)
     int next = 0;
     ChartNavRow row(u"nav"_qs, [&] { ++previous; }, [&] { ++next; });
     place(row, {300, 40});
-    auto *back = row.findChild<ChartNavRow::Arrow *>(u"navPrevious"_qs);
-    auto *on = row.findChild<ChartNavRow::Arrow *>(u"navNext"_qs);
+    auto *back = row.findChild<ChartNavArrow *>(u"navPrevious"_qs);
+    auto *on = row.findChild<ChartNavArrow *>(u"navNext"_qs);
     row.setNextAllowed(false);
     QTest::mouseClick(on, Qt::LeftButton);
     QTest::mouseClick(back, Qt::LeftButton);

@@ -6,9 +6,12 @@
 #include <QGraphicsLayout>
 #include <QMouseEvent>
 
-ChartCanvas::ChartCanvas(const QMargins &reserved, QWidget *parent) : QChartView(parent), m_reserved(reserved)
+// The chart is handed over as the view is made: a chart set later releases the one the view
+// made for itself without deleting it.
+ChartCanvas::ChartCanvas(const QMargins &reserved, QWidget *parent)
+    : QChartView(new QChart(), parent), m_reserved(reserved)
 {
-    auto *chart = new QChart();
+    QChart *chart = this->chart();
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
     chart->setPlotAreaBackgroundVisible(false);
@@ -16,7 +19,6 @@ ChartCanvas::ChartCanvas(const QMargins &reserved, QWidget *parent) : QChartView
     chart->setBackgroundRoundness(0);
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setAnimationOptions(QChart::NoAnimation);
-    setChart(chart);
     setFrameShape(QFrame::NoFrame);
     setRenderHint(QPainter::Antialiasing);
     setStyleSheet(QStringLiteral("background: transparent"));

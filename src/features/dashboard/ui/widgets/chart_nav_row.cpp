@@ -10,9 +10,9 @@
 
 ChartNavRow::ChartNavRow(const QString &namePrefix, std::function<void()> onPrevious, std::function<void()> onNext,
                          QWidget *parent)
-    : QWidget(parent), m_previous(new Arrow(false, std::move(onPrevious), this)),
+    : QWidget(parent), m_previous(new ChartNavArrow(false, std::move(onPrevious), this)),
       m_label(new VText(QString(), AppTextStyle::fromMetrics(AppTypeScale::titleSmall, {}), this)),
-      m_next(new Arrow(true, std::move(onNext), this))
+      m_next(new ChartNavArrow(true, std::move(onNext), this))
 {
     m_previous->setObjectName(namePrefix + QStringLiteral("Previous"));
     m_label->setObjectName(namePrefix + QStringLiteral("Label"));
@@ -48,14 +48,14 @@ bool ChartNavRow::nextAllowed() const
     return m_next->isAllowed();
 }
 
-ChartNavRow::Arrow::Arrow(bool forward, std::function<void()> onTap, QWidget *parent)
+ChartNavArrow::ChartNavArrow(bool forward, std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_forward(forward), m_onTap(std::move(onTap))
 {
     setFixedSize(edge, edge);
     setCursor(Qt::PointingHandCursor);
 }
 
-void ChartNavRow::Arrow::setAllowed(bool allowed)
+void ChartNavArrow::setAllowed(bool allowed)
 {
     if (allowed == m_allowed)
         return;
@@ -64,12 +64,12 @@ void ChartNavRow::Arrow::setAllowed(bool allowed)
     update();
 }
 
-bool ChartNavRow::Arrow::pointsRight() const
+bool ChartNavArrow::pointsRight() const
 {
     return m_forward != (layoutDirection() == Qt::RightToLeft);
 }
 
-void ChartNavRow::Arrow::paintEvent(QPaintEvent *)
+void ChartNavArrow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QColor ink = AppTheme::of(this).mode.text;
@@ -81,7 +81,7 @@ void ChartNavRow::Arrow::paintEvent(QPaintEvent *)
                                        devicePixelRatioF()));
 }
 
-void ChartNavRow::Arrow::mouseReleaseEvent(QMouseEvent *event)
+void ChartNavArrow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
@@ -89,7 +89,7 @@ void ChartNavRow::Arrow::mouseReleaseEvent(QMouseEvent *event)
         m_onTap();
 }
 
-void ChartNavRow::Arrow::changeEvent(QEvent *event)
+void ChartNavArrow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LayoutDirectionChange)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class ChartNavArrow;
 class VText;
 
 // The previous arrow, the label of the period shown and the next arrow, in reading order (the
@@ -15,8 +16,6 @@ class ChartNavRow : public QWidget
     Q_OBJECT
 
 public:
-    class Arrow;
-
     ChartNavRow(const QString &namePrefix, std::function<void()> onPrevious, std::function<void()> onNext,
                 QWidget *parent = nullptr);
 
@@ -26,13 +25,13 @@ public:
     bool nextAllowed() const;
 
 private:
-    Arrow *m_previous;
+    ChartNavArrow *m_previous;
     VText *m_label;
-    Arrow *m_next;
+    ChartNavArrow *m_next;
 };
 
 // One small arrow button: a chevron pointing back or on as the layout reads.
-class ChartNavRow::Arrow : public QWidget
+class ChartNavArrow : public QWidget
 {
     Q_OBJECT
 
@@ -40,7 +39,7 @@ public:
     static constexpr int edge = 28;
     static constexpr qreal dimmed = 0.3;
 
-    Arrow(bool forward, std::function<void()> onTap, QWidget *parent = nullptr);
+    ChartNavArrow(bool forward, std::function<void()> onTap, QWidget *parent = nullptr);
 
     bool isAllowed() const { return m_allowed; }
     void setAllowed(bool allowed);
