@@ -544,15 +544,15 @@ struct Month
         }
     }
 
-    // A sale at the till, its lines and its voucher, picked by the seed.
-    void saleAt(const QDateTime &time, std::size_t seed)
+    // `count` lines of a sale with 15 % tax: line l sells product first + l × step, 1 to
+    // `mostUnits` units picked by the seed; the sale's total and tax grow by each line's.
+    json saleLines(std::size_t count, std::size_t seed, std::size_t first, std::size_t step, std::size_t mostUnits,
+                   double &total, double &tax) const
     {
         json lines = json::array();
-        double total = 0;
-        double tax = 0;
-        for (std::size_t l = 0; l < 1 + seed % 3; ++l) {
-            const json p = product(seed * 7 + l * 13);
-            const double quantity = double(1 + (seed + l) % 3);
+        for (std::size_t l = 0; l < count; ++l) {
+            const json p = product(first + l * step);
+            const double quantity = double(1 + (seed + l) % mostUnits);
             const double price = p.at("selling_price").get<double>();
             const double lineTax = cents(price * quantity * 0.15);
             total += price * quantity + lineTax;
@@ -565,6 +565,15 @@ struct Month
                              {"total_tax", lineTax},
                              {"total_discount", 0.0}});
         }
+        return lines;
+    }
+
+    // A sale at the till, its lines and its voucher, picked by the seed.
+    void saleAt(const QDateTime &time, std::size_t seed)
+    {
+        double total = 0;
+        double tax = 0;
+        json lines = saleLines(1 + seed % 3, seed, seed * 7, 13, 3, total, tax);
         const bool card = seed % 3 == 0;
         const json customer = seed % 4 == 0 ? json{{"id", customers[seed % customers.size()]}} : json();
         // A regular customer buys on her account and settles it later.
@@ -651,24 +660,9 @@ struct Month
             const std::size_t seed = std::size_t(101 + n * 37);
             const QDateTime time = now.addSecs(-3600 * (1 + n * 7));
             const bool confirmed = std::string(statuses[n]) == "confirmed";
-            json lines = json::array();
             double total = 0;
             double tax = 0;
-            for (std::size_t l = 0; l < 1 + seed % 2; ++l) {
-                const json p = product(seed * 5 + l * 11);
-                const double quantity = double(1 + (seed + l) % 2);
-                const double price = p.at("selling_price").get<double>();
-                const double lineTax = cents(price * quantity * 0.15);
-                total += price * quantity + lineTax;
-                tax += lineTax;
-                lines.push_back({{"product_id", p.at("id")},
-                                 {"product_name", p.at("name").at("en")},
-                                 {"quantity", quantity},
-                                 {"price", price},
-                                 {"purchase_price", p.at("purchase_price")},
-                                 {"total_tax", lineTax},
-                                 {"total_discount", 0.0}});
-            }
+            json lines = saleLines(1 + seed % 2, seed, seed * 5, 11, 2, total, tax);
             const qint64 customer = customers[(seed + std::size_t(n)) % customers.size()];
             // A confirmed order was paid by card online; a pending one is paid on delivery.
             store.insert(u"order"_qs, {{"order_amount", cents(total)},

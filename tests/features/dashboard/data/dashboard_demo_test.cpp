@@ -3,8 +3,8 @@
 #include "core/sync/sync_state.h"
 #include "demo_shop.h"
 #include "features/dashboard/data/dashboard_repository.h"
-#include "loopback_server.h"
 #include "products_table.h"
+#include "sync_shop.h"
 #include "test_scope.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +13,11 @@
 // the trend have a today, and returns on a few days of the week, each at its day's midnight.
 TEST(DashboardDemo, theDemoShopSoldTodayAndTookReturnsOnAFewDaysOfTheWeek)
 {
-    TestScope scope;
-    LoopbackServer server{scope};
-    DemoShop::seed(server.demoTenant());
-    server.signInDemo(scope);
-    PullWaits waits;
-    waits.afterEntity = std::chrono::milliseconds(0);
-    waits.afterStep = std::chrono::milliseconds(0);
-    waits.afterRateLimit = {};
-    waits.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-    scope.appScope().setPullWaits(waits);
+    SyncShop shop;
+    TestScope &scope = shop.scope;
+    DemoShop::seed(shop.server.demoTenant());
     std::shared_ptr<DataSyncService> service = scope.appScope().dataSyncService();
-    ASSERT_TRUE(await(service->syncAll(std::nullopt, scope.appScope().syncState(), server.demoDomain())));
+    ASSERT_TRUE(await(service->syncAll(std::nullopt, scope.appScope().syncState(), shop.server.demoDomain())));
 
     DashboardRepository repository(scope.database());
     const DashboardStatsWithTrend trend = await(repository.getStatsWithTrend());
