@@ -103,6 +103,7 @@ TEST(DashboardRepository, todayAndTheSevenDaysCountEachSaleAndReturnOnce)
     salesReturn(db, u"r-noon"_qs, at(kToday.addDays(-1), 12), 30);
     salesReturn(db, u"r-midnight"_qs, at(kToday, 0), 20);
     salesReturn(db, u"r-draft"_qs, at(kToday, 10), 500, u"draft"_qs);
+    salesReturn(db, u"r-tomorrow"_qs, at(kToday.addDays(1), 0), 9);
     order(db, u"t1"_qs, at(kToday, 0), 100);
     order(db, u"t2"_qs, at(kToday, 13), 50);
     order(db, u"cancelled"_qs, at(kToday, 11), 999, {.status = u"cancelled"_qs});
