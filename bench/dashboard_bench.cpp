@@ -7,21 +7,17 @@
 // the UI thread over 16 ms.
 #include "bench_statements.h"
 #include "bench_stats.h"
-#include "core/app_scope.h"
 #include "core/db/app_database.h"
-#include "core/storage/preferences.h"
-#include "core/storage/secure_store.h"
-#include "core/utils/device_info.h"
 #include "core/utils/local_days.h"
 #include "features/dashboard/data/dashboard_queries.h"
 #include "features/dashboard/data/dashboard_repository.h"
 #include "features/dashboard/providers/dashboard_providers.h"
+#include "offline_bench_scope.h"
 #include "order_bench_data.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -137,10 +133,9 @@ qint64 bare(SqlConnection &c, const std::vector<DashboardQuery> &selects)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    auto preferences = std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("bench.ini")));
-    DeviceInfo::init(*preferences);
-    AppScope scope(dir.path(), std::move(preferences), std::make_unique<MemorySecureStore>());
+    // Signed in, as the dashboard is only shown to a signed-in user, with nothing to sync with.
+    OfflineBenchScope bench;
+    AppScope &scope = *bench.scope;
     const OrderBenchData data =
         must(OrderBenchSeed::seed(scope.appDatabase(), kOrders, kLinesPerOrder, int(kThreeYears / kOrders)));
     seedReturns(scope.appDatabase());
