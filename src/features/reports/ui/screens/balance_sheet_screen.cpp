@@ -63,17 +63,8 @@ BalanceSheetScreen::BalanceSheetScreen(AppScope &scope, QWidget *parent) : QWidg
     m_clear->setOnPressed([&state] { state.balanceSheetDate().set(std::nullopt); });
     m_frame->addAction(m_clear);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("balanceSheetList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_list = new QWidget;
-    m_column = new QVBoxLayout(m_list);
-    const int side = int(ResponsiveContext::contentPadding(this));
-    m_column->setContentsMargins(side, 12, side, 12);
-    m_column->setSpacing(12);
-    scroll->setWidget(m_list);
-    m_frame->setContent(scroll);
+    m_frame->setContent(ReportBlocks::scrollingColumn(this, u"balanceSheetList"_qs, 12, &m_column));
+    m_list = m_column->parentWidget();
 
     connect(&state.balanceSheetDate(), &KeptReportEntry::changed, this, &BalanceSheetScreen::showDate);
     showDate();

@@ -55,29 +55,14 @@ ProfitLossScreen::ProfitLossScreen(AppScope &scope, QWidget *parent) : QWidget(p
     m_frame = new LocalReportFrame(tr(u"Profit & Loss"_qs, u"قائمة الأرباح والخسائر"_qs), u"profitLoss"_qs, this);
     outer->addWidget(m_frame);
     ReportState &state = scope.service<ReportState>();
-    m_range = new VIconButton(VIcons::calendar, tr(u"Date Range"_qs, u"نطاق التاريخ"_qs), VButtonVariant::ghost);
-    m_range->setObjectName(QStringLiteral("profitLossRange"));
-    m_range->setOnPressed([this] { (void)pickRange(); });
-    m_frame->addAction(m_range);
-    m_clear = new VIconButton(VIcons::close, tr(u"Cancel"_qs, u"إلغاء"_qs), VButtonVariant::ghost);
-    m_clear->setObjectName(QStringLiteral("profitLossClear"));
-    m_clear->setOnPressed([&state] { state.profitLossDates().set({}); });
-    m_frame->addAction(m_clear);
+    const ReportPeriod::RangeActions actions =
+        ReportPeriod::addRangeActions(m_frame, state.profitLossDates(), u"profitLoss"_qs);
+    m_range = actions.range;
+    m_clear = actions.clear;
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("profitLossList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_list = new QWidget;
-    m_column = new QVBoxLayout(m_list);
-    const int side = int(ResponsiveContext::contentPadding(this));
-    m_column->setContentsMargins(side, 12, side, 12);
-    m_column->setSpacing(8);
-    scroll->setWidget(m_list);
-    m_frame->setContent(scroll);
+    m_frame->setContent(ReportBlocks::scrollingColumn(this, u"profitLossList"_qs, 8, &m_column));
+    m_list = m_column->parentWidget();
 
-    connect(&state.profitLossDates(), &KeptReportEntry::changed, this, &ProfitLossScreen::showRange);
-    showRange();
     m_source = std::make_unique<LocalReportSource<ProfitLossData>>(
         scope, m_frame, state.kept<ProfitLossFigures>(),
         [&state](ServerReportClient &client) { return client.profitLoss(state.profitLossDates().filter()); },
@@ -85,19 +70,6 @@ ProfitLossScreen::ProfitLossScreen(AppScope &scope, QWidget *parent) : QWidget(p
 }
 
 ProfitLossScreen::~ProfitLossScreen() = default;
-
-void ProfitLossScreen::showRange()
-{
-    const DateRangeFilter range = m_scope.service<ReportState>().profitLossDates().filter();
-    m_frame->setBanner(ReportPeriod::bannerText(this, range));
-    m_clear->setVisible(!range.isEmpty());
-}
-
-QCoro::Task<void> ProfitLossScreen::pickRange()
-{
-    auto picking = ReportPeriod::pickRange(this, m_scope.service<ReportState>().profitLossDates(), QDate::currentDate());
-    co_await picking;
-}
 
 void ProfitLossScreen::showFigures(const ProfitLossData &data)
 {

@@ -28,10 +28,7 @@ public:
     VIconButton *rangeButton() const { return m_range; }
     VIconButton *clearButton() const { return m_clear; }
 
-    QCoro::Task<void> pickRange();
-
 private:
-    void showRange();
     void showFigures(const ProfitLossData &data);
 
     AppScope &m_scope;

@@ -28,14 +28,10 @@ TrialBalanceScreen::TrialBalanceScreen(AppScope &scope, QWidget *parent) : QWidg
     m_frame = new LocalReportFrame(tr(u"Trial Balance"_qs, u"ميزان المراجعة"_qs), u"trialBalance"_qs, this);
     outer->addWidget(m_frame);
     ReportState &state = scope.service<ReportState>();
-    m_range = new VIconButton(VIcons::calendar, tr(u"Date Range"_qs, u"نطاق التاريخ"_qs), VButtonVariant::ghost);
-    m_range->setObjectName(QStringLiteral("trialBalanceRange"));
-    m_range->setOnPressed([this] { (void)pickRange(); });
-    m_frame->addAction(m_range);
-    m_clear = new VIconButton(VIcons::close, tr(u"Cancel"_qs, u"إلغاء"_qs), VButtonVariant::ghost);
-    m_clear->setObjectName(QStringLiteral("trialBalanceClear"));
-    m_clear->setOnPressed([&state] { state.trialBalanceDates().set({}); });
-    m_frame->addAction(m_clear);
+    const ReportPeriod::RangeActions actions =
+        ReportPeriod::addRangeActions(m_frame, state.trialBalanceDates(), u"trialBalance"_qs);
+    m_range = actions.range;
+    m_clear = actions.clear;
 
     m_content = new QWidget;
     m_column = new QVBoxLayout(m_content);
@@ -44,8 +40,6 @@ TrialBalanceScreen::TrialBalanceScreen(AppScope &scope, QWidget *parent) : QWidg
     m_column->setSpacing(12);
     m_frame->setContent(m_content);
 
-    connect(&state.trialBalanceDates(), &KeptReportEntry::changed, this, &TrialBalanceScreen::showRange);
-    showRange();
     m_source = std::make_unique<LocalReportSource<TrialBalanceData>>(
         scope, m_frame, state.kept<TrialBalanceFigures>(),
         [&state](ServerReportClient &client) { return client.trialBalance(state.trialBalanceDates().filter()); },
@@ -53,20 +47,6 @@ TrialBalanceScreen::TrialBalanceScreen(AppScope &scope, QWidget *parent) : QWidg
 }
 
 TrialBalanceScreen::~TrialBalanceScreen() = default;
-
-void TrialBalanceScreen::showRange()
-{
-    const DateRangeFilter range = m_scope.service<ReportState>().trialBalanceDates().filter();
-    m_frame->setBanner(ReportPeriod::bannerText(this, range));
-    m_clear->setVisible(!range.isEmpty());
-}
-
-QCoro::Task<void> TrialBalanceScreen::pickRange()
-{
-    auto picking =
-        ReportPeriod::pickRange(this, m_scope.service<ReportState>().trialBalanceDates(), QDate::currentDate());
-    co_await picking;
-}
 
 void TrialBalanceScreen::showFigures(const TrialBalanceData &data)
 {

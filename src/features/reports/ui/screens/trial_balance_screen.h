@@ -32,10 +32,7 @@ public:
     // The table of the figures shown; null while there are none or no entries.
     QTableWidget *table() const { return m_table; }
 
-    QCoro::Task<void> pickRange();
-
 private:
-    void showRange();
     void showFigures(const TrialBalanceData &data);
 
     AppScope &m_scope;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -96,4 +97,19 @@ QWidget *ReportBlocks::emptyNote(QWidget *parent, const QString &text)
     const AppTheme &theme = AppTheme::of(parent);
     note->setThemedColor(theme.colorScheme.onSurfaceVariant, theme.colorScheme.onSurfaceVariant);
     return note;
+}
+
+QWidget *ReportBlocks::scrollingColumn(QWidget *owner, const QString &name, int spacing, QVBoxLayout **column)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget;
+    *column = new QVBoxLayout(list);
+    const int side = int(ResponsiveContext::contentPadding(owner));
+    (*column)->setContentsMargins(side, 12, side, 12);
+    (*column)->setSpacing(spacing);
+    scroll->setWidget(list);
+    return scroll;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QVBoxLayout;
 class QWidget;
 
 // The pieces the ledger reports build their figures from.
@@ -23,5 +24,9 @@ QWidget *balanceStrip(QWidget *parent, bool balanced, double difference, const Q
 
 // A muted line standing for a list with nothing in it.
 QWidget *emptyNote(QWidget *parent, const QString &text);
+
+// A vertical scroll area named `name` over one column with the page margin of `owner` at its
+// sides; the column's layout is given back in `column`.
+QWidget *scrollingColumn(QWidget *owner, const QString &name, int spacing, QVBoxLayout **column);
 
 } // namespace ReportBlocks
