@@ -1143,6 +1143,27 @@ struct Month
                                         {"updated_at", at}});
     }
 
+    // The books open with the owner's capital put into the shop as cash in the till and the bank
+    // and as the stock on the shelves, the day before the month's trade, so the balance sheet
+    // balances with capital from the first sync.
+    void openingBalances()
+    {
+        const QDate opening = now.date().addDays(-30);
+        json lines = json::array();
+        double capital = 0;
+        for (const auto &[code, amount, what] :
+             {std::tuple{"1110", 30000.0, "Opening cash in the till"}, std::tuple{"1120", 100000.0, "Opening bank balance"},
+              std::tuple{"1140", 170000.0, "Opening stock"}}) {
+            lines.push_back({{"account_id", account(code)}, {"debit", amount}, {"credit", 0.0}, {"description", what}});
+            capital += amount;
+        }
+        lines.push_back({{"account_id", account("3100")},
+                         {"debit", 0.0},
+                         {"credit", capital},
+                         {"description", "Owner's capital"}});
+        voucherOf("JV", opening, "قيد الافتتاح: رأس مال المالك", capital, std::move(lines), json());
+    }
+
     void ledger()
     {
         const QDate first = now.date().addDays(-29);
@@ -1509,6 +1530,7 @@ void DemoShop::seed(ServerTenant &tenant)
     month.suppliers.assign(contactIds.begin() + qsizetype(customerCount),
                            contactIds.begin() + qsizetype(customerCount + supplierCount));
     month.team.assign(contactIds.begin() + qsizetype(customerCount + supplierCount), contactIds.end());
+    month.openingBalances();
     month.ledger();
     month.sales();
     month.todayAndRecentReturns();

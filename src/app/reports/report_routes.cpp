@@ -1,8 +1,26 @@
 #include "app/reports/report_routes.h"
 
+#include "features/reports/ui/screens/balance_sheet_screen.h"
+#include "features/reports/ui/screens/profit_loss_screen.h"
 #include "features/reports/ui/screens/reports_screen.h"
+#include "features/reports/ui/screens/trial_balance_screen.h"
 
 QWidget *ReportRoutes::reports(AppScope &, const RouteState &)
 {
     return new ReportsScreen;
+}
+
+QWidget *ReportRoutes::trialBalance(AppScope &scope, const RouteState &)
+{
+    return new TrialBalanceScreen(scope);
+}
+
+QWidget *ReportRoutes::profitLoss(AppScope &scope, const RouteState &)
+{
+    return new ProfitLossScreen(scope);
+}
+
+QWidget *ReportRoutes::balanceSheet(AppScope &scope, const RouteState &)
+{
+    return new BalanceSheetScreen(scope);
 }

@@ -8,4 +8,8 @@ struct RouteState;
 namespace ReportRoutes {
 // "/reports": the hub of the nine reports
 QWidget *reports(AppScope &scope, const RouteState &state);
+// "/reports/trial-balance", "/reports/profit-loss", "/reports/balance-sheet"
+QWidget *trialBalance(AppScope &scope, const RouteState &state);
+QWidget *profitLoss(AppScope &scope, const RouteState &state);
+QWidget *balanceSheet(AppScope &scope, const RouteState &state);
 } // namespace ReportRoutes

@@ -28,7 +28,8 @@ struct Figures
     double total = 0;
 };
 
-const QString reportPath = u"/report/trial-balance"_qs;
+// A path the server knows nothing of: a request it answers itself fails.
+const QString reportPath = u"/report/fake-total"_qs;
 
 [[noreturn]] void refuse(const std::string &what)
 {

@@ -3,8 +3,11 @@
 #include "core/utils/local_days.h"
 #include "features/reports/data/server_report_client.h"
 #include "features/reports/providers/kept_date_filter.h"
+#include "features/reports/ui/widgets/local_report_frame.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_date_range_picker.h"
+#include "shared/widgets/v_icon_button.h"
+#include "shared/widgets/v_icons.h"
 
 #include <QPointer>
 
@@ -39,4 +42,29 @@ QCoro::Task<bool> ReportPeriod::pickRange(QWidget *context, KeptDateFilter &filt
     // The filter is a kept service: it outlives the screen that asked.
     filter.set(DateRangeFilter{LocalDays::midnight(picked->start), LocalDays::midnight(picked->end)});
     co_return true;
+}
+
+ReportPeriod::RangeActions ReportPeriod::addRangeActions(LocalReportFrame *frame, KeptDateFilter &filter,
+                                                         const QString &namePrefix)
+{
+    RangeActions actions;
+    actions.range = new VIconButton(VIcons::calendar,
+                                    ResponsiveContext::localized(frame, u"Date Range"_qs, u"نطاق التاريخ"_qs),
+                                    VButtonVariant::ghost);
+    actions.range->setObjectName(namePrefix + u"Range"_qs);
+    actions.range->setOnPressed([frame, &filter] { (void)pickRange(frame, filter, QDate::currentDate()); });
+    frame->addAction(actions.range);
+    actions.clear =
+        new VIconButton(VIcons::close, ResponsiveContext::localized(frame, u"Cancel"_qs, u"إلغاء"_qs), VButtonVariant::ghost);
+    actions.clear->setObjectName(namePrefix + u"Clear"_qs);
+    actions.clear->setOnPressed([&filter] { filter.set({}); });
+    frame->addAction(actions.clear);
+    const auto show = [frame, &filter, clear = actions.clear] {
+        const DateRangeFilter range = filter.filter();
+        frame->setBanner(bannerText(frame, range));
+        clear->setVisible(!range.isEmpty());
+    };
+    QObject::connect(&filter, &KeptReportEntry::changed, frame, show);
+    show();
+    return actions;
 }

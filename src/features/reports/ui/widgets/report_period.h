@@ -9,7 +9,9 @@
 #include <optional>
 
 class KeptDateFilter;
+class LocalReportFrame;
 class QWidget;
+class VIconButton;
 
 // The period of a report as its screen shows and picks it.
 namespace ReportPeriod {
@@ -25,5 +27,15 @@ std::optional<QString> bannerText(const QWidget *widget, const DateRangeFilter &
 // offering 2020-01-01 to today; a confirmed pick becomes the filter, from the first day's local
 // midnight to the last day's. Completes when the picker closes, false when nothing was picked.
 QCoro::Task<bool> pickRange(QWidget *context, KeptDateFilter &filter, QDate today);
+
+struct RangeActions
+{
+    VIconButton *range = nullptr;
+    VIconButton *clear = nullptr;
+};
+// The date range and clear actions of a report kept over `filter`, on its frame: the range opens
+// the picker, the clear one (shown while there is a period) empties it, and the frame's strip
+// names the period whenever it changes. Named "<prefix>Range" and "<prefix>Clear".
+RangeActions addRangeActions(LocalReportFrame *frame, KeptDateFilter &filter, const QString &namePrefix);
 
 } // namespace ReportPeriod
