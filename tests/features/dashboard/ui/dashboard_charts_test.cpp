@@ -25,6 +25,7 @@
 #include "orders_table.h"
 #include "products_table.h"
 #include "shared/widgets/v_segmented_control.h"
+#include "local_zone.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -137,6 +138,30 @@ TEST_F(DashboardChartsTest, DayArrowsStepBackAnyNumberOfTimesAndForwardToToday)
     EXPECT_EQ(providers().selectedChartDay(), today);
     EXPECT_EQ(chart.navigator()->label(), u"Today"_qs);
     EXPECT_FALSE(chart.navigator()->nextAllowed());
+}
+
+TEST_F(DashboardChartsTest, ArrowsStepCalendarDaysAcrossAChangeOfClocks)
+{
+    // Clocks go forward on 29 March: that day lasts 23 hours, so 24 hours back from the 30th
+    // would land on the 28th and the 29th could never be shown.
+    LocalZone berlin("Europe/Berlin");
+    SalesTrendChart chart(scope.appScope());
+    place(chart);
+    providers().setSelectedChartDay(LocalDays::midnight(QDate(2026, 3, 30)));
+    click(arrow(chart, u"trendNavPrevious"_qs));
+    EXPECT_EQ(LocalDays::calendarDay(providers().selectedChartDay()), QDate(2026, 3, 29));
+    click(arrow(chart, u"trendNavPrevious"_qs));
+    EXPECT_EQ(LocalDays::calendarDay(providers().selectedChartDay()), QDate(2026, 3, 28));
+    click(arrow(chart, u"trendNavNext"_qs));
+    click(arrow(chart, u"trendNavNext"_qs));
+    EXPECT_EQ(LocalDays::calendarDay(providers().selectedChartDay()), QDate(2026, 3, 30));
+    // Clocks go back on 25 October, a day of 25 hours: 7 days on from the Monday before is the
+    // Monday after, not its last hour of Sunday.
+    QTest::mouseClick(chart.periodToggle(), Qt::LeftButton, {}, chart.periodToggle()->segmentRect(u"week"_qs).center());
+    providers().setSelectedChartWeek(LocalDays::midnight(QDate(2026, 10, 19)));
+    click(arrow(chart, u"trendNavNext"_qs));
+    EXPECT_EQ(LocalDays::calendarDay(providers().selectedChartWeek()), QDate(2026, 10, 26));
+    EXPECT_EQ(chart.navigator()->label(), u"26/10 - 1/11"_qs);
 }
 
 TEST_F(DashboardChartsTest, WeekToggleShowsTheWeekAndItsArrowsStopAtThisWeek)

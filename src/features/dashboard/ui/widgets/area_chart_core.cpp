@@ -13,7 +13,6 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QValueAxis>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -32,18 +31,17 @@ QList<QPointF> curveOf(const std::vector<QPointF> &points)
 } // namespace
 
 AreaChartCore::AreaChartCore(SymbolOf symbol, QWidget *parent)
-    : QWidget(parent), m_symbol(std::move(symbol)),
-      m_canvas(new ChartCanvas(QMargins(leftReserved, 8, 8, bottomReserved))),
-      m_states(new ChartAreaStates(QStringLiteral("trendChart"), m_canvas, VIcons::chart, this)),
+    : AreaChartCore(std::move(symbol), new ChartCanvas(QMargins(leftReserved, 8, 8, bottomReserved)), parent)
+{
+}
+
+AreaChartCore::AreaChartCore(SymbolOf symbol, ChartCanvas *canvas, QWidget *parent)
+    : ChartCore(std::move(symbol), QStringLiteral("trendChart"), canvas, VIcons::chart, parent), m_canvas(canvas),
       // The chart owns what it is given; the area's edge is only read by the area.
       m_line(new QLineSeries()), m_areaEdge(new QLineSeries(this)), m_area(new QAreaSeries(m_areaEdge)),
       m_previousLine(new QLineSeries()), m_axisX(new QValueAxis()), m_axisY(new QValueAxis())
 {
     setObjectName(QStringLiteral("areaChartCore"));
-    m_canvas->setObjectName(QStringLiteral("trendChartCanvas"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_states);
 
     QChart *chart = m_canvas->chart();
     chart->addSeries(m_area);
@@ -55,24 +53,16 @@ AreaChartCore::AreaChartCore(SymbolOf symbol, QWidget *parent)
         series->attachAxis(m_axisY);
     }
     m_canvas->setChangeDuration(changeDuration);
+    m_canvas->pointerLeft = [this] { setHovered(std::nullopt); };
     m_canvas->paintOver = [this](QPainter &painter) { paintOver(painter); };
     m_canvas->pointerMoved = [this](QPointF position) { hover(position); };
-    m_canvas->pointerLeft = [this] { setHovered(std::nullopt); };
     restyle();
 }
 
-void AreaChartCore::showLoading()
+void AreaChartCore::clearFigures()
 {
-    setHovered(std::nullopt);
-    m_states->show(ChartAreaStates::View::loading);
-}
-
-void AreaChartCore::showFailed()
-{
-    setHovered(std::nullopt);
     m_current.clear();
     m_previous.clear();
-    m_states->show(ChartAreaStates::View::failed);
 }
 
 void AreaChartCore::setPoints(std::vector<QPointF> current, std::vector<QPointF> previous, LabelOf label, double maxX)
@@ -113,22 +103,13 @@ QString AreaChartCore::tooltipText() const
 {
     if (!m_hovered)
         return {};
-    return Formatters::amount(m_current[std::size_t(*m_hovered)].y(), 2, m_symbol ? m_symbol() : QString());
+    return Formatters::amount(m_current[std::size_t(*m_hovered)].y(), 2, currentSymbol());
 }
 
 QPointF AreaChartCore::pointPosition(int index) const
 {
     const QPointF inCanvas = m_canvas->chart()->mapToPosition(m_current.at(std::size_t(index)), m_line);
     return m_canvas->mapTo(this, inCanvas.toPoint());
-}
-
-std::vector<QString> AreaChartCore::valueLabels() const
-{
-    std::vector<QString> labels;
-    const QString symbol = m_symbol ? m_symbol() : QString();
-    for (double value : ChartAxes::quarters(m_maxY))
-        labels.push_back(ChartAxes::valueLabel(symbol, value));
-    return labels;
 }
 
 std::vector<QString> AreaChartCore::bottomLabels() const
@@ -142,13 +123,6 @@ std::vector<QString> AreaChartCore::bottomLabels() const
             labels.push_back(text);
     }
     return labels;
-}
-
-void AreaChartCore::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
 }
 
 void AreaChartCore::restyle()
@@ -185,22 +159,13 @@ void AreaChartCore::hover(QPointF position)
     setHovered(index);
 }
 
-void AreaChartCore::setHovered(std::optional<int> index)
-{
-    if (m_hovered == index)
-        return;
-    m_hovered = index;
-    m_canvas->viewport()->update();
-}
-
 void AreaChartCore::paintOver(QPainter &painter)
 {
     if (m_states->view() != ChartAreaStates::View::chart)
         return;
     const AppTheme &theme = AppTheme::of(this);
     QChart *chart = m_canvas->chart();
-    const QString symbol = m_symbol ? m_symbol() : QString();
-    ChartOverlay::paintValueLabels(painter, *chart, m_line, m_maxY, symbol, theme);
+    ChartOverlay::paintValueLabels(painter, *chart, m_line, m_maxY, currentSymbol(), theme);
     std::vector<std::pair<double, QString>> below;
     for (int x = int(m_current.front().x()); m_label && x <= int(m_maxX); ++x)
         below.emplace_back(x, m_label(x));

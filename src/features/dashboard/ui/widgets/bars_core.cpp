@@ -13,23 +13,21 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QValueAxis>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 BarsCore::BarsCore(SymbolOf symbol, QWidget *parent)
-    : QWidget(parent), m_symbol(std::move(symbol)),
-      m_canvas(new ChartCanvas(QMargins(leftReserved, 8, 8, bottomReserved))),
-      m_states(new ChartAreaStates(QStringLiteral("monthlyChart"), m_canvas, VIcons::report, this)),
+    : BarsCore(std::move(symbol), new ChartCanvas(QMargins(leftReserved, 8, 8, bottomReserved)), parent)
+{
+}
+
+BarsCore::BarsCore(SymbolOf symbol, ChartCanvas *canvas, QWidget *parent)
+    : ChartCore(std::move(symbol), QStringLiteral("monthlyChart"), canvas, VIcons::report, parent), m_canvas(canvas),
       // The chart owns the series and the axes, the series its set.
       m_series(new QBarSeries()), m_set(new QBarSet(QString())), m_axisX(new QValueAxis()), m_axisY(new QValueAxis())
 {
     setObjectName(QStringLiteral("barsCore"));
-    m_canvas->setObjectName(QStringLiteral("monthlyChartCanvas"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_states);
 
     m_series->append(m_set);
     QChart *chart = m_canvas->chart();
@@ -38,24 +36,16 @@ BarsCore::BarsCore(SymbolOf symbol, QWidget *parent)
     m_series->attachAxis(m_axisX);
     m_series->attachAxis(m_axisY);
     m_canvas->setChangeDuration(changeDuration);
+    m_canvas->pointerLeft = [this] { setHovered(std::nullopt); };
     m_canvas->paintOver = [this](QPainter &painter) { paintOver(painter); };
     m_canvas->pointerMoved = [this](QPointF position) { hover(position); };
-    m_canvas->pointerLeft = [this] { setHovered(std::nullopt); };
     connect(chart, &QChart::plotAreaChanged, this, [this] { fitBarWidth(); });
     restyle();
 }
 
-void BarsCore::showLoading()
+void BarsCore::clearFigures()
 {
-    setHovered(std::nullopt);
-    m_states->show(ChartAreaStates::View::loading);
-}
-
-void BarsCore::showFailed()
-{
-    setHovered(std::nullopt);
     m_days.clear();
-    m_states->show(ChartAreaStates::View::failed);
 }
 
 void BarsCore::setDays(std::vector<double> revenues)
@@ -83,7 +73,7 @@ QString BarsCore::tooltipText() const
 {
     if (!m_hovered)
         return {};
-    return Formatters::amount(m_days[std::size_t(*m_hovered)], 2, m_symbol ? m_symbol() : QString());
+    return Formatters::amount(m_days[std::size_t(*m_hovered)], 2, currentSymbol());
 }
 
 QPointF BarsCore::barTop(int index) const
@@ -91,15 +81,6 @@ QPointF BarsCore::barTop(int index) const
     const QPointF top =
         m_canvas->chart()->mapToPosition(QPointF(index, std::max(0.0, m_days.at(std::size_t(index)))), m_series);
     return m_canvas->mapTo(this, top.toPoint());
-}
-
-std::vector<QString> BarsCore::valueLabels() const
-{
-    std::vector<QString> labels;
-    const QString symbol = m_symbol ? m_symbol() : QString();
-    for (double value : ChartAxes::quarters(m_maxY))
-        labels.push_back(ChartAxes::valueLabel(symbol, value));
-    return labels;
 }
 
 std::vector<QString> BarsCore::bottomLabels() const
@@ -112,13 +93,6 @@ std::vector<QString> BarsCore::bottomLabels() const
             labels.push_back(text);
     }
     return labels;
-}
-
-void BarsCore::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
 }
 
 void BarsCore::restyle()
@@ -157,22 +131,13 @@ void BarsCore::hover(QPointF position)
     setHovered(m_days[std::size_t(index)] > 0 ? std::optional<int>(index) : std::nullopt);
 }
 
-void BarsCore::setHovered(std::optional<int> index)
-{
-    if (m_hovered == index)
-        return;
-    m_hovered = index;
-    m_canvas->viewport()->update();
-}
-
 void BarsCore::paintOver(QPainter &painter)
 {
     if (m_states->view() != ChartAreaStates::View::chart)
         return;
     const AppTheme &theme = AppTheme::of(this);
     QChart *chart = m_canvas->chart();
-    const QString symbol = m_symbol ? m_symbol() : QString();
-    ChartOverlay::paintValueLabels(painter, *chart, m_series, m_maxY, symbol, theme);
+    ChartOverlay::paintValueLabels(painter, *chart, m_series, m_maxY, currentSymbol(), theme);
     std::vector<std::pair<double, QString>> below;
     const int days = int(m_days.size());
     for (int day = 1; day <= days; ++day)

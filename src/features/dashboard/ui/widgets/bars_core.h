@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/dashboard/ui/widgets/chart_core.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -8,17 +10,16 @@
 #include <optional>
 #include <vector>
 
-class ChartAreaStates;
-class ChartCanvas;
 class QBarSeries;
 class QBarSet;
+class ChartCanvas;
 class QValueAxis;
 
 // The monthly revenue's drawing: one thin bar per day with rounded top corners, value labels on
 // the left, the first, last and every fifth day below, and on hover the amount of a day that
 // sold. Without a day above 0 it shows its empty view. Days below 0 stand under the scale's 0
 // and are cut off with it.
-class BarsCore : public QWidget
+class BarsCore : public ChartCore
 {
     Q_OBJECT
 
@@ -27,44 +28,32 @@ public:
     static constexpr int bottomReserved = 24;
     static constexpr qreal barWidth = 5;
     static constexpr qreal topRadius = 3;
-    static constexpr std::chrono::milliseconds changeDuration{150};
-
-    using SymbolOf = std::function<QString()>;
 
     explicit BarsCore(SymbolOf symbol, QWidget *parent = nullptr);
 
-    void showLoading();
-    void showFailed();
     // One revenue per day of the month, day 1 first.
     void setDays(std::vector<double> revenues);
 
-    ChartAreaStates *states() const { return m_states; }
-    double maximumY() const { return m_maxY; }
-    std::optional<int> hoveredIndex() const { return m_hovered; }
+    // What the tooltip of the day under the pointer says.
     QString tooltipText() const;
     // Where the top of a day's bar is drawn, in this widget's coordinates.
     QPointF barTop(int index) const;
-    std::vector<QString> valueLabels() const;
     std::vector<QString> bottomLabels() const;
 
 protected:
-    void changeEvent(QEvent *event) override;
+    void clearFigures() override;
+    void restyle() override;
 
 private:
-    void restyle();
+    BarsCore(SymbolOf symbol, ChartCanvas *canvas, QWidget *parent);
     void fitBarWidth();
     void paintOver(QPainter &painter);
     void hover(QPointF position);
-    void setHovered(std::optional<int> index);
 
-    SymbolOf m_symbol;
     ChartCanvas *m_canvas;
-    ChartAreaStates *m_states;
     QBarSeries *m_series;
     QBarSet *m_set;
     QValueAxis *m_axisX;
     QValueAxis *m_axisY;
     std::vector<double> m_days;
-    double m_maxY = 1;
-    std::optional<int> m_hovered;
 };

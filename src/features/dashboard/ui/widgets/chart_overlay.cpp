@@ -70,13 +70,22 @@ void ChartOverlay::paintBottomLabels(QPainter &painter, QChart &chart, QAbstract
     painter.setFont(font);
     painter.setPen(theme.colorScheme.onSurfaceVariant);
     const QRectF plot = chart.plotArea();
+    const qreal edge = chart.size().width();
+    qreal taken = -1e9;
     for (const auto &[x, text] : labels) {
         if (text.isEmpty())
             continue;
         const qreal centre = chart.mapToPosition(QPointF(x, 0), series).x();
         const qreal width = metrics.horizontalAdvance(text) + 2;
-        const QRectF box(centre - width / 2, plot.bottom() + labelGap, width, metrics.height());
+        QRectF box(centre - width / 2, plot.bottom() + labelGap, width, metrics.height());
+        // The first and the last label stay whole inside the chart.
+        box.moveLeft(std::clamp(box.left(), 0.0, std::max(0.0, edge - width)));
+        // Long names on a narrow chart (the Arabic weekdays on a phone) would run into each
+        // other: a label that would touch the one before is left out.
+        if (box.left() < taken + labelGap)
+            continue;
         painter.drawText(box, Qt::AlignCenter, text);
+        taken = box.right();
     }
 }
 
