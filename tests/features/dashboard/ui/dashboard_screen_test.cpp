@@ -10,10 +10,13 @@
 #include "core/db/sql_connection.h"
 #include "features/dashboard/providers/dashboard_providers.h"
 #include "features/dashboard/ui/widgets/mini_sparkline.h"
+#include "features/dashboard/ui/widgets/order_status_chart.h"
 #include "features/dashboard/ui/widgets/quick_actions.h"
 #include "features/dashboard/ui/widgets/recent_orders_list.h"
+#include "features/dashboard/ui/widgets/revenue_charts_switcher.h"
 #include "features/dashboard/ui/widgets/stats_grid.h"
 #include "features/dashboard/ui/widgets/stock_alert_card.h"
+#include "features/dashboard/ui/widgets/top_products_chart.h"
 #include "minimal_rows.h"
 #include "shared/widgets/v_mono_text.h"
 #include "shared/widgets/v_text.h"
@@ -328,4 +331,25 @@ TEST(DashboardScreen, TheSalesCardCarriesTheBaseCurrencyAndFollowsItsChange)
     EXPECT_TRUE(waitUntil([&] { return grid->card(0)->suffixLabel()->text() == u"SAR"_qs; }));
     EXPECT_TRUE(grid->card(0)->suffixLabel()->isVisible());
     EXPECT_FALSE(grid->card(1)->suffixLabel()->isVisible()) << "only the sales carry it";
+}
+
+TEST(DashboardScreen, TheStatusAndBestSellerChartsSitSideBySideOnlyOnAWideWindow)
+{
+    for (const int width : {1280, 400}) {
+        DashboardDesk desk(width);
+        DashboardScreen *screen = desk.open();
+        ASSERT_TRUE(screen);
+        QWidget *status = screen->orderStatusChart();
+        QWidget *top = screen->topProductsChart();
+        ASSERT_TRUE(waitUntil([&] { return status->width() > 0 && top->width() > 0; }));
+        if (width >= 600) {
+            EXPECT_EQ(status->y(), top->y());
+            EXPECT_NEAR(status->width(), top->width(), 1);
+            EXPECT_EQ(status->height(), top->height());
+        } else {
+            EXPECT_GT(top->y(), status->y());
+            EXPECT_EQ(status->x(), top->x());
+        }
+        EXPECT_LT(screen->revenueCharts()->y(), status->y()) << "the revenue first";
+    }
 }

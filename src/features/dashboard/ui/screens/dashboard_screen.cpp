@@ -9,11 +9,14 @@
 #include "core/theme/app_theme.h"
 #include "features/dashboard/ui/widgets/dashboard_greeting.h"
 #include "features/dashboard/ui/widgets/dashboard_language.h"
+#include "features/dashboard/ui/widgets/order_status_chart.h"
 #include "features/dashboard/ui/widgets/quick_actions.h"
 #include "features/dashboard/ui/widgets/recent_orders_list.h"
+#include "features/dashboard/ui/widgets/revenue_charts_switcher.h"
 #include "features/dashboard/ui/widgets/stats_grid.h"
 #include "features/dashboard/ui/widgets/stock_alert_card.h"
 #include "features/dashboard/ui/widgets/sync_status_bar.h"
+#include "features/dashboard/ui/widgets/top_products_chart.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
@@ -96,18 +99,13 @@ void DashboardScreen::buildBody()
     m_column->addWidget(m_syncBar);
     m_stats = new StatsGrid(body);
     m_column->addWidget(m_stats);
-    m_revenueCharts = new QWidget(body);
-    m_revenueCharts->setObjectName(u"revenueChartsSlot"_qs);
-    m_revenueCharts->setMinimumHeight(320);
+    m_revenueCharts = new RevenueChartsSwitcher(m_scope, m_clock, body);
     m_column->addWidget(m_revenueCharts);
+    // Side by side on a wide window, equal in width and height; one above the other otherwise.
     m_chartPair = new QBoxLayout(QBoxLayout::LeftToRight);
     m_chartPair->setSpacing(dashboardCardGap);
-    m_statusChart = new QWidget(body);
-    m_statusChart->setObjectName(u"orderStatusChartSlot"_qs);
-    m_statusChart->setMinimumHeight(300);
-    m_topProducts = new QWidget(body);
-    m_topProducts->setObjectName(u"topProductsChartSlot"_qs);
-    m_topProducts->setMinimumHeight(300);
+    m_statusChart = new OrderStatusChart(m_scope, m_clock, body);
+    m_topProducts = new TopProductsChart(m_scope, m_clock, body);
     m_chartPair->addWidget(m_statusChart, 1);
     m_chartPair->addWidget(m_topProducts, 1);
     m_column->addLayout(m_chartPair);

@@ -14,6 +14,9 @@ class CurrencyRepository;
 class DashboardProviders;
 class ExpiryAlert;
 class LowStockAlert;
+class OrderStatusChart;
+class RevenueChartsSwitcher;
+class TopProductsChart;
 class QBoxLayout;
 class QScrollArea;
 class QuickActions;
@@ -51,6 +54,9 @@ public:
     LowStockAlert *lowStockAlert() const { return m_lowStock; }
     ExpiryAlert *expiryAlert() const { return m_expiry; }
     RecentOrdersList *recentOrders() const { return m_recent; }
+    RevenueChartsSwitcher *revenueCharts() const { return m_revenueCharts; }
+    OrderStatusChart *orderStatusChart() const { return m_statusChart; }
+    TopProductsChart *topProductsChart() const { return m_topProducts; }
     QString greetingText() const;
     DashboardProviders &providers() const { return *m_providers; }
 
@@ -78,9 +84,9 @@ private:
     QScrollArea *m_scroll = nullptr;
     QBoxLayout *m_column = nullptr;
     QBoxLayout *m_chartPair = nullptr;
-    QWidget *m_revenueCharts = nullptr;
-    QWidget *m_statusChart = nullptr;
-    QWidget *m_topProducts = nullptr;
+    RevenueChartsSwitcher *m_revenueCharts = nullptr;
+    OrderStatusChart *m_statusChart = nullptr;
+    TopProductsChart *m_topProducts = nullptr;
     SyncStatusBar *m_syncBar = nullptr;
     StatsGrid *m_stats = nullptr;
     QuickActions *m_quickActions = nullptr;
