@@ -7,6 +7,7 @@
 #include "app/app_routes.h"
 #include "bench_stats.h"
 #include "core/auth/current_user_profile_notifier.h"
+#include "core/l10n/app_localizations.h"
 #include "core/router/router.h"
 #include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     AppMotion::setEnabled(true);
     AppTheme::apply(app, Brightness::Light);
+    AppLocalizations::setActive(QStringLiteral("en"));
 
     OfflineBenchScope bench;
     must(OrderBenchSeed::seed(bench.db(), 2000, 3));
