@@ -10,7 +10,6 @@
 #include "features/dashboard/ui/widgets/stats_grid.h"
 #include "features/dashboard/ui/widgets/stock_alert_card.h"
 #include "features/dashboard/ui/widgets/sync_status_bar.h"
-#include "order_seed.h"
 #include "return_seed.h"
 
 #include <QCoreApplication>
@@ -133,8 +132,7 @@ QWidget *recentOrders(SceneContext &)
 // of a pull a few minutes ago.
 QWidget *dashboardWithData(SceneContext &context)
 {
-    seedCatalogue(context.scope);
-    seedOrders(context.scope);
+    // The returns come with the orders they return, and those with the catalogue.
     seedReturns(context.scope);
     context.scope.preferences().setInteger(QString::fromLatin1(SyncStatusBar::lastSyncKey),
                                            DateTime::now().addSecs(-240).toMSecs());
