@@ -4,20 +4,19 @@
 // and absolute figures drift. The pill pulses all day at a till, so this is its cost all day.
 // A third round runs an empty timer at the pulse's frame rate: what waking up that often costs
 // before anything is drawn, the floor under any pulse at that rate.
+#include "bench_stats.h"
 #include "core/theme/app_motion.h"
+#include "idle_cpu.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/v_status_pill.h"
 #include "shared/widgets/v_sync_pill.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -25,28 +24,9 @@ namespace {
 constexpr std::chrono::milliseconds roundLength{2000};
 constexpr int rounds = 4;
 
-double processCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Runs the event loop for a round and returns the CPU milliseconds it took per wall second.
 double cpuPerSecond()
 {
-    QEventLoop loop;
-    QTimer::singleShot(roundLength, &loop, &QEventLoop::quit);
-    const double before = processCpuMs();
-    loop.exec();
-    return (processCpuMs() - before) * 1000.0 / double(roundLength.count());
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return IdleCpu::perSecond(roundLength);
 }
 
 } // namespace

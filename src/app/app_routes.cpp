@@ -1,6 +1,7 @@
 #include "app/app_routes.h"
 
 #include "app/catalogue/catalogue_routes.h"
+#include "app/dashboard/dashboard_routes.h"
 #include "app/ledger/ledger_routes.h"
 #include "app/purchase/purchase_routes.h"
 #include "app/reports/report_routes.h"
@@ -206,7 +207,7 @@ RouteTable AppRoutes::table(AppScope &scope)
         return shell;
     };
     t.shell.routes = {
-        route("/dashboard", "dashboard", "DashboardScreen"),
+        route("/dashboard", "dashboard", "DashboardScreen", areaScreen(scope, &DashboardRoutes::dashboard)),
         route("/orders", "orders", "OrderListScreen",
               [&scope](const RouteState &) -> QWidget * { return new OrderListScreen(scope); }),
         route("/orders/:id", "order-details", "OrderDetailScreen",

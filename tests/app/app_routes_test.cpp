@@ -125,11 +125,9 @@ TEST(AppRoutes, aScreenNotBuiltYetSaysWhatItWillHoldInTheInterfaceLanguage)
         }
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
-    // Fewer as screens are built; the dashboard's is read below.
+    // Fewer as screens are built.
     EXPECT_GT(placeholders, 0);
-    EXPECT_TRUE(dashboardTexts.contains(u"Home|Today's sales, orders, cash and stock alerts will be shown here. This "
-                                        "page is not available yet: open the point of sale, orders, products or "
-                                        "contacts from the menu."_qs));
+    EXPECT_TRUE(dashboardTexts.isEmpty()) << "the dashboard is a screen of its own";
 }
 
 // The table of modules lives apart from the route table; every place the navigation offers must
@@ -225,7 +223,7 @@ TEST(AppRoutes, theGuardAsksAgainWhenTheProfileOrTheSignInChanges)
     router->go(u"/dashboard"_qs);
     EXPECT_EQ(screenShown(*router), u"notPermittedPage"_qs);
     app.currentUserProfile().setProfile(profileWith(5, {P::dashboard}));
-    EXPECT_EQ(screenShown(*router), u"DashboardScreen"_qs);
+    EXPECT_EQ(screenShown(*router), u"dashboardScreen"_qs);
     EXPECT_EQ(router->currentPath(), u"/dashboard"_qs);
 
     // Signed out elsewhere (settings, an expired token): the shell gives way to sign-in.

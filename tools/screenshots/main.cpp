@@ -80,6 +80,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerSupplierPaymentScenes(registry);
     registerReportScenes(registry);
     registerDashboardChartScenes(registry);
+    registerDashboardScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -126,3 +126,4 @@ void registerPurchaseInvoiceScenes(SceneRegistry &registry);
 void registerSupplierPaymentScenes(SceneRegistry &registry);
 void registerReportScenes(SceneRegistry &registry);
 void registerDashboardChartScenes(SceneRegistry &registry);
+void registerDashboardScenes(SceneRegistry &registry);

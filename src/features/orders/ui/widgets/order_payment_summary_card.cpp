@@ -16,7 +16,7 @@
 #include <algorithm>
 
 namespace {
-constexpr double tolerance = 0.01;
+constexpr double paidTolerance = 0.01;
 
 // A rounded track filled from the start edge to the share, in the state's accent.
 class ShareBar : public QWidget
@@ -59,10 +59,10 @@ OrderPaymentSummaryCard::Figures OrderPaymentSummaryCard::figures(double total, 
 {
     Figures f;
     f.remaining = std::max(0.0, total - paid);
-    f.ratio = total > tolerance ? std::clamp(paid / total, 0.0, 1.0) : 0.0;
-    if (f.remaining <= tolerance)
+    f.ratio = total > paidTolerance ? std::clamp(paid / total, 0.0, 1.0) : 0.0;
+    if (f.remaining <= paidTolerance)
         f.state = State::fullyPaid;
-    else if (paid > tolerance)
+    else if (paid > paidTolerance)
         f.state = State::partiallyPaid;
     else
         f.state = State::unpaid;
@@ -121,7 +121,7 @@ OrderPaymentSummaryCard::OrderPaymentSummaryCard(double total, double paid, QWid
     auto *paidTile = new OrderAmountTile(tr(u"Paid"_qs, u"المدفوع"_qs), paid, OrderDetailLooks::teal, body);
     paidTile->setObjectName(QStringLiteral("orderPaymentPaid"));
     m_remaining = new OrderAmountTile(tr(u"Remaining"_qs, u"المتبقي"_qs), m_figures.remaining,
-                                      m_figures.remaining > tolerance ? OrderDetailLooks::red : OrderDetailLooks::teal,
+                                      m_figures.remaining > paidTolerance ? OrderDetailLooks::red : OrderDetailLooks::teal,
                                       body);
     m_remaining->setObjectName(QStringLiteral("orderPaymentRemaining"));
     tiles->addWidget(totalTile, 1);

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int padding = 24;
+constexpr int dialogPadding = 24;
 constexpr int titleIcon = 22;
 constexpr int titleGap = 16;
 constexpr int tileGap = 10;
@@ -288,7 +288,7 @@ void PrintDialog::build()
     setPanel(card);
     card->setObjectName(QStringLiteral("printDialogPanel"));
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(padding, padding - 4, padding - 8, padding);
+    column->setContentsMargins(dialogPadding, dialogPadding - 4, dialogPadding - 8, dialogPadding);
     column->setSpacing(0);
 
     auto *titleRow = new QHBoxLayout;

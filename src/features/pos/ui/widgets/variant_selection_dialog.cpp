@@ -59,7 +59,7 @@ QColor primaryColor(const QWidget *widget)
     return AppTheme::of(widget).colorScheme.primary;
 }
 
-AppTextStyle nameStyle()
+AppTextStyle variantNameStyle()
 {
     return AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}).withWeight(600);
 }
@@ -273,7 +273,7 @@ std::optional<QString> VariantSelectionTile::codeLine() const
 
 qreal VariantSelectionTile::textHeight() const
 {
-    qreal height = nameStyle().lineHeightPx();
+    qreal height = variantNameStyle().lineHeightPx();
     if (m_variant.nameAr && !m_variant.nameAr->isEmpty())
         height += smallStyle().lineHeightPx();
     if (codeLine())
@@ -409,7 +409,7 @@ void VariantSelectionTile::paintEvent(QPaintEvent *)
                           Qt::AlignLeft, direction);
         top += style.lineHeightPx();
     };
-    line(m_variant.name, nameStyle().withColor(theme.mode.text), direction);
+    line(m_variant.name, variantNameStyle().withColor(theme.mode.text), direction);
     if (m_variant.nameAr && !m_variant.nameAr->isEmpty())
         line(*m_variant.nameAr, smallStyle().withColor(theme.inputHint), direction);
     if (const std::optional<QString> code = codeLine())
