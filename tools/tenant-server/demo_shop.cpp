@@ -602,6 +602,54 @@ struct Month
             owedBy[customer.get<qint64>()] += owed;
     }
 
+    // Older sales on account, from five weeks to four months back, each settled in part a week
+    // later or not at all: the aging report has what customers owe in every bucket.
+    void creditSales()
+    {
+        for (int n = 0; n < 12; ++n) {
+            const int daysBack = 35 + n * 8;
+            const QDateTime time = QDateTime(now.date().addDays(-daysBack), QTime(11 + n % 6, (n * 23) % 60), Qt::UTC);
+            const qint64 customer = customers[std::size_t(n * 5 + 1) % customers.size()];
+            json lines = json::array();
+            double total = 0;
+            double tax = 0;
+            for (std::size_t l = 0; l < 2; ++l) {
+                const json p = product(std::size_t(n) * 13 + l * 7 + 3);
+                const double quantity = double(2 + (std::size_t(n) + l) % 4);
+                const double price = p.at("selling_price").get<double>();
+                const double lineTax = cents(price * quantity * 0.15);
+                total += price * quantity + lineTax;
+                tax += lineTax;
+                lines.push_back({{"product_id", p.at("id")},
+                                 {"product_name", p.at("name").at("en")},
+                                 {"quantity", quantity},
+                                 {"price", price},
+                                 {"purchase_price", p.at("purchase_price")},
+                                 {"total_tax", lineTax},
+                                 {"total_discount", 0.0}});
+            }
+            const qint64 order = store.insert(u"order"_qs, {{"order_amount", cents(total)},
+                                                            {"order_tax", cents(tax)},
+                                                            {"discount", 0.0},
+                                                            {"order_status", "completed"},
+                                                            {"payment_method", "cash"},
+                                                            {"paid_amount", 0.0},
+                                                            {"source", "pos"},
+                                                            {"customer", json{{"id", customer}}},
+                                                            {"order_date", moment(time)},
+                                                            {"order_details", std::move(lines)},
+                                                            {"updated_at", at}});
+            sale(time.date(), order, cents(total), 0.0, account("1110"), json(customer));
+            // Two in three pay part of it in cash a week on.
+            if (n % 3 == 2)
+                continue;
+            const double part = cents(total * (n % 3 == 0 ? 0.4 : 0.25));
+            voucher("RV", time.date().addDays(7), "Part payment of POS Sale #" + std::to_string(order), part,
+                    account("1110"), account("1130"), json(customer));
+            owedBy[customer] -= part;
+        }
+    }
+
     // Each customer's card shows what her sales left on her account.
     void customerBalances()
     {
@@ -1481,6 +1529,7 @@ void DemoShop::seed(ServerTenant &tenant)
     month.team.assign(contactIds.begin() + qsizetype(customerCount + supplierCount), contactIds.end());
     month.ledger();
     month.sales();
+    month.creditSales();
     month.customerBalances();
     month.purchases();
     month.returns();

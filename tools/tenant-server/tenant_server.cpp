@@ -1,6 +1,7 @@
 #include "tenant_server.h"
 
 #include "contact_statement_routes.h"
+#include "sales_report_routes.h"
 #include "pos_routes.h"
 #include "pull_routes.h"
 
@@ -443,6 +444,8 @@ TenantServer::Reply TenantServer::answerTenantCall(const RecordedRequest &reques
         return std::move(*asked);
     if (auto statement = ContactStatementRoutes::answer(request.method, path, request.query, tenant.push))
         return std::move(*statement);
+    if (auto report = SalesReportRoutes::answer(request.method, path, request.query, tenant.push))
+        return std::move(*report);
     if (auto listed = PullRoutes::answer(request.method, path, request.query, request.json(), tenant))
         return std::move(*listed);
     if (path == u"/broadcasting/auth" && request.method == "POST")
