@@ -8,4 +8,8 @@ struct RouteState;
 namespace ReportRoutes {
 // "/reports": the hub of the nine reports
 QWidget *reports(AppScope &scope, const RouteState &state);
+// "/reports/aging": what customers owe and the shop owes, by age
+QWidget *agingReport(AppScope &scope, const RouteState &state);
+// "/reports/daily-sales": the sales per day over a period
+QWidget *dailySales(AppScope &scope, const RouteState &state);
 } // namespace ReportRoutes
