@@ -98,8 +98,8 @@ Scene dailySalesErrorScene()
 {
     return {u"report-daily-sales-error"_qs, [](SceneContext &context) {
                 seedReturns(context.scope);
-                auto breaking =
-                    context.scope.appDatabase().rawExecute(u"ALTER TABLE sales_returns RENAME TO sales_returns_gone"_qs);
+                auto breaking = context.scope.appDatabase().rawExecute(
+                    u"ALTER TABLE sales_returns RENAME TO sales_returns_gone"_qs);
                 QCoro::waitFor(breaking);
                 return dailySalesShell(context);
             }};
