@@ -489,6 +489,29 @@ double cents(double value)
     return std::round(value * 100.0) / 100.0;
 }
 
+// The lines of a sale at the till, each taxed at 15%, and what they come to.
+struct Basket
+{
+    json lines = json::array();
+    double total = 0;
+    double tax = 0;
+
+    void add(const json &p, double quantity)
+    {
+        const double price = p.at("selling_price").get<double>();
+        const double lineTax = cents(price * quantity * 0.15);
+        total += price * quantity + lineTax;
+        tax += lineTax;
+        lines.push_back({{"product_id", p.at("id")},
+                         {"product_name", p.at("name").at("en")},
+                         {"quantity", quantity},
+                         {"price", price},
+                         {"purchase_price", p.at("purchase_price")},
+                         {"total_tax", lineTax},
+                         {"total_discount", 0.0}});
+    }
+};
+
 // The documents of the shop's last month: sales with their receipt vouchers, purchases from
 // order to payment, returns, a stock take, the staff's pay and attendance, and the shop's
 // subscriptions, over the records seeded before them.
@@ -541,30 +564,15 @@ struct Month
             for (int n = 0; n < count; ++n) {
                 const std::size_t seed = std::size_t(d * 31 + n * 17);
                 const QDateTime time = QDateTime(opening.date(), QTime(9 + (n * 3) % 12, (n * 19) % 60), Qt::UTC);
-                json lines = json::array();
-                double total = 0;
-                double tax = 0;
-                for (std::size_t l = 0; l < 1 + seed % 3; ++l) {
-                    const json p = product(seed * 7 + l * 13);
-                    const double quantity = double(1 + (seed + l) % 3);
-                    const double price = p.at("selling_price").get<double>();
-                    const double lineTax = cents(price * quantity * 0.15);
-                    total += price * quantity + lineTax;
-                    tax += lineTax;
-                    lines.push_back({{"product_id", p.at("id")},
-                                     {"product_name", p.at("name").at("en")},
-                                     {"quantity", quantity},
-                                     {"price", price},
-                                     {"purchase_price", p.at("purchase_price")},
-                                     {"total_tax", lineTax},
-                                     {"total_discount", 0.0}});
-                }
+                Basket basket;
+                for (std::size_t l = 0; l < 1 + seed % 3; ++l)
+                    basket.add(product(seed * 7 + l * 13), double(1 + (seed + l) % 3));
                 const bool card = seed % 3 == 0;
                 const json customer = seed % 4 == 0 ? json{{"id", customers[seed % customers.size()]}} : json();
                 // A regular customer buys on her account and settles it later.
-                const double paid = customer.is_object() ? 0.0 : cents(total);
-                const qint64 order = store.insert(u"order"_qs, {{"order_amount", cents(total)},
-                                                                {"order_tax", cents(tax)},
+                const double paid = customer.is_object() ? 0.0 : cents(basket.total);
+                const qint64 order = store.insert(u"order"_qs, {{"order_amount", cents(basket.total)},
+                                                                {"order_tax", cents(basket.tax)},
                                                                 {"discount", 0.0},
                                                                 {"order_status", "completed"},
                                                                 {"payment_method", card ? "card" : "cash"},
@@ -572,9 +580,9 @@ struct Month
                                                                 {"source", "pos"},
                                                                 {"customer", customer},
                                                                 {"order_date", moment(time)},
-                                                                {"order_details", std::move(lines)},
+                                                                {"order_details", std::move(basket.lines)},
                                                                 {"updated_at", at}});
-                sale(time.date(), order, cents(total), paid, account(card ? "1120" : "1110"),
+                sale(time.date(), order, cents(basket.total), paid, account(card ? "1120" : "1110"),
                      customer.is_object() ? customer.at("id") : json());
             }
         }
@@ -610,26 +618,11 @@ struct Month
             const int daysBack = 35 + n * 8;
             const QDateTime time = QDateTime(now.date().addDays(-daysBack), QTime(11 + n % 6, (n * 23) % 60), Qt::UTC);
             const qint64 customer = customers[std::size_t(n * 5 + 1) % customers.size()];
-            json lines = json::array();
-            double total = 0;
-            double tax = 0;
-            for (std::size_t l = 0; l < 2; ++l) {
-                const json p = product(std::size_t(n) * 13 + l * 7 + 3);
-                const double quantity = double(2 + (std::size_t(n) + l) % 4);
-                const double price = p.at("selling_price").get<double>();
-                const double lineTax = cents(price * quantity * 0.15);
-                total += price * quantity + lineTax;
-                tax += lineTax;
-                lines.push_back({{"product_id", p.at("id")},
-                                 {"product_name", p.at("name").at("en")},
-                                 {"quantity", quantity},
-                                 {"price", price},
-                                 {"purchase_price", p.at("purchase_price")},
-                                 {"total_tax", lineTax},
-                                 {"total_discount", 0.0}});
-            }
-            const qint64 order = store.insert(u"order"_qs, {{"order_amount", cents(total)},
-                                                            {"order_tax", cents(tax)},
+            Basket basket;
+            for (std::size_t l = 0; l < 2; ++l)
+                basket.add(product(std::size_t(n) * 13 + l * 7 + 3), double(2 + (std::size_t(n) + l) % 4));
+            const qint64 order = store.insert(u"order"_qs, {{"order_amount", cents(basket.total)},
+                                                            {"order_tax", cents(basket.tax)},
                                                             {"discount", 0.0},
                                                             {"order_status", "completed"},
                                                             {"payment_method", "cash"},
@@ -637,13 +630,13 @@ struct Month
                                                             {"source", "pos"},
                                                             {"customer", json{{"id", customer}}},
                                                             {"order_date", moment(time)},
-                                                            {"order_details", std::move(lines)},
+                                                            {"order_details", std::move(basket.lines)},
                                                             {"updated_at", at}});
-            sale(time.date(), order, cents(total), 0.0, account("1110"), json(customer));
+            sale(time.date(), order, cents(basket.total), 0.0, account("1110"), json(customer));
             // Two in three pay part of it in cash a week on.
             if (n % 3 == 2)
                 continue;
-            const double part = cents(total * (n % 3 == 0 ? 0.4 : 0.25));
+            const double part = cents(basket.total * (n % 3 == 0 ? 0.4 : 0.25));
             voucher("RV", time.date().addDays(7), "Part payment of POS Sale #" + std::to_string(order), part,
                     account("1110"), account("1130"), json(customer));
             owedBy[customer] -= part;
@@ -669,41 +662,26 @@ struct Month
             const std::size_t seed = std::size_t(101 + n * 37);
             const QDateTime time = now.addSecs(-3600 * (1 + n * 7));
             const bool confirmed = std::string(statuses[n]) == "confirmed";
-            json lines = json::array();
-            double total = 0;
-            double tax = 0;
-            for (std::size_t l = 0; l < 1 + seed % 2; ++l) {
-                const json p = product(seed * 5 + l * 11);
-                const double quantity = double(1 + (seed + l) % 2);
-                const double price = p.at("selling_price").get<double>();
-                const double lineTax = cents(price * quantity * 0.15);
-                total += price * quantity + lineTax;
-                tax += lineTax;
-                lines.push_back({{"product_id", p.at("id")},
-                                 {"product_name", p.at("name").at("en")},
-                                 {"quantity", quantity},
-                                 {"price", price},
-                                 {"purchase_price", p.at("purchase_price")},
-                                 {"total_tax", lineTax},
-                                 {"total_discount", 0.0}});
-            }
+            Basket basket;
+            for (std::size_t l = 0; l < 1 + seed % 2; ++l)
+                basket.add(product(seed * 5 + l * 11), double(1 + (seed + l) % 2));
             const qint64 customer = customers[(seed + std::size_t(n)) % customers.size()];
             // A confirmed order was paid by card online; a pending one is paid on delivery.
-            store.insert(u"order"_qs, {{"order_amount", cents(total)},
-                                       {"order_tax", cents(tax)},
+            store.insert(u"order"_qs, {{"order_amount", cents(basket.total)},
+                                       {"order_tax", cents(basket.tax)},
                                        {"discount", 0.0},
                                        {"order_status", statuses[n]},
                                        {"payment_method", confirmed ? "card" : "cash"},
-                                       {"paid_amount", confirmed ? cents(total) : 0.0},
+                                       {"paid_amount", confirmed ? cents(basket.total) : 0.0},
                                        {"source", "online_store"},
                                        {"customer", json{{"id", customer}}},
                                        {"order_date", moment(time)},
-                                       {"order_details", std::move(lines)},
+                                       {"order_details", std::move(basket.lines)},
                                        {"updated_at", at}});
             // The card payment taken online has its receipt. Paid in full as it was ordered, it
             // leaves nothing on the customer's account, so it names none.
             if (confirmed)
-                voucher("RV", time.date(), "Online order of " + moment(time), cents(total), account("1120"),
+                voucher("RV", time.date(), "Online order of " + moment(time), cents(basket.total), account("1120"),
                         account("4100"), json());
         }
     }
