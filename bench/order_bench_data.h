@@ -26,7 +26,8 @@ struct OrderBenchData
     QString productWord;
     // How many orders have at least one line whose product name holds productWord.
     int ordersWithProductWord = 0;
-    // The newest order's creation time (unix seconds); orders go back one every ten minutes.
+    // The newest order's creation time (unix seconds); orders go back one every ten minutes, or
+    // at the spacing the seed was given.
     std::int64_t newestCreatedAt = 0;
 };
 
@@ -88,8 +89,11 @@ inline QString productName(int n, bool arabic)
     return QString::fromLatin1(words[size_t(word)]) + u' ' + QString::fromLatin1(kinds[size_t(kind)]);
 }
 
+inline constexpr int defaultSpacingSeconds = 600;
+
 // Seeds the shop into an empty database, inside one transaction on the worker.
-inline OrderBenchData seed(SqlConnection &c, int orders = defaultOrders, int linesPerOrder = defaultLinesPerOrder)
+inline OrderBenchData seed(SqlConnection &c, int orders = defaultOrders, int linesPerOrder = defaultLinesPerOrder,
+                           int spacingSeconds = defaultSpacingSeconds)
 {
     static const std::array<const char *, 10> statuses = {"completed", "completed", "completed", "completed",
                                                           "completed", "pending",   "confirmed", "delivered",
@@ -126,7 +130,7 @@ inline OrderBenchData seed(SqlConnection &c, int orders = defaultOrders, int lin
         for (int o = 0; o < orders; ++o) {
             const std::uint32_t r = mix(std::uint32_t(o) + 0x9e3779b9U);
             const QString oid = orderId(o);
-            const qint64 createdAt = newestAt - qint64(o) * 600;
+            const qint64 createdAt = newestAt - qint64(o) * spacingSeconds;
             const bool hasWord = [&] {
                 for (int l = 0; l < linesPerOrder; ++l)
                     if (int(mix(std::uint32_t(o * linesPerOrder + l)) % productCount) % 25 == 0)
@@ -170,9 +174,12 @@ inline OrderBenchData seed(SqlConnection &c, int orders = defaultOrders, int lin
 
 // The same from the UI thread.
 inline QCoro::Task<OrderBenchData> seed(AppDatabase &db, int orders = defaultOrders,
-                                        int linesPerOrder = defaultLinesPerOrder)
+                                        int linesPerOrder = defaultLinesPerOrder,
+                                        int spacingSeconds = defaultSpacingSeconds)
 {
-    auto seeded = db.run([orders, linesPerOrder](SqlConnection &c) { return seed(c, orders, linesPerOrder); });
+    auto seeded = db.run([orders, linesPerOrder, spacingSeconds](SqlConnection &c) {
+        return seed(c, orders, linesPerOrder, spacingSeconds);
+    });
     co_return co_await seeded;
 }
 

@@ -79,6 +79,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerPurchaseInvoiceScenes(registry);
     registerSupplierPaymentScenes(registry);
     registerReportScenes(registry);
+    registerDashboardChartScenes(registry);
 }
 
 const QSize phone(400, 860);

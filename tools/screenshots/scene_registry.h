@@ -125,3 +125,4 @@ void registerPurchaseOrderEntryScenes(SceneRegistry &registry);
 void registerPurchaseInvoiceScenes(SceneRegistry &registry);
 void registerSupplierPaymentScenes(SceneRegistry &registry);
 void registerReportScenes(SceneRegistry &registry);
+void registerDashboardChartScenes(SceneRegistry &registry);

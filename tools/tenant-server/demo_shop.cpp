@@ -489,29 +489,6 @@ double cents(double value)
     return std::round(value * 100.0) / 100.0;
 }
 
-// The lines of a sale at the till, each taxed at 15%, and what they come to.
-struct Basket
-{
-    json lines = json::array();
-    double total = 0;
-    double tax = 0;
-
-    void add(const json &p, double quantity)
-    {
-        const double price = p.at("selling_price").get<double>();
-        const double lineTax = cents(price * quantity * 0.15);
-        total += price * quantity + lineTax;
-        tax += lineTax;
-        lines.push_back({{"product_id", p.at("id")},
-                         {"product_name", p.at("name").at("en")},
-                         {"quantity", quantity},
-                         {"price", price},
-                         {"purchase_price", p.at("purchase_price")},
-                         {"total_tax", lineTax},
-                         {"total_discount", 0.0}});
-    }
-};
-
 // The documents of the shop's last month: sales with their receipt vouchers, purchases from
 // order to payment, returns, a stock take, the staff's pay and attendance, and the shop's
 // subscriptions, over the records seeded before them.
@@ -561,29 +538,83 @@ struct Month
         for (int d = 30; d >= 1; --d) {
             const QDateTime opening = now.addDays(-d);
             const int count = 3 + (d * 7) % 4;
-            for (int n = 0; n < count; ++n) {
-                const std::size_t seed = std::size_t(d * 31 + n * 17);
-                const QDateTime time = QDateTime(opening.date(), QTime(9 + (n * 3) % 12, (n * 19) % 60), Qt::UTC);
-                Basket basket;
-                for (std::size_t l = 0; l < 1 + seed % 3; ++l)
-                    basket.add(product(seed * 7 + l * 13), double(1 + (seed + l) % 3));
-                const bool card = seed % 3 == 0;
-                const json customer = seed % 4 == 0 ? json{{"id", customers[seed % customers.size()]}} : json();
-                // A regular customer buys on her account and settles it later.
-                const double paid = customer.is_object() ? 0.0 : cents(basket.total);
-                const qint64 order = store.insert(u"order"_qs, {{"order_amount", cents(basket.total)},
-                                                                {"order_tax", cents(basket.tax)},
-                                                                {"discount", 0.0},
-                                                                {"order_status", "completed"},
-                                                                {"payment_method", card ? "card" : "cash"},
-                                                                {"paid_amount", paid},
-                                                                {"source", "pos"},
-                                                                {"customer", customer},
-                                                                {"order_date", moment(time)},
-                                                                {"order_details", std::move(basket.lines)},
-                                                                {"updated_at", at}});
-                sale(time.date(), order, cents(basket.total), paid, account(card ? "1120" : "1110"),
-                     customer.is_object() ? customer.at("id") : json());
+            for (int n = 0; n < count; ++n)
+                saleAt(QDateTime(opening.date(), QTime(9 + (n * 3) % 12, (n * 19) % 60), Qt::UTC),
+                       std::size_t(d * 31 + n * 17));
+        }
+    }
+
+    // `count` lines of a sale with 15 % tax: line l sells product first + l × step, 1 to
+    // `mostUnits` units picked by the seed; the sale's total and tax grow by each line's.
+    json saleLines(std::size_t count, std::size_t seed, std::size_t first, std::size_t step, std::size_t mostUnits,
+                   double &total, double &tax) const
+    {
+        json lines = json::array();
+        for (std::size_t l = 0; l < count; ++l) {
+            const json p = product(first + l * step);
+            const double quantity = double(1 + (seed + l) % mostUnits);
+            const double price = p.at("selling_price").get<double>();
+            const double lineTax = cents(price * quantity * 0.15);
+            total += price * quantity + lineTax;
+            tax += lineTax;
+            lines.push_back({{"product_id", p.at("id")},
+                             {"product_name", p.at("name").at("en")},
+                             {"quantity", quantity},
+                             {"price", price},
+                             {"purchase_price", p.at("purchase_price")},
+                             {"total_tax", lineTax},
+                             {"total_discount", 0.0}});
+        }
+        return lines;
+    }
+
+    // A sale at the till, its lines and its voucher, picked by the seed.
+    void saleAt(const QDateTime &time, std::size_t seed)
+    {
+        double total = 0;
+        double tax = 0;
+        json lines = saleLines(1 + seed % 3, seed, seed * 7, 13, 3, total, tax);
+        const bool card = seed % 3 == 0;
+        const json customer = seed % 4 == 0 ? json{{"id", customers[seed % customers.size()]}} : json();
+        // A regular customer buys on her account and settles it later.
+        const double paid = customer.is_object() ? 0.0 : cents(total);
+        const qint64 order = store.insert(u"order"_qs, {{"order_amount", cents(total)},
+                                                        {"order_tax", cents(tax)},
+                                                        {"discount", 0.0},
+                                                        {"order_status", "completed"},
+                                                        {"payment_method", card ? "card" : "cash"},
+                                                        {"paid_amount", paid},
+                                                        {"source", "pos"},
+                                                        {"customer", customer},
+                                                        {"order_date", moment(time)},
+                                                        {"order_details", std::move(lines)},
+                                                        {"updated_at", at}});
+        sale(time.date(), order, cents(total), paid, account(card ? "1120" : "1110"),
+             customer.is_object() ? customer.at("id") : json());
+    }
+
+    // The sales of today so far, spread between the local midnight and now, and returns a
+    // customer brought back on a few of the last days, each dated at the midnight of its day as
+    // a picked date is: the dashboard's figures for today and its week have something to show.
+    void todayAndRecentReturns()
+    {
+        const QDateTime local = now.toLocalTime();
+        const QDateTime midnight = local.date().startOfDay();
+        const qint64 since = midnight.msecsTo(local);
+        const int count = 5;
+        for (int n = 1; n <= count; ++n)
+            saleAt(midnight.addMSecs(since * n / (count + 1)).toUTC(), std::size_t(977 + n * 29));
+        const std::vector<json> orders = store.records(u"order"_qs);
+        int number = 3;
+        for (int daysAgo : {1, 3, 6}) {
+            const QDate dayOf = local.date().addDays(-daysAgo);
+            for (const json &order : orders) {
+                const QDateTime made = QDateTime::fromString(
+                    QString::fromStdString(order.at("order_date").get<std::string>()), Qt::ISODateWithMs);
+                if (made.toLocalTime().date() != dayOf)
+                    continue;
+                salesReturnOf(order, ++number, moment(dayOf.startOfDay()));
+                break;
             }
         }
     }
@@ -618,11 +649,11 @@ struct Month
             const int daysBack = 35 + n * 8;
             const QDateTime time = QDateTime(now.date().addDays(-daysBack), QTime(11 + n % 6, (n * 23) % 60), Qt::UTC);
             const qint64 customer = customers[std::size_t(n * 5 + 1) % customers.size()];
-            Basket basket;
-            for (std::size_t l = 0; l < 2; ++l)
-                basket.add(product(std::size_t(n) * 13 + l * 7 + 3), double(2 + (std::size_t(n) + l) % 4));
-            const qint64 order = store.insert(u"order"_qs, {{"order_amount", cents(basket.total)},
-                                                            {"order_tax", cents(basket.tax)},
+            double total = 0;
+            double tax = 0;
+            json lines = saleLines(2, std::size_t(n) + 1, std::size_t(n) * 13 + 3, 7, 4, total, tax);
+            const qint64 order = store.insert(u"order"_qs, {{"order_amount", cents(total)},
+                                                            {"order_tax", cents(tax)},
                                                             {"discount", 0.0},
                                                             {"order_status", "completed"},
                                                             {"payment_method", "cash"},
@@ -630,13 +661,13 @@ struct Month
                                                             {"source", "pos"},
                                                             {"customer", json{{"id", customer}}},
                                                             {"order_date", moment(time)},
-                                                            {"order_details", std::move(basket.lines)},
+                                                            {"order_details", std::move(lines)},
                                                             {"updated_at", at}});
-            sale(time.date(), order, cents(basket.total), 0.0, account("1110"), json(customer));
+            sale(time.date(), order, cents(total), 0.0, account("1110"), json(customer));
             // Two in three pay part of it in cash a week on.
             if (n % 3 == 2)
                 continue;
-            const double part = cents(basket.total * (n % 3 == 0 ? 0.4 : 0.25));
+            const double part = cents(total * (n % 3 == 0 ? 0.4 : 0.25));
             voucher("RV", time.date().addDays(7), "Part payment of POS Sale #" + std::to_string(order), part,
                     account("1110"), account("1130"), json(customer));
             owedBy[customer] -= part;
@@ -662,26 +693,26 @@ struct Month
             const std::size_t seed = std::size_t(101 + n * 37);
             const QDateTime time = now.addSecs(-3600 * (1 + n * 7));
             const bool confirmed = std::string(statuses[n]) == "confirmed";
-            Basket basket;
-            for (std::size_t l = 0; l < 1 + seed % 2; ++l)
-                basket.add(product(seed * 5 + l * 11), double(1 + (seed + l) % 2));
+            double total = 0;
+            double tax = 0;
+            json lines = saleLines(1 + seed % 2, seed, seed * 5, 11, 2, total, tax);
             const qint64 customer = customers[(seed + std::size_t(n)) % customers.size()];
             // A confirmed order was paid by card online; a pending one is paid on delivery.
-            store.insert(u"order"_qs, {{"order_amount", cents(basket.total)},
-                                       {"order_tax", cents(basket.tax)},
+            store.insert(u"order"_qs, {{"order_amount", cents(total)},
+                                       {"order_tax", cents(tax)},
                                        {"discount", 0.0},
                                        {"order_status", statuses[n]},
                                        {"payment_method", confirmed ? "card" : "cash"},
-                                       {"paid_amount", confirmed ? cents(basket.total) : 0.0},
+                                       {"paid_amount", confirmed ? cents(total) : 0.0},
                                        {"source", "online_store"},
                                        {"customer", json{{"id", customer}}},
                                        {"order_date", moment(time)},
-                                       {"order_details", std::move(basket.lines)},
+                                       {"order_details", std::move(lines)},
                                        {"updated_at", at}});
             // The card payment taken online has its receipt. Paid in full as it was ordered, it
             // leaves nothing on the customer's account, so it names none.
             if (confirmed)
-                voucher("RV", time.date(), "Online order of " + moment(time), cents(basket.total), account("1120"),
+                voucher("RV", time.date(), "Online order of " + moment(time), cents(total), account("1120"),
                         account("4100"), json());
         }
     }
@@ -1036,27 +1067,33 @@ struct Month
         const std::vector<json> orders = store.records(u"order"_qs);
         for (int n = 0; n < 3 && std::size_t(n * 20) < orders.size(); ++n) {
             const json &order = orders[std::size_t(n * 20)];
-            const json &line = order.at("order_details").at(0);
-            const double amount = cents(line.at("price").get<double>() * 1.15);
-            store.insert(u"sales-return"_qs,
-                         {{"return_number", numbered("SR-", n + 1)},
-                          {"order_id", order.at("id")},
-                          {"contact_id", order.at("customer").is_object() ? order.at("customer").at("id") : json()},
-                          {"status", "approved"},
-                          {"total_amount", amount},
-                          {"tax_amount", cents(amount - amount / 1.15)},
-                          {"reason", "منتج تالف"},
-                          {"refund_method", "cash"},
-                          {"return_date", order.at("order_date")},
-                          {"items",
-                           {{{"product_id", line.at("product_id")},
-                             {"quantity", 1.0},
-                             {"unit_price", line.at("price")},
-                             {"purchase_price", line.at("purchase_price")},
-                             {"tax", cents(amount - amount / 1.15)},
-                             {"discount", 0.0}}}},
-                          {"updated_at", at}});
+            salesReturnOf(order, n + 1, order.at("order_date").get<std::string>());
         }
+    }
+
+    // An approved return of the order's first line, one unit.
+    void salesReturnOf(const json &order, int number, const std::string &returnDate)
+    {
+        const json &line = order.at("order_details").at(0);
+        const double amount = cents(line.at("price").get<double>() * 1.15);
+        store.insert(u"sales-return"_qs,
+                     {{"return_number", numbered("SR-", number)},
+                      {"order_id", order.at("id")},
+                      {"contact_id", order.at("customer").is_object() ? order.at("customer").at("id") : json()},
+                      {"status", "approved"},
+                      {"total_amount", amount},
+                      {"tax_amount", cents(amount - amount / 1.15)},
+                      {"reason", "منتج تالف"},
+                      {"refund_method", "cash"},
+                      {"return_date", returnDate},
+                      {"items",
+                       {{{"product_id", line.at("product_id")},
+                         {"quantity", 1.0},
+                         {"unit_price", line.at("price")},
+                         {"purchase_price", line.at("purchase_price")},
+                         {"tax", cents(amount - amount / 1.15)},
+                         {"discount", 0.0}}}},
+                      {"updated_at", at}});
     }
 
     void stockTake()
@@ -1508,6 +1545,7 @@ void DemoShop::seed(ServerTenant &tenant)
     month.ledger();
     month.sales();
     month.creditSales();
+    month.todayAndRecentReturns();
     month.customerBalances();
     month.purchases();
     month.returns();

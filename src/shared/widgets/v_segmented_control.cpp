@@ -34,6 +34,14 @@ void VSegmentedControl::setValue(const QString &value)
     update();
 }
 
+void VSegmentedControl::setLabels(const QStringList &labels)
+{
+    for (std::size_t i = 0; i < m_segments.size() && i < std::size_t(labels.size()); ++i)
+        m_segments[i].label = labels[qsizetype(i)];
+    updateGeometry();
+    update();
+}
+
 int VSegmentedControl::indexOf(const QString &value) const
 {
     for (std::size_t i = 0; i < m_segments.size(); ++i)

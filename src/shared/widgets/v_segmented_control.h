@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -29,6 +30,8 @@ public:
     QString value() const { return m_value; }
     void setValue(const QString &value);
     const std::vector<Segment> &segments() const { return m_segments; }
+    // New labels for the segments in order (after a change of language); extra labels are ignored.
+    void setLabels(const QStringList &labels);
     // Where the segment of `value` is drawn; empty for a value not offered.
     QRect segmentRect(const QString &value) const;
 

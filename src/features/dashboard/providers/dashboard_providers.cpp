@@ -132,6 +132,22 @@ void DashboardProviders::setSelectedChartDay(const DateTime &day)
     emit selectedChartDayChanged();
 }
 
+void DashboardProviders::stepSelectedChartMonth(int months)
+{
+    setSelectedChartMonth(
+        LocalDays::midnight(LocalDays::calendarDay(m_selectedChartMonth.toLocal()).addMonths(months)));
+}
+
+void DashboardProviders::stepSelectedChartWeek(int weeks)
+{
+    setSelectedChartWeek(LocalDays::stepDays(m_selectedChartWeek, 7 * weeks));
+}
+
+void DashboardProviders::stepSelectedChartDay(int days)
+{
+    setSelectedChartDay(LocalDays::stepDays(m_selectedChartDay, days));
+}
+
 void DashboardProviders::setChartPeriod(int period)
 {
     if (period == m_chartPeriod)

@@ -69,6 +69,11 @@ public:
     void setSelectedChartMonth(const DateTime &anyDayOfMonth);
     void setSelectedChartWeek(const DateTime &weekStart);
     void setSelectedChartDay(const DateTime &day);
+    // The arrows: whole calendar days, weeks and months from the selection, so a day that lasts
+    // 23 or 25 hours is stepped over like any other.
+    void stepSelectedChartMonth(int months);
+    void stepSelectedChartWeek(int weeks);
+    void stepSelectedChartDay(int days);
     void setChartPeriod(int period);
     void setDashboardChartType(int type);
 

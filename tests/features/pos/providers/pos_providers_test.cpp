@@ -17,7 +17,7 @@ Category category(const char *id, const char *parent = nullptr)
     return c;
 }
 
-void storeCategory(AppDatabase &db, const char *id, const char *name, const char *parent = nullptr)
+void storeTillCategory(AppDatabase &db, const char *id, const char *name, const char *parent = nullptr)
 {
     CategoriesCompanion row = CategoriesCompanion::insert(QString::fromUtf8(id), QString::fromUtf8(name));
     if (parent)
@@ -91,10 +91,10 @@ TEST(PosProducts, followsTheSearchTheCategoryAndTheSubcategory)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    storeCategory(db, "food", "Food");
-    storeCategory(db, "dairy", "Dairy", "food");
-    storeCategory(db, "cheese", "Cheese", "dairy");
-    storeCategory(db, "drinks", "Drinks");
+    storeTillCategory(db, "food", "Food");
+    storeTillCategory(db, "dairy", "Dairy", "food");
+    storeTillCategory(db, "cheese", "Cheese", "dairy");
+    storeTillCategory(db, "drinks", "Drinks");
     storeProduct(db, "bread", "Bread", "food");
     storeProduct(db, "milk", "Milk", "dairy");
     storeProduct(db, "feta", "Feta", "cheese");

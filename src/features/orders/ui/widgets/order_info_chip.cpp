@@ -11,11 +11,11 @@
 #include <cmath>
 
 namespace {
-constexpr qreal paddingX = 10;
-constexpr qreal paddingY = 5;
-constexpr qreal iconEdge = 13;
-constexpr qreal iconGap = 5;
-constexpr qreal fontSize = 11.5;
+constexpr qreal chipPaddingX = 10;
+constexpr qreal chipPaddingY = 5;
+constexpr qreal chipIconEdge = 13;
+constexpr qreal chipIconGap = 5;
+constexpr qreal chipFontSize = 11.5;
 } // namespace
 
 OrderInfoChip::OrderInfoChip(OrderDetailIcon icon, const QString &label, const QColor &accent, QWidget *parent)
@@ -27,15 +27,15 @@ OrderInfoChip::OrderInfoChip(OrderDetailIcon icon, const QString &label, const Q
 
 QFont OrderInfoChip::labelFont() const
 {
-    return AppTextStyle::sans(fontSize, 700).font();
+    return AppTextStyle::sans(chipFontSize, 700).font();
 }
 
 QSize OrderInfoChip::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
     const qreal text = std::ceil(metrics.horizontalAdvance(m_label));
-    const qreal content = iconEdge + iconGap + text;
-    return VPill::sizeFor({content, std::max(iconEdge, metrics.height())}, paddingX, paddingY);
+    const qreal content = chipIconEdge + chipIconGap + text;
+    return VPill::sizeFor({content, std::max(chipIconEdge, metrics.height())}, chipPaddingX, chipPaddingY);
 }
 
 void OrderInfoChip::paintEvent(QPaintEvent *)
@@ -45,15 +45,15 @@ void OrderInfoChip::paintEvent(QPaintEvent *)
     const StatusColors::Pair colours = StatusColors::resolve(m_accent, AppTheme::brightnessOf(this));
     const QRectF box(rect());
     VPill::paint(painter, box, colours.background);
-    const QRectF content = VPill::contentBox(box, paddingX, paddingY);
+    const QRectF content = VPill::contentBox(box, chipPaddingX, chipPaddingY);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const qreal iconLeft = rtl ? content.right() - iconEdge : content.left();
-    const QRectF iconBox(iconLeft, content.center().y() - iconEdge / 2, iconEdge, iconEdge);
+    const qreal iconLeft = rtl ? content.right() - chipIconEdge : content.left();
+    const QRectF iconBox(iconLeft, content.center().y() - chipIconEdge / 2, chipIconEdge, chipIconEdge);
     OrderDetailLooks::paintIcon(painter, m_icon, iconBox, colours.foreground);
-    const QRectF textBox = rtl ? QRectF(content.left(), content.top(), content.width() - iconEdge - iconGap,
+    const QRectF textBox = rtl ? QRectF(content.left(), content.top(), content.width() - chipIconEdge - chipIconGap,
                                         content.height())
-                               : QRectF(content.left() + iconEdge + iconGap, content.top(),
-                                        content.width() - iconEdge - iconGap, content.height());
+                               : QRectF(content.left() + chipIconEdge + chipIconGap, content.top(),
+                                        content.width() - chipIconEdge - chipIconGap, content.height());
     VPill::paintLabel(painter, textBox, m_label, labelFont(), colours.foreground,
                       rtl ? Qt::RightToLeft : Qt::LeftToRight, Qt::AlignLeading | Qt::AlignVCenter);
 }

@@ -16,7 +16,7 @@ namespace {
 // The badge's own type and padding, so the painted pill matches a VStatusBadge.
 constexpr qreal badgePaddingX = 10;
 constexpr qreal badgePaddingY = 3;
-constexpr qreal nameGap = 8;
+constexpr qreal cardNameGap = 8;
 constexpr qreal priceGap = 4;
 
 AppTextStyle nameStyle(const QColor &color)
@@ -95,7 +95,7 @@ void PosProductCard::paint(QPainter &painter, const QRectF &card, const Look &lo
     const QFont priceFont = AppTextStyle::mono(14, 700).font();
     const AppTextStyle symbolStyle = AppTextStyle::fromMetrics(AppTypeScale::bodySmall, theme.mode.text2);
     const qreal priceHeight = std::max(QFontMetricsF(priceFont).height(), symbolStyle.lineHeightPx());
-    const qreal textBlock = nameGap + 2 * name.lineHeightPx() + priceGap + priceHeight + padding;
+    const qreal textBlock = cardNameGap + 2 * name.lineHeightPx() + priceGap + priceHeight + padding;
     const qreal side = std::max<qreal>(0, std::min(card.width(), card.height() - textBlock));
 
     // The picture fills the card's width at its top, inside the rounded outline.
@@ -122,8 +122,8 @@ void PosProductCard::paint(QPainter &painter, const QRectF &card, const Look &lo
     }
 
     // The name, two lines at most, from the start edge.
-    const QRectF text = QRectF(card.left() + padding, pictureBox.bottom() + nameGap, card.width() - 2 * padding,
-                               card.bottom() - padding - pictureBox.bottom() - nameGap);
+    const QRectF text = QRectF(card.left() + padding, pictureBox.bottom() + cardNameGap, card.width() - 2 * padding,
+                               card.bottom() - padding - pictureBox.bottom() - cardNameGap);
     const QStringList lines = VText::wrapLines(look.name, name.font(), direction, text.width(), 2);
     painter.setLayoutDirection(direction);
     VText::paintLines(painter, QRectF(text.left(), text.top(), text.width(), 2 * name.lineHeightPx()), lines, name,
