@@ -1,10 +1,18 @@
 #include "scene_registry.h"
 
+#include "order_seed.h"
+#include "return_seed.h"
+
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/db/date_time.h"
+#include "core/utils/local_days.h"
+#include "features/reports/providers/aging_report_figures.h"
+#include "features/reports/providers/report_state.h"
 #include "features/reports/ui/screens/reports_screen.h"
 
 #include <QCoroTask>
+#include <QDate>
 #include <QDateTime>
 #include <QWidget>
 
@@ -55,6 +63,87 @@ Scene reportErrorScene()
             }};
 }
 
+// Sales on account to the books' customers and purchases on account from its suppliers, from
+// today back to four months, some paid in part: every age bucket holds a debt.
+void seedAgingBooks(AppScope &scope)
+{
+    seedLedger(scope);
+    const DateTime now = DateTime::now();
+    const struct
+    {
+        const char *contact;
+        const char *debit;
+        const char *credit;
+        int daysBack;
+        double amount;
+    } lines[] = {
+        {"c-huda", "acc-1130", "acc-4100", 3, 1850.0},      {"c-huda", "acc-1130", "acc-4100", 44, 920.5},
+        {"c-huda", "acc-1130", "acc-4100", 75, 410.0},      {"c-omar", "acc-1130", "acc-4100", 12, 640.0},
+        {"c-omar", "acc-1130", "acc-4100", 118, 2300.0},    {"c-omar", "acc-1111", "acc-1130", 100, 900.0},
+        {"c-valley", "acc-1140", "acc-2100", 8, 5400.0},    {"c-valley", "acc-1140", "acc-2100", 52, 3120.0},
+        {"c-oudhouse", "acc-1140", "acc-2100", 95, 7750.0}, {"c-oudhouse", "acc-2100", "acc-1111", 60, 2000.0},
+    };
+    int n = 0;
+    for (const auto &line : lines) {
+        const QString id = u"v-aging-%1"_qs.arg(++n);
+        const qint64 at = LocalDays::stepDays(now, -line.daysBack).addSecs(10 * 3600).toUnixSeconds();
+        auto voucher = scope.appDatabase().rawExecute(
+            u"INSERT INTO vouchers (id, voucher_number, type, status, contact_id, voucher_date, total_amount, synced) "
+            "VALUES (?, ?, 'JV', 'approved', ?, ?, ?, 1)"_qs,
+            {id, u"JV-%1"_qs.arg(700 + n), QString::fromLatin1(line.contact), at, line.amount});
+        QCoro::waitFor(voucher);
+        for (const auto &[account, debit] : {std::pair{line.debit, true}, std::pair{line.credit, false}}) {
+            auto item = scope.appDatabase().rawExecute(
+                u"INSERT INTO voucher_items (id, voucher_id, account_id, account_name, debit, credit) "
+                "VALUES (?, ?, ?, '', ?, ?)"_qs,
+                {id + (debit ? u"-d"_qs : u"-c"_qs), id, QString::fromLatin1(account), debit ? line.amount : 0.0,
+                 debit ? 0.0 : line.amount});
+            QCoro::waitFor(item);
+        }
+    }
+}
+
+Scene agingScene(const QString &name, AgingType type)
+{
+    return {name, [type](SceneContext &context) {
+                seedAgingBooks(context.scope);
+                // Set once signed in: a new sign-in starts the reports afresh.
+                QWidget *shell = shellAt(context, u"/reports/aging"_qs);
+                context.scope.service<ReportState>().kept<AgingTypeChoice>().set(type);
+                return shell;
+            }};
+}
+
+// The last three weeks of the shop's sales with their returns, once signed in.
+QWidget *dailySalesShell(SceneContext &context)
+{
+    QWidget *shell = shellAt(context, u"/reports/daily-sales"_qs);
+    const QDate today = LocalDays::calendarDay(DateTime::now());
+    context.scope.service<ReportState>().dailySalesDates().set(
+        DateRangeFilter{LocalDays::midnight(today.addDays(-20)), LocalDays::midnight(today)});
+    return shell;
+}
+
+Scene dailySalesScene()
+{
+    return {u"report-daily-sales"_qs, [](SceneContext &context) {
+                seedReturns(context.scope);
+                return dailySalesShell(context);
+            }};
+}
+
+// The sales cannot be read (the returns table is gone): the error with its Retry.
+Scene dailySalesErrorScene()
+{
+    return {u"report-daily-sales-error"_qs, [](SceneContext &context) {
+                seedReturns(context.scope);
+                auto breaking = context.scope.appDatabase().rawExecute(
+                    u"ALTER TABLE sales_returns RENAME TO sales_returns_gone"_qs);
+                QCoro::waitFor(breaking);
+                return dailySalesShell(context);
+            }};
+}
+
 } // namespace
 
 void registerReportScenes(SceneRegistry &registry)
@@ -65,4 +154,8 @@ void registerReportScenes(SceneRegistry &registry)
     registry.add(ledgerReportScene("report_balance_sheet", "/reports/balance-sheet"));
     registry.add(unbalancedTrialBalanceScene());
     registry.add(reportErrorScene());
+    registry.add(agingScene(u"report-aging-receivables"_qs, AgingType::receivables));
+    registry.add(agingScene(u"report-aging-payables"_qs, AgingType::payables));
+    registry.add(dailySalesScene());
+    registry.add(dailySalesErrorScene());
 }

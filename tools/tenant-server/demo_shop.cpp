@@ -641,6 +641,39 @@ struct Month
             owedBy[customer.get<qint64>()] += owed;
     }
 
+    // Older sales on account, from five weeks to four months back, each settled in part a week
+    // later or not at all: the aging report has what customers owe in every bucket.
+    void creditSales()
+    {
+        for (int n = 0; n < 12; ++n) {
+            const int daysBack = 35 + n * 8;
+            const QDateTime time = QDateTime(now.date().addDays(-daysBack), QTime(11 + n % 6, (n * 23) % 60), Qt::UTC);
+            const qint64 customer = customers[std::size_t(n * 5 + 1) % customers.size()];
+            double total = 0;
+            double tax = 0;
+            json lines = saleLines(2, std::size_t(n) + 1, std::size_t(n) * 13 + 3, 7, 4, total, tax);
+            const qint64 order = store.insert(u"order"_qs, {{"order_amount", cents(total)},
+                                                            {"order_tax", cents(tax)},
+                                                            {"discount", 0.0},
+                                                            {"order_status", "completed"},
+                                                            {"payment_method", "cash"},
+                                                            {"paid_amount", 0.0},
+                                                            {"source", "pos"},
+                                                            {"customer", json{{"id", customer}}},
+                                                            {"order_date", moment(time)},
+                                                            {"order_details", std::move(lines)},
+                                                            {"updated_at", at}});
+            sale(time.date(), order, cents(total), 0.0, account("1110"), json(customer));
+            // Two in three pay part of it in cash a week on.
+            if (n % 3 == 2)
+                continue;
+            const double part = cents(total * (n % 3 == 0 ? 0.4 : 0.25));
+            voucher("RV", time.date().addDays(7), "Part payment of POS Sale #" + std::to_string(order), part,
+                    account("1110"), account("1130"), json(customer));
+            owedBy[customer] -= part;
+        }
+    }
+
     // Each customer's card shows what her sales left on her account.
     void customerBalances()
     {
@@ -1533,6 +1566,7 @@ void DemoShop::seed(ServerTenant &tenant)
     month.openingBalances();
     month.ledger();
     month.sales();
+    month.creditSales();
     month.todayAndRecentReturns();
     month.customerBalances();
     month.purchases();

@@ -2,6 +2,7 @@
 
 #include "contact_statement_routes.h"
 #include "ledger_report_routes.h"
+#include "sales_report_routes.h"
 #include "pos_routes.h"
 #include "pull_routes.h"
 
@@ -445,6 +446,8 @@ TenantServer::Reply TenantServer::answerTenantCall(const RecordedRequest &reques
     if (auto statement = ContactStatementRoutes::answer(request.method, path, request.query, tenant.push))
         return std::move(*statement);
     if (auto report = LedgerReportRoutes::answer(request.method, path, request.query, tenant.push))
+        return std::move(*report);
+    if (auto report = SalesReportRoutes::answer(request.method, path, request.query, tenant.push))
         return std::move(*report);
     if (auto listed = PullRoutes::answer(request.method, path, request.query, request.json(), tenant))
         return std::move(*listed);

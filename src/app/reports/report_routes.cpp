@@ -1,6 +1,8 @@
 #include "app/reports/report_routes.h"
 
+#include "features/reports/ui/screens/aging_report_screen.h"
 #include "features/reports/ui/screens/balance_sheet_screen.h"
+#include "features/reports/ui/screens/daily_sales_screen.h"
 #include "features/reports/ui/screens/profit_loss_screen.h"
 #include "features/reports/ui/screens/reports_screen.h"
 #include "features/reports/ui/screens/trial_balance_screen.h"
@@ -23,4 +25,14 @@ QWidget *ReportRoutes::profitLoss(AppScope &scope, const RouteState &)
 QWidget *ReportRoutes::balanceSheet(AppScope &scope, const RouteState &)
 {
     return new BalanceSheetScreen(scope);
+}
+
+QWidget *ReportRoutes::agingReport(AppScope &scope, const RouteState &)
+{
+    return new AgingReportScreen(scope);
+}
+
+QWidget *ReportRoutes::dailySales(AppScope &scope, const RouteState &)
+{
+    return new DailySalesScreen(scope);
 }

@@ -12,4 +12,8 @@ QWidget *reports(AppScope &scope, const RouteState &state);
 QWidget *trialBalance(AppScope &scope, const RouteState &state);
 QWidget *profitLoss(AppScope &scope, const RouteState &state);
 QWidget *balanceSheet(AppScope &scope, const RouteState &state);
+// "/reports/aging": what customers owe and the shop owes, by age
+QWidget *agingReport(AppScope &scope, const RouteState &state);
+// "/reports/daily-sales": the sales per day over a period
+QWidget *dailySales(AppScope &scope, const RouteState &state);
 } // namespace ReportRoutes

@@ -26,7 +26,7 @@ namespace {
 
 const QString kOrderLog = QStringLiteral("PurchaseOrderRepo: ");
 const QString kOrderEntity = QStringLiteral("purchase_order");
-const QString kStoreEndpoint = QStringLiteral("/purchase/order/store");
+const QString kPurchaseOrderStoreEndpoint = QStringLiteral("/purchase/order/store");
 constexpr int kCreatePriority = 0;
 constexpr int kChangePriority = 1;
 
@@ -260,7 +260,7 @@ QCoro::Task<QString> PurchaseOrderRepository::create(QString supplierId, DateTim
         order.updatedAt = now;
         c.insert(order);
         insertLines(c, id, items);
-        QueuedChange change(kStoreEndpoint, id, kOrderEntity, u"POST"_qs, u"create"_qs,
+        QueuedChange change(kPurchaseOrderStoreEndpoint, id, kOrderEntity, u"POST"_qs, u"create"_qs,
                             QString::fromStdString(body.payload.dump()), kCreatePriority);
         return {std::move(change), body.resolved, std::move(body.payload)};
     };
@@ -336,11 +336,11 @@ QCoro::Task<void> PurchaseOrderRepository::update(QString orderId, DateTime date
                 json edit = json{{"id", orderId.toStdString()}};
                 for (auto it = body.payload.begin(); it != body.payload.end(); ++it)
                     edit[it.key()] = it.value();
-                queue.enqueue(QueuedChange(kStoreEndpoint, orderId, kOrderEntity, u"POST"_qs, u"update"_qs,
+                queue.enqueue(QueuedChange(kPurchaseOrderStoreEndpoint, orderId, kOrderEntity, u"POST"_qs, u"update"_qs,
                                            QString::fromStdString(edit.dump()), kChangePriority));
                 return;
             }
-            queue.enqueue(QueuedChange(kStoreEndpoint, orderId, kOrderEntity, u"POST"_qs, u"create"_qs, payload,
+            queue.enqueue(QueuedChange(kPurchaseOrderStoreEndpoint, orderId, kOrderEntity, u"POST"_qs, u"create"_qs, payload,
                                        kCreatePriority));
             return;
         }
@@ -349,7 +349,7 @@ QCoro::Task<void> PurchaseOrderRepository::update(QString orderId, DateTime date
         if (SyncQueueDao::replaceUnsentPayloadIn(c, kOrderEntity, orderId, u"update"_qs, payload) > 0)
             return;
         queue.enqueue(
-            QueuedChange(kStoreEndpoint, orderId, kOrderEntity, u"POST"_qs, u"update"_qs, payload, kChangePriority));
+            QueuedChange(kPurchaseOrderStoreEndpoint, orderId, kOrderEntity, u"POST"_qs, u"update"_qs, payload, kChangePriority));
     });
     co_await writing;
 }
