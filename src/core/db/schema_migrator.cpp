@@ -605,7 +605,14 @@ void SchemaMigrator::ensureLookupIndexes()
     // by the account: without these, each statement reads every voucher and every line of the
     // shop.
     index(QStringLiteral("ix_vouchers_contact_id"), QStringLiteral("vouchers(contact_id)"));
-    index(QStringLiteral("ix_voucher_items_account_id"), QStringLiteral("voucher_items(account_id)"));
+    // The reports and the supplier dues add up every counted line of an account: the line's
+    // voucher and amounts in the account's index, and the voucher's counting columns in one of
+    // its own, so each line costs one lookup of each and no read of either table's rows. The
+    // account's plain index it replaces would be a second copy of the same order.
+    exec(QStringLiteral("DROP INDEX IF EXISTS ix_voucher_items_account_id"));
+    index(QStringLiteral("ix_voucher_items_account_sums"), QStringLiteral("voucher_items(account_id, voucher_id, debit, credit)"));
+    index(QStringLiteral("ix_vouchers_counted"),
+          QStringLiteral("vouchers(id, status, reverse_of_id, reversed_by_voucher_id, reversed_at, voucher_date, contact_id)"));
     // The reports and the dashboard read the sales of a span of days by when they were made:
     // without this, each figure reads every order of the shop.
     index(QStringLiteral("ix_orders_created_at"), QStringLiteral("orders(created_at)"));

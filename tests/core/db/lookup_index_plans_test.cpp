@@ -168,8 +168,8 @@ TEST(LookupIndexPlans, anAccountsStatementReadsOnlyTheAccountsLines)
     AppDatabase &db = scope.database();
     for (const auto &[start, end] : {std::pair{false, false}, std::pair{true, true}})
         expectUsesIndex(db, AccountStatementRepository::localStatementSql(start, end),
-                        u"ix_voucher_items_account_id"_qs);
-    expectUsesIndex(db, AccountStatementRepository::openingBalanceSql(), u"ix_voucher_items_account_id"_qs);
+                        u"ix_voucher_items_account_sums"_qs);
+    expectUsesIndex(db, AccountStatementRepository::openingBalanceSql(), u"ix_voucher_items_account_sums"_qs);
 }
 
 // A supplier's ledger and balance start from the supplier's vouchers, not from every line of the

@@ -360,8 +360,11 @@ const std::vector<IndexStep> &indexSteps()
             {u"ix_purchase_orders_date"_qs, u"purchase_orders(date DESC, created_at DESC)"_qs, 49},
             {u"ix_purchase_invoice_items_product_id"_qs, u"purchase_invoice_items(product_id, purchase_invoice_id)"_qs,
              50},
-            {u"ix_voucher_items_account_id"_qs, u"voucher_items(account_id)"_qs, 48},
+            {u"ix_voucher_items_account_sums"_qs, u"voucher_items(account_id, voucher_id, debit, credit)"_qs, 50},
+            {u"ix_vouchers_counted"_qs,
+             u"vouchers(id, status, reverse_of_id, reversed_by_voucher_id, reversed_at, voucher_date, contact_id)"_qs, 50},
             {u"ix_sync_queue_status"_qs, u"sync_queue(status)"_qs, 48},
+            {u"ix_orders_created_at"_qs, u"orders(created_at)"_qs, 50},
         };
         for (const LookupIndex &i : lookups)
             s.push_back({i.name, i.step, u"CREATE INDEX "_qs + i.name + u" ON "_qs + i.on, true});
