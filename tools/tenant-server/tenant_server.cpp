@@ -1,6 +1,7 @@
 #include "tenant_server.h"
 
 #include "contact_statement_routes.h"
+#include "goods_report_routes.h"
 #include "pos_routes.h"
 #include "pull_routes.h"
 
@@ -443,6 +444,16 @@ TenantServer::Reply TenantServer::answerTenantCall(const RecordedRequest &reques
         return std::move(*asked);
     if (auto statement = ContactStatementRoutes::answer(request.method, path, request.query, tenant.push))
         return std::move(*statement);
+    {
+        // A line's edit changes its order or invoice, which goes out on the tenant's channel.
+        const qint64 before = tenant.changes.lastSequence();
+        auto reported =
+            GoodsReportRoutes::answer(request.method, path, request.query, request.json(), tenant.push, tenant.changes);
+        for (const ServerChange &change : tenant.changes.changesAfter(before))
+            m_realtime.broadcastChange(tenant.subdomain, change);
+        if (reported)
+            return std::move(*reported);
+    }
     if (auto listed = PullRoutes::answer(request.method, path, request.query, request.json(), tenant))
         return std::move(*listed);
     if (path == u"/broadcasting/auth" && request.method == "POST")
