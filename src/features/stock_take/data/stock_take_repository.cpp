@@ -25,7 +25,7 @@ namespace {
 
 const QString kEntityType = QStringLiteral("stock_take");
 const QString kCountEntityType = QStringLiteral("stock_take_count");
-const QString kStoreEndpoint = QStringLiteral("/stock-take/store");
+const QString kStockTakeStoreEndpoint = QStringLiteral("/stock-take/store");
 const QString kCountEndpoint = QStringLiteral("/stock-take/count");
 const QString kCompleteEndpoint = QStringLiteral("/stock-take/complete");
 const QString kInProgress = QStringLiteral("in_progress");
@@ -397,7 +397,7 @@ QCoro::Task<QString> StockTakeRepository::create(DateTime date, std::optional<QS
         c.insert(row);
         std::vector<StoreLine> lines = insertLines(c, id, snapshotOf(c, scopeType, scopeValue));
         const StockTake take = requireStockTake(c, id);
-        queue.enqueue(QueuedChange(kStoreEndpoint, id, kEntityType, QStringLiteral("POST"), QStringLiteral("create"),
+        queue.enqueue(QueuedChange(kStockTakeStoreEndpoint, id, kEntityType, QStringLiteral("POST"), QStringLiteral("create"),
                                    compactJson(storeEntry(take, std::move(lines))), 1));
     });
     co_await writing;

@@ -26,7 +26,7 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const QString kPaymentLog = QStringLiteral("SupplierPaymentRepository: ");
-const QString kStoreEndpoint = QStringLiteral("/purchase/payment/store");
+const QString kPaymentStoreEndpoint = QStringLiteral("/purchase/payment/store");
 const QString kReverseEndpoint = QStringLiteral("/purchase/payment/reverse");
 const QString kPaymentsTable = QStringLiteral("supplier_payments");
 // A payment goes before the queue's other changes.
@@ -258,7 +258,7 @@ QCoro::Task<QString> SupplierPaymentRepository::recordPayment(
         ensureTable(c);
         insertPayment(c, p);
         json body = storeBody(c, p);
-        QueuedChange change(kStoreEndpoint, p.id, u"supplier_payment"_qs, u"POST"_qs, u"create"_qs,
+        QueuedChange change(kPaymentStoreEndpoint, p.id, u"supplier_payment"_qs, u"POST"_qs, u"create"_qs,
                             QString::fromStdString(body.dump()), kStorePriority, p.key);
         return {std::move(change), true, std::move(body)};
     };

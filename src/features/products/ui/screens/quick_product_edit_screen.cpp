@@ -19,6 +19,7 @@
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_pill.h"
 #include "shared/widgets/v_search_bar.h"
+#include "shared/widgets/v_spinner.h"
 #include "shared/widgets/v_text.h"
 #include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_toast.h"
@@ -123,37 +124,6 @@ private:
     QString m_key;
     QString m_label;
     bool m_selected = false;
-};
-
-// A turning arc, shown while something is read.
-class QuickProductEditScreen::Spinner : public QWidget
-{
-public:
-    Spinner(int edge, QWidget *parent) : QWidget(parent), m_turn(new QVariantAnimation(this))
-    {
-        setFixedSize(edge, edge);
-        m_turn->setStartValue(0.0);
-        m_turn->setEndValue(360.0);
-        m_turn->setDuration(1000);
-        m_turn->setLoopCount(-1);
-        connect(m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_turn->start(); }
-    void hideEvent(QHideEvent *) override { m_turn->stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal stroke = std::max(2.0, width() / 10.0);
-        painter.setPen(QPen(AppTheme::of(this).colorScheme.primary, stroke, Qt::SolidLine, Qt::RoundCap));
-        const QRectF box = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
-        painter.drawArc(box, int(-m_turn->currentValue().toDouble() * 16), 270 * 16);
-    }
-
-private:
-    QVariantAnimation *m_turn;
 };
 
 // A small filled capsule with a short text: the save button's count (red) and the footer's
@@ -357,7 +327,7 @@ QWidget *QuickProductEditScreen::buildGridArea()
     m_busy = new QWidget(m_area);
     m_busy->setObjectName(QStringLiteral("quickEditBusy"));
     auto *busyColumn = new QVBoxLayout(m_busy);
-    busyColumn->addWidget(new Spinner(36, m_busy), 0, Qt::AlignCenter);
+    busyColumn->addWidget(new VSpinner(36, m_busy), 0, Qt::AlignCenter);
     m_area->addWidget(m_busy);
 
     m_gridPage = new QWidget(m_area);

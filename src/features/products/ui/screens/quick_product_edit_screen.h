@@ -86,7 +86,6 @@ protected:
 
 private:
     class StockChip;
-    class Spinner;
     class CountBadge;
 
     QString tr2(const QString &english, const QString &arabic) const;
