@@ -348,10 +348,12 @@ ServerReply editSoldLine(PushStore &store, ChangeLog &changes, const QString &li
                  amount(each, "total_tax");
         tax += amount(each, "total_tax");
     }
+    // Copied first: a member the order gains may move its lines.
+    const json edited = line;
     (*order)["order_amount"] = cents(total);
     (*order)["order_tax"] = cents(tax);
     store.replace(orders, named->first, *order, changes);
-    return {200, json{{"success", true}, {"data", line}}};
+    return {200, json{{"success", true}, {"data", edited}}};
 }
 
 ServerReply editPurchasedLine(PushStore &store, ChangeLog &changes, const QString &lineId, const json &body)
@@ -386,12 +388,14 @@ ServerReply editPurchasedLine(PushStore &store, ChangeLog &changes, const QStrin
         taxes += amount(each, "tax_amount", cents(eachGoods * amount(each, "tax_rate") / 100.0));
         discount += amount(each, "discount");
     }
+    // Copied first: a member the invoice gains may move its lines.
+    const json edited = line;
     (*invoice)["subtotal"] = cents(subtotal);
     (*invoice)["tax"] = cents(taxes);
     (*invoice)["discount"] = cents(discount);
     (*invoice)["total"] = cents(subtotal + taxes - discount);
     store.replace(invoices, named->first, *invoice, changes);
-    return {200, json{{"success", true}, {"data", line}}};
+    return {200, json{{"success", true}, {"data", edited}}};
 }
 
 } // namespace

@@ -1,8 +1,32 @@
 #include "app/reports/report_routes.h"
 
+#include "features/reports/ui/screens/inventory_report_screen.h"
+#include "features/reports/ui/screens/purchased_goods_screen.h"
 #include "features/reports/ui/screens/reports_screen.h"
+#include "features/reports/ui/screens/sales_performance_screen.h"
+#include "features/reports/ui/screens/sold_goods_screen.h"
 
 QWidget *ReportRoutes::reports(AppScope &, const RouteState &)
 {
     return new ReportsScreen;
+}
+
+QWidget *ReportRoutes::inventory(AppScope &scope, const RouteState &)
+{
+    return new InventoryReportScreen(scope);
+}
+
+QWidget *ReportRoutes::soldGoods(AppScope &scope, const RouteState &)
+{
+    return new SoldGoodsScreen(scope);
+}
+
+QWidget *ReportRoutes::purchasedGoods(AppScope &scope, const RouteState &)
+{
+    return new PurchasedGoodsScreen(scope);
+}
+
+QWidget *ReportRoutes::salesPerformance(AppScope &scope, const RouteState &)
+{
+    return new SalesPerformanceScreen(scope);
 }

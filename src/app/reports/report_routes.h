@@ -8,4 +8,10 @@ struct RouteState;
 namespace ReportRoutes {
 // "/reports": the hub of the nine reports
 QWidget *reports(AppScope &scope, const RouteState &state);
+// "/reports/inventory", "/reports/sold-goods", "/reports/purchased-goods",
+// "/reports/sales-performance": the reports the server alone computes
+QWidget *inventory(AppScope &scope, const RouteState &state);
+QWidget *soldGoods(AppScope &scope, const RouteState &state);
+QWidget *purchasedGoods(AppScope &scope, const RouteState &state);
+QWidget *salesPerformance(AppScope &scope, const RouteState &state);
 } // namespace ReportRoutes

@@ -7,7 +7,6 @@
 #include "core/sync/pull/pull_readers.h"
 #include "core/utils/strict_members.h"
 
-#include <QUrl>
 
 #include <cmath>
 #include <limits>
@@ -76,23 +75,16 @@ std::optional<QString> linePath(const QString &report, const QString &id)
     }
 }
 
+std::shared_ptr<HttpClient> clientOf(AppScope &scope)
+{
+    return scope.tenantHttpClient();
+}
+
 QCoro::Task<void> change(AppScope &scope, HttpRequest request)
 {
     std::shared_ptr<HttpClient> client = scope.tenantHttpClient();
     auto sent = client->send(std::move(request));
     co_await sent;
-}
-
-QCoro::Task<json> fetch(AppScope &scope, HttpRequest request)
-{
-    const QString path = QUrl(request.path).path();
-    std::shared_ptr<HttpClient> client = scope.tenantHttpClient();
-    auto asked = client->send(std::move(request));
-    const HttpResponse response = co_await asked;
-    std::optional<json> body = response.json();
-    if (!body)
-        refuse(path, "the body is not JSON");
-    co_return std::move(*body);
 }
 
 } // namespace GoodsReportReply

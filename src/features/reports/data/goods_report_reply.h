@@ -1,8 +1,14 @@
 #pragma once
 
+#include "core/api/http_client.h"
 #include "core/api/http_request.h"
+#include "core/api/http_response.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +18,7 @@
 #include <vector>
 
 class AppScope;
+class HttpClient;
 
 // A report reply the server got wrong; its message names the path it came from.
 class GoodsReportError : public std::runtime_error
@@ -53,9 +60,36 @@ qint64 cutToInteger(double value);
 // id (Endpoints::serverPathId), which no edit may put into a path.
 std::optional<QString> linePath(const QString &report, const QString &id);
 
-// Sends the request on the tenant client of this moment and reads the reply as JSON; a reply
-// that is not JSON is refused as above. What the client fails with passes through.
-QCoro::Task<json> fetch(AppScope &scope, HttpRequest request);
+// The client of this moment, for a fetch.
+std::shared_ptr<HttpClient> clientOf(AppScope &scope);
+
+// Sends the request on the tenant client of this moment, then reads the reply as JSON and what
+// `parse` makes of it on a thread of the pool: a reply of thousands of rows never holds the
+// interface thread. A reply that is not JSON is refused as above; what the client or the parser
+// fails with passes through.
+template <class T> QCoro::Task<T> fetchParsed(AppScope &scope, HttpRequest request, T (*parse)(const json &))
+{
+    const QString path = request.path.section(u'?', 0, 0);
+    std::shared_ptr<HttpClient> client = clientOf(scope);
+    auto asked = client->send(std::move(request));
+    HttpResponse response = co_await asked;
+    auto promise = std::make_shared<QPromise<T>>();
+    const QFuture<T> parsed = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, response = std::move(response), path, parse] {
+        try {
+            const std::optional<json> body = response.json();
+            if (!body)
+                refuse(path, "the body is not JSON");
+            promise->addResult(parse(*body));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await parsed;
+}
+
 // Sends a change on the tenant client of this moment; done at any accepted status, the reply
 // unread.
 QCoro::Task<void> change(AppScope &scope, HttpRequest request);

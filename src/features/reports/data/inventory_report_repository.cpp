@@ -96,7 +96,6 @@ InventoryReportData InventoryReportRepository::parse(const json &body)
 
 QCoro::Task<InventoryReportData> InventoryReportRepository::getInventoryReport(QString status)
 {
-    auto fetched = GoodsReportReply::fetch(m_scope, HttpRequest::get(pathFor(status)));
-    const json body = co_await fetched;
-    co_return parse(body);
+    auto fetched = GoodsReportReply::fetchParsed<InventoryReportData>(m_scope, HttpRequest::get(pathFor(status)), &InventoryReportRepository::parse);
+    co_return co_await fetched;
 }

@@ -59,9 +59,8 @@ PurchasedGoodsData PurchasedGoodsRepository::parse(const json &body)
 QCoro::Task<PurchasedGoodsData> PurchasedGoodsRepository::getPurchasedGoods(std::optional<DateTime> from,
                                                                             std::optional<DateTime> to)
 {
-    auto fetched = GoodsReportReply::fetch(m_scope, HttpRequest::get(pathFor(from, to)));
-    const json body = co_await fetched;
-    co_return parse(body);
+    auto fetched = GoodsReportReply::fetchParsed<PurchasedGoodsData>(m_scope, HttpRequest::get(pathFor(from, to)), &PurchasedGoodsRepository::parse);
+    co_return co_await fetched;
 }
 
 QCoro::Task<void> PurchasedGoodsRepository::editLine(QString id, double quantity, double unitPrice)

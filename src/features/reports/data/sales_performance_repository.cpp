@@ -49,7 +49,6 @@ SalesPerformanceData SalesPerformanceRepository::parse(const json &body)
 QCoro::Task<SalesPerformanceData> SalesPerformanceRepository::getSalesPerformance(DateTime from, DateTime to,
                                                                                  QString sort)
 {
-    auto fetched = GoodsReportReply::fetch(m_scope, HttpRequest::get(pathFor(from, to, sort)));
-    const json body = co_await fetched;
-    co_return parse(body);
+    auto fetched = GoodsReportReply::fetchParsed<SalesPerformanceData>(m_scope, HttpRequest::get(pathFor(from, to, sort)), &SalesPerformanceRepository::parse);
+    co_return co_await fetched;
 }

@@ -66,9 +66,8 @@ SoldGoodsData SoldGoodsRepository::parse(const json &body)
 
 QCoro::Task<SoldGoodsData> SoldGoodsRepository::getSoldGoods(std::optional<DateTime> from, std::optional<DateTime> to)
 {
-    auto fetched = GoodsReportReply::fetch(m_scope, HttpRequest::get(pathFor(from, to)));
-    const json body = co_await fetched;
-    co_return parse(body);
+    auto fetched = GoodsReportReply::fetchParsed<SoldGoodsData>(m_scope, HttpRequest::get(pathFor(from, to)), &SoldGoodsRepository::parse);
+    co_return co_await fetched;
 }
 
 QCoro::Task<void> SoldGoodsRepository::editLine(QString id, double quantity)

@@ -5,6 +5,7 @@
 
 #include "core/api/http_error.h"
 #include "core/sync/sync_engine.h"
+#include "features/reports/goods_report_fixture.h"
 #include "loopback_server.h"
 #include "test_clock.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-DateTime localAt(int year, int month, int day, int hour)
+DateTime reportDayAt(int year, int month, int day, int hour)
 {
     return DateTime::fromMSecs(QDateTime(QDate(year, month, day), QTime(hour, 0)).toMSecsSinceEpoch());
 }
@@ -30,6 +31,7 @@ protected:
     {
         scope.appScope().syncEngine().pause();
         server.signInDemo(scope);
+        GoodsReportFixture::seed(server.demoTenant().push);
     }
 
     QList<RecordedRequest> asked(const QString &path) { return server.server().requestsTo(u"/api/v1"_qs + path); }
@@ -42,8 +44,8 @@ protected:
 
 TEST_F(GoodsReportRequestsTest, EachReportAsksForItsDaysOnTheirCalendarDates)
 {
-    const DateTime from = localAt(2026, 3, 1, 0);
-    const DateTime to = localAt(2026, 3, 31, 23);
+    const DateTime from = reportDayAt(2026, 3, 1, 0);
+    const DateTime to = reportDayAt(2026, 3, 31, 23);
     (void)await(service<SoldGoodsRepository>().getSoldGoods(from, to));
     (void)await(service<SoldGoodsRepository>().getSoldGoods(std::nullopt, std::nullopt));
     (void)await(service<PurchasedGoodsRepository>().getPurchasedGoods(from, std::nullopt));
@@ -99,7 +101,7 @@ TEST_F(GoodsReportRequestsTest, APendingLineIsEditedOnTheServerAndARefusalReache
     PurchasedGoodsRepository &bought = service<PurchasedGoodsRepository>();
     const PurchasedGoodsData lines = await(bought.getPurchasedGoods(std::nullopt, std::nullopt));
     const auto draft = std::find_if(lines.items.begin(), lines.items.end(), [](const PurchasedGoodsItem &i) { return i.isDraft(); });
-    ASSERT_NE(draft, lines.items.end()) << "the demo holds a draft invoice";
+    ASSERT_NE(draft, lines.items.end());
     await(bought.editLine(draft->id, 3.0, 0.5));
     const QList<RecordedRequest> priced = asked(u"/report/purchased-goods/"_qs + draft->id + u"/line"_qs);
     ASSERT_EQ(priced.size(), 1);
@@ -134,6 +136,8 @@ TEST_F(GoodsReportRequestsTest, FailuresOfTheServerReachTheCaller)
     const QString path = u"/api/v1"_qs + SoldGoodsRepository::reportPath;
     ScriptedReply dropped = ScriptedReply::raw(path, 200, {});
     dropped.kind = ScriptedReply::Kind::closeConnection;
+    // The client tries a dropped read once more.
+    dropped.times = -1;
     const Case cases[] = {
         {"a server fault", ScriptedReply::json(path, 500, json{{"message", "boom"}})},
         {"not JSON", ScriptedReply::raw(path, 200, "<html>")},

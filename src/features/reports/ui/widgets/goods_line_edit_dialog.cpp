@@ -25,8 +25,8 @@ GoodsLineEditDialog *GoodsLineEditDialog::open(QWidget *context, const QString &
 }
 
 GoodsLineEditDialog::GoodsLineEditDialog(QWidget *window, QWidget *context, const QString &title,
-                                         std::vector<Field> fields, Save save, std::function<void()> saved)
-    : VModalOverlay(window, maxWidth), m_context(context), m_specs(std::move(fields)), m_saveAction(std::move(save)),
+                                         std::vector<Field> fields, Save saveAction, std::function<void()> saved)
+    : VModalOverlay(window, maxWidth), m_context(context), m_specs(std::move(fields)), m_saveAction(std::move(saveAction)),
       m_saved(std::move(saved))
 {
     setObjectName(u"goodsLineEditDialog"_qs);
@@ -49,7 +49,7 @@ GoodsLineEditDialog::GoodsLineEditDialog(QWidget *window, QWidget *context, cons
                 return std::nullopt;
             return refusal;
         });
-        connect(field, &VTextField::submitted, this, [this] { (void)save(); });
+        connect(field, &VTextField::submitted, this, [this] { (void)this->save(); });
         m_controllers.push_back(controller);
         m_fields.push_back(field);
         column->addWidget(field);
@@ -62,7 +62,7 @@ GoodsLineEditDialog::GoodsLineEditDialog(QWidget *window, QWidget *context, cons
     m_cancel->setOnPressed([this] { dismiss(); });
     m_save = new VButton(l10n.save(), VButtonVariant::primary, VButtonSize::md, card);
     m_save->setObjectName(u"goodsLineEditSave"_qs);
-    m_save->setOnPressed([this] { (void)save(); });
+    m_save->setOnPressed([this] { (void)this->save(); });
     actions->addWidget(m_cancel);
     actions->addWidget(m_save);
     column->addLayout(actions);

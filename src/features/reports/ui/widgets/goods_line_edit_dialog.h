@@ -53,7 +53,7 @@ public:
     QCoro::Task<void> save();
 
 private:
-    GoodsLineEditDialog(QWidget *window, QWidget *context, const QString &title, std::vector<Field> fields, Save save,
+    GoodsLineEditDialog(QWidget *window, QWidget *context, const QString &title, std::vector<Field> fields, Save saveAction,
                         std::function<void()> saved);
 
     QPointer<QWidget> m_context;

@@ -17,7 +17,8 @@ ReportSummaryRow::ReportSummaryRow(std::vector<Figure> figures, QWidget *parent)
     row->setSpacing(8);
     for (std::size_t i = 0; i < figures.size(); ++i) {
         const Figure &figure = figures[i];
-        const QColor color = figure.tone == Tone::primary ? theme.colorScheme.primary
+        const QColor color = figure.color              ? *figure.color
+                             : figure.tone == Tone::primary ? theme.colorScheme.primary
                              : figure.tone == Tone::blue  ? AppColors::pick(brightness, AppColors::info, AppColors::infoBright)
                                                           : AppColors::pick(brightness, AppColors::accentDeep, AppColors::accentBright);
         auto *cell = new QVBoxLayout;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -19,6 +21,8 @@ public:
     {
         QString label;
         Tone tone;
+        // In place of the tone's colour.
+        std::optional<QColor> color = {};
     };
 
     explicit ReportSummaryRow(std::vector<Figure> figures, QWidget *parent = nullptr);
