@@ -47,6 +47,9 @@ class GoodsReportScreensTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The screens' shared messages in English; the language before is given back after.
+        if (const AppLocalizations *before = AppLocalizations::of())
+            m_language = before->languageCode();
         AppLocalizations::setActive(u"en"_qs);
         scope.appScope().syncEngine().pause();
         server.signInDemo(scope);
@@ -54,6 +57,14 @@ protected:
         window.resize(1000, 900);
         new QVBoxLayout(&window);
         window.show();
+    }
+
+    void TearDown() override
+    {
+        if (m_language.isEmpty())
+            AppLocalizations::clearActive();
+        else
+            AppLocalizations::setActive(m_language);
     }
 
     template <class Screen> Screen *open()
@@ -99,6 +110,7 @@ protected:
         waitUntil([&] { return timer.elapsed() >= ms; });
     }
 
+    QString m_language;
     TestScope scope;
     LoopbackServer server{scope};
     QWidget window;
