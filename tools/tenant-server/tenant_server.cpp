@@ -1,6 +1,7 @@
 #include "tenant_server.h"
 
 #include "contact_statement_routes.h"
+#include "goods_report_routes.h"
 #include "ledger_report_routes.h"
 #include "sales_report_routes.h"
 #include "pos_routes.h"
@@ -449,6 +450,16 @@ TenantServer::Reply TenantServer::answerTenantCall(const RecordedRequest &reques
         return std::move(*report);
     if (auto report = SalesReportRoutes::answer(request.method, path, request.query, tenant.push))
         return std::move(*report);
+    {
+        // A line's edit changes its order or invoice, which goes out on the tenant's channel.
+        const qint64 before = tenant.changes.lastSequence();
+        auto reported =
+            GoodsReportRoutes::answer(request.method, path, request.query, request.json(), tenant.push, tenant.changes);
+        for (const ServerChange &change : tenant.changes.changesAfter(before))
+            m_realtime.broadcastChange(tenant.subdomain, change);
+        if (reported)
+            return std::move(*reported);
+    }
     if (auto listed = PullRoutes::answer(request.method, path, request.query, request.json(), tenant))
         return std::move(*listed);
     if (path == u"/broadcasting/auth" && request.method == "POST")

@@ -16,4 +16,10 @@ QWidget *balanceSheet(AppScope &scope, const RouteState &state);
 QWidget *agingReport(AppScope &scope, const RouteState &state);
 // "/reports/daily-sales": the sales per day over a period
 QWidget *dailySales(AppScope &scope, const RouteState &state);
+// "/reports/inventory", "/reports/sold-goods", "/reports/purchased-goods",
+// "/reports/sales-performance": the reports the server alone computes
+QWidget *inventory(AppScope &scope, const RouteState &state);
+QWidget *soldGoods(AppScope &scope, const RouteState &state);
+QWidget *purchasedGoods(AppScope &scope, const RouteState &state);
+QWidget *salesPerformance(AppScope &scope, const RouteState &state);
 } // namespace ReportRoutes

@@ -42,6 +42,13 @@ HttpRequest HttpRequest::put(QString path, const nlohmann::ordered_json &body)
     return r;
 }
 
+HttpRequest HttpRequest::patch(QString path, const nlohmann::ordered_json &body)
+{
+    HttpRequest r = put(std::move(path), body);
+    r.method = "PATCH";
+    return r;
+}
+
 HttpRequest HttpRequest::del(QString path)
 {
     HttpRequest r;

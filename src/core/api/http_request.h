@@ -36,6 +36,7 @@ struct HttpRequest
     // A POST without a body.
     static HttpRequest post(QString path);
     static HttpRequest put(QString path, const nlohmann::ordered_json &body);
+    static HttpRequest patch(QString path, const nlohmann::ordered_json &body);
     static HttpRequest del(QString path);
 
     // Replaces a header of this name (names compare without regard to case).

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "features/reports/ui/screens/goods_lines_screen.h"
+
+class GoodsLineEditDialog;
+class GoodsLineSheet;
+class PurchasedGoodsFigures;
+struct PurchasedGoodsItem;
+
+// "Purchased Goods": every purchased line the server reports for the period, with its totals. A
+// tap opens the line's invoice or product, or, while its invoice is a draft, the edit of its
+// quantity and unit price on the server, after which the report is fetched again.
+class PurchasedGoodsScreen : public GoodsLinesScreen
+{
+    Q_OBJECT
+
+public:
+    explicit PurchasedGoodsScreen(AppScope &scope, QWidget *parent = nullptr);
+
+    GoodsLineSheet *showItemActions(int row);
+    GoodsLineEditDialog *showEditLineDialog(const PurchasedGoodsItem &item);
+
+protected:
+    void readFigures() override;
+    void fetchAgain() override;
+    void fetchForNewPeriod() override;
+    void followFigures() override;
+    void openLine(int row) override { showItemActions(row); }
+
+private:
+    PurchasedGoodsFigures &m_bought;
+};

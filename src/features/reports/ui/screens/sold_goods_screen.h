@@ -1,0 +1,35 @@
+#pragma once
+
+#include "features/reports/ui/screens/goods_lines_screen.h"
+
+#include <QCoroTask>
+
+class SoldGoodsFigures;
+class GoodsLineEditDialog;
+class GoodsLineSheet;
+struct SoldGoodsItem;
+
+// "Sold Goods": every sold line the server reports for the period, with its totals. A tap opens
+// the line's order or product (the local record of the server's id), or, while its order is
+// pending, the edit of its quantity on the server, after which the report is fetched again.
+class SoldGoodsScreen : public GoodsLinesScreen
+{
+    Q_OBJECT
+
+public:
+    explicit SoldGoodsScreen(AppScope &scope, QWidget *parent = nullptr);
+
+    // What a tap on the row offers; the sheet opened.
+    GoodsLineSheet *showItemActions(int row);
+    GoodsLineEditDialog *showEditLineDialog(const SoldGoodsItem &item);
+
+protected:
+    void readFigures() override;
+    void fetchAgain() override;
+    void fetchForNewPeriod() override;
+    void followFigures() override;
+    void openLine(int row) override { showItemActions(row); }
+
+private:
+    SoldGoodsFigures &m_sold;
+};
