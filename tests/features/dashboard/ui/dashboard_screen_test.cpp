@@ -78,7 +78,7 @@ struct DashboardDesk
 
 // A small shop written straight into the tables: two products low on stock, one expiring, and
 // sales today and yesterday.
-struct DashboardShop
+struct DashboardScreenShop
 {
     AppDatabase &db;
     int next = 0;
@@ -216,7 +216,7 @@ TEST(DashboardScreen, RefreshingTwiceWithinTheCooldownStartsOneCycle)
 TEST(DashboardScreen, TheCardsShowTheShopsFiguresAndRowsOnceRead)
 {
     DashboardDesk desk(1280);
-    DashboardShop shop{desk.scope.database()};
+    DashboardScreenShop shop{desk.scope.database()};
     const qint64 today = sinceMidnight() / 2;
     shop.product(u"Basmati Rice"_qs, 2);
     shop.product(u"Olive Oil"_qs, 9.5);
@@ -247,7 +247,7 @@ TEST(DashboardScreen, TheCardsShowTheShopsFiguresAndRowsOnceRead)
 TEST(DashboardScreen, AFailedReadShowsADashOnEachFigureThatStillLeadsToItsList)
 {
     DashboardDesk desk(1280);
-    DashboardShop shop{desk.scope.database()};
+    DashboardScreenShop shop{desk.scope.database()};
     shop.product(u"Basmati Rice"_qs, 2);
     // The orders are gone from the file: every figure that reads them fails; the products do not.
     await(desk.scope.database().rawExecute(u"DROP TABLE orders"_qs));
@@ -293,7 +293,7 @@ TEST(DashboardScreen, EachFigureAndViewAllLeadToTheirList)
 TEST(DashboardScreen, TheRefreshReadsTheFiguresAgainKeepingTheOldOnesOnShowMeanwhile)
 {
     DashboardDesk desk(1280);
-    DashboardShop shop{desk.scope.database()};
+    DashboardScreenShop shop{desk.scope.database()};
     shop.order(100, sinceMidnight() / 2);
     DashboardScreen *screen = desk.open();
     ASSERT_TRUE(screen);
@@ -326,7 +326,7 @@ TEST(DashboardScreen, TheSalesCardCarriesTheBaseCurrencyAndFollowsItsChange)
     StatsGrid *grid = screen->statsGrid();
     ASSERT_TRUE(waitUntil([&] { return !grid->isLoading(); }));
     EXPECT_FALSE(grid->card(0)->suffixLabel()->isVisible()) << "no base currency, no symbol";
-    DashboardShop shop{desk.scope.database()};
+    DashboardScreenShop shop{desk.scope.database()};
     shop.baseCurrency(u"SAR"_qs);
     EXPECT_TRUE(waitUntil([&] { return grid->card(0)->suffixLabel()->text() == u"SAR"_qs; }));
     EXPECT_TRUE(grid->card(0)->suffixLabel()->isVisible());
