@@ -95,6 +95,10 @@ TEST(AppRoutes, fixedSegmentsWinOverParametersAndFullWindowRoutesStayOutsideTheS
 TEST(AppRoutes, aScreenNotBuiltYetSaysWhatItWillHoldInTheInterfaceLanguage)
 {
     TestScope scope;
+    // Every route is built, the reports that ask the server on opening among them: signed in to a
+    // shop on loopback that never answers, nothing leaves the machine.
+    scope.appScope().syncEngine().pause();
+    await(scope.appScope().authNotifier().setAuth(LoopbackServer::unansweredDomain(), u"token"_qs));
     const QRegularExpression identifier(u"[A-Za-z]*[a-z][A-Z][A-Za-z]*|Screen"_qs);
     RouteTable table = AppRoutes::table(scope.appScope());
     int placeholders = 0;
