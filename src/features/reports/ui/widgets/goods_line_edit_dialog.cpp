@@ -39,12 +39,12 @@ GoodsLineEditDialog::GoodsLineEditDialog(QWidget *window, QWidget *context, cons
     auto *heading = new VText(title, AppTextStyle::fromMetrics(AppTypeScale::titleLarge, theme.mode.text).withWeight(700), card);
     heading->setObjectName(u"goodsLineEditTitle"_qs);
     column->addWidget(heading);
-    for (const Field &spec : m_specs) {
-        auto *controller = new VTextController(spec.text, this);
-        auto *field = new VTextField(spec.label, controller, card);
-        field->setObjectName(spec.name);
+    for (const Field &entry : m_specs) {
+        auto *controller = new VTextController(entry.text, this);
+        auto *field = new VTextField(entry.label, controller, card);
+        field->setObjectName(entry.name);
         field->setKeyboardType(VKeyboardType::decimal);
-        field->setValidator([read = spec.read, refusal = spec.refusal](const QString &text) -> std::optional<QString> {
+        field->setValidator([read = entry.read, refusal = entry.refusal](const QString &text) -> std::optional<QString> {
             if (read(text))
                 return std::nullopt;
             return refusal;
