@@ -63,15 +63,15 @@ struct ProductSpec
     std::optional<qint64> expiry = std::nullopt;
 };
 
-inline void product(AppDatabase &db, const QString &id, const ProductSpec &spec = {})
+inline void product(AppDatabase &db, const QString &id, const ProductSpec &shape = {})
 {
     MinimalRows::insert(db, u"products"_qs, id,
                         {{u"name"_qs, id},
                          {u"name_ar"_qs, u"ع "_qs + id},
-                         {u"quantity"_qs, spec.quantity},
-                         {u"active"_qs, qint64(spec.active)},
-                         {u"product_type"_qs, spec.type},
-                         {u"expiry_date"_qs, spec.expiry ? SqlValue(*spec.expiry) : SqlValue()}});
+                         {u"quantity"_qs, shape.quantity},
+                         {u"active"_qs, qint64(shape.active)},
+                         {u"product_type"_qs, shape.type},
+                         {u"expiry_date"_qs, shape.expiry ? SqlValue(*shape.expiry) : SqlValue()}});
 }
 
 inline void salesReturn(AppDatabase &db, const QString &id, qint64 returnDate, double amount,
