@@ -39,7 +39,7 @@ constexpr Entry kEntries[] = {
     {"currency",            "currencies",             Row::Own,      nullptr,              no, no, Mark::Row,       no},
     {"fixed_asset",         "fixed_assets",           Row::Own,      nullptr,              no, no, Mark::Row,       no},
     {"employee_salary",     "employee_salaries",      Row::Own,      nullptr,              no, no, Mark::Row,       no},
-    {"attendance",          "attendances",            Row::Own,      nullptr,              no, no, Mark::Row,       no},
+    {"attendance",          "attendances",            Row::Own,      nullptr,              P, no, Mark::Row,       no},
     {"payroll",             "payrolls",               Row::Own,      "payrolls",           no, no, Mark::Row,       no},
     {"payroll_item",        "payroll_items",          Row::Own,      nullptr,              no, no, Mark::Row,       no},
     {"admin_role",          "admin_roles",            Row::Own,      nullptr,              no, no, Mark::Unknown,   no},
