@@ -137,3 +137,4 @@ void registerSupplierPaymentScenes(SceneRegistry &registry);
 void registerReportScenes(SceneRegistry &registry);
 void registerDashboardChartScenes(SceneRegistry &registry);
 void registerDashboardScenes(SceneRegistry &registry);
+void registerHrScenes(SceneRegistry &registry);

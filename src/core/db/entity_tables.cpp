@@ -40,7 +40,7 @@ constexpr Entry kEntries[] = {
     {"currency",            "currencies",             Row::Own,      nullptr,              no, no, Mark::Row,       no, no},
     {"fixed_asset",         "fixed_assets",           Row::Own,      nullptr,              no, no, Mark::Row,       no, T},
     {"employee_salary",     "employee_salaries",      Row::Own,      nullptr,              no, no, Mark::Row,       no, no},
-    {"attendance",          "attendances",            Row::Own,      nullptr,              no, no, Mark::Row,       no, no},
+    {"attendance",          "attendances",            Row::Own,      nullptr,              P, no, Mark::Row,       no, T},
     {"payroll",             "payrolls",               Row::Own,      "payrolls",           no, no, Mark::Row,       no, no},
     {"payroll_item",        "payroll_items",          Row::Own,      nullptr,              no, no, Mark::Row,       no, no},
     {"admin_role",          "admin_roles",            Row::Own,      nullptr,              no, no, Mark::Unknown,   no, no},
