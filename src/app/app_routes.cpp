@@ -42,6 +42,10 @@
 #include "features/stock_take/ui/screens/stock_take_report_screen.h"
 #include "features/stock_take/ui/screens/stock_take_screen.h"
 #include "features/users/ui/users_screen.h"
+#include "features/hr/ui/screens/payroll_detail_screen.h"
+#include "features/hr/ui/screens/payroll_screen.h"
+#include "features/hr/ui/screens/payslip_screen.h"
+#include "features/hr/ui/screens/salary_config_screen.h"
 #include "shared/layouts/app_modules.h"
 #include "shared/layouts/main_shell.h"
 #include "shared/widgets/v_form_scaffold.h"
@@ -320,12 +324,20 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/opening-inventory", "opening-inventory", "OpeningInventoryScreen",
               [&scope](const RouteState &) -> QWidget * { return new OpeningInventoryScreen(scope); }),
         route("/hr", "hr", "HrScreen", [](const RouteState &) -> QWidget * { return new HrScreen; }),
-        route("/hr/salaries", "hr-salaries", "SalaryConfigScreen"),
+        route("/hr/salaries", "hr-salaries", "SalaryConfigScreen",
+              [&scope](const RouteState &) -> QWidget * { return new SalaryConfigScreen(scope); }),
         route("/hr/attendance", "hr-attendance", "AttendanceScreen",
               [&scope](const RouteState &) -> QWidget * { return new AttendanceScreen(scope); }),
-        route("/hr/payroll", "hr-payroll", "PayrollScreen"),
-        route("/hr/payroll/:id", "hr-payroll-detail", "PayrollDetailScreen"),
-        route("/hr/payslip/:payrollId/:contactId", "hr-payslip", "PayslipScreen"),
+        route("/hr/payroll", "hr-payroll", "PayrollScreen",
+              [&scope](const RouteState &) -> QWidget * { return new PayrollScreen(scope); }),
+        route("/hr/payroll/:id", "hr-payroll-detail", "PayrollDetailScreen",
+              [&scope](const RouteState &state) -> QWidget * {
+                  return new PayrollDetailScreen(scope, state.param(u"id"_qs));
+              }),
+        route("/hr/payslip/:payrollId/:contactId", "hr-payslip", "PayslipScreen",
+              [&scope](const RouteState &state) -> QWidget * {
+                  return new PayslipScreen(scope, state.param(u"payrollId"_qs), state.param(u"contactId"_qs));
+              }),
         route("/fixed-assets", "fixed-assets", "FixedAssetsScreen"),
         route("/service-items", "service-items", "ServiceItemListScreen",
               areaScreen(scope, &CatalogueRoutes::serviceItemList)),

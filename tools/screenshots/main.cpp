@@ -82,6 +82,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerDashboardChartScenes(registry);
     registerDashboardScenes(registry);
     registerHrScenes(registry);
+    registerHrPayrollScenes(registry);
 }
 
 const QSize phone(400, 860);

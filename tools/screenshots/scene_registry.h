@@ -138,3 +138,4 @@ void registerReportScenes(SceneRegistry &registry);
 void registerDashboardChartScenes(SceneRegistry &registry);
 void registerDashboardScenes(SceneRegistry &registry);
 void registerHrScenes(SceneRegistry &registry);
+void registerHrPayrollScenes(SceneRegistry &registry);

@@ -1,6 +1,7 @@
 #include "demo_shop.h"
 
 #include "change_log.h"
+#include "payroll_routes.h"
 #include "purchase_invoice_routes.h"
 #include "supplier_payment_routes.h"
 #include "tenant_state.h"
@@ -1161,9 +1162,6 @@ struct Month
         // Last month is paid; its attendance and this month's so far are kept day by day.
         const QDate today = now.date();
         const QDate paidMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
-        const double monthDays = paidMonth.daysInMonth();
-        json lines = json::array();
-        double total = 0;
         for (std::size_t e = 0; e < team.size(); ++e) {
             const double allowances = salaries[e] * 0.25;
             store.insert(u"hr/salary"_qs, {{"admin_id", team[e]},
@@ -1173,18 +1171,10 @@ struct Month
                                            {"payment_frequency", "monthly"},
                                            {"status", 1},
                                            {"updated_at", at}});
-            int worked = 0;
-            int absent = 0;
             for (QDate date = paidMonth; date < today; date = date.addDays(1)) {
                 const DemoDay shift = demoDay(e, date);
                 const std::string status = shift.status;
                 const bool away = status == "absent";
-                const bool paidFor = date.month() == paidMonth.month() && date.year() == paidMonth.year();
-                // Late mornings and half days are days worked; a day of leave is neither.
-                if (paidFor && away)
-                    ++absent;
-                else if (paidFor && status != "leave")
-                    ++worked;
                 // The table keeps the times of day as "HH:mm".
                 store.insert(u"hr/attendance"_qs,
                              {{"admin_id", team[e]},
@@ -1196,25 +1186,16 @@ struct Month
                               {"notes", away ? json("إجازة مرضية") : json()},
                               {"updated_at", at}});
             }
-            const double deductions = cents(salaries[e] / monthDays * double(absent));
-            const double net = cents(salaries[e] + allowances - deductions);
-            total += net;
-            lines.push_back({{"admin_id", team[e]},
-                             {"basic_salary", salaries[e]},
-                             {"allowances", allowances},
-                             {"deductions", deductions},
-                             {"days_worked", worked},
-                             {"days_absent", absent},
-                             {"net_salary", net},
-                             {"status", "paid"}});
         }
-        store.insert(u"hr/payroll"_qs, {{"reference", "PAY-" + paidMonth.toString(u"yyyy-MM"_qs).toStdString()},
-                                        {"month", paidMonth.month()},
-                                        {"year", paidMonth.year()},
-                                        {"status", "paid"},
-                                        {"total_amount", cents(total)},
-                                        {"items", std::move(lines)},
-                                        {"updated_at", at}});
+        // Made by the rule a device's generation follows, from the attendance above, then paid.
+        json payroll = PayrollRoutes::generate(store, paidMonth.month(), paidMonth.year(), json::object(), nullptr);
+        if (payroll.is_null())
+            return;
+        for (json &line : payroll["items"])
+            line["status"] = "paid";
+        payroll["status"] = "paid";
+        payroll["updated_at"] = at;
+        store.insertAt(QString::fromLatin1(PayrollRoutes::payrolls), payroll.at("id").get<qint64>(), payroll);
     }
 
     // The books open with the owner's capital put into the shop as cash in the till and the bank

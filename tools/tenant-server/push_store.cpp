@@ -6,6 +6,7 @@
 #include "purchase_routes.h"
 #include "stock_adjustment_route.h"
 #include "stock_take_routes.h"
+#include "payroll_routes.h"
 #include "supplier_payment_routes.h"
 
 #include <QDate>
@@ -352,6 +353,8 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
         return invoice;
     if (auto payment = SupplierPaymentRoutes::answer(*this, method, path, body, changes, idempotencyKey))
         return payment;
+    if (auto payroll = PayrollRoutes::answer(*this, method, path, body, changes, idempotencyKey))
+        return payroll;
     if (const auto m = collectionRoute.match(path); m.hasMatch()) {
         const QString resource = m.captured(1) == u"contacts"   ? u"contact"_qs
                                  : m.captured(1) == u"accounts" ? u"account"_qs
@@ -529,6 +532,12 @@ void PushStore::touch(const QString &resource, json &record, const ServerChange 
 void PushStore::setNextId(const QString &resource, qint64 id)
 {
     m_resources[resource].nextId = id;
+}
+
+qint64 PushStore::nextId(const QString &resource) const
+{
+    const auto it = m_resources.constFind(resource);
+    return it == m_resources.cend() ? 1 : it->nextId;
 }
 
 qint64 PushStore::creations() const

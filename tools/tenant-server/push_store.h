@@ -133,6 +133,7 @@ public:
     QStringList resources() const;
     // The id the next creation of the resource gets (ids start at 1).
     void setNextId(const QString &resource, qint64 id);
+    qint64 nextId(const QString &resource) const;
 
     // An approved voucher is reversed by a mirror voucher the server makes and numbers, with
     // "reverse_of_id", and the original becomes "reversed" with its "reversed_by_voucher_id"; the

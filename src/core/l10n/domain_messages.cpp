@@ -113,6 +113,14 @@ constexpr DomainMessageForm domainMessageForms[] = {
     {u"The folder %1 could not be made.", u"تعذّر إنشاء المجلد %1."},
     {u"The file is not UTF-8 text.", u"الملف ليس نصاً بترميز UTF-8."},
     {u"Line %1: a quoted cell is never closed.", u"السطر %1: خلية بين علامتي اقتباس لم تُغلق."},
+    // Salaries and payroll.
+    {u"Salary configuration already exists for this employee", u"يوجد إعداد راتب مسبق لهذا الموظف"},
+    {u"This salary configuration is being sent to the server right now; try deleting it again in a moment.",
+     u"يجري إرسال إعداد الراتب هذا إلى الخادم الآن؛ حاول حذفه مرة أخرى بعد لحظات."},
+    {u"Payroll already exists for this period", u"يوجد كشف رواتب مسبق لهذه الفترة"},
+    {u"No active salary configurations found", u"لا توجد إعدادات رواتب نشطة"},
+    {u"Payroll not found", u"كشف الرواتب غير موجود"},
+    {u"Only draft payrolls can be approved", u"يمكن اعتماد كشوف الرواتب المسودة فقط"},
 };
 
 struct CompiledForm

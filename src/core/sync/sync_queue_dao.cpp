@@ -212,6 +212,18 @@ bool SyncQueueDao::inFlightIn(SqlConnection &c, const QString &entityType, const
     return hasRowIn(c, entityType, entityId, QLatin1StringView("'in_progress'"));
 }
 
+bool SyncQueueDao::creationMayBeOutIn(SqlConnection &c, const QString &entityType, const QString &entityId)
+{
+    const std::vector<SyncQueueData> rows = c.select<SyncQueueTable>(
+        QStringLiteral("entity_type = ? AND entity_id = ? AND operation = 'create' AND status IN ('in_progress', "
+                       "'failed')"),
+        {entityType, entityId});
+    for (const SyncQueueData &row : rows)
+        if (row.status == inProgress || wasSentInBatch(row.errorMessage))
+            return true;
+    return false;
+}
+
 bool SyncQueueDao::waitingIn(SqlConnection &c, const QString &entityType, const QString &entityId)
 {
     return hasRowIn(c, entityType, entityId, QLatin1StringView("'pending', 'failed', 'in_progress'"));

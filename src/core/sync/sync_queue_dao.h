@@ -172,6 +172,9 @@ public:
     // ("in_progress"), removing those not yet sent ("pending" or "failed"), and replacing the
     // payload of the unsent ones of an operation (their keys kept). Announce the table.
     static bool inFlightIn(SqlConnection &c, const QString &entityType, const QString &entityId);
+    // Inside the caller's transaction: whether the record's creation may have reached the server
+    // although no server id came back yet (on its way, or failed after a batch sent it).
+    static bool creationMayBeOutIn(SqlConnection &c, const QString &entityType, const QString &entityId);
     // Whether any change of the record is still to be sent or on its way.
     static bool waitingIn(SqlConnection &c, const QString &entityType, const QString &entityId);
     // Whether any change of the table's row id is still to be sent or on its way, under any of

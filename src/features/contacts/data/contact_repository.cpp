@@ -56,17 +56,6 @@ std::optional<SyncQueueData> rewritableCreation(SqlConnection &c, const QString 
 
 // A creation that may already have reached the server: on its way, or sent in a batch whose
 // reply was not read.
-bool creationMayBeOut(SqlConnection &c, const QString &id)
-{
-    const std::vector<SyncQueueData> rows = c.select<SyncQueueTable>(
-        QStringLiteral("entity_type = ? AND entity_id = ? AND operation = 'create' AND status IN ('in_progress', "
-                       "'failed')"),
-        {kEntityType, id});
-    for (const SyncQueueData &row : rows)
-        if (row.status == SyncQueueDao::inProgress || SyncQueueDao::wasSentInBatch(row.errorMessage))
-            return true;
-    return false;
-}
 
 // An edit not sent yet takes the newer values instead of a second PUT following it: the two
 // would go out with the same stored version, and the second would be refused as a conflict.
@@ -253,7 +242,7 @@ QCoro::Task<void> ContactRepository::remove(QString id)
         if (!stored)
             return;
         const bool known = stored->serverId && !stored->serverId->isEmpty();
-        if (!known && creationMayBeOut(c, id))
+        if (!known && SyncQueueDao::creationMayBeOutIn(c, kEntityType, id))
             throw ContactInFlightException();
         // Edits not sent yet have nothing left to change; a creation not sent yet would bring the
         // contact back on the server.
