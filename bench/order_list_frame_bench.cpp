@@ -6,6 +6,7 @@
 //  - the longest block of the UI thread while the list is scrolled from its top to its last card
 //    (a 1 ms timer notes the largest gap between its ticks), against the same timer's largest gap
 //    over the same time with nothing to do.
+#include "longest_gap.h"
 #include "offline_bench_scope.h"
 #include "order_bench_data.h"
 
@@ -114,21 +115,6 @@ double barePage(OfflineBenchScope &b)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Runs `work` with a 1 ms timer ticking on the UI thread; the largest gap between its ticks.
-qint64 longestGap(const std::function<void()> &work)
-{
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QElapsedTimer since;
-    qint64 longest = 0;
-    QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
-    since.start();
-    tick.start();
-    work();
-    return std::max(longest, since.elapsed());
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,7 +151,7 @@ int main(int argc, char **argv)
     QScrollBar *bar = screen->listView()->verticalScrollBar();
     QElapsedTimer scrolling;
     scrolling.start();
-    const qint64 scrollBlock = longestGap([&] {
+    const qint64 scrollBlock = longestGapDuring([&] {
         for (int step = 1; step <= kScrollSteps; ++step) {
             bar->setValue(int(qint64(bar->maximum()) * step / kScrollSteps));
             until([&] { return visibleRowsRead(screen); });
@@ -173,7 +159,7 @@ int main(int argc, char **argv)
         }
     });
     const qint64 scrollMs = scrolling.elapsed();
-    const qint64 idleBlock = longestGap([&] {
+    const qint64 idleBlock = longestGapDuring([&] {
         QElapsedTimer idle;
         idle.start();
         while (idle.elapsed() < scrollMs)

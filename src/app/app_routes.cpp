@@ -18,6 +18,8 @@
 #include "features/contacts/ui/screens/contact_export_screen.h"
 #include "features/contacts/ui/screens/contact_import_screen.h"
 #include "features/contacts/ui/screens/contact_list_screen.h"
+#include "features/hr/ui/screens/attendance_screen.h"
+#include "features/hr/ui/screens/hr_screen.h"
 #include "features/more/ui/screens/more_screen.h"
 #include "features/onboarding/ui/screens/language_picker_screen.h"
 #include "features/onboarding/ui/screens/onboarding_screen.h"
@@ -321,10 +323,11 @@ RouteTable AppRoutes::table(AppScope &scope)
               }),
         route("/opening-inventory", "opening-inventory", "OpeningInventoryScreen",
               [&scope](const RouteState &) -> QWidget * { return new OpeningInventoryScreen(scope); }),
-        route("/hr", "hr", "HrScreen"),
+        route("/hr", "hr", "HrScreen", [](const RouteState &) -> QWidget * { return new HrScreen; }),
         route("/hr/salaries", "hr-salaries", "SalaryConfigScreen",
               [&scope](const RouteState &) -> QWidget * { return new SalaryConfigScreen(scope); }),
-        route("/hr/attendance", "hr-attendance", "AttendanceScreen"),
+        route("/hr/attendance", "hr-attendance", "AttendanceScreen",
+              [&scope](const RouteState &) -> QWidget * { return new AttendanceScreen(scope); }),
         route("/hr/payroll", "hr-payroll", "PayrollScreen",
               [&scope](const RouteState &) -> QWidget * { return new PayrollScreen(scope); }),
         route("/hr/payroll/:id", "hr-payroll-detail", "PayrollDetailScreen",

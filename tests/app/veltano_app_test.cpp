@@ -19,6 +19,7 @@
 #include "loopback_server.h"
 #include "shared/layouts/main_shell.h"
 #include "shared/widgets/system_share_host.h"
+#include "shared/widgets/v_text.h"
 #include "test_scope.h"
 #include "wait_until.h"
 
@@ -171,9 +172,8 @@ TEST_F(VeltanoAppTest, switchingTheLanguageReLaysTheOpenWindowOutInPlace)
     EXPECT_EQ(app.router().currentPage(), page);
     EXPECT_GT(x(sidebar), x(page)) << "the sidebar moves to the right";
     EXPECT_EQ(shell->findChild<QAbstractButton *>(u"sidebarTile:/reports"_qs)->text(), u"التقارير"_qs);
-    EXPECT_EQ(page->property("screen").toString(), u"HrScreen"_qs);
-    EXPECT_EQ(qobject_cast<QLabel *>(page->findChild<QLabel *>(u"routeMessageText"_qs))->text(),
-              u"ستُحفظ هنا رواتب الموظفين وحضورهم ومسيرات الرواتب. هذه الصفحة غير متاحة بعد."_qs);
+    ASSERT_TRUE(page->findChild<VText *>(u"hrTitle"_qs));
+    EXPECT_EQ(page->findChild<VText *>(u"hrTitle"_qs)->text(), u"الموارد البشرية"_qs);
 
     scope.appScope().localeNotifier().setLocale(u"en"_qs);
     QCoreApplication::processEvents();

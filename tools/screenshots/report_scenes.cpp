@@ -8,12 +8,23 @@
 #include "core/db/date_time.h"
 #include "core/utils/local_days.h"
 #include "features/reports/providers/aging_report_figures.h"
+#include "features/reports/providers/goods_report_figures.h"
 #include "features/reports/providers/report_state.h"
 #include "features/reports/ui/screens/reports_screen.h"
+#include "features/reports/ui/widgets/goods_line_edit_dialog.h"
+#include "features/reports/ui/widgets/goods_line_sheet.h"
+#include "features/reports/ui/widgets/local_report_frame.h"
+#include "features/reports/ui/widgets/pull_from_server_button.h"
+#include "features/reports/ui/widgets/report_source_indicator.h"
+#include "features/reports/ui/widgets/server_report_frame.h"
+#include "shared/widgets/v_icon_button.h"
 
+#include <QAbstractButton>
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
+#include <QListView>
+#include <QTextStream>
 #include <QWidget>
 
 namespace {
@@ -144,6 +155,100 @@ Scene dailySalesErrorScene()
             }};
 }
 
+// Says so on the console when a scene's picture is taken before what it waits for: the picture
+// then shows the screen as it stood.
+void expect(bool shown, const char *what)
+{
+    if (!shown)
+        QTextStream(stderr) << "the scene was taken before " << what << Qt::endl;
+}
+
+// Waits until the report the server computes is on screen (or its error, or the empty state).
+ServerReportFrame *fetchedReport(QWidget &shell)
+{
+    ServerReportFrame *frame = nullptr;
+    expect(settleWithin([&] {
+               frame = shell.findChild<ServerReportFrame *>();
+               return frame && frame->view() != ServerReportFrame::View::loading;
+           }),
+           "the server's report arrived");
+    return frame;
+}
+
+// A report the server alone computes, from the demo shop's records on the loopback server.
+Scene serverReportScene(const char *name, const char *path)
+{
+    return {QString::fromLatin1(name),
+            [path](SceneContext &context) {
+                context.server();
+                return shellAt(context, QString::fromLatin1(path));
+            },
+            [](QWidget &shell) { fetchedReport(shell); }};
+}
+
+// The sold goods with a pending line tapped: its sheet, or the edit dialog its entry opens.
+Scene soldGoodsLineScene(const char *name, bool edit)
+{
+    auto scope = std::make_shared<AppScope *>(nullptr);
+    return {QString::fromLatin1(name),
+            [scope](SceneContext &context) {
+                *scope = &context.scope;
+                context.server();
+                return shellAt(context, u"/reports/sold-goods"_qs);
+            },
+            [scope, edit](QWidget &shell) {
+                ServerReportFrame *frame = fetchedReport(shell);
+                auto *list = frame ? frame->findChild<QListView *>() : nullptr;
+                const auto &data = (*scope)->service<ReportState>().kept<SoldGoodsFigures>().value();
+                if (!list || !data)
+                    return expect(false, "the sold goods arrived");
+                int row = 0;
+                for (std::size_t i = 0; i < data->items.size(); ++i)
+                    if (data->items[i].isPending() && data->items[i].canEdit()) {
+                        row = int(i);
+                        break;
+                    }
+                emit list->clicked(list->model()->index(row, 0));
+                GoodsLineSheet *sheet = nullptr;
+                expect(settleWithin([&] { return (sheet = shell.findChild<GoodsLineSheet *>()) != nullptr; }),
+                       "the line's sheet opened");
+                if (!edit || !sheet)
+                    return;
+                if (QAbstractButton *entry = sheet->entry(u"soldGoodsEditQuantity"_qs))
+                    entry->click();
+                expect(settleWithin([&] { return shell.findChild<GoodsLineEditDialog *>() != nullptr; }),
+                       "the edit dialog opened");
+            }};
+}
+
+// The trial balance of the device's books, then the server's own after "pull from server": the
+// chip under it says where the figures come from and how fresh they are.
+Scene pulledTrialBalanceScene()
+{
+    return {u"report-trial-balance-server"_qs,
+            [](SceneContext &context) {
+                seedLedger(context.scope);
+                context.server();
+                return shellAt(context, u"/reports/trial-balance"_qs);
+            },
+            [](QWidget &shell) {
+                LocalReportFrame *frame = nullptr;
+                expect(settleWithin([&] {
+                           frame = shell.findChild<LocalReportFrame *>();
+                           return frame && frame->view() == LocalReportFrame::View::content;
+                       }),
+                       "the device's figures were computed");
+                if (!frame)
+                    return;
+                frame->pullButton()->button()->click();
+                expect(settleWithin([&] {
+                           return frame->sourceIndicator()->source() == ReportSource::server &&
+                                  !frame->pullButton()->isLoading();
+                       }),
+                       "the server's figures arrived");
+            }};
+}
+
 } // namespace
 
 void registerReportScenes(SceneRegistry &registry)
@@ -158,4 +263,11 @@ void registerReportScenes(SceneRegistry &registry)
     registry.add(agingScene(u"report-aging-payables"_qs, AgingType::payables));
     registry.add(dailySalesScene());
     registry.add(dailySalesErrorScene());
+    registry.add(serverReportScene("report-inventory", "/reports/inventory"));
+    registry.add(serverReportScene("report-sold-goods", "/reports/sold-goods"));
+    registry.add(serverReportScene("report-purchased-goods", "/reports/purchased-goods"));
+    registry.add(serverReportScene("report-sales-performance", "/reports/sales-performance"));
+    registry.add(soldGoodsLineScene("report-sold-goods-sheet", false));
+    registry.add(soldGoodsLineScene("report-sold-goods-edit", true));
+    registry.add(pulledTrialBalanceScene());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene_server.h"
+
 #include "core/theme/app_colors.h"
 
 #include <QByteArray>
@@ -21,6 +23,13 @@ struct SceneContext
     QString language;
     Brightness brightness;
     QSize size;
+
+    // The scene's loopback tenant server, started on the first ask with these records (later
+    // asks get the same one); shellAt then signs in to it instead of a made-up shop.
+    SceneServer &server(SceneServer::Records records = SceneServer::Records::demoShop);
+    ~SceneContext();
+
+    std::unique_ptr<SceneServer> loopback = {};
 };
 
 // One picture of the interface: a name (used in the file name), a builder of the widget to
@@ -63,7 +72,8 @@ private:
 };
 
 // The shell as a signed-in user of role 1 sees it, at the given route; the sync engine is paused,
-// so nothing goes looking for the made-up shop on the network.
+// so nothing goes looking for the made-up shop on the network. Signed in to the scene's loopback
+// server when it asked for one.
 QWidget *shellAt(SceneContext &context, const QString &path);
 
 // A small shop's catalogue in both languages: a three-level category tree, brands, units with
@@ -127,4 +137,5 @@ void registerSupplierPaymentScenes(SceneRegistry &registry);
 void registerReportScenes(SceneRegistry &registry);
 void registerDashboardChartScenes(SceneRegistry &registry);
 void registerDashboardScenes(SceneRegistry &registry);
+void registerHrScenes(SceneRegistry &registry);
 void registerHrPayrollScenes(SceneRegistry &registry);

@@ -17,7 +17,10 @@ QWidget *shellAt(SceneContext &context, const QString &path)
     // The shop is made up: a sync cycle the sign-in or the window starts would go looking for it
     // on the real network.
     context.scope.syncEngine().pause();
-    QCoro::waitFor(context.scope.authNotifier().setAuth(QStringLiteral("shop.example"), QStringLiteral("token")));
+    if (context.loopback)
+        QCoro::waitFor(context.scope.authNotifier().setAuth(context.loopback->domain(), context.loopback->ownerToken()));
+    else
+        QCoro::waitFor(context.scope.authNotifier().setAuth(QStringLiteral("shop.example"), QStringLiteral("token")));
     CurrentUserProfile profile;
     profile.serverId = 1;
     profile.name = QStringLiteral("Demo Owner");

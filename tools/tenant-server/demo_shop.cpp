@@ -16,6 +16,42 @@
 
 namespace {
 
+// One employee's day of the demo's attendance: mostly present from about eight to five, with
+// late mornings, half days, leave and an absence spread over the month, each employee on days of
+// their own.
+struct DemoDay
+{
+    const char *status;
+    const char *checkIn;
+    const char *checkOut;
+    double hours;
+};
+
+DemoDay demoDay(std::size_t employee, const QDate &date)
+{
+    static const char *const earlyIns[] = {"07:55", "08:00", "08:05", "08:10", "08:15", "07:50"};
+    static const char *const lateIns[] = {"09:20", "09:35", "09:10"};
+    switch ((date.day() + int(employee) * 5) % 13) {
+    case 0:
+        return {"absent", nullptr, nullptr, 0.0};
+    case 4:
+    case 9: {
+        const char *in = lateIns[(date.day() + int(employee)) % 3];
+        const int minutes = QString::fromLatin1(in).mid(3).toInt();
+        return {"late", in, "17:00", 17 - 9 - minutes / 60.0};
+    }
+    case 6:
+        return {"half_day", "08:00", "12:30", 4.5};
+    case 11:
+        return {"leave", nullptr, nullptr, 0.0};
+    default: {
+        const char *in = earlyIns[(date.day() + int(employee)) % 6];
+        const int inMinutes = QString::fromLatin1(in).left(2).toInt() * 60 + QString::fromLatin1(in).mid(3).toInt();
+        return {"present", in, "17:00", (17 * 60 - inMinutes) / 60.0};
+    }
+    }
+}
+
 using json = nlohmann::ordered_json;
 
 struct Named
@@ -1136,15 +1172,17 @@ struct Month
                                            {"status", 1},
                                            {"updated_at", at}});
             for (QDate date = paidMonth; date < today; date = date.addDays(1)) {
-                const bool away = e == 2 && date.day() == 4;
+                const DemoDay shift = demoDay(e, date);
+                const std::string status = shift.status;
+                const bool away = status == "absent";
                 // The table keeps the times of day as "HH:mm".
                 store.insert(u"hr/attendance"_qs,
                              {{"admin_id", team[e]},
                               {"date", day(date)},
-                              {"status", away ? "absent" : "present"},
-                              {"check_in", away ? json() : json("08:0" + std::to_string(date.day() % 6))},
-                              {"check_out", away ? json() : json("17:00")},
-                              {"hours_worked", away ? 0.0 : 9.0},
+                              {"status", shift.status},
+                              {"check_in", shift.checkIn ? json(shift.checkIn) : json()},
+                              {"check_out", shift.checkOut ? json(shift.checkOut) : json()},
+                              {"hours_worked", shift.hours},
                               {"notes", away ? json("إجازة مرضية") : json()},
                               {"updated_at", at}});
             }

@@ -1,5 +1,6 @@
 #include "push_store.h"
 
+#include "attendance_routes.h"
 #include "change_log.h"
 #include "purchase_invoice_routes.h"
 #include "purchase_routes.h"
@@ -344,6 +345,8 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
         return method == "POST" ? syncLogEntries(body) : wrongMethod;
     if (auto stockTake = StockTakeRoutes::answer(*this, method, path, body, changes))
         return stockTake;
+    if (auto attendance = AttendanceRoutes::answer(*this, method, path, body, changes, idempotencyKey))
+        return attendance;
     if (auto purchase = PurchaseRoutes::answer(*this, method, path, body, changes, idempotencyKey))
         return purchase;
     if (auto invoice = PurchaseInvoiceRoutes::answer(*this, method, path, query, body, changes, idempotencyKey))

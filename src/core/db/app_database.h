@@ -30,7 +30,7 @@ class AppDatabase : public QObject, public DeclaredTables
     Q_OBJECT
 
 public:
-    static constexpr int schemaVersion = 50;
+    static constexpr int schemaVersion = 51;
     static constexpr const char *fileName = "veltano_pos.db";
 
     // Nothing is opened here: the file is opened by the first job.

@@ -11,54 +11,55 @@ using Mark = EntityTables::Mark;
 constexpr bool P = true; // path placeholder
 constexpr bool O = true; // own id looked up by name
 constexpr bool V = true; // versioned
+constexpr bool T = true; // own id sent as text
 constexpr bool no = false;
 
 // Every record kind that the queue, the push write-back and the pull name.
 // clang-format off
 constexpr Entry kEntries[] = {
-    // type                 table                     row           lookup name           P  O  mark            V
-    {"product",             "products",               Row::Own,      "products",           no, no, Mark::Row,       V},
-    {"product_variant",     "product_variants",       Row::Own,      "productVariants",    no, O, Mark::Row,       no},
-    {"category",            "categories",             Row::Own,      "categories",         no, no, Mark::Row,       V},
-    {"brand",               "brands",                 Row::Own,      "brands",             no, no, Mark::Row,       V},
-    {"unit",                "units",                  Row::Own,      "units",              no, no, Mark::Row,       V},
+    // type                 table                     row           lookup name           P  O  mark            V   T
+    {"product",             "products",               Row::Own,      "products",           no, no, Mark::Row,       V,  no},
+    {"product_variant",     "product_variants",       Row::Own,      "productVariants",    no, O, Mark::Row,       no, no},
+    {"category",            "categories",             Row::Own,      "categories",         no, no, Mark::Row,       V,  no},
+    {"brand",               "brands",                 Row::Own,      "brands",             no, no, Mark::Row,       V,  no},
+    {"unit",                "units",                  Row::Own,      "units",              no, no, Mark::Row,       V,  no},
     // The server-id write-back already sets a conversion's synced flag.
-    {"unit_conversion",     "unit_conversions",       Row::Own,      nullptr,              no, no, Mark::NotNeeded, no},
-    {"contact",             "contacts",               Row::Own,      "contacts",           P, no, Mark::Row,       V},
-    {"account",             "accounts",               Row::Own,      "accounts",           P, no, Mark::Row,       no},
-    {"order",               "orders",                 Row::Own,      "orders",             P, no, Mark::Row,       no},
-    {"voucher",             "vouchers",               Row::Own,      "vouchers",           P, no, Mark::Row,       V},
-    {"purchase_order",      "purchase_orders",        Row::Own,      "purchaseOrders",     no, O, Mark::Row,       no},
-    {"purchase_invoice",    "purchase_invoices",      Row::Own,      "purchaseInvoices",   P, no, Mark::Row,       no},
-    {"goods_received_note", "goods_received_notes",   Row::Own,      "goodsReceivedNotes", no, no, Mark::Row,       no},
-    {"grn",                 "goods_received_notes",   Row::Own,      nullptr,              no, no, Mark::Row,       no},
-    {"supplier_payment",    "supplier_payments",      Row::Own,      nullptr,              P, no, Mark::Row,       no},
-    {"sales_return",        "sales_returns",          Row::Own,      "salesReturns",       P, no, Mark::Row,       no},
-    {"purchase_return",     "purchase_returns",       Row::Own,      "purchaseReturns",    P, no, Mark::Row,       no},
-    {"stock_take",          "stock_takes",            Row::Own,      "stockTakes",         no, O, Mark::Row,       no},
-    {"currency",            "currencies",             Row::Own,      nullptr,              no, no, Mark::Row,       no},
-    {"fixed_asset",         "fixed_assets",           Row::Own,      nullptr,              no, no, Mark::Row,       no},
-    {"employee_salary",     "employee_salaries",      Row::Own,      nullptr,              P, no, Mark::Row,       no},
-    {"attendance",          "attendances",            Row::Own,      nullptr,              no, no, Mark::Row,       no},
-    {"payroll",             "payrolls",               Row::Own,      "payrolls",           P, no, Mark::Row,       no},
-    {"payroll_item",        "payroll_items",          Row::Own,      nullptr,              P, no, Mark::Row,       no},
-    {"admin_role",          "admin_roles",            Row::Own,      nullptr,              no, no, Mark::Unknown,   no},
-    {"cost_center",         "cost_centers",           Row::Own,      nullptr,              no, no, Mark::NotNeeded, no},
-    {"tax_configuration",   "tax_configurations",     Row::Own,      nullptr,              no, no, Mark::NotNeeded, no},
-    {"partner",             "partners",               Row::Own,      nullptr,              no, no, Mark::Unknown,   no},
-    {"subscription_type",   "subscription_types",     Row::Own,      nullptr,              no, no, Mark::Unknown,   no},
-    {"customer_subscription", "customer_subscriptions", Row::Own,    nullptr,              no, no, Mark::Unknown,   no},
-    {"subscription_invoice", "subscription_invoices", Row::Own,      nullptr,              no, no, Mark::Unknown,   no},
+    {"unit_conversion",     "unit_conversions",       Row::Own,      nullptr,              no, no, Mark::NotNeeded, no, no},
+    {"contact",             "contacts",               Row::Own,      "contacts",           P, no, Mark::Row,       V,  no},
+    {"account",             "accounts",               Row::Own,      "accounts",           P, no, Mark::Row,       no, no},
+    {"order",               "orders",                 Row::Own,      "orders",             P, no, Mark::Row,       no, no},
+    {"voucher",             "vouchers",               Row::Own,      "vouchers",           P, no, Mark::Row,       V,  no},
+    {"purchase_order",      "purchase_orders",        Row::Own,      "purchaseOrders",     no, O, Mark::Row,       no, no},
+    {"purchase_invoice",    "purchase_invoices",      Row::Own,      "purchaseInvoices",   P, no, Mark::Row,       no, no},
+    {"goods_received_note", "goods_received_notes",   Row::Own,      "goodsReceivedNotes", no, no, Mark::Row,       no, no},
+    {"grn",                 "goods_received_notes",   Row::Own,      nullptr,              no, no, Mark::Row,       no, no},
+    {"supplier_payment",    "supplier_payments",      Row::Own,      nullptr,              P, no, Mark::Row,       no, no},
+    {"sales_return",        "sales_returns",          Row::Own,      "salesReturns",       P, no, Mark::Row,       no, no},
+    {"purchase_return",     "purchase_returns",       Row::Own,      "purchaseReturns",    P, no, Mark::Row,       no, no},
+    {"stock_take",          "stock_takes",            Row::Own,      "stockTakes",         no, O, Mark::Row,       no, no},
+    {"currency",            "currencies",             Row::Own,      nullptr,              no, no, Mark::Row,       no, no},
+    {"fixed_asset",         "fixed_assets",           Row::Own,      nullptr,              no, no, Mark::Row,       no, T},
+    {"employee_salary",     "employee_salaries",      Row::Own,      nullptr,              P, no, Mark::Row,       no, T},
+    {"attendance",          "attendances",            Row::Own,      nullptr,              P, no, Mark::Row,       no, T},
+    {"payroll",             "payrolls",               Row::Own,      "payrolls",           P, no, Mark::Row,       no, T},
+    {"payroll_item",        "payroll_items",          Row::Own,      nullptr,              P, no, Mark::Row,       no, T},
+    {"admin_role",          "admin_roles",            Row::Own,      nullptr,              no, no, Mark::Unknown,   no, no},
+    {"cost_center",         "cost_centers",           Row::Own,      nullptr,              no, no, Mark::NotNeeded, no, no},
+    {"tax_configuration",   "tax_configurations",     Row::Own,      nullptr,              no, no, Mark::NotNeeded, no, no},
+    {"partner",             "partners",               Row::Own,      nullptr,              no, no, Mark::Unknown,   no, no},
+    {"subscription_type",   "subscription_types",     Row::Own,      nullptr,              no, no, Mark::Unknown,   no, no},
+    {"customer_subscription", "customer_subscriptions", Row::Own,    nullptr,              no, no, Mark::Unknown,   no, no},
+    {"subscription_invoice", "subscription_invoices", Row::Own,      nullptr,              no, no, Mark::Unknown,   no, no},
     // A counted line of a stock take.
-    {"stock_take_count",    "stock_take_items",       Row::Borrowed, nullptr,              no, no, Mark::Row,       no},
+    {"stock_take_count",    "stock_take_items",       Row::Borrowed, nullptr,              no, no, Mark::Row,       no, no},
     // A stock adjustment is queued under its product's id.
-    {"stock_adjustment",    "products",               Row::Borrowed, nullptr,              no, no, Mark::Row,       no},
+    {"stock_adjustment",    "products",               Row::Borrowed, nullptr,              no, no, Mark::Row,       no, no},
     // Kinds the server takes that keep no synced flag on this device.
-    {"coupon",              nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no},
-    {"expense",             nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no},
-    {"income",              nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no},
-    {"transfer",            nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no},
-    {"refund",              nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no},
+    {"coupon",              nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no, no},
+    {"expense",             nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no, no},
+    {"income",              nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no, no},
+    {"transfer",            nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no, no},
+    {"refund",              nullptr,                  Row::None,     nullptr,              no, no, Mark::NotNeeded, no, no},
 };
 // clang-format on
 

@@ -40,6 +40,8 @@ public:
         Mark mark;
         // The server checks the record's version on update.
         bool versioned;
+        // The server reads the record's own "id" as text, digits included.
+        bool idAsText;
 
         const TableInfo *tableInfo() const;
     };

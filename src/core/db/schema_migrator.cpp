@@ -546,6 +546,9 @@ void SchemaMigrator::step(int version)
     case 50:
         ensureLookupIndexes();
         break;
+    case 51:
+        ensureLookupIndexes();
+        break;
     case 44:
         // Repeated voucher lines: a voucher whose whole set of lines was written twice (or more)
         // keeps one copy of each line.
@@ -619,6 +622,10 @@ void SchemaMigrator::ensureLookupIndexes()
     // The push, the pill's counts and the sync screens read the queue by status; the completed
     // rows it keeps for an hour would otherwise be read on every question.
     index(QStringLiteral("ix_sync_queue_status"), QStringLiteral("sync_queue(status)"));
+    // The attendance day view finds each employee's record of the day, and every month summary
+    // and payroll an employee's month, by the employee and then the date: without this, each
+    // reads every record of the shop's years.
+    index(QStringLiteral("ix_attendances_contact_date"), QStringLiteral("attendances(contact_id, date)"));
 }
 
 void SchemaMigrator::ensureSafeDeleteColumns()

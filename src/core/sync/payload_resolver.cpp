@@ -168,7 +168,8 @@ QCoro::Task<bool> resolveOwnId(AppDatabase &db, const QString &entityType, const
     }
     if (!serverId)
         co_return false;
-    payload["id"] = PayloadResolver::serverIdJson(*serverId);
+    const EntityTables::Entry *entry = EntityTables::entry(entityType);
+    payload["id"] = entry && entry->idAsText ? json(serverId->toStdString()) : PayloadResolver::serverIdJson(*serverId);
     co_return true;
 }
 

@@ -365,6 +365,7 @@ const std::vector<IndexStep> &indexSteps()
              u"vouchers(id, status, reverse_of_id, reversed_by_voucher_id, reversed_at, voucher_date, contact_id)"_qs, 50},
             {u"ix_sync_queue_status"_qs, u"sync_queue(status)"_qs, 48},
             {u"ix_orders_created_at"_qs, u"orders(created_at)"_qs, 50},
+            {u"ix_attendances_contact_date"_qs, u"attendances(contact_id, date)"_qs, 51},
         };
         for (const LookupIndex &i : lookups)
             s.push_back({i.name, i.step, u"CREATE INDEX "_qs + i.name + u" ON "_qs + i.on, true});

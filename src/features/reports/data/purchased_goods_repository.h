@@ -1,36 +1,23 @@
 #pragma once
 
-#include "core/db/date_time.h"
+#include "features/reports/data/goods_report_repository.h"
 
-#include <QCoroTask>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <vector>
 
-class AppScope;
-
 // One purchased line: a product on a purchase invoice, as the server reports it.
-struct PurchasedGoodsItem
+struct PurchasedGoodsItem : GoodsReportItem
 {
-    QString id;
-    QString productId;
-    QString productName;
     std::optional<QString> supplierName;
-    double quantity = 0;
     double unitPrice = 0;
-    // As the server writes it; never read as a date.
-    QString date;
     QString invoiceNumber;
     QString invoiceId;
     QString invoiceStatus = u"approved"_qs;
 
     // Only a draft invoice's line may be edited.
     bool isDraft() const { return invoiceStatus == u"draft"; }
-    // Whether an edit can name the line: its id is a plain server id.
-    bool canEdit() const;
 };
 
 // The purchased lines of a period and the server's own totals (never added up here).
@@ -42,24 +29,28 @@ struct PurchasedGoodsData
     double totalValue = 0;
 };
 
-// The purchased goods report of the tenant's server and the edit of a draft line, on the server
-// alone. Its numbers are read leniently: a value that does not read as one is 0 (the row count
-// for "total_items"), never a failure. The tenant client is read at each request.
-class PurchasedGoodsRepository
+// The purchased goods report of the tenant's server and the edit of a draft line. Its numbers
+// are read leniently: a value that does not read as one is 0 (the row count for "total_items"),
+// never a failure.
+class PurchasedGoodsRepository : public GoodsReportRepository<PurchasedGoodsRepository, PurchasedGoodsData>
 {
 public:
-    explicit PurchasedGoodsRepository(AppScope &scope) : m_scope(scope) {}
+    using GoodsReportRepository::GoodsReportRepository;
 
-    QCoro::Task<PurchasedGoodsData> getPurchasedGoods(std::optional<DateTime> from, std::optional<DateTime> to);
-    // PATCH "/report/purchased-goods/<id>/line" {"quantity": q, "unit_price": p}. An id that is
-    // not a plain server id is refused before anything is sent.
-    QCoro::Task<void> editLine(QString id, double quantity, double unitPrice);
-
-    static QString pathFor(const std::optional<DateTime> &from, const std::optional<DateTime> &to);
-    static PurchasedGoodsData parse(const nlohmann::ordered_json &body);
+    QCoro::Task<PurchasedGoodsData> getPurchasedGoods(std::optional<DateTime> from, std::optional<DateTime> to)
+    {
+        return fetch(from, to);
+    }
+    // PATCH "/report/purchased-goods/<id>/line" {"quantity": q, "unit_price": p}.
+    QCoro::Task<void> editLine(QString id, double quantity, double unitPrice)
+    {
+        return sendLineEdit(std::move(id), nlohmann::ordered_json{{"quantity", quantity}, {"unit_price", unitPrice}});
+    }
 
     static inline const QString reportPath = u"/report/purchased-goods"_qs;
 
 private:
-    AppScope &m_scope;
+    friend GoodsReportRepository;
+    static PurchasedGoodsItem itemOf(const nlohmann::ordered_json &row);
+    static void readTotals(const nlohmann::ordered_json &summary, PurchasedGoodsData &data);
 };

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "features/reports/providers/goods_report_figures.h"
 #include "features/reports/ui/screens/goods_lines_screen.h"
 
 class GoodsLineEditDialog;
 class GoodsLineSheet;
-class PurchasedGoodsFigures;
-struct PurchasedGoodsItem;
 
 // "Purchased Goods": every purchased line the server reports for the period, with its totals. A
 // tap opens the line's invoice or product, or, while its invoice is a draft, the edit of its
 // quantity and unit price on the server, after which the report is fetched again.
-class PurchasedGoodsScreen : public GoodsLinesScreen
+class PurchasedGoodsScreen : public GoodsReportScreen<PurchasedGoodsFigures>
 {
     Q_OBJECT
 
@@ -21,12 +20,7 @@ public:
     GoodsLineEditDialog *showEditLineDialog(const PurchasedGoodsItem &item);
 
 protected:
-    void readFigures() override;
-    void fetchAgain() override;
-    void fetchForNewPeriod() override;
-    void followFigures() override;
+    GoodsLine lineOf(const PurchasedGoodsItem &item) const override;
+    double valueOf(const PurchasedGoodsData &data) const override { return data.totalValue; }
     void openLine(int row) override { showItemActions(row); }
-
-private:
-    PurchasedGoodsFigures &m_bought;
 };

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "features/reports/providers/goods_report_figures.h"
 #include "features/reports/ui/screens/goods_lines_screen.h"
 
-#include <QCoroTask>
-
-class SoldGoodsFigures;
 class GoodsLineEditDialog;
 class GoodsLineSheet;
-struct SoldGoodsItem;
 
 // "Sold Goods": every sold line the server reports for the period, with its totals. A tap opens
 // the line's order or product (the local record of the server's id), or, while its order is
 // pending, the edit of its quantity on the server, after which the report is fetched again.
-class SoldGoodsScreen : public GoodsLinesScreen
+class SoldGoodsScreen : public GoodsReportScreen<SoldGoodsFigures>
 {
     Q_OBJECT
 
@@ -24,12 +21,7 @@ public:
     GoodsLineEditDialog *showEditLineDialog(const SoldGoodsItem &item);
 
 protected:
-    void readFigures() override;
-    void fetchAgain() override;
-    void fetchForNewPeriod() override;
-    void followFigures() override;
+    GoodsLine lineOf(const SoldGoodsItem &item) const override;
+    double valueOf(const SoldGoodsData &data) const override { return data.totalRevenue; }
     void openLine(int row) override { showItemActions(row); }
-
-private:
-    SoldGoodsFigures &m_sold;
 };

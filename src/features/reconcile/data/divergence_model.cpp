@@ -1,0 +1,318 @@
+#include "features/reconcile/data/divergence_model.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+template <class E, std::size_t N> QString nameIn(E value, const std::array<const char *, N> &names)
+{
+    const auto index = static_cast<std::size_t>(value);
+    return index < N ? QString::fromLatin1(names[index]) : QString();
+}
+
+// A field's text as the title rules show it; empty when the row lacks it or holds null.
+QString fieldText(const DivergenceRow &row, const char *key)
+{
+    if (!row.is_object())
+        return {};
+    const auto found = row.find(key);
+    if (found == row.end() || found->is_null())
+        return {};
+    const nlohmann::ordered_json &value = *found;
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_boolean())
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.is_number_integer() || value.is_number_unsigned())
+        return QString::fromStdString(value.dump());
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number) && number == std::floor(number) && std::abs(number) < 1e15)
+            return QString::number(static_cast<qint64>(number)) + QStringLiteral(".0");
+        return QString::number(number, 'g', 15);
+    }
+    return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+std::optional<QString> nonEmpty(QString text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+EntitySpec spec(const char *entity, QStringList fields, std::function<QString(const DivergenceRow &)> title,
+                std::function<std::optional<QString>(const DivergenceRow &)> subtitle = {},
+                QStringList serverIdKeys = {QStringLiteral("id"), QStringLiteral("server_id")})
+{
+    const QString key = QString::fromLatin1(entity);
+    return EntitySpec{key, key, std::move(fields), std::move(serverIdKeys), std::move(title), std::move(subtitle)};
+}
+
+QString byName(const DivergenceRow &row) { return localizedName(row); }
+
+// A title made of fixed words and fields: each piece is a word, or a field when it starts "@".
+std::function<QString(const DivergenceRow &)> joined(std::vector<const char *> pieces)
+{
+    return [pieces = std::move(pieces)](const DivergenceRow &row) {
+        QString text;
+        for (const char *piece : pieces)
+            text += piece[0] == '@' ? fieldText(row, piece + 1) : QString::fromUtf8(piece);
+        return text;
+    };
+}
+
+std::function<std::optional<QString>(const DivergenceRow &)> always(const char *key)
+{
+    return [key](const DivergenceRow &row) -> std::optional<QString> { return fieldText(row, key); };
+}
+
+struct EntityWords
+{
+    const char *entity;
+    const char *card;
+    const char *bar;
+};
+
+constexpr EntityWords entityWords[] = {
+    {"contacts", "جهة اتصال", "جهات اتصال"},
+    {"products", "منتج", "منتجات"},
+    {"product_variants", "متغير منتج", "متغيرات"},
+    {"orders", "طلب", "طلبات"},
+    {"vouchers", "سند", "سندات"},
+    {"accounts", "حساب", "حسابات"},
+    {"categories", "تصنيف", "تصنيفات"},
+    {"brands", "علامة تجارية", "علامات"},
+    {"units", "وحدة", "وحدات"},
+    {"purchase_orders", "طلب شراء", "طلبات شراء"},
+    {"purchase_invoices", "فاتورة شراء", "فواتير شراء"},
+    {"supplier_payments", "دفعة مورد", "دفعات موردين"},
+    {"sales_returns", "مردود مبيعات", "مردود مبيعات"},
+    {"purchase_returns", "مردود مشتريات", "مردود مشتريات"},
+    {"stock_takes", "جرد", "جرد"},
+};
+
+const EntityWords *wordsOf(const QString &entity)
+{
+    for (const EntityWords &words : entityWords)
+        if (entity == QLatin1String(words.entity))
+            return &words;
+    return nullptr;
+}
+
+} // namespace
+
+QString nameOf(DivergenceCategory value)
+{
+    static constexpr std::array names{"onlyLocal", "onlyServer", "modifiedDiffers", "duplicateLocal", "unsyncedLocal"};
+    return nameIn(value, names);
+}
+
+QString nameOf(DivergenceCause value)
+{
+    static constexpr std::array names{"pendingPush",          "missingFromPull",
+                                      "serverDeletedMissedLocally", "orphanClaimDuplicate",
+                                      "pushResponseMissingServerId", "concurrentEdit",
+                                      "fkNeverResolved",      "unknown"};
+    return nameIn(value, names);
+}
+
+QString nameOf(DivergenceFixAction value)
+{
+    static constexpr std::array names{"pullFromServer",    "pushToServer",     "mergeDuplicates", "overwriteFromServer",
+                                      "deleteLocalOrphan", "rollbackRejected", "manual"};
+    return nameIn(value, names);
+}
+
+QString nameOf(DivergenceSeverity value)
+{
+    static constexpr std::array names{"safe", "needsConfirm", "manual"};
+    return nameIn(value, names);
+}
+
+QString nameOf(ReconcileOutcome value)
+{
+    static constexpr std::array names{"success",           "skippedEngineBusy",    "skippedNeedsConfirm",
+                                      "skippedManualOnly", "skippedUnknownEntity", "failed"};
+    return nameIn(value, names);
+}
+
+QString Divergence::text() const
+{
+    return QStringLiteral("Divergence(%1 %2 %3 %4)").arg(entity, id, nameOf(category), nameOf(suggestedFix));
+}
+
+qint64 DivergenceSummary::countOf(DivergenceCategory wanted) const
+{
+    for (const auto &[category, count] : byCategory)
+        if (category == wanted)
+            return count;
+    return 0;
+}
+
+qint64 DivergenceSummary::countOf(const QString &wanted) const
+{
+    for (const auto &[entity, count] : byEntity)
+        if (entity == wanted)
+            return count;
+    return 0;
+}
+
+QString localizedName(const DivergenceRow &row)
+{
+    const QString name = fieldText(row, "name");
+    if (!(name.startsWith(u'{') && name.endsWith(u'}')))
+        return name;
+    const nlohmann::ordered_json decoded = nlohmann::ordered_json::parse(name.toStdString(), nullptr, false);
+    if (!decoded.is_object())
+        return name;
+    const QString arabic = fieldText(decoded, "ar");
+    if (!arabic.isEmpty())
+        return arabic;
+    const auto english = decoded.find("en");
+    if (english != decoded.end() && !english->is_null())
+        return fieldText(decoded, "en");
+    return name;
+}
+
+const std::vector<EntitySpec> &entitySpecs()
+{
+    using L = QStringList;
+    static const std::vector<EntitySpec> specs = {
+        spec("categories", L{"name", "name_ar", "active", "sort_order"}, byName),
+        spec("brands", L{"name", "name_ar", "active"}, byName),
+        spec("units", L{"name", "name_ar", "short_name", "active"}, byName),
+        spec("contacts", L{"name", "phone", "email", "is_customer", "is_supplier", "is_employee"}, byName,
+             [](const DivergenceRow &row) { return nonEmpty(fieldText(row, "phone")); }),
+        spec("accounts", L{"code", "name", "type", "nature", "current_balance", "opening_balance", "active"},
+             [](const DivergenceRow &row) {
+                 return (fieldText(row, "code") + QStringLiteral(" — ") + localizedName(row)).trimmed();
+             }),
+        spec("products", L{"name", "code", "selling_price", "purchase_price", "quantity", "active"}, byName,
+             [](const DivergenceRow &row) -> std::optional<QString> {
+                 const QString code = fieldText(row, "code");
+                 if (code.isEmpty())
+                     return std::nullopt;
+                 return QStringLiteral("كود: ") + code;
+             }),
+        spec("product_variants", L{"name", "selling_price", "quantity", "active"}, byName),
+        spec("orders", L{"order_amount", "total_tax", "order_status", "payment_method", "paid_amount"},
+             joined({"طلب #", "@server_id", " — ", "@order_amount"}), always("order_status"),
+             L{"order_id", "id"}),
+        spec("vouchers", L{"voucher_number", "type", "status", "total_amount", "tax_amount", "voucher_date"},
+             joined({"سند ", "@type", " #", "@voucher_number"}), always("total_amount")),
+        spec("purchase_orders", L{"po_number", "status", "invoice_status", "total_amount"},
+             joined({"طلب شراء ", "@po_number"}), always("status")),
+        spec("purchase_invoices", L{"invoice_number", "status", "total", "paid_amount", "subtotal", "tax_amount"},
+             joined({"فاتورة شراء ", "@invoice_number", " — ", "@total"})),
+        spec("supplier_payments", L{"payment_number", "amount", "payment_method"},
+             joined({"دفعة مورد ", "@payment_number", " — ", "@amount"})),
+        spec("sales_returns", L{"return_number", "status", "total_amount"},
+             joined({"مردود مبيعات ", "@return_number", " — ", "@total_amount"})),
+        spec("purchase_returns", L{"return_number", "status", "total_amount"},
+             joined({"مردود مشتريات ", "@return_number", " — ", "@total_amount"})),
+        spec("stock_takes", L{"reference", "status", "date"}, joined({"جرد ", "@reference"}), always("status")),
+    };
+    return specs;
+}
+
+const EntitySpec *entitySpecOf(const QString &entity)
+{
+    for (const EntitySpec &spec : entitySpecs())
+        if (spec.entity == entity)
+            return &spec;
+    return nullptr;
+}
+
+std::optional<LegacyEndpoint> legacyEndpointOf(const QString &entity)
+{
+    using L = QStringList;
+    static const QHash<QString, LegacyEndpoint> endpoints = {
+        {"categories", {"/category/list", L{"categories", "data"}}},
+        {"brands", {"/brand/list", L{"brands", "data"}}},
+        {"units", {"/unit/list", L{"units", "data"}}},
+        {"contacts", {"/contacts", L{"contacts", "data"}}},
+        {"accounts", {"/accounts", L{"accounts", "data"}}},
+        {"products", {"/product/list", L{"products", "data"}}},
+        {"product_variants", {"/product-variant/list", L{"variants", "product_variants", "data"}}},
+        {"orders", {"/order/list", L{"orders", "data"}}},
+        {"vouchers", {"/vouchers", L{"vouchers", "data"}}},
+        {"purchase_orders", {"/purchase/order/list", L{"purchase_orders", "data"}}},
+        {"purchase_invoices", {"/purchase/invoice/list", L{"invoices", "data"}}},
+        {"supplier_payments", {"/purchase/payment/list", L{"payments", "data"}}},
+        {"sales_returns", {"/sales-return/list", L{"sales_returns", "returns", "data"}}},
+        {"purchase_returns", {"/purchase-return/list", L{"purchase_returns", "returns", "data"}}},
+        {"stock_takes", {"/stock-take/list", L{"stock_takes", "data"}}},
+    };
+    const auto found = endpoints.find(entity);
+    if (found == endpoints.end())
+        return std::nullopt;
+    return *found;
+}
+
+QString queueEntityType(const QString &entity)
+{
+    static constexpr std::pair<const char *, const char *> pairs[] = {
+        {"contact", "contacts"},
+        {"product", "products"},
+        {"order", "orders"},
+        {"voucher", "vouchers"},
+        {"category", "categories"},
+        {"brand", "brands"},
+        {"unit", "units"},
+        {"account", "accounts"},
+        {"product_variant", "product_variants"},
+        {"purchase_invoice", "purchase_invoices"},
+        {"purchase_order", "purchase_orders"},
+        {"supplier_payment", "supplier_payments"},
+        {"sales_return", "sales_returns"},
+        {"purchase_return", "purchase_returns"},
+        {"stock_take", "stock_takes"},
+        {"goods_received_note", "goods_received_notes"},
+        {"grn", "goods_received_notes"},
+    };
+    for (const auto &[type, plural] : pairs)
+        if (entity == QLatin1String(plural))
+            return QString::fromLatin1(type);
+    return entity;
+}
+
+QString queueKey(const QString &entity, const QString &localId)
+{
+    return queueEntityType(entity) + u':' + localId;
+}
+
+QString entityPluralToSingular(const QString &entity)
+{
+    static const QHash<QString, QString> named = {
+        {"orders", "order"},
+        {"vouchers", "voucher"},
+        {"purchase_invoices", "purchase_invoice"},
+        {"purchase_orders", "purchase_order"},
+        {"supplier_payments", "supplier_payment"},
+        {"sales_returns", "sales_return"},
+        {"purchase_returns", "purchase_return"},
+        {"stock_takes", "stock_take"},
+        {"goods_received_notes", "goods_received_note"},
+    };
+    if (const auto found = named.find(entity); found != named.end())
+        return *found;
+    if (entity.endsWith(u's'))
+        return entity.chopped(1);
+    return entity;
+}
+
+QString entityCardLabel(const QString &entity)
+{
+    const EntityWords *words = wordsOf(entity);
+    return words ? QString::fromUtf8(words->card) : entity;
+}
+
+QString entityBarLabel(const QString &entity)
+{
+    const EntityWords *words = wordsOf(entity);
+    return words ? QString::fromUtf8(words->bar) : entity;
+}

@@ -1,0 +1,28 @@
+#include "features/reconcile/data/divergence_report_notifier.h"
+
+#include "core/app_scope.h"
+#include "core/utils/current_error.h"
+#include "features/reconcile/data/divergence_scanner.h"
+
+#include <QDebug>
+
+DivergenceReportNotifier::DivergenceReportNotifier(AppScope &scope) : m_scope(scope) {}
+
+QCoro::Task<void> DivergenceReportNotifier::runDivergenceScan()
+{
+    m_status = Status::loading;
+    m_report.reset();
+    m_error.clear();
+    emit changed();
+    try {
+        auto scanned = m_scope.service<DivergenceScanner>().scan();
+        DivergenceReport report = co_await scanned;
+        m_report = std::make_shared<const DivergenceReport>(std::move(report));
+        m_status = Status::data;
+    } catch (...) {
+        m_error = currentError();
+        qWarning().noquote() << "DivergenceScanner: scan failed: " + m_error;
+        m_status = Status::error;
+    }
+    emit changed();
+}
