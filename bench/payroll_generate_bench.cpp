@@ -134,9 +134,9 @@ int main(int argc, char **argv)
     OfflineBenchScope b;
     const Month month = seed(b);
     PayrollRepository &payrolls = b.scope->service<PayrollRepository>();
-    const auto [fromTime, toTime] = PayrollRepository::monthWindow(month.month, month.year);
-    const qint64 from = fromTime.toUnixSeconds();
-    const qint64 to = toTime.toUnixSeconds();
+    const AttendanceWindow window = AttendanceRepository::monthWindow(month.month, month.year);
+    const qint64 from = window.start.toUnixSeconds();
+    const qint64 to = window.end.toUnixSeconds();
     int inRange = 0;
     std::printf("payroll generation: %d employees, %d attendance rows over %d days, %d past payrolls of %d lines\n",
                 kEmployees, kEmployees * kDays, kDays, kPastPayrolls, kEmployees);

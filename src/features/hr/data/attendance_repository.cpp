@@ -207,30 +207,49 @@ QCoro::Task<QString> AttendanceRepository::recordAttendance(QString contactId, D
     co_return co_await written;
 }
 
-QCoro::Task<AttendanceMonthSummary> AttendanceRepository::getMonthSummary(QString contactId, int month, int year)
+void AttendanceRepository::count(AttendanceMonthSummary &summary, const QString &status, int n)
+{
+    if (status == present)
+        summary.present += n;
+    else if (status == absent)
+        summary.absent += n;
+    else if (status == late)
+        summary.late += n;
+    else if (status == halfDay)
+        summary.halfDay += n;
+    else if (status == leave)
+        summary.leave += n;
+}
+
+AttendanceMonthSummary AttendanceRepository::monthSummaryIn(SqlConnection &c, const QString &contactId, int month,
+                                                            int year)
 {
     const AttendanceWindow window = monthWindow(month, year);
-    auto counted = m_scope.appDatabase().run([contactId, window](SqlConnection &c) {
-        AttendanceMonthSummary summary;
-        const SqlRows rows =
-            c.select(u"SELECT status, COUNT(*) AS n FROM attendances WHERE contact_id = ? AND date >= ? AND date < ? "
-                     u"GROUP BY status"_qs,
-                     {contactId, window.start.toUnixSeconds(), window.end.toUnixSeconds()});
-        for (const SqlRow &row : rows) {
-            const QString status = sqlValueText(row.value(u"status"));
-            const int n = int(std::get<qint64>(row.value(u"n")));
-            if (status == present)
-                summary.present = n;
-            else if (status == absent)
-                summary.absent = n;
-            else if (status == late)
-                summary.late = n;
-            else if (status == halfDay)
-                summary.halfDay = n;
-            else if (status == leave)
-                summary.leave = n;
-        }
-        return summary;
-    });
+    AttendanceMonthSummary summary;
+    const SqlRows rows =
+        c.select(u"SELECT status, COUNT(*) AS n FROM attendances WHERE contact_id = ? AND date >= ? AND date < ? "
+                 u"GROUP BY status"_qs,
+                 {contactId, window.start.toUnixSeconds(), window.end.toUnixSeconds()});
+    for (const SqlRow &row : rows)
+        count(summary, sqlValueText(row.value(u"status")), int(std::get<qint64>(row.value(u"n"))));
+    return summary;
+}
+
+QHash<QString, AttendanceMonthSummary> AttendanceRepository::monthSummariesIn(SqlConnection &c, int month, int year)
+{
+    const AttendanceWindow window = monthWindow(month, year);
+    QHash<QString, AttendanceMonthSummary> summaries;
+    c.forEachRow(u"SELECT contact_id, status, COUNT(*) AS n FROM attendances WHERE date >= ? AND date < ? "
+                 u"GROUP BY contact_id, status"_qs,
+                 {window.start.toUnixSeconds(), window.end.toUnixSeconds()}, [&summaries](const SqlRow &row) {
+                     count(summaries[sqlValueText(row.at(0))], sqlValueText(row.at(1)), int(row.integer(u"n")));
+                 });
+    return summaries;
+}
+
+QCoro::Task<AttendanceMonthSummary> AttendanceRepository::getMonthSummary(QString contactId, int month, int year)
+{
+    auto counted = m_scope.appDatabase().run(
+        [contactId, month, year](SqlConnection &c) { return monthSummaryIn(c, contactId, month, year); });
     co_return co_await counted;
 }

@@ -5,6 +5,7 @@
 #include "hr_tables.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 class AppScope;
+class SqlConnection;
 class QDate;
 class QueryWatch;
 
@@ -85,6 +87,12 @@ public:
 
     // The counts of one employee's month (1 to 12); statuses outside the five count nowhere.
     QCoro::Task<AttendanceMonthSummary> getMonthSummary(QString contactId, int month, int year);
+    // The same inside a job already running on the database, and every employee's of the month
+    // by contact id, for a reader that must not await another job (payroll generation).
+    static AttendanceMonthSummary monthSummaryIn(SqlConnection &c, const QString &contactId, int month, int year);
+    static QHash<QString, AttendanceMonthSummary> monthSummariesIn(SqlConnection &c, int month, int year);
+    // Adds n records of the status to the counts it belongs to, if any.
+    static void count(AttendanceMonthSummary &summary, const QString &status, int n);
 
 private:
     AppScope &m_scope;

@@ -4,7 +4,6 @@
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/json_text.h"
-#include "core/utils/local_days.h"
 #include "features/hr/data/salary_repository.h"
 
 #include <QDate>
@@ -31,20 +30,6 @@ QString statusPayload(const QString &key, const char *status)
     return compactJson(payload);
 }
 
-void countStatus(PayrollAttendance &counts, const QString &status, int n)
-{
-    // Exact texts: "Present" or any other status counts nowhere.
-    if (status == u"present")
-        counts.present += n;
-    else if (status == u"absent")
-        counts.absent += n;
-    else if (status == u"late")
-        counts.late += n;
-    else if (status == u"half_day")
-        counts.halfDay += n;
-    else if (status == u"leave")
-        counts.leave += n;
-}
 
 std::optional<Payroll> payrollById(SqlConnection &c, const QString &id)
 {
@@ -72,7 +57,7 @@ PayrollRepository::PayrollRepository(AppDatabase &db, SyncQueueDao &queue, std::
 }
 
 PayrollLine PayrollRepository::computeLine(double baseSalary, double allowances, double deductions,
-                                           const PayrollAttendance &attendance)
+                                           const AttendanceMonthSummary &attendance)
 {
     PayrollLine line;
     line.daysWorked = attendance.present + attendance.late + attendance.halfDay;
@@ -93,36 +78,6 @@ QString PayrollRepository::reference(int month, int year)
     return QStringLiteral("PAY-%1-%2").arg(year).arg(month, 2, 10, QLatin1Char('0'));
 }
 
-std::pair<DateTime, DateTime> PayrollRepository::monthWindow(int month, int year)
-{
-    const QDate first(year, month, 1);
-    return {LocalDays::midnight(first), LocalDays::midnight(first.addMonths(1))};
-}
-
-PayrollAttendance PayrollRepository::monthAttendance(SqlConnection &c, const QString &contactId, int month, int year)
-{
-    const auto [from, to] = monthWindow(month, year);
-    PayrollAttendance counts;
-    c.forEachRow(QStringLiteral("SELECT status, COUNT(*) AS n FROM attendances WHERE contact_id = ? AND date >= ? AND "
-                                "date < ? GROUP BY status"),
-                 {contactId, from.toUnixSeconds(), to.toUnixSeconds()}, [&counts](const SqlRow &row) {
-                     countStatus(counts, sqlValueText(row.at(0)), int(row.integer(u"n")));
-                 });
-    return counts;
-}
-
-QHash<QString, PayrollAttendance> PayrollRepository::monthAttendanceByContact(SqlConnection &c, int month, int year)
-{
-    const auto [from, to] = monthWindow(month, year);
-    QHash<QString, PayrollAttendance> counts;
-    c.forEachRow(QStringLiteral("SELECT contact_id, status, COUNT(*) AS n FROM attendances WHERE date >= ? AND date < ? "
-                                "GROUP BY contact_id, status"),
-                 {from.toUnixSeconds(), to.toUnixSeconds()}, [&counts](const SqlRow &row) {
-                     countStatus(counts[sqlValueText(row.at(0))], sqlValueText(row.at(1)), int(row.integer(u"n")));
-                 });
-    return counts;
-}
-
 QCoro::Task<QString> PayrollRepository::generatePayroll(int month, int year)
 {
     const DateTime now = m_now();
@@ -136,7 +91,7 @@ QCoro::Task<QString> PayrollRepository::generatePayroll(int month, int year)
             throw PayrollValidationException(noActiveSalaries);
         // Read here, in the transaction's own job: the worker runs one job at a time, so
         // awaiting another query from inside this one would never return.
-        const QHash<QString, PayrollAttendance> attendance = monthAttendanceByContact(c, month, year);
+        const QHash<QString, AttendanceMonthSummary> attendance = AttendanceRepository::monthSummariesIn(c, month, year);
 
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QString ref = reference(month, year);
@@ -263,8 +218,8 @@ QCoro::Task<std::optional<PayslipData>> PayrollRepository::payslip(QString payro
         std::optional<Contact> contact = c.selectSingle<ContactsTable>(QStringLiteral("id = ?"), {contactId});
         if (!contact)
             return std::nullopt;
-        const PayrollAttendance summary =
-            monthAttendance(c, contactId, int(payroll->month), int(payroll->year));
+        const AttendanceMonthSummary summary =
+            AttendanceRepository::monthSummaryIn(c, contactId, int(payroll->month), int(payroll->year));
         return PayslipData{std::move(*payroll), std::move(*item), std::move(*contact), summary};
     });
     co_return co_await reading;

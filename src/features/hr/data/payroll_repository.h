@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contacts_table.h"
+#include "features/hr/data/attendance_repository.h"
 #include "core/db/date_time.h"
 #include "hr_tables.h"
 
@@ -28,16 +29,6 @@ struct PayrollItemWithEmployee
     QString employeeName;
 };
 
-// One employee's attendance rows of a month, counted by status; other statuses count nowhere.
-struct PayrollAttendance
-{
-    int present = 0;
-    int absent = 0;
-    int late = 0;
-    int halfDay = 0;
-    int leave = 0;
-};
-
 // What one employee is paid for a month, by the one rule both the device and the server use.
 struct PayrollLine
 {
@@ -56,7 +47,7 @@ struct PayslipData
     Payroll payroll;
     PayrollItem item;
     Contact contact;
-    PayrollAttendance summary;
+    AttendanceMonthSummary summary;
 };
 
 // What the payroll operations refuse, before anything is written.
@@ -91,16 +82,10 @@ public:
     // base whatever the month's length, and each absent day costs one daily rate. Half days
     // count as days worked; leave counts as neither and costs nothing.
     static PayrollLine computeLine(double baseSalary, double allowances, double deductions,
-                                   const PayrollAttendance &attendance);
+                                   const AttendanceMonthSummary &attendance);
     // "PAY-2025-03" and "2025-03" for March 2025.
     static QString reference(int month, int year);
     static QString period(int month, int year);
-    // The month from the local midnight of its first day to that of the next month's first day.
-    static std::pair<DateTime, DateTime> monthWindow(int month, int year);
-    // Inside a job: one employee's counts, and every employee's of the month by contact id.
-    static PayrollAttendance monthAttendance(SqlConnection &c, const QString &contactId, int month, int year);
-    static QHash<QString, PayrollAttendance> monthAttendanceByContact(SqlConnection &c, int month, int year);
-
     // Makes the month's draft payroll with one item per active configuration and queues its
     // generation; returns the payroll's local id.
     QCoro::Task<QString> generatePayroll(int month, int year);

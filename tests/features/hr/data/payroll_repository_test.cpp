@@ -2,13 +2,15 @@
 
 #include "local_zone.h"
 
+#include "core/sync/payload_resolver.h"
+
 #include <QDateTime>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-PayrollAttendance days(int present, int absent, int late = 0, int halfDay = 0, int leave = 0)
+AttendanceMonthSummary days(int present, int absent, int late = 0, int halfDay = 0, int leave = 0)
 {
     return {present, absent, late, halfDay, leave};
 }
@@ -21,7 +23,7 @@ TEST(PayrollRule, aMonthPaysTheBaseAndAllowancesLessDeductionsAndAThirtiethOfThe
     {
         const char *name;
         double base, allowances, deductions;
-        PayrollAttendance attendance;
+        AttendanceMonthSummary attendance;
         int worked, absent;
         double net, stored;
     } cases[] = {
@@ -70,17 +72,17 @@ TEST(PayrollRule, theMonthRunsFromItsFirstLocalMidnightToTheNextMonthsEvenAcross
 
     const auto counts = [&](int month, int year) {
         return await(shop.db.run([&](SqlConnection &c) {
-            return PayrollRepository::monthAttendance(c, huda, month, year);
+            return AttendanceRepository::monthSummaryIn(c, huda, month, year);
         }));
     };
-    const PayrollAttendance march = counts(3, 2025);
+    const AttendanceMonthSummary march = counts(3, 2025);
     EXPECT_EQ(march.present, 1);
     EXPECT_EQ(march.absent, 1);
     EXPECT_EQ(march.late + march.halfDay + march.leave, 0);
-    const PayrollAttendance december = counts(12, 2025);
+    const AttendanceMonthSummary december = counts(12, 2025);
     EXPECT_EQ(december.late, 1);
     EXPECT_EQ(december.present, 0);
-    const PayrollAttendance none = counts(6, 2025);
+    const AttendanceMonthSummary none = counts(6, 2025);
     EXPECT_EQ(none.present + none.absent + none.late + none.halfDay + none.leave, 0);
 }
 
@@ -367,4 +369,36 @@ TEST(PayrollRepository, theListIsNewestFirstAndTheItemsAreByEmployeeNameWithoutM
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].employeeName, u"Amal");
     EXPECT_EQ(items[1].employeeName, u"Zaid");
+}
+
+TEST(PayrollRepository, aChangeQueuedBeforeTheServerIdCameGoesOutToThatIdInItsPathAndAsTextInItsBody)
+{
+    PayrollShop shop;
+    const QString payroll = PayrollShop::newId();
+    const QString item = PayrollShop::newId();
+    const QString salary = shop.salary(shop.employee(u"Huda"_qs), 1000, 0, 0, true, u"45"_qs);
+    MinimalRows::insert(shop.db, u"payrolls"_qs, payroll, {{u"server_id"_qs, u"31"_qs}});
+    MinimalRows::insert(shop.db, u"payroll_items"_qs, item,
+                        {{u"server_id"_qs, u"310"_qs}, {u"payroll_id"_qs, payroll}, {u"contact_id"_qs, PayrollShop::newId()}});
+    const struct
+    {
+        const char *type;
+        QString id;
+        QString path;
+        QString sent;
+        const char *serverId;
+    } cases[] = {
+        {"payroll", payroll, u"/hr/payroll/list/%LOCAL_"_qs + payroll + u"%/approve"_qs, u"/hr/payroll/list/31/approve"_qs,
+         "31"},
+        {"payroll_item", item, u"/hr/payroll/pay/%LOCAL_"_qs + item + u'%', u"/hr/payroll/pay/310"_qs, "310"},
+        {"employee_salary", salary, u"/hr/salary/store/%LOCAL_"_qs + salary + u'%', u"/hr/salary/store/45"_qs, "45"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString type = QString::fromLatin1(c.type);
+        EXPECT_EQ(await(PayloadResolver::resolveLocalPlaceholder(shop.db, c.path, type)), c.sent);
+        nlohmann::ordered_json payload = {{"id", c.id.toStdString()}, {"status", "paid"}};
+        EXPECT_TRUE(await(PayloadResolver::reResolvePayload(shop.db, type, u"update"_qs, c.id, payload)));
+        EXPECT_EQ(payload.at("id"), c.serverId) << "as text, digits and all";
+    }
 }

@@ -80,7 +80,7 @@ TEST(SalaryRepository, twoOverlappingCreationsForOneEmployeeWriteOneRow)
 
 TEST(SalaryRepository, anUpdateWritesTheFourValuesAndQueuesAPutToTheServerIdOrToAPlaceholderForIt)
 {
-    for (const std::optional<QString> serverId : {std::optional<QString>(u"17"_qs), std::optional<QString>()}) {
+    for (const std::optional<QString> &serverId : {std::optional<QString>(u"17"_qs), std::optional<QString>()}) {
         SCOPED_TRACE(serverId.value_or(u"no server id"_qs).toStdString());
         PayrollShop shop;
         const QString contact = shop.employee(u"Huda"_qs, u"5"_qs);

@@ -5,6 +5,7 @@
 #include "features/hr/ui/screens/payroll_screen.h"
 #include "features/hr/ui/screens/payslip_screen.h"
 #include "features/hr/ui/screens/salary_config_screen.h"
+#include "features/hr/ui/widgets/payroll_figure.h"
 #include "features/hr/ui/widgets/payroll_generate_dialog.h"
 #include "features/hr/ui/widgets/payroll_item_card.h"
 #include "features/hr/ui/widgets/payroll_labels.h"

@@ -134,11 +134,11 @@ PayrollDetailScreen::PayrollDetailScreen(AppScope &scope, QString payrollId, QWi
         [this](const std::vector<PayrollItemWithEmployee> &rows) {
             m_items = rows;
             m_itemsLoaded = true;
-            show();
+            refresh();
         },
         [this](const QString &error) {
             m_failure = error;
-            show();
+            refresh();
         });
     (void)load();
 }
@@ -167,10 +167,10 @@ QCoro::Task<void> PayrollDetailScreen::load()
     if (!failure.isNull())
         m_failure = failure;
     m_loaded = true;
-    show();
+    refresh();
 }
 
-void PayrollDetailScreen::show()
+void PayrollDetailScreen::refresh()
 {
     if (!m_failure.isEmpty()) {
         m_message->setText(ResponsiveContext::failureText(this, m_failure));

@@ -48,7 +48,7 @@ public:
 private:
     QCoro::Task<void> load();
     QCoro::Task<void> act(QString title, QString question, QString success, std::function<QCoro::Task<void>()> action);
-    void show();
+    void refresh();
     QString words(const char *english, const char *arabic) const;
 
     AppScope &m_scope;

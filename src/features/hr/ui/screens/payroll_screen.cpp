@@ -40,11 +40,11 @@ PayrollScreen::PayrollScreen(AppScope &scope, QWidget *parent) : QWidget(parent)
     m_grid = new AdaptiveItemGrid(
         modes, QString::fromLatin1(screenKey),
         [this](int index, QWidget *parent) -> QWidget * {
-            if (index < 0 || std::size_t(index) >= m_rows.size())
+            if (index < 0 || std::size_t(index) >= m_list->rows().size())
                 return new QWidget(parent);
-            const QString id = m_rows[std::size_t(index)].id;
+            const QString id = m_list->rows()[std::size_t(index)].id;
             return new PayrollCard(
-                m_rows[std::size_t(index)],
+                m_list->rows()[std::size_t(index)],
                 [this, id] {
                     if (Router *router = Router::of(this))
                         (void)router->pushNamed(QStringLiteral("hr-payroll-detail"), {{QStringLiteral("id"), id}});
@@ -61,7 +61,7 @@ PayrollScreen::PayrollScreen(AppScope &scope, QWidget *parent) : QWidget(parent)
     m_states->emptyState()->setTone(VEmptyTone::neutral);
     m_states->emptyState()->setActionLabel(words("Generate Payroll", "إنشاء كشف الرواتب"));
     m_states->emptyState()->setOnAction([this] { showGenerateDialog(); });
-    m_states->setOnRetry([this] { watch(); });
+    m_states->setOnRetry([this] { m_list->restart(); });
     column->addWidget(m_states, 1);
 
     auto *footer = new QHBoxLayout;
@@ -73,7 +73,13 @@ PayrollScreen::PayrollScreen(AppScope &scope, QWidget *parent) : QWidget(parent)
     m_generate->setOnPressed([this] { showGenerateDialog(); });
     footer->addWidget(m_generate);
     column->addLayout(footer);
-    watch();
+    m_list = new WatchedRows<Payroll>(
+        [&scope](WatchedRows<Payroll>::Rows onRows, WatchedRows<Payroll>::Failure onError) {
+            return scope.service<PayrollRepository>().watchAll(std::move(onRows), std::move(onError));
+        },
+        this);
+    connect(m_list, &WatchedRowsBase::changed, this, &PayrollScreen::refresh);
+    refresh();
 }
 
 PayrollScreen::~PayrollScreen() = default;
@@ -83,27 +89,10 @@ QString PayrollScreen::words(const char *english, const char *arabic) const
     return ResponsiveContext::localized(this, QString::fromUtf8(english), QString::fromUtf8(arabic));
 }
 
-void PayrollScreen::watch()
+void PayrollScreen::refresh()
 {
-    m_status = ListStatus::loading;
-    show();
-    m_watch = m_scope.service<PayrollRepository>().watchAll(
-        [this](const std::vector<Payroll> &rows) {
-            m_rows = rows;
-            m_status = ListStatus::rows;
-            show();
-        },
-        [this](const QString &error) {
-            m_error = error;
-            m_status = ListStatus::error;
-            show();
-        });
-}
-
-void PayrollScreen::show()
-{
-    if (m_states->show(m_status, int(m_rows.size()), ResponsiveContext::failureText(this, m_error)) == View::rows)
-        m_grid->setItemCount(int(m_rows.size()));
+    if (m_states->show(m_list->status(), int(m_list->rows().size()), ResponsiveContext::failureText(this, m_list->error())) == View::rows)
+        m_grid->setItemCount(int(m_list->rows().size()));
 }
 
 void PayrollScreen::showGenerateDialog()

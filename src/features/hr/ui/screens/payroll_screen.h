@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hr_tables.h"
+#include "core/db/watched_rows.h"
 #include "shared/widgets/v_list_states.h"
 
 #include <QCoroTask>
@@ -13,7 +14,6 @@
 
 class AdaptiveItemGrid;
 class AppScope;
-class QueryWatch;
 class VButton;
 class VEmptyState;
 
@@ -37,23 +37,19 @@ public:
     VEmptyState *emptyState() const { return m_states->emptyState(); }
     VButton *generateButton() const { return m_generate; }
     View view() const { return m_states->view(); }
-    const std::vector<Payroll> &rows() const { return m_rows; }
+    const std::vector<Payroll> &rows() const { return m_list->rows(); }
 
     void showGenerateDialog();
     // Generates the month's payroll and opens it, or says why not.
     QCoro::Task<void> generate(int month, int year);
 
 private:
-    void watch();
-    void show();
+    void refresh();
     QString words(const char *english, const char *arabic) const;
 
     AppScope &m_scope;
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
-    std::unique_ptr<QueryWatch> m_watch;
-    std::vector<Payroll> m_rows;
-    ListStatus m_status = ListStatus::loading;
-    QString m_error;
+    WatchedRows<Payroll> *m_list = nullptr;
     VListStates *m_states = nullptr;
     AdaptiveItemGrid *m_grid = nullptr;
     VButton *m_generate = nullptr;

@@ -46,9 +46,9 @@ SalaryConfigScreen::SalaryConfigScreen(AppScope &scope, QWidget *parent) : QWidg
     m_grid = new AdaptiveItemGrid(
         modes, QString::fromLatin1(screenKey),
         [this](int index, QWidget *parent) -> QWidget * {
-            if (index < 0 || std::size_t(index) >= m_rows.size())
+            if (index < 0 || std::size_t(index) >= m_list->rows().size())
                 return new QWidget(parent);
-            const SalaryWithEmployee entry = m_rows[std::size_t(index)];
+            const SalaryWithEmployee entry = m_list->rows()[std::size_t(index)];
             return new SalaryCard(
                 entry, [this, entry] { showSalaryDialog(entry); }, [this, id = entry.salary.id] { deleteSalary(id); },
                 parent);
@@ -63,14 +63,20 @@ SalaryConfigScreen::SalaryConfigScreen(AppScope &scope, QWidget *parent) : QWidg
     m_states->emptyState()->setTone(VEmptyTone::neutral);
     m_states->emptyState()->setActionLabel(words("Add Salary", "إضافة راتب"));
     m_states->emptyState()->setOnAction([this] { showSalaryDialog(std::nullopt); });
-    m_states->setOnRetry([this] { watch(); });
+    m_states->setOnRetry([this] { m_list->restart(); });
     column->addWidget(m_states, 1);
 
     m_add = new VFloatingAddButton(this);
     m_add->setObjectName(QStringLiteral("salaryAdd"));
     m_add->setTooltip(words("Add Salary", "إضافة راتب"));
     m_add->setOnPressed([this] { showSalaryDialog(std::nullopt); });
-    watch();
+    m_list = new WatchedRows<SalaryWithEmployee>(
+        [&scope](WatchedRows<SalaryWithEmployee>::Rows onRows, WatchedRows<SalaryWithEmployee>::Failure onError) {
+            return scope.service<SalaryRepository>().watchAll(std::move(onRows), std::move(onError));
+        },
+        this);
+    connect(m_list, &WatchedRowsBase::changed, this, &SalaryConfigScreen::refresh);
+    refresh();
 }
 
 SalaryConfigScreen::~SalaryConfigScreen() = default;
@@ -80,27 +86,10 @@ QString SalaryConfigScreen::words(const char *english, const char *arabic) const
     return ResponsiveContext::localized(this, QString::fromUtf8(english), QString::fromUtf8(arabic));
 }
 
-void SalaryConfigScreen::watch()
+void SalaryConfigScreen::refresh()
 {
-    m_status = ListStatus::loading;
-    show();
-    m_watch = m_scope.service<SalaryRepository>().watchAll(
-        [this](const std::vector<SalaryWithEmployee> &rows) {
-            m_rows = rows;
-            m_status = ListStatus::rows;
-            show();
-        },
-        [this](const QString &error) {
-            m_error = error;
-            m_status = ListStatus::error;
-            show();
-        });
-}
-
-void SalaryConfigScreen::show()
-{
-    if (m_states->show(m_status, int(m_rows.size()), ResponsiveContext::failureText(this, m_error)) == View::rows)
-        m_grid->setItemCount(int(m_rows.size()));
+    if (m_states->show(m_list->status(), int(m_list->rows().size()), ResponsiveContext::failureText(this, m_list->error())) == View::rows)
+        m_grid->setItemCount(int(m_list->rows().size()));
 }
 
 void SalaryConfigScreen::showSalaryDialog(std::optional<SalaryWithEmployee> existing)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/hr/data/salary_repository.h"
+#include "core/db/watched_rows.h"
 #include "shared/widgets/v_list_states.h"
 
 #include <QCoroTask>
@@ -12,7 +13,6 @@
 class AdaptiveItemGrid;
 class AppScope;
 class ListViewModeAction;
-class QueryWatch;
 class VEmptyState;
 class VIconButton;
 
@@ -34,22 +34,18 @@ public:
     VListStates *states() const { return m_states; }
     VIconButton *addButton() const { return m_add; }
     View view() const { return m_states->view(); }
-    const std::vector<SalaryWithEmployee> &rows() const { return m_rows; }
+    const std::vector<SalaryWithEmployee> &rows() const { return m_list->rows(); }
 
     void showSalaryDialog(std::optional<SalaryWithEmployee> existing);
     // Asks, then deletes; tests call it directly.
     QCoro::Task<void> deleteSalary(QString id);
 
 private:
-    void watch();
-    void show();
+    void refresh();
     QString words(const char *english, const char *arabic) const;
 
     AppScope &m_scope;
-    std::unique_ptr<QueryWatch> m_watch;
-    std::vector<SalaryWithEmployee> m_rows;
-    ListStatus m_status = ListStatus::loading;
-    QString m_error;
+    WatchedRows<SalaryWithEmployee> *m_list = nullptr;
     ListViewModeAction *m_viewMode = nullptr;
     VListStates *m_states = nullptr;
     AdaptiveItemGrid *m_grid = nullptr;
