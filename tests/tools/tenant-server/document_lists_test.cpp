@@ -687,10 +687,10 @@ TEST(DemoShopDocuments, theBooksAgreeWithTheCardsAndThePayWithTheAttendance)
     const QString month = QStringLiteral("%1-%2")
                               .arg(payroll.at("year").get<int>())
                               .arg(payroll.at("month").get<int>(), 2, 10, QLatin1Char('0'));
-    QSet<QString> statuses;
+    QSet<QString> attendanceStatuses;
     for (const json &a : store.records(u"hr/attendance"_qs)) {
         SCOPED_TRACE(a.dump());
-        statuses.insert(QString::fromStdString(a.at("status").get<std::string>()));
+        attendanceStatuses.insert(QString::fromStdString(a.at("status").get<std::string>()));
         for (const char *at : {"check_in", "check_out"}) {
             if (!a.at(at).is_null()) {
                 EXPECT_TRUE(time.match(QString::fromStdString(a.at(at).get<std::string>())).hasMatch());
@@ -705,7 +705,7 @@ TEST(DemoShopDocuments, theBooksAgreeWithTheCardsAndThePayWithTheAttendance)
         else if (a.at("status") != "leave")
             ++present[who];
     }
-    EXPECT_EQ(statuses, (QSet<QString>{u"present"_qs, u"absent"_qs, u"late"_qs, u"half_day"_qs, u"leave"_qs}));
+    EXPECT_EQ(attendanceStatuses, (QSet<QString>{u"present"_qs, u"absent"_qs, u"late"_qs, u"half_day"_qs, u"leave"_qs}));
     for (const json &line : payroll.at("items")) {
         SCOPED_TRACE(line.dump());
         const QString who = QString::number(line.at("admin_id").get<qint64>());
