@@ -15,14 +15,14 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-const QString anaId = u"0a6f5c1e-2b3d-4e8f-9a7b-1c2d3e4f5a60"_qs;
+const QString pushedEmployee = u"0a6f5c1e-2b3d-4e8f-9a7b-1c2d3e4f5a60"_qs;
 
 struct AttendancePushTest : ::testing::Test
 {
     AttendancePushTest()
     {
         employee = shop.store().insert(u"contact"_qs, {{"name", "Ana"}, {"is_employee", 1}});
-        ContactsCompanion row = ContactsCompanion::insert(anaId, u"Ana"_qs);
+        ContactsCompanion row = ContactsCompanion::insert(pushedEmployee, u"Ana"_qs);
         row.isEmployee = true;
         row.serverId = std::optional<QString>(QString::number(employee));
         row.synced = true;
@@ -53,7 +53,7 @@ struct AttendancePushTest : ::testing::Test
 
 TEST_F(AttendancePushTest, aCreationAndItsLaterChangeReachTheServersOneRecord)
 {
-    const QString id = await(repo().recordAttendance(anaId, today, u"present"_qs, u"08:05"_qs, std::nullopt));
+    const QString id = await(repo().recordAttendance(pushedEmployee, today, u"present"_qs, u"08:05"_qs, std::nullopt));
     shop.push();
     ASSERT_EQ(onServer().size(), 1u);
     const json stored = onServer().front();
@@ -62,7 +62,7 @@ TEST_F(AttendancePushTest, aCreationAndItsLaterChangeReachTheServersOneRecord)
     const QString serverId = QString::number(stored.at("id").get<qint64>());
     EXPECT_EQ(serverIdOf(id), serverId);
 
-    await(repo().recordAttendance(anaId, today, u"present"_qs, u"08:05"_qs, u"17:15"_qs, 9.1666));
+    await(repo().recordAttendance(pushedEmployee, today, u"present"_qs, u"08:05"_qs, u"17:15"_qs, 9.1666));
     shop.push();
     ASSERT_EQ(onServer().size(), 1u);
     EXPECT_EQ(onServer().front().at("check_out"), "17:15");
@@ -90,8 +90,8 @@ TEST_F(AttendancePushTest, aCreationAndItsLaterChangeReachTheServersOneRecord)
 
 TEST_F(AttendancePushTest, aChangeMadeBeforeTheCreationWentOutWaitsForTheServersId)
 {
-    await(repo().recordAttendance(anaId, today, u"present"_qs, u"08:05"_qs, std::nullopt));
-    await(repo().recordAttendance(anaId, today, u"late"_qs, u"08:05"_qs, std::nullopt));
+    await(repo().recordAttendance(pushedEmployee, today, u"present"_qs, u"08:05"_qs, std::nullopt));
+    await(repo().recordAttendance(pushedEmployee, today, u"late"_qs, u"08:05"_qs, std::nullopt));
     for (int pass = 0; pass < 3 && sent().size() < 2; ++pass)
         shop.push();
     ASSERT_EQ(onServer().size(), 1u);
@@ -99,8 +99,8 @@ TEST_F(AttendancePushTest, aChangeMadeBeforeTheCreationWentOutWaitsForTheServers
     const std::vector<RecordedRequest> requests = sent();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].method, "POST");
-    EXPECT_TRUE(requests[1].path.endsWith(u"/hr/attendance/store/"_qs +
-                                          QString::number(onServer().front().at("id").get<qint64>())))
-        << requests[1].path.toStdString();
-    EXPECT_FALSE(requests[1].path.contains(u"LOCAL"));
+    const QString serverId = QString::number(onServer().front().at("id").get<qint64>());
+    EXPECT_TRUE(requests[1].path.endsWith(u"/hr/attendance/store/"_qs + serverId)) << requests[1].path.toStdString();
+    // The record's own id goes as the server's id, as text, as every change of a record does.
+    EXPECT_EQ(requests[1].json().at("id"), serverId.toStdString());
 }

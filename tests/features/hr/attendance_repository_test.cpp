@@ -144,7 +144,7 @@ TEST(AttendanceHours, fromTheStoredCheckInToTheCheckOut)
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(AttendanceRepository::hoursWorked(c.checkIn, c.hour, c.minute), c.hours)
-            << s(c.checkIn.value_or(u"(none)"_qs)) << " to " << c.hour << ":" << c.minute;
+            << c.checkIn.value_or(u"(none)"_qs).toStdString() << " to " << c.hour << ":" << c.minute;
     EXPECT_EQ(AttendanceRepository::timeOfDay(7, 5), u"07:05"_qs);
 }
 

@@ -79,9 +79,9 @@ struct AttendanceShop : OrderScreenShop
     }
 };
 
-const QDate day(2025, 3, 9);
+const QDate recordedDay(2025, 3, 9);
 
-bool shown(QWidget *w)
+bool onScreen(QWidget *w)
 {
     return w && w->isVisibleTo(w->window());
 }
@@ -116,7 +116,7 @@ TEST(AttendanceScreen, opensOnTheDayChosenLastInTheModeChosenLast)
 TEST(AttendanceScreen, withoutEmployeesItSaysSo)
 {
     AttendanceShop shop;
-    AttendanceScreen *screen = shop.openScreen(day);
+    AttendanceScreen *screen = shop.openScreen(recordedDay);
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->dailyStates()->view(), VListStates::View::empty);
 }
@@ -148,9 +148,9 @@ TEST(AttendanceScreen, aCardShowsTheDaysRecordAndOffersTheTimeStillMissing)
     for (const Case &c : cases) {
         ids.push_back(shop.employee(QString::fromLatin1(c.name)));
         if (c.status)
-            shop.record(ids.back(), day, *c.status, c.checkIn, c.checkOut);
+            shop.record(ids.back(), recordedDay, *c.status, c.checkIn, c.checkOut);
     }
-    AttendanceScreen *screen = shop.openScreen(day);
+    AttendanceScreen *screen = shop.openScreen(recordedDay);
     ASSERT_TRUE(screen);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case &c = cases[i];
@@ -158,8 +158,8 @@ TEST(AttendanceScreen, aCardShowsTheDaysRecordAndOffersTheTimeStillMissing)
         AttendanceCard *card = screen->card(ids[i]);
         ASSERT_TRUE(card);
         EXPECT_EQ(card->timeLine()->text(), c.times);
-        EXPECT_EQ(shown(card->checkInButton()), c.checkInButton);
-        EXPECT_EQ(shown(card->checkOutButton()), c.checkOutButton);
+        EXPECT_EQ(onScreen(card->checkInButton()), c.checkInButton);
+        EXPECT_EQ(onScreen(card->checkOutButton()), c.checkOutButton);
         for (const QString &status : AttendanceRepository::statuses())
             EXPECT_EQ(card->chip(status)->isSelected(), c.status == status) << status.toStdString();
     }
@@ -170,7 +170,7 @@ TEST(AttendanceScreen, tapsStoreTheStatusAndTheTimesOfTheDay)
     AttendanceShop shop;
     const QString ana = shop.employee(u"Ana"_qs);
     const QString badr = shop.employee(u"Badr"_qs);
-    AttendanceScreen *screen = shop.openScreen(day, QTime(8, 45));
+    AttendanceScreen *screen = shop.openScreen(recordedDay, QTime(8, 45));
     ASSERT_TRUE(screen);
 
     // "Present" on an empty day starts it now.
@@ -179,10 +179,10 @@ TEST(AttendanceScreen, tapsStoreTheStatusAndTheTimesOfTheDay)
     EXPECT_EQ(shop.stored(ana)->checkIn, u"08:45"_qs);
     ASSERT_TRUE(waitUntil([&] { return screen->card(ana)->record().has_value(); }));
     EXPECT_EQ(screen->card(ana)->timeLine()->text(), u"Check In: 08:45"_qs);
-    EXPECT_TRUE(shown(screen->card(ana)->checkOutButton()));
+    EXPECT_TRUE(onScreen(screen->card(ana)->checkOutButton()));
 
     // Checking out at 17:15 stores the hours since the check-in.
-    screen->setClock([] { return QDateTime(day, QTime(17, 15)); });
+    screen->setClock([] { return QDateTime(recordedDay, QTime(17, 15)); });
     shop.tapAndSettle(screen, ana, screen->card(ana)->checkOutButton());
     EXPECT_EQ(shop.stored(ana)->checkOut, u"17:15"_qs);
     EXPECT_DOUBLE_EQ(shop.stored(ana)->hoursWorked, 8.5);
@@ -198,7 +198,7 @@ TEST(AttendanceScreen, tapsStoreTheStatusAndTheTimesOfTheDay)
     shop.tapAndSettle(screen, badr, screen->card(badr)->chip(u"late"_qs));
     EXPECT_EQ(shop.stored(badr)->checkIn, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return screen->card(badr)->record().has_value(); }));
-    EXPECT_TRUE(shown(screen->card(badr)->checkInButton()));
+    EXPECT_TRUE(onScreen(screen->card(badr)->checkInButton()));
     EXPECT_EQ(screen->card(badr)->timeLine()->text(), QString());
     shop.tapAndSettle(screen, badr, screen->card(badr)->checkInButton());
     EXPECT_EQ(shop.stored(badr)->checkIn, u"17:15"_qs);
@@ -209,7 +209,7 @@ TEST(AttendanceScreen, aTapThatCannotBeStoredSaysWhy)
 {
     AttendanceShop shop;
     const QString ana = shop.employee(u"Ana"_qs);
-    AttendanceScreen *screen = shop.openScreen(day);
+    AttendanceScreen *screen = shop.openScreen(recordedDay);
     ASSERT_TRUE(screen);
     refuseQueueInserts(shop.scope);
     shop.tapAndSettle(screen, ana, screen->card(ana)->chip(u"absent"_qs));
