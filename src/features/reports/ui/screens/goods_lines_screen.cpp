@@ -98,14 +98,13 @@ QCoro::Task<void> GoodsLinesScreen::pickRange()
         fetchForNewPeriod();
 }
 
-void GoodsLinesScreen::showReport(qint64 items, double quantity, double value, std::vector<GoodsLine> lines)
+void GoodsLinesScreen::showReport(qint64 items, double quantity, double value, int count, GoodsLinesModel::Make make)
 {
     m_figures[0]->setText(QString::number(items));
     m_figures[1]->setText(QString::number(quantity, 'f', 2));
     m_figures[2]->setText(QString::number(value, 'f', 2));
-    const bool none = lines.empty();
-    m_model->setLines(std::move(lines));
-    m_body->setCurrentWidget(none ? static_cast<QWidget *>(m_empty) : m_list);
+    m_model->setLines(count, std::move(make));
+    m_body->setCurrentWidget(count == 0 ? static_cast<QWidget *>(m_empty) : m_list);
 }
 
 GoodsLineSheet *GoodsLinesScreen::showSheet(const SheetLine &line)

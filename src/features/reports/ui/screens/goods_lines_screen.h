@@ -94,7 +94,8 @@ protected:
     virtual void followFigures() = 0;
     virtual void openLine(int row) = 0;
 
-    void showReport(qint64 items, double quantity, double value, std::vector<GoodsLine> lines);
+    // The totals, and `count` lines each made by `make` when first shown.
+    void showReport(qint64 items, double quantity, double value, int count, GoodsLinesModel::Make make);
     GoodsLineSheet *showSheet(const SheetLine &line);
     // The edit of a line, its report fetched again once saved.
     GoodsLineEditDialog *showEdit(const QString &title, std::vector<GoodsLineEditDialog::Field> fields,
@@ -154,14 +155,15 @@ protected:
     void followFigures() override
     {
         frame()->follow(m_report);
-        if (!m_report.value())
+        const std::optional<Data> &data = m_report.value();
+        if (!data)
             return;
-        const Data &data = *m_report.value();
-        std::vector<GoodsLine> lines;
-        lines.reserve(data.items.size());
-        for (const Item &item : data.items)
-            lines.push_back(lineOf(item));
-        showReport(data.totalItems, data.totalQty, valueOf(data), std::move(lines));
+        // A row's texts are made from the kept figures when it is first shown; every change of the
+        // figures comes here at once and resets the rows.
+        showReport(data->totalItems, data->totalQty, valueOf(*data), int(data->items.size()), [this](int row) {
+            const Item *item = itemAt(row);
+            return item ? lineOf(*item) : GoodsLine{};
+        });
     }
 
     Figures &m_report;
