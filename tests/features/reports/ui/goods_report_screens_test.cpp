@@ -16,6 +16,7 @@
 #include "features/reports/ui/widgets/goods_line_sheet.h"
 #include "features/reports/ui/widgets/goods_lines_model.h"
 #include "features/reports/goods_report_fixture.h"
+#include "local_zone.h"
 #include "loopback_server.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_chip.h"
@@ -33,7 +34,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -82,6 +85,26 @@ protected:
     }
 
     QList<RecordedRequest> asked(const QString &path) { return server.server().requestsTo(u"/api/v1"_qs + path); }
+
+    // Opens the report a second before midnight, then fetches it again past midnight: the two
+    // queries it sent.
+    template <class Screen, class Figures> QStringList queriesAcrossMidnight(const QString &path)
+    {
+        DateTime now = DateTime::parseLocal(u"2025-03-31 23:59:59"_qs);
+        scope.appScope().service<ReportState>().setClock([&now] { return now; });
+        auto *screen = open<Screen>();
+        EXPECT_TRUE(settled<Figures>(screen->frame(), View::rows));
+        now = DateTime::parseLocal(u"2025-04-01 00:00:30"_qs);
+        screen->frame()->fetchAgain();
+        EXPECT_TRUE(waitUntil([&] { return asked(path).size() == 2; }));
+        EXPECT_TRUE(settled<Figures>(screen->frame(), View::rows));
+        delete screen;
+        scope.appScope().service<ReportState>().setClock(&DateTime::now);
+        QStringList queries;
+        for (const RecordedRequest &request : asked(path))
+            queries << request.query;
+        return queries;
+    }
 
     int rowOf(SoldGoodsScreen *screen, bool pending)
     {
@@ -254,6 +277,56 @@ TEST_F(GoodsReportScreensTest, AServerIdOpensTheLocalRecordThatCarriesIt)
         EXPECT_EQ(await(ServerRecordIds::localId(scope.appScope(), ServerRecordIds::Kind::order, c.serverId)), c.expected);
     }
     EXPECT_EQ(await(ServerRecordIds::localId(scope.appScope(), ServerRecordIds::Kind::product, u"17"_qs)), u"17"_qs);
+}
+
+// Until a period is picked, a fetch made past midnight asks for the month to date of its moment,
+// not of the day the screen opened.
+TEST_F(GoodsReportScreensTest, AFetchPastMidnightAsksForTheNewMonthToDate)
+{
+    const LocalZone riyadh("Asia/Riyadh");
+    const QStringList march{u"from=2025-03-01&to=2025-03-31"_qs, u"from=2025-04-01&to=2025-04-01"_qs};
+    EXPECT_EQ((queriesAcrossMidnight<SoldGoodsScreen, SoldGoodsFigures>(SoldGoodsRepository::reportPath)), march);
+    EXPECT_EQ((queriesAcrossMidnight<PurchasedGoodsScreen, PurchasedGoodsFigures>(PurchasedGoodsRepository::reportPath)),
+              march);
+    EXPECT_EQ((queriesAcrossMidnight<SalesPerformanceScreen, SalesPerformanceFigures>(
+                  SalesPerformanceRepository::reportPath)),
+              (QStringList{march[0] + u"&sort=desc"_qs, march[1] + u"&sort=desc"_qs}));
+}
+
+// A product with variants opens to its variants' rows at a tap, and closes at the next; a product
+// without them has no rows under it.
+TEST_F(GoodsReportScreensTest, AProductWithVariantsExpandsToItsRows)
+{
+    server.server().script(ScriptedReply::json(
+        u"/api/v1/report/inventory"_qs, 200,
+        json{{"data",
+              {{{"name", "Shirt"},
+                {"quantity", 7},
+                {"has_variants", true},
+                {"variants", {{{"name", "Small"}, {"quantity", 5}}, {{"name", "Large"}, {"quantity", 0}}}}},
+               {{"name", "Soap"}, {"quantity", 40}, {"unit", "pcs"}}}}}));
+    auto *stock = open<InventoryReportScreen>();
+    ASSERT_TRUE(settled<InventoryReportFigures>(stock->frame(), View::rows));
+    QTreeView *tree = stock->tree();
+    ASSERT_EQ(stock->model()->rowCount(), 2);
+    const QModelIndex shirt = stock->model()->index(0, 0);
+    const QModelIndex soap = stock->model()->index(1, 0);
+    ASSERT_EQ(stock->model()->rowCount(shirt), 2);
+    EXPECT_EQ(stock->model()->index(0, 0, shirt).data(Qt::DisplayRole).toString(), u"Small"_qs);
+    EXPECT_EQ(stock->model()->index(1, 0, shirt).data(Qt::DisplayRole).toString(), u"Large"_qs);
+    EXPECT_EQ(stock->model()->rowCount(soap), 0);
+    EXPECT_FALSE(tree->isExpanded(shirt));
+
+    const auto tap = [&](const QModelIndex &index) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+    };
+    tap(shirt);
+    EXPECT_TRUE(tree->isExpanded(shirt));
+    EXPECT_TRUE(tree->visualRect(stock->model()->index(1, 0, shirt)).isValid()) << "the variants' rows are shown";
+    tap(soap);
+    EXPECT_FALSE(tree->isExpanded(soap));
+    tap(shirt);
+    EXPECT_FALSE(tree->isExpanded(shirt));
 }
 
 } // namespace
