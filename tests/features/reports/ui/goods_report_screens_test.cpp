@@ -3,7 +3,11 @@
 #include "features/reports/ui/screens/sales_performance_screen.h"
 #include "features/reports/ui/screens/sold_goods_screen.h"
 
+#include "app/app_routes.h"
+#include "core/auth/current_user_profile_notifier.h"
+#include "core/db/app_database.h"
 #include "core/l10n/app_localizations.h"
+#include "core/router/router.h"
 #include "core/sync/sync_engine.h"
 #include "core/utils/number_text.h"
 #include "shared/widgets/v_sheet.h"
@@ -25,6 +29,8 @@
 #include "shared/widgets/v_text_controller.h"
 #include "shared/widgets/v_text_field.h"
 #include "wait_until.h"
+
+#include "purchase_invoices_table.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +62,7 @@ protected:
         AppLocalizations::setActive(u"en"_qs);
         scope.appScope().syncEngine().pause();
         server.signInDemo(scope);
-        GoodsReportFixture::seed(server.demoTenant().push);
+        seeded = GoodsReportFixture::seed(server.demoTenant().push);
         window.resize(1000, 900);
         new QVBoxLayout(&window);
         window.show();
@@ -134,6 +140,7 @@ protected:
     }
 
     QString m_language;
+    GoodsReportFixture::Seeded seeded;
     TestScope scope;
     LoopbackServer server{scope};
     QWidget window;
@@ -327,6 +334,38 @@ TEST_F(GoodsReportScreensTest, AProductWithVariantsExpandsToItsRows)
     EXPECT_FALSE(tree->isExpanded(soap));
     tap(shirt);
     EXPECT_FALSE(tree->isExpanded(shirt));
+}
+
+// "Open Invoice" opens the purchase invoice's own page, on the device's record of the server's id
+// (the id itself when no record here carries it).
+TEST_F(GoodsReportScreensTest, OpenInvoiceOpensThePurchaseInvoiceOfTheLine)
+{
+    CurrentUserProfile admin;
+    admin.roleId = CurrentUserProfile::superAdminRoleId;
+    scope.appScope().currentUserProfile().setProfile(admin);
+    PurchaseInvoicesCompanion local = PurchaseInvoicesCompanion::insert(u"pi-local"_qs, u"PI-draft"_qs);
+    local.serverId = QString::number(seeded.draft);
+    await(scope.database().insert(local));
+    std::unique_ptr<Router> router = AppRoutes::makeRouter(scope.appScope());
+    window.layout()->addWidget(router->view());
+    router->go(u"/reports/purchased-goods"_qs);
+    auto *screen = window.findChild<PurchasedGoodsScreen *>();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(settled<PurchasedGoodsFigures>(screen->frame(), View::rows));
+    const PurchasedGoodsData &data = *scope.appScope().service<ReportState>().kept<PurchasedGoodsFigures>().value();
+    for (std::size_t row = 0; row < data.items.size(); ++row) {
+        const PurchasedGoodsItem &item = data.items[row];
+        const QString expected = u"/purchase-invoices/"_qs + (item.isDraft() ? u"pi-local"_qs : item.invoiceId);
+        SCOPED_TRACE(expected.toStdString());
+        GoodsLineSheet *sheet = screen->showItemActions(int(row));
+        ASSERT_TRUE(sheet);
+        QAbstractButton *open = sheet->entry(u"purchasedGoodsOpenInvoice"_qs);
+        ASSERT_TRUE(open);
+        QTest::mouseClick(open, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return router->currentPath() == expected; }));
+        router->pop();
+        ASSERT_TRUE(waitUntil([&] { return router->currentPath() == u"/reports/purchased-goods"_qs; }));
+    }
 }
 
 } // namespace

@@ -149,14 +149,11 @@ GoodsLineEditDialog *GoodsLinesScreen::showEdit(const QString &title, std::vecto
     });
 }
 
-QCoro::Task<void> GoodsLinesScreen::openRecord(QString route, std::optional<ServerRecordIds::Kind> kind, QString serverId)
+QCoro::Task<void> GoodsLinesScreen::openRecord(QString route, ServerRecordIds::Kind kind, QString serverId)
 {
     QPointer<GoodsLinesScreen> self(this);
-    QString local = serverId;
-    if (kind) {
-        auto finding = ServerRecordIds::localId(m_scope, *kind, serverId);
-        local = co_await finding;
-    }
+    auto finding = ServerRecordIds::localId(m_scope, kind, serverId);
+    const QString local = co_await finding;
     if (!self)
         co_return;
     if (Router *router = Router::of(this))

@@ -48,8 +48,8 @@ protected:
         // "Order", "Invoice".
         QString word;
         QString route;
-        // The local record to look up by the server's id; none: the id goes as it is.
-        std::optional<ServerRecordIds::Kind> kind;
+        // The local record the route takes, looked up by the server's id.
+        ServerRecordIds::Kind kind;
     };
     struct Texts
     {
@@ -110,7 +110,7 @@ protected:
 
 private:
     // Pushes the route with the local id of the record the server names.
-    QCoro::Task<void> openRecord(QString route, std::optional<ServerRecordIds::Kind> kind, QString serverId);
+    QCoro::Task<void> openRecord(QString route, ServerRecordIds::Kind kind, QString serverId);
 
     Texts m_texts;
     KeptDateFilter &m_dates;
