@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,21 +75,25 @@ template <class T> QCoro::Task<T> fetchParsed(AppScope &scope, HttpRequest reque
     std::shared_ptr<HttpClient> client = clientOf(scope);
     auto asked = client->send(std::move(request));
     HttpResponse response = co_await asked;
-    auto promise = std::make_shared<QPromise<T>>();
-    const QFuture<T> parsed = promise->future();
+    // The parsed reply comes back in this slot, not as the future's result, which would be copied
+    // out on the interface thread: thousands of rows, each copied there.
+    auto parsed = std::make_shared<std::optional<T>>();
+    auto promise = std::make_shared<QPromise<void>>();
+    const QFuture<void> done = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, response = std::move(response), path, parse] {
+    QThreadPool::globalInstance()->start([promise, parsed, response = std::move(response), path, parse] {
         try {
             const std::optional<json> body = response.json();
             if (!body)
                 refuse(path, "the body is not JSON");
-            promise->addResult(parse(*body));
+            parsed->emplace(parse(*body));
         } catch (...) {
             promise->setException(std::current_exception());
         }
         promise->finish();
     });
-    co_return co_await parsed;
+    co_await done;
+    co_return std::move(**parsed);
 }
 
 // Sends a change on the tenant client of this moment; done at any accepted status, the reply

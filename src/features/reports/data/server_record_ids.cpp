@@ -11,8 +11,9 @@ QCoro::Task<QString> localId(AppScope &scope, Kind kind, QString serverId)
 {
     if (serverId.isEmpty())
         co_return serverId;
-    const QString sql = kind == Kind::order ? u"SELECT id FROM orders WHERE server_id = ? LIMIT 1"_qs
-                                            : u"SELECT id FROM products WHERE server_id = ? LIMIT 1"_qs;
+    const QString sql = kind == Kind::order             ? u"SELECT id FROM orders WHERE server_id = ? LIMIT 1"_qs
+                        : kind == Kind::purchaseInvoice ? u"SELECT id FROM purchase_invoices WHERE server_id = ? LIMIT 1"_qs
+                                                        : u"SELECT id FROM products WHERE server_id = ? LIMIT 1"_qs;
     auto found = scope.appDatabase().run([sql, serverId](SqlConnection &c) {
         const std::optional<SqlRow> row = c.selectFirst(sql, {serverId});
         const bool found = row && std::holds_alternative<QString>(row->at(0)) && !std::get<QString>(row->at(0)).isEmpty();

@@ -3,7 +3,11 @@
 #include "features/reports/ui/screens/sales_performance_screen.h"
 #include "features/reports/ui/screens/sold_goods_screen.h"
 
+#include "app/app_routes.h"
+#include "core/auth/current_user_profile_notifier.h"
+#include "core/db/app_database.h"
 #include "core/l10n/app_localizations.h"
+#include "core/router/router.h"
 #include "core/sync/sync_engine.h"
 #include "core/utils/number_text.h"
 #include "shared/widgets/v_sheet.h"
@@ -16,6 +20,7 @@
 #include "features/reports/ui/widgets/goods_line_sheet.h"
 #include "features/reports/ui/widgets/goods_lines_model.h"
 #include "features/reports/goods_report_fixture.h"
+#include "local_zone.h"
 #include "loopback_server.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_chip.h"
@@ -25,6 +30,8 @@
 #include "shared/widgets/v_text_field.h"
 #include "wait_until.h"
 
+#include "purchase_invoices_table.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -33,7 +40,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,7 +62,7 @@ protected:
         AppLocalizations::setActive(u"en"_qs);
         scope.appScope().syncEngine().pause();
         server.signInDemo(scope);
-        GoodsReportFixture::seed(server.demoTenant().push);
+        seeded = GoodsReportFixture::seed(server.demoTenant().push);
         window.resize(1000, 900);
         new QVBoxLayout(&window);
         window.show();
@@ -83,6 +92,26 @@ protected:
 
     QList<RecordedRequest> asked(const QString &path) { return server.server().requestsTo(u"/api/v1"_qs + path); }
 
+    // Opens the report a second before midnight, then fetches it again past midnight: the two
+    // queries it sent.
+    template <class Screen, class Figures> QStringList queriesAcrossMidnight(const QString &path)
+    {
+        DateTime now = DateTime::parseLocal(u"2025-03-31 23:59:59"_qs);
+        scope.appScope().service<ReportState>().setClock([&now] { return now; });
+        auto *screen = open<Screen>();
+        EXPECT_TRUE(settled<Figures>(screen->frame(), View::rows));
+        now = DateTime::parseLocal(u"2025-04-01 00:00:30"_qs);
+        screen->frame()->fetchAgain();
+        EXPECT_TRUE(waitUntil([&] { return asked(path).size() == 2; }));
+        EXPECT_TRUE(settled<Figures>(screen->frame(), View::rows));
+        delete screen;
+        scope.appScope().service<ReportState>().setClock(&DateTime::now);
+        QStringList queries;
+        for (const RecordedRequest &request : asked(path))
+            queries << request.query;
+        return queries;
+    }
+
     int rowOf(SoldGoodsScreen *screen, bool pending)
     {
         const SoldGoodsData &data = *scope.appScope().service<ReportState>().kept<SoldGoodsFigures>().value();
@@ -111,6 +140,7 @@ protected:
     }
 
     QString m_language;
+    GoodsReportFixture::Seeded seeded;
     TestScope scope;
     LoopbackServer server{scope};
     QWidget window;
@@ -254,6 +284,88 @@ TEST_F(GoodsReportScreensTest, AServerIdOpensTheLocalRecordThatCarriesIt)
         EXPECT_EQ(await(ServerRecordIds::localId(scope.appScope(), ServerRecordIds::Kind::order, c.serverId)), c.expected);
     }
     EXPECT_EQ(await(ServerRecordIds::localId(scope.appScope(), ServerRecordIds::Kind::product, u"17"_qs)), u"17"_qs);
+}
+
+// Until a period is picked, a fetch made past midnight asks for the month to date of its moment,
+// not of the day the screen opened.
+TEST_F(GoodsReportScreensTest, AFetchPastMidnightAsksForTheNewMonthToDate)
+{
+    const LocalZone riyadh("Asia/Riyadh");
+    const QStringList march{u"from=2025-03-01&to=2025-03-31"_qs, u"from=2025-04-01&to=2025-04-01"_qs};
+    EXPECT_EQ((queriesAcrossMidnight<SoldGoodsScreen, SoldGoodsFigures>(SoldGoodsRepository::reportPath)), march);
+    EXPECT_EQ((queriesAcrossMidnight<PurchasedGoodsScreen, PurchasedGoodsFigures>(PurchasedGoodsRepository::reportPath)),
+              march);
+    EXPECT_EQ((queriesAcrossMidnight<SalesPerformanceScreen, SalesPerformanceFigures>(
+                  SalesPerformanceRepository::reportPath)),
+              (QStringList{march[0] + u"&sort=desc"_qs, march[1] + u"&sort=desc"_qs}));
+}
+
+// A product with variants opens to its variants' rows at a tap, and closes at the next; a product
+// without them has no rows under it.
+TEST_F(GoodsReportScreensTest, AProductWithVariantsExpandsToItsRows)
+{
+    server.server().script(ScriptedReply::json(
+        u"/api/v1/report/inventory"_qs, 200,
+        json{{"data",
+              {{{"name", "Shirt"},
+                {"quantity", 7},
+                {"has_variants", true},
+                {"variants", {{{"name", "Small"}, {"quantity", 5}}, {{"name", "Large"}, {"quantity", 0}}}}},
+               {{"name", "Soap"}, {"quantity", 40}, {"unit", "pcs"}}}}}));
+    auto *stock = open<InventoryReportScreen>();
+    ASSERT_TRUE(settled<InventoryReportFigures>(stock->frame(), View::rows));
+    QTreeView *tree = stock->tree();
+    ASSERT_EQ(stock->model()->rowCount(), 2);
+    const QModelIndex shirt = stock->model()->index(0, 0);
+    const QModelIndex soap = stock->model()->index(1, 0);
+    ASSERT_EQ(stock->model()->rowCount(shirt), 2);
+    EXPECT_EQ(stock->model()->index(0, 0, shirt).data(Qt::DisplayRole).toString(), u"Small"_qs);
+    EXPECT_EQ(stock->model()->index(1, 0, shirt).data(Qt::DisplayRole).toString(), u"Large"_qs);
+    EXPECT_EQ(stock->model()->rowCount(soap), 0);
+    EXPECT_FALSE(tree->isExpanded(shirt));
+
+    const auto tap = [&](const QModelIndex &index) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+    };
+    tap(shirt);
+    EXPECT_TRUE(tree->isExpanded(shirt));
+    EXPECT_TRUE(tree->visualRect(stock->model()->index(1, 0, shirt)).isValid()) << "the variants' rows are shown";
+    tap(soap);
+    EXPECT_FALSE(tree->isExpanded(soap));
+    tap(shirt);
+    EXPECT_FALSE(tree->isExpanded(shirt));
+}
+
+// "Open Invoice" opens the purchase invoice's own page, on the device's record of the server's id
+// (the id itself when no record here carries it).
+TEST_F(GoodsReportScreensTest, OpenInvoiceOpensThePurchaseInvoiceOfTheLine)
+{
+    CurrentUserProfile admin;
+    admin.roleId = CurrentUserProfile::superAdminRoleId;
+    scope.appScope().currentUserProfile().setProfile(admin);
+    PurchaseInvoicesCompanion local = PurchaseInvoicesCompanion::insert(u"pi-local"_qs, u"PI-draft"_qs);
+    local.serverId = QString::number(seeded.draft);
+    await(scope.database().insert(local));
+    std::unique_ptr<Router> router = AppRoutes::makeRouter(scope.appScope());
+    window.layout()->addWidget(router->view());
+    router->go(u"/reports/purchased-goods"_qs);
+    auto *screen = window.findChild<PurchasedGoodsScreen *>();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(settled<PurchasedGoodsFigures>(screen->frame(), View::rows));
+    const PurchasedGoodsData &data = *scope.appScope().service<ReportState>().kept<PurchasedGoodsFigures>().value();
+    for (std::size_t row = 0; row < data.items.size(); ++row) {
+        const PurchasedGoodsItem &item = data.items[row];
+        const QString expected = u"/purchase-invoices/"_qs + (item.isDraft() ? u"pi-local"_qs : item.invoiceId);
+        SCOPED_TRACE(expected.toStdString());
+        GoodsLineSheet *sheet = screen->showItemActions(int(row));
+        ASSERT_TRUE(sheet);
+        QAbstractButton *open = sheet->entry(u"purchasedGoodsOpenInvoice"_qs);
+        ASSERT_TRUE(open);
+        QTest::mouseClick(open, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return router->currentPath() == expected; }));
+        router->pop();
+        ASSERT_TRUE(waitUntil([&] { return router->currentPath() == u"/reports/purchased-goods"_qs; }));
+    }
 }
 
 } // namespace

@@ -98,14 +98,13 @@ QCoro::Task<void> GoodsLinesScreen::pickRange()
         fetchForNewPeriod();
 }
 
-void GoodsLinesScreen::showReport(qint64 items, double quantity, double value, std::vector<GoodsLine> lines)
+void GoodsLinesScreen::showReport(qint64 items, double quantity, double value, int count, GoodsLinesModel::Make make)
 {
     m_figures[0]->setText(QString::number(items));
     m_figures[1]->setText(QString::number(quantity, 'f', 2));
     m_figures[2]->setText(QString::number(value, 'f', 2));
-    const bool none = lines.empty();
-    m_model->setLines(std::move(lines));
-    m_body->setCurrentWidget(none ? static_cast<QWidget *>(m_empty) : m_list);
+    m_model->setLines(count, std::move(make));
+    m_body->setCurrentWidget(count == 0 ? static_cast<QWidget *>(m_empty) : m_list);
 }
 
 GoodsLineSheet *GoodsLinesScreen::showSheet(const SheetLine &line)
@@ -150,14 +149,11 @@ GoodsLineEditDialog *GoodsLinesScreen::showEdit(const QString &title, std::vecto
     });
 }
 
-QCoro::Task<void> GoodsLinesScreen::openRecord(QString route, std::optional<ServerRecordIds::Kind> kind, QString serverId)
+QCoro::Task<void> GoodsLinesScreen::openRecord(QString route, ServerRecordIds::Kind kind, QString serverId)
 {
     QPointer<GoodsLinesScreen> self(this);
-    QString local = serverId;
-    if (kind) {
-        auto finding = ServerRecordIds::localId(m_scope, *kind, serverId);
-        local = co_await finding;
-    }
+    auto finding = ServerRecordIds::localId(m_scope, kind, serverId);
+    const QString local = co_await finding;
     if (!self)
         co_return;
     if (Router *router = Router::of(this))

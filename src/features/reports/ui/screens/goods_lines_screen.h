@@ -48,8 +48,8 @@ protected:
         // "Order", "Invoice".
         QString word;
         QString route;
-        // The local record to look up by the server's id; none: the id goes as it is.
-        std::optional<ServerRecordIds::Kind> kind;
+        // The local record the route takes, looked up by the server's id.
+        ServerRecordIds::Kind kind;
     };
     struct Texts
     {
@@ -94,7 +94,8 @@ protected:
     virtual void followFigures() = 0;
     virtual void openLine(int row) = 0;
 
-    void showReport(qint64 items, double quantity, double value, std::vector<GoodsLine> lines);
+    // The totals, and `count` lines each made by `make` when first shown.
+    void showReport(qint64 items, double quantity, double value, int count, GoodsLinesModel::Make make);
     GoodsLineSheet *showSheet(const SheetLine &line);
     // The edit of a line, its report fetched again once saved.
     GoodsLineEditDialog *showEdit(const QString &title, std::vector<GoodsLineEditDialog::Field> fields,
@@ -109,7 +110,7 @@ protected:
 
 private:
     // Pushes the route with the local id of the record the server names.
-    QCoro::Task<void> openRecord(QString route, std::optional<ServerRecordIds::Kind> kind, QString serverId);
+    QCoro::Task<void> openRecord(QString route, ServerRecordIds::Kind kind, QString serverId);
 
     Texts m_texts;
     KeptDateFilter &m_dates;
@@ -154,14 +155,15 @@ protected:
     void followFigures() override
     {
         frame()->follow(m_report);
-        if (!m_report.value())
+        const std::optional<Data> &data = m_report.value();
+        if (!data)
             return;
-        const Data &data = *m_report.value();
-        std::vector<GoodsLine> lines;
-        lines.reserve(data.items.size());
-        for (const Item &item : data.items)
-            lines.push_back(lineOf(item));
-        showReport(data.totalItems, data.totalQty, valueOf(data), std::move(lines));
+        // A row's texts are made from the kept figures when it is first shown; every change of the
+        // figures comes here at once and resets the rows.
+        showReport(data->totalItems, data->totalQty, valueOf(*data), int(data->items.size()), [this](int row) {
+            const Item *item = itemAt(row);
+            return item ? lineOf(*item) : GoodsLine{};
+        });
     }
 
     Figures &m_report;

@@ -20,7 +20,7 @@ PurchasedGoodsScreen::PurchasedGoodsScreen(AppScope &scope, QWidget *parent)
            .empty = ResponsiveContext::localized(parent, u"No purchased goods found"_qs, u"لا توجد مشتريات"_qs),
            .emptyIcon = VIcons::cart,
            .document = {ResponsiveContext::localized(parent, u"Invoice"_qs, u"فاتورة"_qs),
-                        u"purchase-order-detail"_qs, std::nullopt},
+                        u"purchase-invoice-detail"_qs, ServerRecordIds::Kind::purchaseInvoice},
            .openName = u"purchasedGoodsOpenInvoice"_qs,
            .openTitle = ResponsiveContext::localized(parent, u"Open Invoice"_qs, u"فتح الفاتورة"_qs),
            .editName = u"purchasedGoodsEditLine"_qs,

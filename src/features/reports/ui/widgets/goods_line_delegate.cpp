@@ -20,6 +20,16 @@ void drawGoodsText(QPainter *painter, const QRect &box, const QString &text, con
 
 } // namespace
 
+GoodsLineDelegate::GoodsLineDelegate(QObject *parent)
+    : QStyledItemDelegate(parent),
+      m_title(AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}).withWeight(600).font()),
+      m_small(AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}).font()),
+      m_quantity(AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}).withWeight(700).font()),
+      m_amount(AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}).withWeight(600).font()),
+      m_badge(AppTextStyle::fromMetrics(AppTypeScale::labelSmall, {}).withWeight(600).font())
+{
+}
+
 QSize GoodsLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     return {option.rect.width(), rowHeight};
@@ -51,28 +61,24 @@ void GoodsLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
     const Qt::Alignment end = rtl ? Qt::AlignLeft : Qt::AlignRight;
 
-    const QFont title = AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}).withWeight(600).font();
-    const QFont small = AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}).font();
     const int third = main.height() / 3;
     int top = main.top();
-    drawGoodsText(painter, QRect(main.left(), top, main.width(), third), line.title, title, theme.mode.text, start);
+    drawGoodsText(painter, QRect(main.left(), top, main.width(), third), line.title, m_title, theme.mode.text, start);
     top += third;
     if (line.party) {
-        drawGoodsText(painter, QRect(main.left(), top, main.width(), third), *line.party, small, theme.mode.text2, start);
+        drawGoodsText(painter, QRect(main.left(), top, main.width(), third), *line.party, m_small, theme.mode.text2, start);
         top += third;
     }
-    drawGoodsText(painter, QRect(main.left(), top, main.width(), third), line.document, small, theme.mode.text2, start);
+    drawGoodsText(painter, QRect(main.left(), top, main.width(), third), line.document, m_small, theme.mode.text2, start);
 
     drawGoodsText(painter, QRect(trailing.left(), trailing.top(), trailing.width(), third), line.quantity,
-             AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}).withWeight(700).font(), theme.mode.text, end);
-    drawGoodsText(painter, QRect(trailing.left(), trailing.top() + third, trailing.width(), third), line.amount,
-             AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, {}).withWeight(600).font(),
-             AppColors::pick(brightness, AppColors::accentDeep, AppColors::accentBright), end);
+                   m_quantity, theme.mode.text, end);
+    drawGoodsText(painter, QRect(trailing.left(), trailing.top() + third, trailing.width(), third), line.amount, m_amount,
+                   AppColors::pick(brightness, AppColors::accentDeep, AppColors::accentBright), end);
     // The badge: the status on its tint, at the end side.
     const QColor accent = line.open ? AppColors::warn : AppColors::accent;
     const StatusColors::Pair colors = StatusColors::resolve(accent, brightness);
-    const QFont badgeFont = AppTextStyle::fromMetrics(AppTypeScale::labelSmall, {}).withWeight(600).font();
-    const int badgeWidth = std::min(trailing.width(), QFontMetrics(badgeFont).horizontalAdvance(line.badge) + 16);
+    const int badgeWidth = std::min(trailing.width(), QFontMetrics(m_badge).horizontalAdvance(line.badge) + 16);
     const int badgeHeight = std::min(third, 20);
     const int badgeTop = trailing.top() + 2 * third + (third - badgeHeight) / 2;
     const QRect badge = rtl ? QRect(trailing.left(), badgeTop, badgeWidth, badgeHeight)
@@ -80,6 +86,6 @@ void GoodsLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     QPainterPath pill;
     pill.addRoundedRect(badge, badgeHeight / 2.0, badgeHeight / 2.0);
     painter->fillPath(pill, colors.background);
-    drawGoodsText(painter, badge, line.badge, badgeFont, colors.foreground, Qt::AlignHCenter);
+    drawGoodsText(painter, badge, line.badge, m_badge, colors.foreground, Qt::AlignHCenter);
     painter->restore();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QStyledItemDelegate>
 
 // Paints a GoodsLinesModel row as a dense tile: the product's name, the party and document lines
@@ -8,10 +9,18 @@
 class GoodsLineDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit GoodsLineDelegate(QObject *parent = nullptr);
 
     static constexpr int rowHeight = 76;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    // Made once: a row's paint only draws.
+    QFont m_title;
+    QFont m_small;
+    QFont m_quantity;
+    QFont m_amount;
+    QFont m_badge;
 };

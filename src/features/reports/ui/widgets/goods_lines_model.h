@@ -3,8 +3,9 @@
 #include <QAbstractListModel>
 #include <QString>
 
+#include <functional>
 #include <optional>
-#include <vector>
+#include <unordered_map>
 
 // One line of a goods report as its row shows it.
 struct GoodsLine
@@ -24,21 +25,28 @@ struct GoodsLine
 };
 
 // The lines of a goods report in the server's order, for a list view; a row is read through
-// line() by its delegate.
+// line() by its delegate. A report of thousands of lines is shown at once: a row's texts are made
+// the first time it is shown and kept until the next reset, so a reset costs nothing per line.
 class GoodsLinesModel : public QAbstractListModel
 {
     Q_OBJECT
 
 public:
+    // The texts of the line at a row, from the report the model was reset to.
+    using Make = std::function<GoodsLine(int row)>;
+
     using QAbstractListModel::QAbstractListModel;
 
-    void setLines(std::vector<GoodsLine> lines);
-    const GoodsLine &line(int row) const { return m_lines[std::size_t(row)]; }
+    // One reset to `count` lines, each made by `make` when first asked for.
+    void setLines(int count, Make make);
+    const GoodsLine &line(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     // The title as the display role, for a test or a screen reader.
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    std::vector<GoodsLine> m_lines;
+    int m_count = 0;
+    Make m_make;
+    mutable std::unordered_map<int, GoodsLine> m_made;
 };
