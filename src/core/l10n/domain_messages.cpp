@@ -113,6 +113,10 @@ constexpr DomainMessageForm domainMessageForms[] = {
     {u"The folder %1 could not be made.", u"تعذّر إنشاء المجلد %1."},
     {u"The file is not UTF-8 text.", u"الملف ليس نصاً بترميز UTF-8."},
     {u"Line %1: a quoted cell is never closed.", u"السطر %1: خلية بين علامتي اقتباس لم تُغلق."},
+    // Reports.
+    {u"The report could not be computed from the records on this device. Retry; if it fails again, sync the "
+     u"device and contact support.",
+     u"تعذّر حساب التقرير من سجلات هذا الجهاز. أعد المحاولة؛ وإن تكرر الخطأ فزامن الجهاز وتواصل مع الدعم."},
 };
 
 struct CompiledForm
