@@ -121,6 +121,10 @@ constexpr DomainMessageForm domainMessageForms[] = {
     {u"No active salary configurations found", u"لا توجد إعدادات رواتب نشطة"},
     {u"Payroll not found", u"كشف الرواتب غير موجود"},
     {u"Only draft payrolls can be approved", u"يمكن اعتماد كشوف الرواتب المسودة فقط"},
+    // Reports.
+    {u"The report could not be computed from the records on this device. Retry; if it fails again, sync the "
+     u"device and contact support.",
+     u"تعذّر حساب التقرير من سجلات هذا الجهاز. أعد المحاولة؛ وإن تكرر الخطأ فزامن الجهاز وتواصل مع الدعم."},
 };
 
 struct CompiledForm

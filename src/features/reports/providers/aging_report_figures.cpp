@@ -5,7 +5,7 @@
 #include "features/reports/providers/report_state.h"
 
 AgingReportFigures::AgingReportFigures(AppScope &scope)
-    : KeptReportFigures<AgingReportData>([&scope](CachedValue<AgingReportData>::Run) -> QCoro::Task<AgingReportData> {
+    : LocalReportFigures<AgingReportData>([&scope](CachedValue<AgingReportData>::Run) -> QCoro::Task<AgingReportData> {
           ReportState &state = scope.service<ReportState>();
           auto computing =
               scope.service<AgingRepository>().getAgingReport(state.kept<AgingTypeChoice>().value(), state.now());

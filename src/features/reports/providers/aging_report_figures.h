@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/reports/data/aging_report.h"
-#include "features/reports/providers/kept_report_figures.h"
+#include "features/reports/providers/local_report_figures.h"
 #include "features/reports/providers/kept_report_value.h"
 
 class AppScope;
@@ -15,7 +15,7 @@ public:
 
 // The local aging figures of the chosen type, as of the moment they are computed, kept until the
 // type changes, the screen refreshes or retries, or the sign-in ends.
-class AgingReportFigures : public KeptReportFigures<AgingReportData>
+class AgingReportFigures : public LocalReportFigures<AgingReportData>
 {
 public:
     explicit AgingReportFigures(AppScope &scope);

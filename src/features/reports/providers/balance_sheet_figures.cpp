@@ -5,7 +5,7 @@
 #include "features/reports/providers/report_state.h"
 
 BalanceSheetFigures::BalanceSheetFigures(AppScope &scope)
-    : KeptReportFigures<BalanceSheetData>([&scope](CachedValue<BalanceSheetData>::Run) -> QCoro::Task<BalanceSheetData> {
+    : LocalReportFigures<BalanceSheetData>([&scope](CachedValue<BalanceSheetData>::Run) -> QCoro::Task<BalanceSheetData> {
           const std::optional<QDate> asOf = scope.service<ReportState>().balanceSheetDate().value();
           auto computing = scope.service<BalanceSheetRepository>().getBalanceSheet(asOf);
           co_return co_await computing;

@@ -8,7 +8,7 @@
 #include <QDate>
 
 DailySalesFigures::DailySalesFigures(AppScope &scope)
-    : KeptReportFigures<DailySalesData>([&scope](CachedValue<DailySalesData>::Run) -> QCoro::Task<DailySalesData> {
+    : LocalReportFigures<DailySalesData>([&scope](CachedValue<DailySalesData>::Run) -> QCoro::Task<DailySalesData> {
           ReportState &state = scope.service<ReportState>();
           const DateTime now = state.now();
           // The period of the moment the figures are computed: until one is picked, this month so far.

@@ -5,7 +5,7 @@
 #include "features/reports/providers/report_state.h"
 
 ProfitLossFigures::ProfitLossFigures(AppScope &scope)
-    : KeptReportFigures<ProfitLossData>([&scope](CachedValue<ProfitLossData>::Run) -> QCoro::Task<ProfitLossData> {
+    : LocalReportFigures<ProfitLossData>([&scope](CachedValue<ProfitLossData>::Run) -> QCoro::Task<ProfitLossData> {
           // The period of the moment the figures are computed.
           const DateRangeFilter range = scope.service<ReportState>().profitLossDates().filter();
           auto computing = scope.service<ProfitLossRepository>().getProfitLoss(range.from, range.to);

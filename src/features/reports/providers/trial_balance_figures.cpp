@@ -5,7 +5,7 @@
 #include "features/reports/providers/report_state.h"
 
 TrialBalanceFigures::TrialBalanceFigures(AppScope &scope)
-    : KeptReportFigures<TrialBalanceData>([&scope](CachedValue<TrialBalanceData>::Run) -> QCoro::Task<TrialBalanceData> {
+    : LocalReportFigures<TrialBalanceData>([&scope](CachedValue<TrialBalanceData>::Run) -> QCoro::Task<TrialBalanceData> {
           // The period of the moment the figures are computed.
           const DateRangeFilter range = scope.service<ReportState>().trialBalanceDates().filter();
           auto computing = scope.service<TrialBalanceRepository>().getTrialBalance(range.from, range.to);

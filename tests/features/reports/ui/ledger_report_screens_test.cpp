@@ -116,6 +116,31 @@ TEST_F(LedgerScreensTest, ArabicRowsShowTheArabicNameWhereThereIsOne)
     EXPECT_EQ(rowTexts(screen.table(), 5)[1], u"الإجمالي"_qs);
 }
 
+// A file that has lost a table: the screen says what to do in its language, never the statement.
+TEST_F(LedgerScreensTest, BooksThatCannotBeReadSayWhatToDoNotTheDatabasesMessage)
+{
+    await(scope.appScope().appDatabase().rawExecute(u"DROP TABLE voucher_items"_qs));
+    const struct
+    {
+        Qt::LayoutDirection direction;
+        QString text;
+    } cases[] = {
+        {Qt::LeftToRight, u"Error: The report could not be computed from the records on this device. Retry; if it "
+                          "fails again, sync the device and contact support."_qs},
+        {Qt::RightToLeft, u"خطأ: تعذّر حساب التقرير من سجلات هذا الجهاز. أعد المحاولة؛ وإن تكرر الخطأ فزامن الجهاز "
+                          "وتواصل مع الدعم."_qs},
+    };
+    for (const auto &c : cases) {
+        QGuiApplication::setLayoutDirection(c.direction);
+        state().dropAll();
+        BalanceSheetScreen screen(scope.appScope());
+        screen.setLayoutDirection(c.direction);
+        screen.show();
+        ASSERT_TRUE(waitUntil([&] { return screen.frame()->view() == LocalReportFrame::View::error; }));
+        EXPECT_EQ(screen.frame()->errorText()->text(), c.text);
+    }
+}
+
 TEST_F(LedgerScreensTest, TheServersTrialBalanceForThePeriodStaysWhenThePeriodChanges)
 {
     PushStore &store = server.demoTenant().push;

@@ -2,6 +2,7 @@
 #include "features/reports/ui/screens/daily_sales_screen.h"
 
 #include "../data/report_ledger_rows.h"
+#include "features/reports/providers/aging_report_figures.h"
 #include "features/reports/providers/report_state.h"
 #include "features/reports/ui/widgets/local_report_frame.h"
 #include "features/reports/ui/widgets/pull_from_server_button.h"
@@ -108,6 +109,27 @@ TEST(AgingReportScreen, TheChosenTypeRecomputesAndAPullKeepsTheTypeItAskedFor)
         return contentShown(screen.frame()) && shown && shown->type == AgingType::receivables;
     }));
     EXPECT_EQ(screen.source().shown()->entries.at(0).contactName, u"Huda"_qs);
+}
+
+// The type stays on screen above the figures being computed, and a second choice made meanwhile
+// is the one computed.
+TEST(AgingReportScreen, TheTypeCanBeChangedWhileItsFiguresAreComputed)
+{
+    ReportDesk desk(DateTime::parseLocal(u"2025-06-15 12:00:00"_qs));
+    AgingReportScreen screen(desk.scope.appScope());
+    screen.resize(900, 700);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return contentShown(screen.frame()); }));
+
+    VSegmentedControl *type = screen.typeControl();
+    QTest::mouseClick(type, Qt::LeftButton, {}, type->segmentRect(u"payables"_qs).center());
+    ASSERT_EQ(screen.frame()->view(), LocalReportFrame::View::loading);
+    EXPECT_TRUE(type->isVisible());
+    QTest::mouseClick(type, Qt::LeftButton, {}, type->segmentRect(u"receivables"_qs).center());
+    EXPECT_EQ(desk.scope.appScope().service<ReportState>().kept<AgingTypeChoice>().value(), AgingType::receivables);
+    ASSERT_TRUE(waitUntil([&] { return contentShown(screen.frame()); }));
+    EXPECT_EQ(screen.source().shown()->type, AgingType::receivables);
+    EXPECT_TRUE(type->isVisible());
 }
 
 TEST(DailySalesScreen, UntilARangeIsPickedEachComputationAndPullTakesTheMonthOfItsMoment)

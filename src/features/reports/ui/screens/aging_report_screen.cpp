@@ -30,21 +30,25 @@ AgingReportScreen::AgingReportScreen(AppScope &scope, QWidget *parent)
 
     ReportState &state = scope.service<ReportState>();
     AgingTypeChoice &type = state.kept<AgingTypeChoice>();
-    auto *content = new QWidget;
-    auto *body = new QVBoxLayout(content);
     const int margin = int(ResponsiveContext::contentPadding(parent));
-    body->setContentsMargins(margin, 12, margin, 12);
-    body->setSpacing(12);
+    // Above the figures, so the type can be changed while they are computed.
+    auto *typeRow = new QWidget;
+    auto *typeLayout = new QVBoxLayout(typeRow);
+    typeLayout->setContentsMargins(margin, 12, margin, 0);
     m_type = new VSegmentedControl(
         {{receivablesValue, ResponsiveContext::localized(parent, u"↓ Receivables"_qs, u"↓ ذمم العملاء"_qs)},
          {payablesValue, ResponsiveContext::localized(parent, u"↑ Payables"_qs, u"↑ ذمم الموردين"_qs)}},
         [&type](const QString &value) {
             type.set(value == payablesValue ? AgingType::payables : AgingType::receivables);
         },
-        content);
+        typeRow);
     m_type->setObjectName(u"agingType"_qs);
     m_type->setValue(type.value() == AgingType::payables ? payablesValue : receivablesValue);
-    body->addWidget(m_type);
+    typeLayout->addWidget(m_type);
+    m_frame->addHeader(typeRow);
+    auto *content = new QWidget;
+    auto *body = new QVBoxLayout(content);
+    body->setContentsMargins(margin, 12, margin, 12);
     m_figures = new QWidget(content);
     auto *figures = new QVBoxLayout(m_figures);
     figures->setContentsMargins(0, 0, 0, 0);

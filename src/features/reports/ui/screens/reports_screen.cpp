@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_icon.h"
+#include "shared/widgets/v_icon_tile.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_text.h"
 
@@ -29,7 +30,9 @@ struct ReportCardData
     QString titleAr;
     QString subtitle;
     QString subtitleAr;
-    QRgb color;
+    // The theme's tint of its tile, arrow and hover: the books in blue, the sales and stock in
+    // green, what is owed and bought in amber.
+    VIconTileTone tone;
 };
 
 const std::vector<ReportCardData> &reportCards()
@@ -37,30 +40,30 @@ const std::vector<ReportCardData> &reportCards()
     static const std::vector<ReportCardData> cards{
         {"trial-balance", VIcons::exchange, u"Trial Balance"_qs, u"ميزان المراجعة"_qs,
          u"Verify that total debits equal total credits across all accounts."_qs,
-         u"التحقق من تساوي إجمالي المدين مع إجمالي الدائن لجميع الحسابات."_qs, 0xFF2563EB},
+         u"التحقق من تساوي إجمالي المدين مع إجمالي الدائن لجميع الحسابات."_qs, VIconTileTone::infoSoft},
         {"profit-loss", VIcons::arrowUp, u"Profit & Loss"_qs, u"قائمة الأرباح والخسائر"_qs,
          u"Revenue, expenses, and net profit for a period."_qs, u"الإيرادات والمصروفات وصافي الربح لفترة محددة."_qs,
-         0xFF10B981},
+         VIconTileTone::accentSoft},
         {"balance-sheet", VIcons::bank, u"Balance Sheet"_qs, u"الميزانية العمومية"_qs,
          u"Assets, liabilities, and equity at a point in time."_qs,
-         u"الأصول والالتزامات وحقوق الملكية في تاريخ محدد."_qs, 0xFF7C3AED},
+         u"الأصول والالتزامات وحقوق الملكية في تاريخ محدد."_qs, VIconTileTone::infoSoft},
         {"aging-report", VIcons::clock, u"Aging Report"_qs, u"تقرير أعمار الديون"_qs,
          u"Outstanding receivables and payables by age bucket."_qs, u"المستحقات مقسمة حسب الفترة الزمنية."_qs,
-         0xFFF59E0B},
+         VIconTileTone::warnSoft},
         {"daily-sales", VIcons::chart, u"Daily Sales"_qs, u"المبيعات اليومية"_qs,
          u"Sales summary grouped by day with payment breakdown."_qs,
-         u"ملخص المبيعات مقسم حسب اليوم مع تفاصيل طرق الدفع."_qs, 0xFF0EA5E9},
+         u"ملخص المبيعات مقسم حسب اليوم مع تفاصيل طرق الدفع."_qs, VIconTileTone::accentSoft},
         {"inventory-report", VIcons::inventory, u"Inventory Report"_qs, u"تقرير المخزون"_qs,
-         u"View current stock levels filtered by status."_qs, u"عرض مستويات المخزون مصنفة حسب الحالة."_qs, 0xFF14B8A6},
+         u"View current stock levels filtered by status."_qs, u"عرض مستويات المخزون مصنفة حسب الحالة."_qs, VIconTileTone::accentSoft},
         {"sales-performance", VIcons::report, u"Sales Performance"_qs, u"أداء المبيعات"_qs,
          u"Top and least selling products for a date range."_qs, u"المنتجات الأكثر والأقل مبيعاً لفترة محددة."_qs,
-         0xFFEC4899},
+         VIconTileTone::infoSoft},
         {"purchased-goods", VIcons::cart, u"Purchased Goods"_qs, u"البضاعة المشتراة"_qs,
          u"All purchased line items with invoice status and edit actions."_qs,
-         u"جميع سطور المشتريات مع حالة الفاتورة وإجراءات التعديل."_qs, 0xFFEF4444},
+         u"جميع سطور المشتريات مع حالة الفاتورة وإجراءات التعديل."_qs, VIconTileTone::warnSoft},
         {"sold-goods", VIcons::barcode, u"Sold Goods"_qs, u"البضاعة المباعة"_qs,
          u"All sold line items with order status and quantity edit."_qs,
-         u"جميع سطور المبيعات مع حالة الطلب وتعديل الكمية."_qs, 0xFF84CC16},
+         u"جميع سطور المبيعات مع حالة الطلب وتعديل الكمية."_qs, VIconTileTone::accentSoft},
     };
     return cards;
 }
@@ -119,7 +122,7 @@ class ReportCard : public QPushButton
 {
 public:
     ReportCard(const ReportCardData &data, QWidget *parent)
-        : QPushButton(parent), m_accent(QColor::fromRgba(data.color))
+        : QPushButton(parent), m_colors(VIconTile::resolve(data.tone, AppTheme::brightnessOf(parent)))
     {
         setObjectName(QStringLiteral("reportCard:") + QString::fromLatin1(data.route));
         setFlat(true);
@@ -134,8 +137,8 @@ public:
         tile->setFixedSize(40, 40);
         tile->setAlignment(Qt::AlignCenter);
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                                .arg(AppColors::withOpacity(m_accent, 0.10).name(QColor::HexArgb)));
-        tile->setPixmap(VIcon::toPixmap(data.icon, 22, m_accent, devicePixelRatioF()));
+                                .arg(m_colors.background.name(QColor::HexArgb)));
+        tile->setPixmap(VIcon::toPixmap(data.icon, 22, m_colors.foreground, devicePixelRatioF()));
         column->addWidget(tile, 0, Qt::AlignLeading);
         auto *title = new VText(rtl ? data.titleAr : data.title, AppTextStyle::sans(14, 700), this);
         title->setObjectName(QStringLiteral("reportCardTitle"));
@@ -151,7 +154,7 @@ public:
         arrow->setFixedSize(18, 18);
         arrow->setProperty("pointsLeft", rtl);
         arrow->setPixmap(
-            VIcon::toPixmap(rtl ? VIcons::chevLeft : VIcons::chevRight, 18, m_accent, devicePixelRatioF()));
+            VIcon::toPixmap(rtl ? VIcons::chevLeft : VIcons::chevRight, 18, m_colors.foreground, devicePixelRatioF()));
         column->addWidget(arrow, 0, Qt::AlignTrailing);
         connect(this, &QPushButton::clicked, this, [this, route = QString::fromLatin1(data.route)] {
             if (Router *router = Router::of(this))
@@ -168,14 +171,14 @@ protected:
         QPainterPath frame;
         frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::cardBorder,
                              AppRadius::cardBorder);
-        painter.fillPath(frame, isDown() ? AppColors::withOpacity(m_accent, 0.08) : theme.mode.card);
+        painter.fillPath(frame, isDown() ? m_colors.background : theme.mode.card);
         painter.setPen(
-            QPen(underMouse() ? AppColors::withOpacity(m_accent, 0.5) : theme.mode.border, AppStroke::hairline));
+            QPen(underMouse() ? AppColors::withOpacity(m_colors.foreground, 0.5) : theme.mode.border, AppStroke::hairline));
         painter.drawPath(frame);
     }
 
 private:
-    QColor m_accent;
+    VIconTileColors m_colors;
 };
 
 // The cards in rows of two or three, each cell as high as its width over the ratio.

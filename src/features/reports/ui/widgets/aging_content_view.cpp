@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,6 +27,34 @@ QString pairText(bool rtl, const char *english, const char *arabic)
 {
     return rtl ? QString::fromUtf8(arabic) : QString::fromUtf8(english);
 }
+
+// Gives the names' column what the figures leave, never less than `least`: the table fills a wide
+// frame, and a narrow one scrolls sideways.
+class NameColumnFill : public QObject
+{
+public:
+    NameColumnFill(QTableView *table, int least) : QObject(table), m_table(table), m_least(least)
+    {
+        table->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            QHeaderView *header = m_table->horizontalHeader();
+            int figures = 0;
+            for (int i = 0; i < header->count(); ++i)
+                if (i != AgingTableModel::name)
+                    figures += header->sectionSize(i);
+            header->resizeSection(AgingTableModel::name, std::max(m_least, m_table->viewport()->width() - figures));
+        }
+        return false;
+    }
+
+private:
+    QTableView *m_table;
+    int m_least;
+};
 
 } // namespace
 
@@ -188,6 +218,7 @@ AgingContentView::AgingContentView(const AgingReportData &data, QWidget *parent)
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(AgingTableModel::name, QHeaderView::Fixed);
     header->resizeSection(AgingTableModel::name, 120 + gap);
+    new NameColumnFill(table, 120 + gap);
     table->setStyleSheet(
         u"QTableView::item { padding: 0 %1px; } QHeaderView::section { padding: 4px %1px; }"_qs.arg(gap / 2));
     column->addWidget(table, 1);

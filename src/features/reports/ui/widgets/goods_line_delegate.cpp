@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/status_colors.h"
 #include "features/reports/ui/widgets/goods_lines_model.h"
+#include "features/reports/ui/widgets/report_row_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,12 +11,9 @@
 namespace {
 
 void drawGoodsText(QPainter *painter, const QRect &box, const QString &text, const QFont &font, const QColor &color,
-              Qt::Alignment alignment)
+                   Qt::Alignment alignment)
 {
-    painter->setFont(font);
-    painter->setPen(color);
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width());
-    painter->drawText(box, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+    ReportRowText::draw(painter, box, text, font, color, alignment);
 }
 
 } // namespace

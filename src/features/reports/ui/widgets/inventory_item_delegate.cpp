@@ -2,21 +2,13 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/status_colors.h"
+#include "features/reports/ui/widgets/report_row_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardItem>
 
 namespace {
-
-void drawStockText(QPainter *painter, const QRect &box, const QString &text, const QFont &font, const QColor &color,
-                   Qt::Alignment alignment)
-{
-    painter->setFont(font);
-    painter->setPen(color);
-    painter->drawText(box, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine),
-                      QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
-}
 
 QStandardItem *stockItem(const QString &name, const QString &code, const QString &quantity, InventoryStatus status)
 {
@@ -101,8 +93,8 @@ void InventoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
     const Qt::Alignment end = rtl ? Qt::AlignLeft : Qt::AlignRight;
     const int half = box.height() / 2;
-    drawStockText(painter, QRect(trailing.left(), trailing.top(), trailing.width(), half),
-                  index.data(quantityRole).toString(), bold, theme.mode.text, end);
+    ReportRowText::draw(painter, QRect(trailing.left(), trailing.top(), trailing.width(), half),
+                        index.data(quantityRole).toString(), bold, theme.mode.text, end);
     const StatusColors::Pair colors = StatusColors::resolve(statusColor(status, brightness), brightness);
     const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(label) + 16;
     const QRect badge = rtl ? QRect(trailing.left(), trailing.top() + half + 2, badgeWidth, half - 4)
@@ -110,15 +102,15 @@ void InventoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     QPainterPath pill;
     pill.addRoundedRect(badge, 6, 6);
     painter->fillPath(pill, colors.background);
-    drawStockText(painter, badge, label, badgeFont, colors.foreground, Qt::AlignHCenter);
+    ReportRowText::draw(painter, badge, label, badgeFont, colors.foreground, Qt::AlignHCenter);
 
     QRect main = rtl ? box.adjusted(trailingWidth + 12, 0, 0, 0) : box.adjusted(0, 0, -trailingWidth - 12, 0);
     if (variant) {
         const QRect arrow = rtl ? QRect(main.right() - 15, main.top(), 16, main.height()) : QRect(main.left(), main.top(), 16, main.height());
-        drawStockText(painter, arrow, rtl ? u"↲"_qs : u"↳"_qs, bold, theme.mode.text2, Qt::AlignHCenter);
+        ReportRowText::draw(painter, arrow, rtl ? u"↲"_qs : u"↳"_qs, bold, theme.mode.text2, Qt::AlignHCenter);
         main = rtl ? main.adjusted(0, 0, -22, 0) : main.adjusted(22, 0, 0, 0);
-        drawStockText(painter, main, index.data(Qt::DisplayRole).toString(),
-                      AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}).font(), theme.mode.text, start);
+        ReportRowText::draw(painter, main, index.data(Qt::DisplayRole).toString(),
+                            AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}).font(), theme.mode.text, start);
         painter->restore();
         return;
     }
@@ -133,18 +125,18 @@ void InventoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         const int nameWidth = std::min(QFontMetrics(title).horizontalAdvance(name), main.width() - countWidth - 6);
         const QRect shownName = rtl ? QRect(main.right() - nameWidth + 1, main.top(), nameWidth, half)
                                     : QRect(main.left(), main.top(), nameWidth, half);
-        drawStockText(painter, shownName, name, title, theme.mode.text, start);
+        ReportRowText::draw(painter, shownName, name, title, theme.mode.text, start);
         const QRect countBox = rtl ? QRect(shownName.left() - 6 - countWidth, main.top() + 4, countWidth, half - 8)
                                    : QRect(shownName.right() + 6, main.top() + 4, countWidth, half - 8);
         QPainterPath countPill;
         countPill.addRoundedRect(countBox, 6, 6);
         painter->fillPath(countPill, AppColors::withOpacity(theme.colorScheme.primary, 0.12));
-        drawStockText(painter, countBox, count, badgeFont, theme.colorScheme.primary, Qt::AlignHCenter);
+        ReportRowText::draw(painter, countBox, count, badgeFont, theme.colorScheme.primary, Qt::AlignHCenter);
     } else {
-        drawStockText(painter, nameBox, name, title, theme.mode.text, start);
+        ReportRowText::draw(painter, nameBox, name, title, theme.mode.text, start);
     }
-    drawStockText(painter, QRect(main.left(), main.top() + half, main.width(), half),
-                  index.data(codeRole).toString(), AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}).font(),
-                  theme.mode.text2, start);
+    ReportRowText::draw(painter, QRect(main.left(), main.top() + half, main.width(), half),
+                        index.data(codeRole).toString(), AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}).font(),
+                        theme.mode.text2, start);
     painter->restore();
 }

@@ -54,6 +54,7 @@ LocalReportFrame::LocalReportFrame(const QString &title, const QString &namePref
         return ResponsiveContext::localized(this, english, arabic);
     };
     auto *column = new QVBoxLayout(this);
+    m_column = column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
@@ -112,6 +113,12 @@ void LocalReportFrame::addAction(QWidget *action)
 {
     action->setParent(this);
     m_bar->insertWidget(m_actionIndex++, action);
+}
+
+void LocalReportFrame::addHeader(QWidget *header)
+{
+    header->setParent(this);
+    m_column->insertWidget(m_column->indexOf(m_pages), header);
 }
 
 void LocalReportFrame::setContent(QWidget *content)

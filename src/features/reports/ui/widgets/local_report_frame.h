@@ -12,6 +12,7 @@
 class PullFromServerButton;
 class QHBoxLayout;
 class QStackedWidget;
+class QVBoxLayout;
 class ReportSourceIndicator;
 class VButton;
 class VIconButton;
@@ -34,6 +35,9 @@ public:
 
     // A report's own action, placed after those added before it and before refresh and pull.
     void addAction(QWidget *action);
+    // A row under the bar and the banner that stays, and stays usable, whatever the body shows:
+    // the choice its figures are computed for.
+    void addHeader(QWidget *header);
     // The report's layout, shown whenever there are figures.
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
@@ -63,6 +67,7 @@ public:
 
 private:
     View m_view = View::loading;
+    QVBoxLayout *m_column;
     QHBoxLayout *m_bar;
     int m_actionIndex;
     VText *m_title;

@@ -2,23 +2,11 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/medal_colors.h"
+#include "features/reports/ui/widgets/report_row_text.h"
 #include "features/reports/ui/widgets/sales_performance_model.h"
 
 #include <QPainter>
 #include <QPainterPath>
-
-namespace {
-
-void drawRankedText(QPainter *painter, const QRect &box, const QString &text, const QFont &font, const QColor &color,
-                    Qt::Alignment alignment)
-{
-    painter->setFont(font);
-    painter->setPen(color);
-    painter->drawText(box, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine),
-                      QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
-}
-
-} // namespace
 
 std::optional<QColor> SalesPerformanceDelegate::rankColor(int rank)
 {
@@ -67,25 +55,26 @@ void SalesPerformanceDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     painter->setPen(Qt::NoPen);
     painter->setBrush(fill);
     painter->drawEllipse(circle);
-    drawRankedText(painter, circle.toRect(), QString::number(rank),
-                   AppTextStyle::fromMetrics(AppTypeScale::labelMedium, {}).withWeight(700).font(), digits,
-                   Qt::AlignHCenter);
+    ReportRowText::draw(painter, circle.toRect(), QString::number(rank),
+                        AppTextStyle::fromMetrics(AppTypeScale::labelMedium, {}).withWeight(700).font(), digits,
+                        Qt::AlignHCenter);
 
     const QFont revenueFont = AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}).withWeight(700).font();
     const QString revenue = QString::number(item.totalRevenue, 'f', 2);
     const int revenueWidth = QFontMetrics(revenueFont).horizontalAdvance(revenue) + 4;
     const QRect end = rtl ? QRect(box.left(), box.top(), revenueWidth, box.height())
                           : QRect(box.right() - revenueWidth + 1, box.top(), revenueWidth, box.height());
-    drawRankedText(painter, end, revenue, revenueFont,
-                   AppColors::pick(brightness, AppColors::accentDeep, AppColors::accentBright),
-                   rtl ? Qt::AlignLeft : Qt::AlignRight);
+    ReportRowText::draw(painter, end, revenue, revenueFont,
+                        AppColors::pick(brightness, AppColors::accentDeep, AppColors::accentBright),
+                        rtl ? Qt::AlignLeft : Qt::AlignRight);
 
     const QRect middle = rtl ? QRect(end.right() + 12, box.top(), slot.left() - 12 - end.right() - 12, box.height())
                              : QRect(slot.right() + 12, box.top(), end.left() - 12 - slot.right() - 12, box.height());
     const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
     const int third = middle.height() / 3;
-    drawRankedText(painter, QRect(middle.left(), middle.top(), middle.width(), third), item.name,
-                   AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}).withWeight(600).font(), theme.mode.text, start);
+    ReportRowText::draw(painter, QRect(middle.left(), middle.top(), middle.width(), third), item.name,
+                        AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}).withWeight(600).font(), theme.mode.text,
+                        start);
     // The bar, 5 high with rounded ends, filled from the start side.
     const QRectF track(middle.left(), middle.top() + third + (third - 5) / 2.0, middle.width(), 5);
     painter->setPen(Qt::NoPen);
@@ -101,7 +90,7 @@ void SalesPerformanceDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     }
     const QString counts = english ? u"%1 units • %2 orders"_qs.arg(item.totalQty).arg(item.transactionCount)
                                    : u"%1 وحدة • %2 طلب"_qs.arg(item.totalQty).arg(item.transactionCount);
-    drawRankedText(painter, QRect(middle.left(), middle.top() + 2 * third, middle.width(), third), counts,
-                   AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}).font(), theme.mode.text2, start);
+    ReportRowText::draw(painter, QRect(middle.left(), middle.top() + 2 * third, middle.width(), third), counts,
+                        AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}).font(), theme.mode.text2, start);
     painter->restore();
 }
