@@ -15,6 +15,7 @@
 #include "core/sync/pull/pull_context.h"
 #include "core/sync/sync_state.h"
 #include "core/utils/device_info.h"
+#include "longest_gap.h"
 #include "tenant_server.h"
 #include "threaded_loopback.h"
 
@@ -74,23 +75,6 @@ void seed(ThreadedLoopback &loopback)
             }
         },
         Qt::BlockingQueuedConnection);
-}
-
-// Runs the event loop until done() holds, noting the largest gap between ticks of a 1 ms timer.
-qint64 longestGap(const std::function<bool()> &done)
-{
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QElapsedTimer since;
-    qint64 longest = 0;
-    QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
-    since.start();
-    tick.start();
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    longest = std::max(longest, since.elapsed());
-    return longest;
 }
 
 struct Round

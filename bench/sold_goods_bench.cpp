@@ -13,6 +13,7 @@
 #include "features/reports/providers/report_state.h"
 #include "features/reports/ui/screens/sold_goods_screen.h"
 #include "features/reports/ui/widgets/goods_lines_model.h"
+#include "longest_gap.h"
 #include "signed_in_bench.h"
 
 #include <QApplication>
@@ -58,21 +59,6 @@ void seed(SignedInBench &b)
 }
 
 // Runs the event loop until done() holds; the longest gap between ticks of a 1 ms timer.
-qint64 longestGap(const std::function<bool()> &done)
-{
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QElapsedTimer since;
-    qint64 longest = 0;
-    QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
-    since.start();
-    tick.start();
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::max(longest, since.elapsed());
-}
-
 // Notes the first paint of the list's viewport once it holds rows.
 class PaintWatch : public QObject
 {

@@ -97,24 +97,22 @@ struct DivergenceReconciler::Marks
     int succeeded = 0;
     int failed = 0;
     int skipped = 0;
-    QSet<QString> handledIds;
+    // Ids whose rollback ran: the row and its queued changes went, or the rollback failed.
+    QSet<QString> rolledBack;
 
     void success(const DivergencePtr &d)
     {
         results.push_back(resultOf(d, ReconcileOutcome::success));
-        handledIds.insert(d->id);
         ++succeeded;
     }
     void failure(const DivergencePtr &d, const QString &text)
     {
         results.push_back(resultOf(d, ReconcileOutcome::failed, text));
-        handledIds.insert(d->id);
         ++failed;
     }
     void skip(const DivergencePtr &d, ReconcileOutcome outcome, std::optional<QString> text = {})
     {
         results.push_back(resultOf(d, outcome, std::move(text)));
-        handledIds.insert(d->id);
         ++skipped;
     }
 };
@@ -210,6 +208,7 @@ QCoro::Task<void> DivergenceReconciler::rollbackOne(DivergencePtr divergence, QS
     } catch (...) {
         marks.failure(divergence, u"rollback failed: "_qs + currentError());
     }
+    marks.rolledBack.insert(divergence->id);
 }
 
 QCoro::Task<ReconcileResult> DivergenceReconciler::applyOne(DivergencePtr divergence, bool confirmed)
@@ -431,7 +430,7 @@ QCoro::Task<ReconcileBatchResult> DivergenceReconciler::runBatch(std::vector<Div
     if (!pushes.empty()) {
         std::vector<DivergencePtr> waiting;
         for (const DivergencePtr &d : pushes) {
-            if (marks.handledIds.contains(d->id))
+            if (marks.rolledBack.contains(d->id))
                 continue; // its row was rolled back, with its queued changes
             if (!hasLocalId(*d)) {
                 marks.failure(d, u"missing localUuid"_qs);
@@ -453,18 +452,16 @@ QCoro::Task<ReconcileBatchResult> DivergenceReconciler::runBatch(std::vector<Div
                 }(m_scope.syncEngine()),
                 m_timing.pushLimit);
             const bool inTime = (co_await pushed).has_value();
-            for (const DivergencePtr &d : waiting)
-                if (!marks.handledIds.contains(d->id)) {
-                    if (inTime)
-                        marks.success(d);
-                    else
-                        marks.failure(d, pushTimeoutText);
-                }
+            for (const DivergencePtr &d : waiting) {
+                if (inTime)
+                    marks.success(d);
+                else
+                    marks.failure(d, pushTimeoutText);
+            }
         } catch (...) {
             const QString error = u"push failed: "_qs + currentError();
             for (const DivergencePtr &d : waiting)
-                if (!marks.handledIds.contains(d->id))
-                    marks.failure(d, error);
+                marks.failure(d, error);
         }
         tick(u"رفع العناصر المحلية"_qs);
     }

@@ -130,15 +130,7 @@ DivergencePtr makeDivergence(const EntitySpec &spec, const Made &made, const QSt
     return divergence;
 }
 
-// What one entity's local side gave: nothing when its table is missing or has no server ids.
-struct EntityScan
-{
-    std::vector<DivergencePtr> divergences;
-    qint64 localRows = 0;
-    qint64 serverRows = 0;
-    qint64 inSync = 0;
-    std::optional<QString> capSuspicion;
-};
+using EntityScan = DivergenceScanner::EntityScan;
 
 QStringList columnsOf(SqlConnection &conn, const QString &table)
 {
@@ -446,6 +438,14 @@ int severityRank(DivergenceSeverity severity)
 } // namespace
 
 DivergenceScanner::DivergenceScanner(AppScope &scope) : m_scope(scope) {}
+
+std::optional<DivergenceScanner::EntityScan> DivergenceScanner::classifyEntity(SqlConnection &conn, const EntitySpec &spec,
+                                                                               const std::vector<DivergenceRow> &serverRows,
+                                                                               const QSet<QString> &queueKeys,
+                                                                               const QSet<QString> &archiveKeys)
+{
+    return scanEntity(conn, spec, serverRows, queueKeys, archiveKeys);
+}
 
 std::optional<QString> DivergenceScanner::pickServerId(const DivergenceRow &row, const QStringList &keys)
 {
