@@ -72,6 +72,24 @@ void mergeOne(SqlConnection &conn, const QString &table, bool byUpdatedAt, const
             DuplicateMerge::fold(conn, table, survivor, rows[i].value(u"id"), true);
 }
 
+// Every group of the server ids folded at once: one pass per reference for the whole group, so
+// hundreds of copies merge in one short transaction. The ids reach the statement bound, through
+// a table of this connection.
+void mergeGroup(SqlConnection &conn, const QString &table, bool byUpdatedAt, const std::vector<QString> &serverIds)
+{
+    conn.execute(u"CREATE TEMP TABLE IF NOT EXISTS reconcile_merge_ids (server_id TEXT PRIMARY KEY)"_qs);
+    conn.execute(u"DELETE FROM temp.reconcile_merge_ids"_qs);
+    for (const QString &serverId : serverIds)
+        conn.execute(u"INSERT OR IGNORE INTO temp.reconcile_merge_ids (server_id) VALUES (?)"_qs, {serverId});
+    DuplicateMerge::Options options;
+    options.order = byUpdatedAt ? u"\"updated_at\" DESC, rowid DESC"_qs : u"rowid DESC"_qs;
+    options.where = u"server_id IN (SELECT server_id FROM temp.reconcile_merge_ids)"_qs;
+    options.announce = true;
+    checkedIdentifier(table);
+    DuplicateMerge::mergeAll(conn, table, options);
+    conn.execute(u"DELETE FROM temp.reconcile_merge_ids"_qs);
+}
+
 int rearm(SqlConnection &conn, const QString &localId)
 {
     return conn.execute(u"UPDATE sync_queue SET status = ?, retry_count = 0, error_message = NULL WHERE entity_id = ?"_qs,
@@ -401,8 +419,7 @@ QCoro::Task<ReconcileBatchResult> DivergenceReconciler::runBatch(std::vector<Div
                 serverIds.push_back(d->id);
             auto merged = m_scope.appDatabase().transaction(
                 [table = entity, serverIds, by = *byUpdatedAt](SqlConnection &conn) {
-                    for (const QString &serverId : serverIds)
-                        mergeOne(conn, table, by, serverId);
+                    mergeGroup(conn, table, by, serverIds);
                     return true;
                 });
             try {

@@ -91,12 +91,12 @@ nlohmann::ordered_json jsonOf(const SqlValue &value)
     return nullptr;
 }
 
-DivergenceRow rowJson(const SqlRow &row)
+// A local row as the title rules read it; the column names are made once per entity.
+DivergenceRow rowJson(const SqlRow &row, const std::vector<std::string> &names)
 {
     DivergenceRow json = DivergenceRow::object();
-    const QStringList &names = row.columns().names();
-    for (int i = 0; i < names.size(); ++i)
-        json[names[i].toStdString()] = jsonOf(row.at(i));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        json.emplace(names[i], jsonOf(row.at(int(i))));
     return json;
 }
 
@@ -169,13 +169,19 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &spec
 
     EntityScan scan;
     scan.localRows = qint64(rows.size());
+    std::vector<std::string> names;
+    for (const QString &name : read)
+        names.push_back(name.toStdString());
+    const int serverIdAt = int(read.indexOf(u"server_id"_qs));
+    const int idAt = int(read.indexOf(u"id"_qs));
+    const auto rowJson = [&names](const SqlRow &row) { return ::rowJson(row, names); };
     QHash<QString, int> byServerId;
     std::vector<QString> localOrder;
     QHash<QString, std::vector<int>> duplicates;
     std::vector<QString> duplicateOrder;
     std::vector<int> withoutServerId;
     for (int i = 0; i < int(rows.size()); ++i) {
-        const SqlValue &serverValue = rows[i].value(u"server_id");
+        const SqlValue &serverValue = rows[i].at(serverIdAt);
         const QString serverId = isNull(serverValue) ? QString() : sqlValueText(serverValue);
         if (serverId.isEmpty()) {
             withoutServerId.push_back(i);
@@ -213,10 +219,13 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &spec
                 serverOrder.push_back(*id);
             }
 
-    const auto idOf = [&](const SqlRow &row) {
-        const SqlValue &id = row.value(u"id");
+    const auto idOf = [idAt](const SqlRow &row) {
+        if (idAt < 0)
+            return QString();
+        const SqlValue &id = row.at(idAt);
         return isNull(id) ? QString() : sqlValueText(id);
     };
+    scan.divergences.reserve(rows.size() - std::size_t(localOrder.size()) + localOrder.size() / 8 + serverRows.size() / 8);
 
     for (const QString &serverId : duplicateOrder) {
         const std::vector<int> &group = duplicates[serverId];
