@@ -142,8 +142,11 @@ QString CanonicalText::ofText(const QString &text, const QString &column)
     const double real = trimmed.toDouble(&ok);
     if (ok && std::isfinite(real))
         return ofReal(real);
-    if (const std::optional<qint64> micros = parseTimestamp(trimmed))
-        return isoUtc(*micros);
+    // Only a text that starts as a date can be a time: names and codes skip the parse.
+    const bool dateLike = trimmed.size() >= 10 && trimmed[0].isDigit() && trimmed[3].isDigit() && trimmed[4] == u'-';
+    if (dateLike)
+        if (const std::optional<qint64> micros = parseTimestamp(trimmed))
+            return isoUtc(*micros);
     return text;
 }
 
