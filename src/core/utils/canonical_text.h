@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/sql_value.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +24,8 @@ public:
 
     // The canonical text of value as the column `column` holds it.
     static QString of(const nlohmann::ordered_json &value, const QString &column);
+    // The same for a value read from a local table, without building a JSON value first.
+    static QString of(const SqlValue &value, const QString &column);
 
     // Names ending in "_at", "_date" or "_time", and "date", "time", "timestamp".
     static bool isTimestampColumn(const QString &column);
@@ -29,9 +33,14 @@ public:
     static bool isLocaleBundle(const nlohmann::ordered_json &value);
     // Objects with their keys in ascending order, at every depth; arrays keep their order.
     static nlohmann::ordered_json sortedJson(const nlohmann::ordered_json &value);
-    // A lenient time text read as UTC milliseconds; a zone-less text is taken as UTC, a date
-    // without a time is refused.
+    // A lenient time text as microseconds since 1970 in UTC: the first space may stand for "T",
+    // a zone-less text is taken as UTC, a date without a time is refused.
     static std::optional<qint64> parseTimestamp(const QString &text);
     // "2026-12-19T10:15:00.000Z", with three more digits when micros carries a microsecond part.
     static QString isoUtc(qint64 micros);
+
+private:
+    static QString ofInteger(qint64 n, const QString &column);
+    static QString ofReal(double d);
+    static QString ofText(const QString &text, const QString &column);
 };

@@ -55,12 +55,21 @@ EntitySpec spec(const char *entity, QStringList fields, std::function<QString(co
 QString byName(const DivergenceRow &row) { return localizedName(row); }
 
 // A title made of fixed words and fields: each piece is a word, or a field when it starts "@".
+// The words are made into text once: a scan titles hundreds of thousands of rows.
 std::function<QString(const DivergenceRow &)> joined(std::vector<const char *> pieces)
 {
-    return [pieces = std::move(pieces)](const DivergenceRow &row) {
+    struct Piece
+    {
+        QString word;
+        const char *field = nullptr;
+    };
+    std::vector<Piece> made;
+    for (const char *piece : pieces)
+        made.push_back(piece[0] == '@' ? Piece{QString(), piece + 1} : Piece{QString::fromUtf8(piece), nullptr});
+    return [made = std::move(made)](const DivergenceRow &row) {
         QString text;
-        for (const char *piece : pieces)
-            text += piece[0] == '@' ? fieldText(row, piece + 1) : QString::fromUtf8(piece);
+        for (const Piece &piece : made)
+            text += piece.field ? fieldText(row, piece.field) : piece.word;
         return text;
     };
 }

@@ -43,6 +43,16 @@ public:
     const Timing &timing() const { return m_timing; }
 
 private:
+    struct Marks;
+    QCoro::Task<bool> waitForIdleEngine();
+    // Clears the entity's pull cursor, pulls it within the limit and marks each divergence by
+    // whether its server id is now in the table.
+    QCoro::Task<void> pullGroup(QString entity, std::vector<DivergencePtr> group, QString missingText,
+                                QString errorPrefix, Marks &marks);
+    QCoro::Task<void> markByLocalPresence(QString entity, std::vector<DivergencePtr> group, QString missingText,
+                                          Marks &marks);
+    QCoro::Task<void> rollbackOne(DivergencePtr divergence, QString missingText, Marks &marks);
+
     AppScope &m_scope;
     Timing m_timing;
 };

@@ -1,26 +1,581 @@
 #include "features/reconcile/data/divergence_scanner.h"
 
+#include "core/api/http_client.h"
+#include "core/api/http_error.h"
 #include "core/app_scope.h"
+#include "core/db/app_database.h"
+#include "core/db/database_error.h"
+#include "core/db/sql_connection.h"
+#include "core/db/table_info.h"
+#include "core/utils/canonical_text.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// Server trouble marks the scan partial; the first reason is the one the report keeps.
+struct PartialTracker
+{
+    bool partial = false;
+    std::optional<QString> reason;
+
+    void flag(const QString &why)
+    {
+        partial = true;
+        if (!reason)
+            reason = why;
+    }
+};
+
+const QHash<QString, QStringList> &aliases()
+{
+    static const QHash<QString, QStringList> table = {
+        {"code", {"product_code"}},
+        {"active", {"status", "is_active"}},
+        {"selling_price", {"price"}},
+        {"purchase_price", {"cost"}},
+        {"payment_method", {"payment_type"}},
+        {"total_amount", {"total", "amount"}},
+        {"total", {"total_amount", "amount"}},
+        {"tax_amount", {"tax"}},
+        {"paid_amount", {"paid"}},
+        {"voucher_date", {"date"}},
+        {"invoice_date", {"date"}},
+        {"order_date", {"date"}},
+        {"payment_date", {"date"}},
+        {"return_date", {"date"}},
+        {"current_balance", {"balance"}},
+        {"opening_balance", {"initial_balance"}},
+    };
+    return table;
+}
+
+bool isBlank(const nlohmann::ordered_json &value)
+{
+    return value.is_null() || (value.is_string() && value.get_ref<const std::string &>().empty());
+}
+
+const nlohmann::ordered_json *member(const DivergenceRow &row, const QString &key)
+{
+    const auto found = row.find(key.toStdString());
+    return found == row.end() ? nullptr : &*found;
+}
+
+template <class LocalCanon>
+std::vector<FieldDifference> differences(LocalCanon localCanon, const DivergenceRow &server, const QStringList &columns)
+{
+    std::vector<FieldDifference> found;
+    for (const QString &column : columns) {
+        QString local = localCanon(column);
+        QString remote = DivergenceScanner::effectiveCanon(server, column);
+        if (local == remote || (remote.isEmpty() && !local.isEmpty()))
+            continue;
+        found.push_back({column, std::move(local), std::move(remote)});
+    }
+    return found;
+}
+
+nlohmann::ordered_json jsonOf(const SqlValue &value)
+{
+    if (const auto *n = std::get_if<qint64>(&value))
+        return *n;
+    if (const auto *d = std::get_if<double>(&value))
+        return *d;
+    if (const auto *text = std::get_if<QString>(&value))
+        return text->toStdString();
+    if (const auto *blob = std::get_if<QByteArray>(&value))
+        return blob->toStdString();
+    return nullptr;
+}
+
+// A local row as the title rules read it; the column names are made once per entity.
+DivergenceRow rowJson(const SqlRow &row, const std::vector<std::string> &names)
+{
+    DivergenceRow json = DivergenceRow::object();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        json.emplace(names[i], jsonOf(row.at(int(i))));
+    return json;
+}
+
+struct Made
+{
+    DivergenceCategory category;
+    DivergenceCause cause;
+    DivergenceFixAction fix;
+    DivergenceSeverity severity;
+};
+
+DivergencePtr makeDivergence(const EntitySpec &spec, const Made &made, const QString &id, const DivergenceRow &titleRow,
+                             std::optional<QString> localUuid = {}, std::vector<FieldDifference> fieldDiff = {},
+                             std::optional<DivergenceRow> serverRow = {})
+{
+    auto divergence = std::make_shared<Divergence>();
+    divergence->entity = spec.entity;
+    divergence->id = id;
+    divergence->localUuid = std::move(localUuid);
+    divergence->title = spec.title(titleRow);
+    if (divergence->title.isEmpty())
+        divergence->title = id;
+    if (spec.subtitle)
+        divergence->subtitle = spec.subtitle(titleRow);
+    divergence->category = made.category;
+    divergence->cause = made.cause;
+    divergence->suggestedFix = made.fix;
+    divergence->severity = made.severity;
+    divergence->fieldDiff = std::move(fieldDiff);
+    divergence->serverRow = std::move(serverRow);
+    return divergence;
+}
+
+using EntityScan = DivergenceScanner::EntityScan;
+
+QStringList columnsOf(SqlConnection &conn, const QString &table)
+{
+    try {
+        QStringList names;
+        for (const SqlRow &row : conn.select(u"PRAGMA table_info("_qs + checkedIdentifier(table) + u')'))
+            names << row.text(u"name");
+        return names;
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &spec,
+                                     const std::vector<DivergenceRow> &serverRows, const QSet<QString> &queueKeys,
+                                     const QSet<QString> &archiveKeys)
+{
+    const QStringList columns = columnsOf(conn, spec.table);
+    if (!columns.contains(u"server_id"_qs))
+        return std::nullopt;
+    QStringList compare;
+    for (const QString &field : spec.fields)
+        if (columns.contains(field))
+            compare << field;
+    QStringList read;
+    for (const QString &name : QStringList{u"id"_qs, u"server_id"_qs} + compare)
+        if (columns.contains(name) && !read.contains(name))
+            read << name;
+    QStringList quoted;
+    for (const QString &name : read)
+        quoted << checkedIdentifier(name);
+    QString sql = u"SELECT "_qs + quoted.join(u", "_qs) + u" FROM "_qs + checkedIdentifier(spec.table);
+    if (columns.contains(u"updated_at"_qs))
+        sql += u" ORDER BY \"updated_at\" DESC"_qs;
+    const SqlRows rows = conn.select(sql);
+
+    EntityScan scan;
+    scan.localRows = qint64(rows.size());
+    std::vector<std::string> names;
+    for (const QString &name : read)
+        names.push_back(name.toStdString());
+    const int serverIdAt = int(read.indexOf(u"server_id"_qs));
+    const int idAt = int(read.indexOf(u"id"_qs));
+    const auto rowJson = [&names](const SqlRow &row) { return ::rowJson(row, names); };
+    QHash<QString, int> byServerId;
+    std::vector<QString> localOrder;
+    QHash<QString, std::vector<int>> duplicates;
+    std::vector<QString> duplicateOrder;
+    std::vector<int> withoutServerId;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const SqlValue &serverValue = rows[i].at(serverIdAt);
+        const QString serverId = isNull(serverValue) ? QString() : sqlValueText(serverValue);
+        if (serverId.isEmpty()) {
+            withoutServerId.push_back(i);
+            continue;
+        }
+        const auto first = byServerId.constFind(serverId);
+        if (first == byServerId.constEnd()) {
+            byServerId.insert(serverId, i);
+            localOrder.push_back(serverId);
+            continue;
+        }
+        auto &group = duplicates[serverId];
+        if (group.empty()) {
+            group.push_back(*first);
+            duplicateOrder.push_back(serverId);
+        }
+        group.push_back(i);
+    }
+
+    const qint64 serverCount = qint64(serverRows.size());
+    const qint64 localIds = qint64(byServerId.size());
+    const bool capped = serverCount > 0 && serverCount % 100 == 0 && double(localIds) > double(serverCount) * 1.2;
+    if (capped)
+        scan.capSuspicion = QStringLiteral("possible pagination cap on \"%1\" (local=%2 vs server=%3)")
+                                .arg(spec.entity)
+                                .arg(localIds)
+                                .arg(serverCount);
+
+    QHash<QString, int> serverIndex;
+    std::vector<QString> serverOrder;
+    for (int i = 0; i < int(serverRows.size()); ++i)
+        if (std::optional<QString> id = DivergenceScanner::pickServerId(serverRows[i], spec.serverIdKeys))
+            if (!serverIndex.contains(*id)) {
+                serverIndex.insert(*id, i);
+                serverOrder.push_back(*id);
+            }
+
+    const auto idOf = [idAt](const SqlRow &row) {
+        if (idAt < 0)
+            return QString();
+        const SqlValue &id = row.at(idAt);
+        return isNull(id) ? QString() : sqlValueText(id);
+    };
+    scan.divergences.reserve(rows.size() - std::size_t(localOrder.size()) + localOrder.size() / 8 + serverRows.size() / 8);
+
+    for (const QString &serverId : duplicateOrder) {
+        const std::vector<int> &group = duplicates[serverId];
+        for (std::size_t k = 1; k < group.size(); ++k) {
+            const SqlRow &row = rows[group[k]];
+            scan.divergences.push_back(makeDivergence(spec,
+                                                      {DivergenceCategory::duplicateLocal,
+                                                       DivergenceCause::orphanClaimDuplicate,
+                                                       DivergenceFixAction::mergeDuplicates, DivergenceSeverity::safe},
+                                                      serverId, rowJson(row), idOf(row)));
+        }
+    }
+
+    for (int i : withoutServerId) {
+        const SqlRow &row = rows[i];
+        const QString localId = idOf(row);
+        const QString key = queueKey(spec.entity, localId);
+        Made made{DivergenceCategory::unsyncedLocal, DivergenceCause::pushResponseMissingServerId,
+                  DivergenceFixAction::pushToServer, DivergenceSeverity::needsConfirm};
+        if (queueKeys.contains(key)) {
+            made.cause = DivergenceCause::pendingPush;
+            made.severity = DivergenceSeverity::safe;
+        } else if (archiveKeys.contains(key)) {
+            made.cause = DivergenceCause::fkNeverResolved;
+            made.fix = DivergenceFixAction::manual;
+        }
+        scan.divergences.push_back(makeDivergence(spec, made, localId, rowJson(row), localId));
+    }
+
+    for (const QString &serverId : localOrder) {
+        const SqlRow &row = rows[byServerId.value(serverId)];
+        const auto server = serverIndex.constFind(serverId);
+        if (server == serverIndex.constEnd()) {
+            scan.divergences.push_back(makeDivergence(
+                spec,
+                {DivergenceCategory::onlyLocal,
+                 capped ? DivergenceCause::unknown : DivergenceCause::serverDeletedMissedLocally,
+                 DivergenceFixAction::manual, DivergenceSeverity::manual},
+                serverId, rowJson(row), idOf(row)));
+            continue;
+        }
+        const DivergenceRow &serverRow = serverRows[*server];
+        std::vector<FieldDifference> diff = differences(
+            [&](const QString &column) { return CanonicalText::of(row.value(column), column); }, serverRow, compare);
+        if (diff.empty()) {
+            ++scan.inSync;
+            continue;
+        }
+        scan.divergences.push_back(makeDivergence(spec,
+                                                  {DivergenceCategory::modifiedDiffers, DivergenceCause::concurrentEdit,
+                                                   DivergenceFixAction::overwriteFromServer,
+                                                   DivergenceSeverity::needsConfirm},
+                                                  serverId, rowJson(row), idOf(row), std::move(diff), serverRow));
+    }
+    for (const QString &serverId : serverOrder) {
+        if (byServerId.contains(serverId))
+            continue;
+        const DivergenceRow &serverRow = serverRows[serverIndex.value(serverId)];
+        scan.divergences.push_back(makeDivergence(spec,
+                                                  {DivergenceCategory::onlyServer, DivergenceCause::missingFromPull,
+                                                   DivergenceFixAction::pullFromServer, DivergenceSeverity::safe},
+                                                  serverId, serverRow, std::nullopt, {}, serverRow));
+    }
+    scan.serverRows = serverCount;
+    return scan;
+}
+
+// Rows the server refused for good; any trouble (no such table or column, an id that is not
+// text) ends the entity's list where it stands.
+void scanRejected(SqlConnection &conn, const EntitySpec &spec, std::vector<DivergencePtr> &into)
+{
+    try {
+        const SqlRows rows = conn.select(u"SELECT id, server_id, rejected_at, rejection_reason FROM "_qs +
+                                         checkedIdentifier(spec.table) + u" WHERE rejected_at IS NOT NULL"_qs);
+        for (const SqlRow &row : rows) {
+            const auto *localId = std::get_if<QString>(&row.value(u"id"));
+            if (!localId)
+                return;
+            const SqlValue &serverValue = row.value(u"server_id");
+            const QString serverId = isNull(serverValue) ? QString() : sqlValueText(serverValue);
+            into.push_back(makeDivergence(spec,
+                                          {DivergenceCategory::onlyLocal, DivergenceCause::concurrentEdit,
+                                           DivergenceFixAction::rollbackRejected, DivergenceSeverity::needsConfirm},
+                                          serverId.isEmpty() ? *localId : serverId, DivergenceRow::object(), *localId));
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+QSet<QString> keysOf(SqlConnection &conn, const char *table)
+{
+    QSet<QString> keys;
+    for (const SqlRow &row : conn.select(u"SELECT entity_type, entity_id FROM "_qs + QString::fromLatin1(table))) {
+        const auto text = [&](QStringView column) {
+            const SqlValue &value = row.value(column);
+            return isNull(value) ? u"null"_qs : sqlValueText(value);
+        };
+        keys.insert(text(u"entity_type") + u':' + text(u"entity_id"));
+    }
+    return keys;
+}
+
+// The list in a body under key, directly or inside an object "data"; only its objects.
+std::optional<std::vector<const nlohmann::ordered_json *>> findListByKey(const nlohmann::ordered_json &body,
+                                                                         const std::string &key)
+{
+    const nlohmann::ordered_json *list = nullptr;
+    if (const auto direct = body.find(key); direct != body.end() && direct->is_array())
+        list = &*direct;
+    else if (const auto data = body.find("data"); data != body.end() && data->is_object())
+        if (const auto inner = data->find(key); inner != data->end() && inner->is_array())
+            list = &*inner;
+    if (!list)
+        return std::nullopt;
+    std::vector<const nlohmann::ordered_json *> objects;
+    for (const nlohmann::ordered_json &element : *list)
+        if (element.is_object())
+            objects.push_back(&element);
+    return objects;
+}
+
+int ingestRows(const std::vector<const nlohmann::ordered_json *> &elements, const EntitySpec &spec,
+               QSet<QString> &seen, std::vector<DivergenceRow> &into)
+{
+    int added = 0;
+    for (const nlohmann::ordered_json *element : elements) {
+        const std::optional<QString> id = DivergenceScanner::pickServerId(*element, spec.serverIdKeys);
+        if (!id || seen.contains(*id))
+            continue;
+        seen.insert(*id);
+        into.push_back(*element);
+        ++added;
+    }
+    return added;
+}
+
+QCoro::Task<void> fetchEntity(std::shared_ptr<HttpClient> client, const EntitySpec &spec,
+                              std::chrono::milliseconds limit, PartialTracker &tracker,
+                              std::vector<DivergenceRow> &rows)
+{
+    const std::optional<LegacyEndpoint> endpoint = legacyEndpointOf(spec.entity);
+    if (!endpoint)
+        co_return;
+    const QString &entity = spec.entity;
+    QSet<QString> seen;
+    try {
+        for (int page = 0, offset = 1;; ++page, ++offset) {
+            if (page >= DivergenceScanner::maxPages) {
+                tracker.flag(QStringLiteral("%1: hit max-pages cap (%2) — result may be truncated")
+                                 .arg(entity)
+                                 .arg(DivergenceScanner::maxPages * DivergenceScanner::pageSize));
+                co_return;
+            }
+            HttpRequest request = HttpRequest::get(
+                QStringLiteral("%1?limit=%2&offset=%3").arg(endpoint->path).arg(DivergenceScanner::pageSize).arg(offset));
+            request.deadline = limit;
+            request.receiveTimeout = limit;
+            auto replied = client->send(std::move(request));
+            const HttpResponse reply = co_await replied;
+            if (reply.status <= 0 || reply.status >= 300) {
+                tracker.flag(QStringLiteral("%1: HTTP %2").arg(entity).arg(reply.status));
+                co_return;
+            }
+            const std::optional<nlohmann::ordered_json> body = reply.json();
+            int added = 0;
+            if (body && body->is_object()) {
+                std::optional<std::vector<const nlohmann::ordered_json *>> list;
+                for (const QString &key : endpoint->listKeys)
+                    if ((list = findListByKey(*body, key.toStdString())))
+                        break;
+                if (!list) {
+                    QStringList shape;
+                    for (const auto &[key, _] : body->items())
+                        shape << QString::fromStdString(key);
+                    tracker.flag(QStringLiteral("%1: no list found under keys [%2] — response shape: %3")
+                                     .arg(entity, endpoint->listKeys.join(u", "_qs), shape.join(u',')));
+                    co_return;
+                }
+                added = ingestRows(*list, spec, seen, rows);
+            } else if (body && body->is_array()) {
+                std::vector<const nlohmann::ordered_json *> elements;
+                for (const nlohmann::ordered_json &element : *body)
+                    if (element.is_object())
+                        elements.push_back(&element);
+                added = ingestRows(elements, spec, seen, rows);
+            } else {
+                tracker.flag(entity + u": unexpected response shape"_qs);
+                co_return;
+            }
+            if (added < DivergenceScanner::pageSize)
+                co_return;
+        }
+    } catch (const HttpError &error) {
+        if (error.response() && error.statusCode() > 0) {
+            tracker.flag(QStringLiteral("%1: HTTP %2").arg(entity).arg(error.statusCode()));
+        } else {
+            const QString message = QString::fromUtf8(error.what());
+            tracker.flag(u"network error fetching "_qs + entity + u": "_qs +
+                         (message.isEmpty() ? QString::fromLatin1(HttpError::kindName(error.kind())) : message));
+        }
+    } catch (const std::exception &error) {
+        tracker.flag(u"unexpected error fetching "_qs + entity + u": "_qs + QString::fromUtf8(error.what()));
+    }
+}
+
+int severityRank(DivergenceSeverity severity)
+{
+    switch (severity) {
+    case DivergenceSeverity::manual:
+        return 3;
+    case DivergenceSeverity::needsConfirm:
+        return 2;
+    case DivergenceSeverity::safe:
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 DivergenceScanner::DivergenceScanner(AppScope &scope) : m_scope(scope) {}
 
+std::optional<DivergenceScanner::EntityScan> DivergenceScanner::classifyEntity(SqlConnection &conn, const EntitySpec &spec,
+                                                                               const std::vector<DivergenceRow> &serverRows,
+                                                                               const QSet<QString> &queueKeys,
+                                                                               const QSet<QString> &archiveKeys)
+{
+    return scanEntity(conn, spec, serverRows, queueKeys, archiveKeys);
+}
+
+std::optional<QString> DivergenceScanner::pickServerId(const DivergenceRow &row, const QStringList &keys)
+{
+    if (!row.is_object())
+        return std::nullopt;
+    for (const QString &key : keys) {
+        const nlohmann::ordered_json *value = member(row, key);
+        if (!value || value->is_null())
+            continue;
+        QString text;
+        if (value->is_string())
+            text = QString::fromStdString(value->get<std::string>());
+        else if (value->is_number_float())
+            text = CanonicalText::of(*value, key);
+        else if (value->is_primitive())
+            text = QString::fromStdString(value->dump());
+        else
+            continue;
+        if (!text.isEmpty() && text != u"null")
+            return text;
+    }
+    return std::nullopt;
+}
+
+QString DivergenceScanner::effectiveCanon(const DivergenceRow &server, const QString &column)
+{
+    const nlohmann::ordered_json *own = member(server, column);
+    if (own && !isBlank(*own))
+        return CanonicalText::of(*own, column);
+    for (const QString &alias : aliases().value(column)) {
+        const nlohmann::ordered_json *value = member(server, alias);
+        if (value && !isBlank(*value))
+            return CanonicalText::of(*value, column);
+    }
+    return own ? CanonicalText::of(*own, column) : QString();
+}
+
+std::vector<FieldDifference> DivergenceScanner::fieldDiff(const DivergenceRow &local, const DivergenceRow &server,
+                                                          const QStringList &columns)
+{
+    return differences(
+        [&](const QString &column) {
+            const nlohmann::ordered_json *value = member(local, column);
+            return value ? CanonicalText::of(*value, column) : QString();
+        },
+        server, columns);
+}
+
 QCoro::Task<DivergenceReport> DivergenceScanner::scan()
 {
-    co_return DivergenceReport{};
-}
+    const DateTime startedAt = m_clock();
+    PartialTracker tracker;
+    AppDatabase &db = m_scope.appDatabase();
+    auto keysRead = db.run([](SqlConnection &conn) {
+        return std::pair{keysOf(conn, "sync_queue"), keysOf(conn, "sync_archive")};
+    });
+    const auto [queueKeys, archiveKeys] = co_await keysRead;
 
-std::vector<FieldDifference> DivergenceScanner::fieldDiff(const DivergenceRow &, const DivergenceRow &,
-                                                          const QStringList &)
-{
-    return {};
-}
+    // All lists first, before any table is read.
+    const std::vector<EntitySpec> &specs = entitySpecs();
+    std::vector<std::vector<DivergenceRow>> serverState(specs.size());
+    std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        auto fetched = fetchEntity(client, specs[i], m_pageLimit, tracker, serverState[i]);
+        co_await fetched;
+    }
 
-QString DivergenceScanner::effectiveCanon(const DivergenceRow &, const QString &)
-{
-    return {};
-}
-
-std::optional<QString> DivergenceScanner::pickServerId(const DivergenceRow &, const QStringList &)
-{
-    return std::nullopt;
+    DivergenceReport report;
+    DivergenceSummary &summary = report.summary;
+    summary.generatedAt = startedAt;
+    for (DivergenceCategory category : allDivergenceCategories)
+        summary.byCategory.emplace_back(category, 0);
+    std::vector<DivergencePtr> &found = report.divergences;
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        // Classified on the database's worker, so a long list never holds up the window.
+        auto classified = db.run([&spec = specs[i], &rows = serverState[i], &queueKeys, &archiveKeys](SqlConnection &conn) {
+            return scanEntity(conn, spec, rows, queueKeys, archiveKeys);
+        });
+        std::optional<EntityScan> scan = co_await classified;
+        serverState[i] = {};
+        if (!scan)
+            continue;
+        if (scan->capSuspicion)
+            tracker.flag(*scan->capSuspicion);
+        summary.inSyncCount += scan->inSync;
+        summary.totalLocalRows += scan->localRows;
+        summary.totalServerRows += scan->serverRows;
+        found.insert(found.end(), std::make_move_iterator(scan->divergences.begin()),
+                     std::make_move_iterator(scan->divergences.end()));
+    }
+    // Counted and sorted on the worker too: a scan of a few hundred thousand rows sorts long.
+    auto finished = db.run([&specs, &report, &tracker](SqlConnection &conn) {
+        DivergenceSummary &summary = report.summary;
+        std::vector<DivergencePtr> &found = report.divergences;
+        for (const EntitySpec &spec : specs)
+            scanRejected(conn, spec, found);
+        for (const DivergencePtr &divergence : found) {
+            for (auto &[category, count] : summary.byCategory)
+                if (category == divergence->category)
+                    ++count;
+            auto entity = std::find_if(summary.byEntity.begin(), summary.byEntity.end(),
+                                       [&](const auto &entry) { return entry.first == divergence->entity; });
+            if (entity == summary.byEntity.end())
+                summary.byEntity.emplace_back(divergence->entity, 1);
+            else
+                ++entity->second;
+            if (divergence->severity == DivergenceSeverity::safe)
+                ++summary.safeAutoFixable;
+        }
+        summary.divergenceCount = qint64(found.size());
+        summary.partial = tracker.partial;
+        summary.partialReason = tracker.reason;
+        std::stable_sort(found.begin(), found.end(), [](const DivergencePtr &a, const DivergencePtr &b) {
+            const int rankA = severityRank(a->severity), rankB = severityRank(b->severity);
+            if (rankA != rankB)
+                return rankA > rankB;
+            return a->entity < b->entity;
+        });
+        return true;
+    });
+    co_await finished;
+    summary.scanDuration = std::chrono::milliseconds((m_clock().micros() - startedAt.micros()) / 1000);
+    co_return report;
 }

@@ -3,11 +3,13 @@
 #include "features/reconcile/data/divergence_model.h"
 
 #include <QCoroTask>
+#include <QSet>
 
 #include <chrono>
 #include <functional>
 
 class AppScope;
+class SqlConnection;
 
 // Compares the local copy of the fifteen entities with the server's lists and explains every
 // difference. It writes nothing: local tables, the queue and the server stay as they are. Server
@@ -39,6 +41,22 @@ public:
     static QString effectiveCanon(const DivergenceRow &server, const QString &column);
     // The first of keys holding a value that is neither null, empty nor the text "null".
     static std::optional<QString> pickServerId(const DivergenceRow &row, const QStringList &keys);
+
+    // What one entity's local rows gave against its server list.
+    struct EntityScan
+    {
+        std::vector<DivergencePtr> divergences;
+        qint64 localRows = 0;
+        qint64 serverRows = 0;
+        qint64 inSync = 0;
+        std::optional<QString> capSuspicion;
+    };
+    // Reads the entity's local rows and classifies them against its server list, on the
+    // database's worker; none when the table is missing or keeps no server ids. The queue and
+    // archive keys are "entity type:local id".
+    static std::optional<EntityScan> classifyEntity(SqlConnection &conn, const EntitySpec &spec,
+                                                    const std::vector<DivergenceRow> &serverRows,
+                                                    const QSet<QString> &queueKeys, const QSet<QString> &archiveKeys);
 
 private:
     AppScope &m_scope;
