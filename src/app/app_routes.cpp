@@ -34,6 +34,7 @@
 #include "features/scanner/ui/screens/scanner_screen.h"
 #include "features/settings/ui/screens/print_settings_screen.h"
 #include "features/settings/ui/screens/settings_screen.h"
+#include "features/reconcile/ui/screens/reconciliation_screen.h"
 #include "features/splash/ui/screens/splash_screen.h"
 #include "features/stock/ui/screens/opening_inventory_screen.h"
 #include "features/stock/ui/screens/stock_list_screen.h"
@@ -354,6 +355,8 @@ RouteTable AppRoutes::table(AppScope &scope)
               [&scope](const RouteState &) -> QWidget * { return new SettingsScreen(scope); }),
         route("/settings/print", "print-settings", "PrintSettingsScreen",
               [&scope](const RouteState &) -> QWidget * { return new PrintSettingsScreen(scope); }),
+        route("/settings/reconcile", "reconcile", "ReconciliationScreen",
+              [&scope](const RouteState &) -> QWidget * { return new ReconciliationScreen(scope); }),
         route("/categories", "categories", "CategoryListScreen", areaScreen(scope, &CatalogueRoutes::categoryList)),
         route("/categories/add", "category-add", "AddEditCategoryScreen",
               areaScreen(scope, &CatalogueRoutes::categoryForm)),

@@ -83,6 +83,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerDashboardScenes(registry);
     registerHrScenes(registry);
     registerHrPayrollScenes(registry);
+    registerReconcileScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -139,3 +139,4 @@ void registerDashboardChartScenes(SceneRegistry &registry);
 void registerDashboardScenes(SceneRegistry &registry);
 void registerHrScenes(SceneRegistry &registry);
 void registerHrPayrollScenes(SceneRegistry &registry);
+void registerReconcileScenes(SceneRegistry &registry);

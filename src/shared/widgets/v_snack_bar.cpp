@@ -1,6 +1,7 @@
 #include "shared/widgets/v_snack_bar.h"
 
 #include "core/theme/app_theme.h"
+#include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_sheet.h"
 #include "shared/widgets/v_text.h"
 
@@ -13,6 +14,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -24,6 +26,14 @@ AppTextStyle textStyle(const QColor &color)
 {
     return AppTextStyle::fromMetrics(AppTypeScale::bodyMedium, color);
 }
+
+AppTextStyle detailStyle(const QColor &color)
+{
+    return AppTextStyle::fromMetrics(AppTypeScale::bodySmall, color);
+}
+
+constexpr int headlineIcon = 22;
+constexpr int headlineGap = 12;
 
 // Where the panel of the topmost open sheet over the window rests once it has slid in.
 std::optional<int> openSheetTop(const QWidget *window)
@@ -123,8 +133,29 @@ QColor VSnackBar::fill() const
 void VSnackBar::setFill(const QColor &color)
 {
     m_fill = color;
-    m_label->setTextStyle(textStyle(AppColors::white));
-    update();
+    changeEvent(nullptr);
+}
+
+void VSnackBar::setHeadline(const QString &headline, std::optional<VIconData> icon)
+{
+    m_headline = headline;
+    setAccessibleName(headline + u"\n"_qs + m_text);
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->removeWidget(m_label);
+    row->setSpacing(headlineGap);
+    if (icon) {
+        m_icon = new VIcon(*icon, headlineIcon, AppColors::white, this);
+        row->addWidget(m_icon, 0, Qt::AlignTop);
+    }
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_headlineLabel = new VText(headline, textStyle(AppColors::white).withWeight(700), this);
+    m_headlineLabel->setObjectName(QStringLiteral("vSnackBarHeadline"));
+    texts->addWidget(m_headlineLabel);
+    texts->addWidget(m_label);
+    row->addLayout(texts, 1);
+    changeEvent(nullptr);
+    place();
 }
 
 void VSnackBar::dismiss()
@@ -151,8 +182,12 @@ void VSnackBar::place()
     if (!window)
         return;
     const int width = std::max(0, std::min(maxWidth, window->width() - 2 * margin));
-    const int textWidth = std::max(1, width - 2 * paddingX);
-    const int height = m_label->heightForWidth(textWidth) + 2 * paddingY;
+    int textWidth = std::max(1, width - 2 * paddingX);
+    if (m_icon)
+        textWidth = std::max(1, textWidth - headlineIcon - headlineGap);
+    int height = m_label->heightForWidth(textWidth) + 2 * paddingY;
+    if (m_headlineLabel)
+        height = std::max(height + m_headlineLabel->heightForWidth(textWidth) + 2, headlineIcon + 2 * paddingY);
     // Over an open sheet the bar keeps clear of the sheet's panel, whose buttons sit at its foot:
     // above the panel where there is room, else at the top of the window.
     int bottom = window->height() - margin;
@@ -178,7 +213,12 @@ void VSnackBar::changeEvent(QEvent *event)
     if (!event || event->type() == QEvent::PaletteChange) {
         const AppTheme &theme = AppTheme::of(this);
         const bool onError = m_kind == VSnackBarKind::error && !m_fill;
-        m_label->setTextStyle(textStyle(onError ? theme.colorScheme.onError : AppColors::white));
+        const QColor ink = onError ? theme.colorScheme.onError : AppColors::white;
+        m_label->setTextStyle(m_headlineLabel ? detailStyle(ink) : textStyle(ink));
+        if (m_headlineLabel)
+            m_headlineLabel->setTextStyle(textStyle(ink).withWeight(700));
+        if (m_icon)
+            m_icon->setColor(ink);
         update();
     }
     if (event)

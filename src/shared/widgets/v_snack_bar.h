@@ -1,11 +1,14 @@
 #pragma once
 
+#include "shared/widgets/v_icons.h"
+
 #include <QWidget>
 
 #include <chrono>
 #include <optional>
 
 class QTimer;
+class VIcon;
 class VText;
 
 // A normal snack bar is drawn in the theme's snack bar colour, an error one in its error colour.
@@ -48,6 +51,10 @@ public:
     QColor fill() const;
     // Fills the bar with a colour of its own (an outcome told by its colour), under white text.
     void setFill(const QColor &color);
+    // A headline in bold over the text, which turns smaller, with an icon before both: an outcome
+    // told at a glance with its figures under it.
+    void setHeadline(const QString &headline, std::optional<VIconData> icon = std::nullopt);
+    QString headline() const { return m_headline; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -65,6 +72,9 @@ private:
     std::optional<QColor> m_fill;
     std::chrono::milliseconds m_duration;
     VText *m_label;
+    QString m_headline;
+    VText *m_headlineLabel = nullptr;
+    VIcon *m_icon = nullptr;
     QTimer *m_life;
     bool m_dismissed = false;
 };

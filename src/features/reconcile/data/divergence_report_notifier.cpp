@@ -26,3 +26,11 @@ QCoro::Task<void> DivergenceReportNotifier::runDivergenceScan()
     }
     emit changed();
 }
+
+void DivergenceReportNotifier::publish(Status status, std::shared_ptr<const DivergenceReport> report, QString error)
+{
+    m_status = status;
+    m_report = status == Status::data ? std::move(report) : nullptr;
+    m_error = status == Status::error ? std::move(error) : QString();
+    emit changed();
+}

@@ -29,6 +29,9 @@ public:
     // Loading, the scan, then the report or the error. Never throws. When two run at once the
     // last to end sets the state.
     QCoro::Task<void> runDivergenceScan();
+    // Puts a state as a scan would leave it (a report needs status data, an error status
+    // error), for the screen's scenes and tests that show a report without a server.
+    void publish(Status status, std::shared_ptr<const DivergenceReport> report = {}, QString error = {});
 
 signals:
     void changed();

@@ -61,6 +61,7 @@ SettingsScreen::SettingsScreen(AppScope &scope, QWidget *parent) : QWidget(paren
     m_printEntry->setOnTap([this] { openPrintSettings(); });
     form.fields->addWidget(m_printEntry);
     form.fields->addWidget(new LowStockThresholdCard(scope, form.form));
+    form.fields->addWidget(buildReconcileEntry(form.form));
     form.fields->addStretch(1);
     column->addWidget(form.scroll, 1);
 }
@@ -69,4 +70,36 @@ void SettingsScreen::openPrintSettings()
 {
     if (Router *router = Router::of(this))
         (void)router->push(printSettingsPath);
+}
+
+VCard *SettingsScreen::buildReconcileEntry(QWidget *form)
+{
+    const bool rtl = ResponsiveContext::isRtl(this);
+    auto *entry = new QWidget;
+    auto *row = new QHBoxLayout(entry);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    row->addWidget(new VIcon(VIcons::exchange, 24, AppTheme::of(this).colorScheme.primary, entry), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new VText(ResponsiveContext::localized(this, u"Reconciliation"_qs, u"سجل التطابق"_qs),
+                            AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}), entry);
+    title->setObjectName(QStringLiteral("reconcileEntryTitle"));
+    texts->addWidget(title);
+    auto *line = new VText(ResponsiveContext::localized(this, u"Compare your data with the server and fix the differences"_qs,
+                                                        u"مقارنة بياناتك مع السيرفر + إصلاح الفروقات"_qs),
+                           AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), entry);
+    line->setObjectName(QStringLiteral("reconcileEntryLine"));
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    row->addWidget(new VIcon(rtl ? VIcons::chevLeft : VIcons::chevRight, 20, entry), 0, Qt::AlignVCenter);
+
+    m_reconcileEntry = new VCard(entry, form);
+    m_reconcileEntry->setObjectName(QStringLiteral("reconcileEntry"));
+    m_reconcileEntry->setPadding(QMargins(16, 14, 16, 14));
+    m_reconcileEntry->setOnTap([this] {
+        if (Router *router = Router::of(this))
+            (void)router->push(reconcilePath);
+    });
+    return m_reconcileEntry;
 }
