@@ -30,7 +30,7 @@ TEST(PayrollRule, aMonthPaysTheBaseAndAllowancesLessDeductionsAndAThirtiethOfThe
         // Half days count as whole days worked; leave costs nothing.
         {"a full month", 3000, 500, 200, days(20, 3, 2, 1, 2), 23, 3, 3000, 3000},
         {"no attendance", 3000, 500, 200, days(0, 0), 0, 0, 3300, 3300},
-        {"absent more than paid", 3000, 0, 2900, days(0, 10), 0, 10, -1900, 0},
+        {"absent more than paid", 3000, 0, 2900, days(0, 10), 0, 10, -900, 0},
         {"a net of exactly zero", 3000, 0, 3000, days(5, 0), 5, 0, 0, 0},
     };
     for (const auto &c : cases) {
