@@ -132,8 +132,25 @@ CurrencyRepository::CurrencyRepository(Preferences &preferences, AppDatabase *da
         return;
     }
     // Nothing waits for the table: a list the server hands over meanwhile is shown at once, and
-    // the rows then go under it.
-    loadFromDb(database);
+    // the rows then go under it. Rows written later (an add, a pull's) join the list the same way,
+    // under what the register holds, so its edits in memory stay.
+    auto firstRead = std::make_shared<bool>(true);
+    std::unique_ptr<QueryWatch> watch = database->watch<std::vector<Currency>>(
+        {CurrenciesTable::sqlName()},
+        [](SqlConnection &c) { return c.select<CurrenciesTable>({}, {}, QStringLiteral("rowid"), int(maxCurrencies)); },
+        [this, firstRead](const std::vector<Currency> &rows) {
+            if (!*firstRead)
+                m_heardFromServer = true;
+            *firstRead = false;
+            showTable(rows);
+        },
+        [this, firstRead](const QString &error) {
+            qWarning().noquote() << u"CurrencyRepository: the currencies table cannot be read: "_qs + error;
+            if (*firstRead)
+                loadFromCache();
+            *firstRead = false;
+        });
+    watch.release()->setParent(this);
 }
 
 CurrencyRepository::CurrencyRepository(AppScope &scope)
@@ -286,7 +303,12 @@ QCoro::Task<QString> CurrencyRepository::add(QString code, QString name, std::op
     }
     if (self) {
         std::vector<CurrencyItem> items = m_currencies;
-        items.push_back(item);
+        // The table's watch may have brought the row in first.
+        auto read = std::find_if(items.begin(), items.end(), [&](const CurrencyItem &c) { return c.id == item.id; });
+        if (read != items.end())
+            *read = item;
+        else
+            items.push_back(item);
         replace(std::move(items));
     }
     co_return item.id;

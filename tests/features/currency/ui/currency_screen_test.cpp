@@ -221,7 +221,8 @@ TEST_F(CurrencyScreenTest, theAddSheetRefusesBadInputBeforeItSavesAnything)
     await(sheet->save());
     settle();
     EXPECT_FALSE(shown<VSheet>());
-    EXPECT_EQ(currencies()->currencies().back().code, u"KWD"_qs);
+    EXPECT_EQ(item("KWD").symbol, u"KD"_qs) << "stored in upper case";
+    EXPECT_EQ(currencies()->currencies().size(), 5u);
     EXPECT_EQ(queuedChanges(scope).size(), 1u);
     EXPECT_TRUE(card("KWD"));
 }
