@@ -20,6 +20,7 @@
 #include "features/contacts/ui/screens/contact_list_screen.h"
 #include "features/hr/ui/screens/attendance_screen.h"
 #include "features/hr/ui/screens/hr_screen.h"
+#include "features/currency/ui/screens/currency_screen.h"
 #include "features/more/ui/screens/more_screen.h"
 #include "features/onboarding/ui/screens/language_picker_screen.h"
 #include "features/onboarding/ui/screens/onboarding_screen.h"
@@ -42,6 +43,7 @@
 #include "features/stock_take/ui/screens/stock_take_create_screen.h"
 #include "features/stock_take/ui/screens/stock_take_report_screen.h"
 #include "features/stock_take/ui/screens/stock_take_screen.h"
+#include "features/tax/ui/screens/tax_screen.h"
 #include "features/users/ui/users_screen.h"
 #include "features/hr/ui/screens/payroll_detail_screen.h"
 #include "features/hr/ui/screens/payroll_screen.h"
@@ -347,8 +349,9 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/service-items/edit/:id", "service-item-edit", "AddEditServiceItemScreen",
               areaScreen(scope, &CatalogueRoutes::serviceItemForm)),
         route("/partners", "partners", "PartnersScreen"),
-        route("/currency", "currency", "CurrencyScreen"),
-        route("/tax", "tax", "TaxScreen"),
+        route("/currency", "currency", "CurrencyScreen",
+              [&scope](const RouteState &) -> QWidget * { return new CurrencyScreen(scope); }),
+        route("/tax", "tax", "TaxScreen", [&scope](const RouteState &) -> QWidget * { return new TaxScreen(scope); }),
         route("/users", "users", "UsersScreen",
               [&scope](const RouteState &) -> QWidget * { return new UsersScreen(scope); }),
         route("/settings", "settings", "SettingsScreen",

@@ -297,10 +297,11 @@ std::shared_ptr<DataSyncService> AppScope::dataSyncService()
             qWarning().noquote() << u"DataSync: profile callback error (non-fatal): "_qs + currentError();
         }
     };
-    wiring.callbacks.onCurrenciesSynced = [this](const std::vector<nlohmann::ordered_json> &currencies) {
+    wiring.callbacks.onCurrenciesSynced = [this](const std::vector<nlohmann::ordered_json> &currencies,
+                                                 bool wholeList) {
         try {
             if (m_currencyReceiver)
-                m_currencyReceiver(currencies);
+                m_currencyReceiver(currencies, wholeList);
         } catch (...) {
             qWarning().noquote() << u"DataSync: currency callback error (non-fatal): "_qs + currentError();
         }

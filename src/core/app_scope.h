@@ -112,7 +112,8 @@ public:
     void setPullWaits(PullWaits waits);
     // Where the server's currency list goes when a pull reads it (the currency register, set
     // by whoever composes the program); a receiver that throws is logged and the pull goes on.
-    using CurrencyReceiver = std::function<void(const std::vector<nlohmann::ordered_json> &currencies)>;
+    using CurrencyReceiver =
+        std::function<void(const std::vector<nlohmann::ordered_json> &currencies, bool wholeList)>;
     void setCurrencyReceiver(CurrencyReceiver receiver) { m_currencyReceiver = std::move(receiver); }
     // The pull's progress, kept for the scope.
     SyncStateNotifier &syncState();

@@ -192,7 +192,7 @@ TEST(AppRoutes, shellRoutesNeedASignInAndModuleRoutesTheirPermission)
         {profileWith(4, {P::report}), "/orders/5", "notPermittedPage"},
         {profileWith(4, {P::report}), "/reports/aging", "AgingReportScreen"},
         {profileWith(4, {P::report}), "/tax", "notPermittedPage"},
-        {profileWith(4, {P::account}), "/tax", "TaxScreen"},
+        {profileWith(4, {P::account}), "/tax", "taxScreen"},
         {profileWith(1, {}), "/orders/5", "orderDetailScreen"},
         {profileWith(1, {}), "/users", "usersScreen"},
         {CurrentUserProfile{}, "/service-items", "ServiceItemListScreen"},

@@ -84,6 +84,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerHrScenes(registry);
     registerHrPayrollScenes(registry);
     registerReconcileScenes(registry);
+    registerFinanceScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -140,3 +140,4 @@ void registerDashboardScenes(SceneRegistry &registry);
 void registerHrScenes(SceneRegistry &registry);
 void registerHrPayrollScenes(SceneRegistry &registry);
 void registerReconcileScenes(SceneRegistry &registry);
+void registerFinanceScenes(SceneRegistry &registry);

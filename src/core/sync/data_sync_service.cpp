@@ -198,9 +198,9 @@ PullContext DataSyncService::context()
                        *m_wiring.preferences,
                        m_maps,
                        [this](QString error) { noteCaughtFailure(std::move(error)); },
-                       [this](const std::vector<json> &currencies) {
+                       [this](const std::vector<json> &currencies, bool wholeList) {
                            if (m_wiring.callbacks.onCurrenciesSynced && !m_stopped)
-                               m_wiring.callbacks.onCurrenciesSynced(currencies);
+                               m_wiring.callbacks.onCurrenciesSynced(currencies, wholeList);
                        }};
 }
 

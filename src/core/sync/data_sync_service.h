@@ -35,8 +35,9 @@ public:
         std::function<void(const QString &entity, qint64 count, std::optional<QString> error)> onEntitySynced;
         // With the "/profile" reply after a successful profile pull.
         std::function<void(const nlohmann::ordered_json &profile)> onProfileSynced;
-        // With the server's currency list, before the currencies are written.
-        std::function<void(const std::vector<nlohmann::ordered_json> &currencies)> onCurrenciesSynced;
+        // With the server's currency list, before the currencies are written; `wholeList` when it
+        // is all the server has.
+        std::function<void(const std::vector<nlohmann::ordered_json> &currencies, bool wholeList)> onCurrenciesSynced;
         // The server answered 429 during a full pull: the engine holds back.
         std::function<void()> onRateLimited;
     };

@@ -82,10 +82,12 @@ QCoro::Task<void> CurrencyPull::run(PullContext &ctx, PullCursor::Clock clock)
         co_return;
     }
     // The register takes the list the table now holds, so the two never part over a write
-    // that failed.
+    // that failed. A complete full listing is the server's whole list, which the sweep below
+    // makes of the table too, unless the register could not take all of it.
+    const bool wholeList = outcome.complete && !outcome.delta;
     if (ctx.currencies && !state->listed.empty())
-        ctx.currencies(state->listed);
-    if (outcome.complete && !outcome.delta) {
+        ctx.currencies(state->listed, wholeList && state->listed.size() < kRegisterLimit);
+    if (wholeList) {
         QHash<QString, QString> unused;
         QCoro::Task<int> sweeping =
             MirrorSweep::run(ctx.db, u"currencies"_qs, std::move(state->serverIds), QString(), unused, false);

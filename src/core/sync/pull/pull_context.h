@@ -71,5 +71,5 @@ struct PullContext
     // still shows its step as failed. May be empty.
     std::function<void(QString error)> caughtFailure = {};
     // With the server's currency list, before the currencies are written. May be empty.
-    std::function<void(const std::vector<nlohmann::ordered_json> &currencies)> currencies = {};
+    std::function<void(const std::vector<nlohmann::ordered_json> &currencies, bool wholeList)> currencies = {};
 };

@@ -34,7 +34,10 @@ protected:
     template <class Pull> void pull()
     {
         PullContext ctx = context();
-        ctx.currencies = [this](const std::vector<json> &list) { handed.push_back(list); };
+        ctx.currencies = [this](const std::vector<json> &list, bool wholeList) {
+            handed.push_back(list);
+            wholeLists.push_back(wholeList);
+        };
         ctx.caughtFailure = [this](const QString &error) { caught << error; };
         await(Pull::run(ctx, clock()));
     }
@@ -43,6 +46,7 @@ protected:
         return SyncTimestamps::get(scope.preferences(), QString::fromLatin1(key));
     }
     std::vector<std::vector<json>> handed;
+    std::vector<bool> wholeLists;
     QStringList caught;
 };
 
@@ -262,6 +266,7 @@ TEST_F(LedgerRegisterPullTest, currenciesTakeTheirColumnsFromTheServersKeys)
     EXPECT_TRUE(log.contains(u"DataSync: synced 5 currencies (delta=false)"_qs));
     ASSERT_EQ(handed.size(), 1u) << "the register is handed the list once";
     EXPECT_EQ(handed.front().size(), cases.size());
+    EXPECT_EQ(wholeLists, std::vector<bool>{true}) << "a complete full listing is the server's whole list";
     EXPECT_EQ(sent(kCurrencies, u"limit"_qs), QStringList{u"100"_qs});
 }
 
@@ -303,6 +308,7 @@ TEST_F(LedgerRegisterPullTest, anEmptyCurrencyListChangesNothingAndAFullListRemo
     reply(kCurrencies, {{"currencies", json::array({{{"id", 2}, {"code", "USD"}}})}});
     pull<CurrencyPull>();
     EXPECT_EQ(one(u"SELECT count(*) FROM currencies WHERE id = 'other'"_qs), u"1"_qs) << "a delta pull keeps it";
+    EXPECT_FALSE(wholeLists.back()) << "nor does the register drop what a delta leaves out";
     EXPECT_EQ(one(u"SELECT count(*) FROM currencies WHERE server_id = '2'"_qs), u"1"_qs);
 }
 
@@ -334,4 +340,5 @@ TEST_F(LedgerRegisterPullTest, aServerListingEndlessCurrenciesDoesNotFillTheRegi
     EXPECT_EQ(one(u"SELECT count(*) FROM currencies"_qs), u"1100"_qs);
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed.front().size(), 1000u);
+    EXPECT_EQ(wholeLists, std::vector<bool>{false}) << "the register holds only a part of it";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_colors.h"
 #include "shared/widgets/v_card.h"
 
 class VText;
