@@ -102,18 +102,20 @@ void VSegmentedControl::paintEvent(QPaintEvent *)
         }
         const QColor ink = on ? theme.colorScheme.onSecondaryContainer : theme.mode.text;
         const QFontMetrics metrics(font);
-        const int room = box.width() - 16 - (on ? segmentCheckEdge + 6 : 0);
+        const std::optional<VIconData> lead = on ? std::optional<VIconData>(VIcons::check) : m_segments[std::size_t(i)].icon;
+        const int leadRoom = lead ? segmentCheckEdge + 6 : 0;
+        const int room = box.width() - 16 - leadRoom;
         const QString label = metrics.elidedText(m_segments[std::size_t(i)].label, Qt::ElideRight, qMax(0, room));
         const int labelWidth = metrics.horizontalAdvance(label);
-        const int contentWidth = labelWidth + (on ? segmentCheckEdge + 6 : 0);
+        const int contentWidth = labelWidth + leadRoom;
         const int startX = box.left() + (box.width() - contentWidth) / 2;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        QRect labelBox(startX + (on && !rtl ? segmentCheckEdge + 6 : 0), box.top(), labelWidth + 1, box.height());
-        if (on) {
-            const int checkX = rtl ? startX + labelWidth + 6 : startX;
+        QRect labelBox(startX + (!rtl ? leadRoom : 0), box.top(), labelWidth + 1, box.height());
+        if (lead) {
+            const int leadX = rtl ? startX + labelWidth + 6 : startX;
             painter.drawPixmap(
-                QRect(checkX, box.center().y() - segmentCheckEdge / 2 + 1, segmentCheckEdge, segmentCheckEdge),
-                VIcon::toPixmap(VIcons::check, segmentCheckEdge, ink, devicePixelRatioF()));
+                QRect(leadX, box.center().y() - segmentCheckEdge / 2 + 1, segmentCheckEdge, segmentCheckEdge),
+                VIcon::toPixmap(*lead, segmentCheckEdge, ink, devicePixelRatioF()));
         }
         painter.setPen(ink);
         painter.drawText(labelBox, Qt::AlignCenter | Qt::TextSingleLine, label);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "shared/widgets/v_icons.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A row of joined segments of which exactly one is selected. A tap on a segment, or an arrow key
@@ -21,6 +24,8 @@ public:
     {
         QString value;
         QString label;
+        // Drawn before the label while the segment is not selected; the selected one shows its check.
+        std::optional<VIconData> icon = std::nullopt;
     };
 
     // The first segment starts selected.

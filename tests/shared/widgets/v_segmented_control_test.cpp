@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -113,6 +114,30 @@ TEST(VSegmentedControl, onlyTheSelectedSegmentIsFilled)
         EXPECT_TRUE(sameColor(inside(u"bank"_qs), fill));
         EXPECT_FALSE(sameColor(inside(u"cash"_qs), fill));
         EXPECT_FALSE(sameColor(inside(u"receivable"_qs), fill));
+    }
+}
+
+TEST(VSegmentedControl, anUnselectedSegmentShowsItsIconAndTheSelectedOneItsCheckInstead)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        // The same two segments with and without icons; only what the icons change may differ.
+        auto render = [direction](bool icons) {
+            WidgetHost host(Brightness::Light, direction);
+            auto *control = host.show(
+                new VSegmentedControl({{u"desc"_qs, u"Best"_qs, icons ? std::optional(VIcons::arrowUp) : std::nullopt},
+                                       {u"asc"_qs, u"Least"_qs, icons ? std::optional(VIcons::arrowDown) : std::nullopt}},
+                                      {}),
+                360);
+            return std::pair{renderImage(*control), control->segmentRect(u"asc"_qs)};
+        };
+        const auto [plain, unselected] = render(false);
+        const auto [withIcons, sameBox] = render(true);
+        ASSERT_EQ(unselected, sameBox);
+        const QRect selected = QRect(QPoint(0, 0), plain.size()).intersected(
+            QStyle::visualRect(direction, plain.rect(), QRect(0, 0, plain.width() / 2, plain.height())));
+        EXPECT_EQ(plain.copy(selected), withIcons.copy(selected)) << "the selected segment shows its check only";
+        EXPECT_NE(plain.copy(unselected), withIcons.copy(unselected)) << "the other shows its icon";
     }
 }
 

@@ -63,8 +63,8 @@ SalesPerformanceScreen::SalesPerformanceScreen(AppScope &scope, QWidget *parent)
     m_frame->setOnFetchAgain([this] { m_report.invalidate(); });
     m_frame->showRange(state.salesPerformanceDates().filter());
 
-    m_sort = new VSegmentedControl({{u"desc"_qs, tr(u"Best Selling"_qs, u"الأكثر مبيعاً"_qs)},
-                                    {u"asc"_qs, tr(u"Least Selling"_qs, u"الأقل مبيعاً"_qs)}},
+    m_sort = new VSegmentedControl({{u"desc"_qs, tr(u"Best Selling"_qs, u"الأكثر مبيعاً"_qs), VIcons::arrowUp},
+                                    {u"asc"_qs, tr(u"Least Selling"_qs, u"الأقل مبيعاً"_qs), VIcons::arrowDown}},
                                    [this](const QString &value) { setSort(value); }, this);
     m_sort->setObjectName(u"salesPerformanceSort"_qs);
     m_sort->setValue(state.kept<SalesPerformanceSort>().value());
