@@ -40,6 +40,8 @@
 #include "features/stock_take/ui/screens/stock_take_report_screen.h"
 #include "features/stock_take/ui/screens/stock_take_screen.h"
 #include "features/users/ui/users_screen.h"
+#include "features/fixed_assets/ui/screens/fixed_assets_screen.h"
+#include "features/partners/ui/screens/partners_screen.h"
 #include "shared/layouts/app_modules.h"
 #include "shared/layouts/main_shell.h"
 #include "shared/widgets/v_form_scaffold.h"
@@ -323,14 +325,16 @@ RouteTable AppRoutes::table(AppScope &scope)
         route("/hr/payroll", "hr-payroll", "PayrollScreen"),
         route("/hr/payroll/:id", "hr-payroll-detail", "PayrollDetailScreen"),
         route("/hr/payslip/:payrollId/:contactId", "hr-payslip", "PayslipScreen"),
-        route("/fixed-assets", "fixed-assets", "FixedAssetsScreen"),
+        route("/fixed-assets", "fixed-assets", "FixedAssetsScreen",
+              [&scope](const RouteState &) -> QWidget * { return new FixedAssetsScreen(scope); }),
         route("/service-items", "service-items", "ServiceItemListScreen",
               areaScreen(scope, &CatalogueRoutes::serviceItemList)),
         route("/service-items/add", "service-item-add", "AddEditServiceItemScreen",
               areaScreen(scope, &CatalogueRoutes::serviceItemForm)),
         route("/service-items/edit/:id", "service-item-edit", "AddEditServiceItemScreen",
               areaScreen(scope, &CatalogueRoutes::serviceItemForm)),
-        route("/partners", "partners", "PartnersScreen"),
+        route("/partners", "partners", "PartnersScreen",
+              [&scope](const RouteState &) -> QWidget * { return new PartnersScreen(scope); }),
         route("/currency", "currency", "CurrencyScreen"),
         route("/tax", "tax", "TaxScreen"),
         route("/users", "users", "UsersScreen",

@@ -81,6 +81,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerReportScenes(registry);
     registerDashboardChartScenes(registry);
     registerDashboardScenes(registry);
+    registerFinanceAssetScenes(registry);
 }
 
 const QSize phone(400, 860);

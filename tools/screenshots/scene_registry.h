@@ -127,3 +127,4 @@ void registerSupplierPaymentScenes(SceneRegistry &registry);
 void registerReportScenes(SceneRegistry &registry);
 void registerDashboardChartScenes(SceneRegistry &registry);
 void registerDashboardScenes(SceneRegistry &registry);
+void registerFinanceAssetScenes(SceneRegistry &registry);
