@@ -2,6 +2,7 @@
 #include "features/reports/ui/screens/daily_sales_screen.h"
 
 #include "../data/report_ledger_rows.h"
+#include "core/sync/sync_engine.h"
 #include "features/reports/providers/report_state.h"
 #include "features/reports/ui/widgets/local_report_frame.h"
 #include "features/reports/ui/widgets/pull_from_server_button.h"
