@@ -61,7 +61,8 @@ struct FixedAssetsScreenTest : ::testing::Test
         row.status = status;
         row.usefulLifeMonths = months;
         row.salvageValue = salvage;
-        row.serverId = std::optional<QString>(u"7"_qs);
+        // Each stored asset has a server id of its own, as the server hands them out.
+        row.serverId = std::optional<QString>(QString::number(id.section(u'-', -1).toLongLong()));
         await(scope.database().insert(row));
     }
     void storeThree()
@@ -120,6 +121,9 @@ struct FixedAssetsScreenTest : ::testing::Test
     FixedAssetFormSheet *form()
     {
         waitUntil([&] { return window->findChild<FixedAssetFormSheet *>() != nullptr; });
+        // A sheet just opened is laid out by the event loop: until then its save button has no
+        // size, and a press on it is lost.
+        settle();
         return window->findChild<FixedAssetFormSheet *>();
     }
     std::vector<FixedAsset> rows() { return await(scope.database().select(FixedAssetsTable{}, {}, {}, u"name"_qs)); }
