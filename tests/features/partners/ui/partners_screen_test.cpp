@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -68,14 +69,25 @@ struct PartnersScreenTest : ::testing::Test
         PartnerCard *c = card(name);
         ASSERT_NE(c, nullptr);
         press(c->menuButton());
-        EXPECT_TRUE(c->menu()->isVisible());
-        c->menu()->findChild<QAction *>(QString::fromLatin1(entry))->trigger();
-        c->menu()->close();
+        QMenu *menu = c->menu();
+        EXPECT_TRUE(menu->isVisible());
+        QAction *action = menu->findChild<QAction *>(QString::fromLatin1(entry));
+        ASSERT_NE(action, nullptr);
+        // As a tap on an entry does: the menu closes, then the entry acts. The card may be rebuilt
+        // from here on, so nothing of it is touched again; it is only watched.
+        menu->close();
+        const QPointer<QMenu> stillThere(menu);
+        action->trigger();
+        // The entry's own signal has not returned to the loop yet: its menu must outlive it.
+        EXPECT_FALSE(stillThere.isNull());
         settle();
     }
     PartnerFormSheet *sheet()
     {
         waitUntil([&] { return window->findChild<PartnerFormSheet *>() != nullptr; });
+        // A sheet just opened is laid out by the event loop: until then its save button has no
+        // height, and a press on it is lost.
+        settle();
         return window->findChild<PartnerFormSheet *>();
     }
     bool noticeShown() { return !screen->summaryCard()->notice()->isHidden(); }

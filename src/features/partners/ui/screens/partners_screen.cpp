@@ -44,7 +44,9 @@ PartnersScreen::PartnersScreen(AppScope &scope, QWidget *parent)
     empty->setTitle(ResponsiveContext::localized(this, u"No partners found"_qs, u"لا يوجد شركاء"_qs));
     empty->setActionLabel(addLabel);
     empty->setOnAction([this] { showAddEditSheet(); });
-    connect(m_repository.get(), &PartnerRepository::changed, this, [this] { restart(); });
+    // A change often comes from a card's own menu or tap: the list is rebuilt on the next turn of
+    // the event loop, once that card has finished handling it, never under it.
+    connect(m_repository.get(), &PartnerRepository::changed, this, [this] { restart(); }, Qt::QueuedConnection);
     restart();
 }
 
