@@ -49,6 +49,8 @@
 #include "features/hr/ui/screens/payroll_screen.h"
 #include "features/hr/ui/screens/payslip_screen.h"
 #include "features/hr/ui/screens/salary_config_screen.h"
+#include "features/fixed_assets/ui/screens/fixed_assets_screen.h"
+#include "features/partners/ui/screens/partners_screen.h"
 #include "shared/layouts/app_modules.h"
 #include "shared/layouts/main_shell.h"
 #include "shared/widgets/v_form_scaffold.h"
@@ -341,14 +343,16 @@ RouteTable AppRoutes::table(AppScope &scope)
               [&scope](const RouteState &state) -> QWidget * {
                   return new PayslipScreen(scope, state.param(u"payrollId"_qs), state.param(u"contactId"_qs));
               }),
-        route("/fixed-assets", "fixed-assets", "FixedAssetsScreen"),
+        route("/fixed-assets", "fixed-assets", "FixedAssetsScreen",
+              [&scope](const RouteState &) -> QWidget * { return new FixedAssetsScreen(scope); }),
         route("/service-items", "service-items", "ServiceItemListScreen",
               areaScreen(scope, &CatalogueRoutes::serviceItemList)),
         route("/service-items/add", "service-item-add", "AddEditServiceItemScreen",
               areaScreen(scope, &CatalogueRoutes::serviceItemForm)),
         route("/service-items/edit/:id", "service-item-edit", "AddEditServiceItemScreen",
               areaScreen(scope, &CatalogueRoutes::serviceItemForm)),
-        route("/partners", "partners", "PartnersScreen"),
+        route("/partners", "partners", "PartnersScreen",
+              [&scope](const RouteState &) -> QWidget * { return new PartnersScreen(scope); }),
         route("/currency", "currency", "CurrencyScreen",
               [&scope](const RouteState &) -> QWidget * { return new CurrencyScreen(scope); }),
         route("/tax", "tax", "TaxScreen", [&scope](const RouteState &) -> QWidget * { return new TaxScreen(scope); }),

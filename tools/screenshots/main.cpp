@@ -85,6 +85,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerHrPayrollScenes(registry);
     registerReconcileScenes(registry);
     registerFinanceScenes(registry);
+    registerFinanceAssetScenes(registry);
 }
 
 const QSize phone(400, 860);

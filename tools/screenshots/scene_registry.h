@@ -141,3 +141,4 @@ void registerHrScenes(SceneRegistry &registry);
 void registerHrPayrollScenes(SceneRegistry &registry);
 void registerReconcileScenes(SceneRegistry &registry);
 void registerFinanceScenes(SceneRegistry &registry);
+void registerFinanceAssetScenes(SceneRegistry &registry);

@@ -2,6 +2,7 @@
 
 #include "change_log.h"
 #include "payroll_routes.h"
+#include "finance_routes.h"
 #include "purchase_invoice_routes.h"
 #include "supplier_payment_routes.h"
 #include "tenant_state.h"
@@ -1300,27 +1301,30 @@ struct Month
                                      {"join_date", "2022-01-15"},
                                      {"status", "active"},
                                      {"updated_at", at}});
-        for (const auto &[code, en, ar, category, price, months, bought] :
-             {std::tuple{"FA-001", "Refrigerated display", "ثلاجة عرض", "equipment", 18000.0, 96, "2022-05-10"},
-              std::tuple{"FA-002", "Shelving units", "أرفف العرض", "furniture", 18500.0, 120, "2021-03-20"},
-              std::tuple{"FA-003", "Delivery van", "سيارة التوصيل", "vehicles", 65000.0, 60, "2023-02-01"},
-              std::tuple{"FA-004", "POS terminal", "جهاز نقطة البيع", "equipment", 4200.0, 36, "2024-09-12"}}) {
-            const QDate since = QDate::fromString(QString::fromLatin1(bought), Qt::ISODate);
-            const double used = std::min(double(months), double(since.daysTo(now.date())) / 30.0);
-            const double depreciation = cents(price * 0.9 / months * used);
-            store.insert(u"asset"_qs, {{"name", {{"en", en}, {"ar", ar}}},
-                                       {"asset_code", code},
-                                       {"category", category},
-                                       {"purchase_date", bought},
-                                       {"purchase_price", price},
-                                       {"salvage_value", cents(price * 0.1)},
-                                       {"useful_life_months", months},
-                                       {"depreciation_method", "straight_line"},
-                                       {"accumulated_depreciation", depreciation},
-                                       {"current_value", cents(price - depreciation)},
-                                       {"status", "active"},
-                                       {"location", "المحل الرئيسي"},
-                                       {"updated_at", at}});
+        // Depreciated to today by the rule the server applies to an asset a device enters, so
+        // the register shows every status: in use, written off and given up.
+        for (const auto &[code, en, ar, category, price, months, bought, disposed] :
+             {std::tuple{"FA-001", "Refrigerated display", "ثلاجة عرض", "equipment", 18000.0, 96, "2022-05-10", false},
+              std::tuple{"FA-002", "Shelving units", "أرفف العرض", "furniture", 18500.0, 120, "2021-03-20", false},
+              std::tuple{"FA-003", "Delivery van", "سيارة التوصيل", "vehicles", 65000.0, 60, "2023-02-01", false},
+              std::tuple{"FA-004", "POS terminal", "جهاز نقطة البيع", "equipment", 4200.0, 36, "2024-09-12", false},
+              std::tuple{"FA-005", "Old cash register", "آلة تسجيل نقدية قديمة", "equipment", 3200.0, 48,
+                         "2017-04-02", false},
+              std::tuple{"FA-006", "Office printer", "طابعة المكتب", "equipment", 2600.0, 48, "2022-08-15", true}}) {
+            json asset = {{"name", {{"en", en}, {"ar", ar}}},
+                          {"asset_code", code},
+                          {"category", category},
+                          {"purchase_date", bought},
+                          {"purchase_price", price},
+                          {"salvage_value", cents(price * 0.1)},
+                          {"useful_life_months", months},
+                          {"depreciation_method", "straight_line"},
+                          {"location", "المحل الرئيسي"},
+                          {"updated_at", at}};
+            FinanceRoutes::depreciate(asset, now.toLocalTime().date());
+            if (disposed)
+                asset["status"] = "disposed";
+            store.insert(u"asset"_qs, std::move(asset));
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "attendance_routes.h"
 #include "change_log.h"
+#include "finance_routes.h"
 #include "purchase_invoice_routes.h"
 #include "purchase_routes.h"
 #include "stock_adjustment_route.h"
@@ -355,6 +356,8 @@ std::optional<ServerReply> PushStore::answer(const QByteArray &method, const QSt
         return payment;
     if (auto payroll = PayrollRoutes::answer(*this, method, path, body, changes, idempotencyKey))
         return payroll;
+    if (auto finance = FinanceRoutes::answer(*this, method, path, body, changes, idempotencyKey))
+        return finance;
     if (const auto m = collectionRoute.match(path); m.hasMatch()) {
         const QString resource = m.captured(1) == u"contacts"   ? u"contact"_qs
                                  : m.captured(1) == u"accounts" ? u"account"_qs

@@ -27,6 +27,7 @@ CatalogueListScreen::CatalogueListScreen(AppScope &scope, const QString &screenK
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *bar = new QHBoxLayout;
+    m_bar = bar;
     const int side = int(ResponsiveContext::contentPadding(this));
     bar->setContentsMargins(side, 16, side, 0);
     m_title->setObjectName(QStringLiteral("listTitle"));
@@ -54,6 +55,18 @@ void CatalogueListScreen::restart()
     m_watch.reset();
     m_page->showLoading();
     m_watch = watch(m_search.text());
+}
+
+void CatalogueListScreen::addBarAction(QWidget *action)
+{
+    action->setParent(this);
+    m_bar->addWidget(action);
+}
+
+void CatalogueListScreen::setHeader(QWidget *header)
+{
+    header->setParent(this);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, header);
 }
 
 void CatalogueListScreen::showRows(int count)

@@ -5,6 +5,7 @@
 #include <memory>
 
 class AppScope;
+class QHBoxLayout;
 class QueryWatch;
 class SearchableListPage;
 class SearchText;
@@ -39,10 +40,15 @@ protected:
     void showRows(int count);
     void showError(const QString &message);
     SearchText &search() const { return m_search; }
+    // An action after the title, at the bar's end.
+    void addBarAction(QWidget *action);
+    // A block between the bar and the search, such as the list's totals.
+    void setHeader(QWidget *header);
 
 private:
     SearchText &m_search;
     VText *m_title;
+    QHBoxLayout *m_bar;
     SearchableListPage *m_page;
     VIconButton *m_add;
     std::unique_ptr<QueryWatch> m_watch;

@@ -3,6 +3,7 @@
 
 #include "../data/report_ledger_rows.h"
 #include "features/reports/providers/aging_report_figures.h"
+#include "core/sync/sync_engine.h"
 #include "features/reports/providers/report_state.h"
 #include "features/reports/ui/widgets/local_report_frame.h"
 #include "features/reports/ui/widgets/pull_from_server_button.h"

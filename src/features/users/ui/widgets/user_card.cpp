@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_chip.h"
+#include "shared/widgets/v_form_fields.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
@@ -102,19 +103,8 @@ UserCard::UserCard(const AppUser &user, const QString &roleName, Actions actions
     column->addLayout(chipRow);
     row->addLayout(column, 1);
 
-    const QColor iconColor = AppTheme::of(this).mode.text2;
-    QAction *edit = m_menu->addAction(VIcon::toIcon(VIcons::edit, iconColor), tr(u"Edit"_qs, u"تعديل"_qs));
-    edit->setObjectName(QStringLiteral("edit"));
-    QAction *toggle = user.active
-                          ? m_menu->addAction(VIcon::toIcon(VIcons::block, iconColor), tr(u"Disable"_qs, u"تعطيل"_qs))
-                          : m_menu->addAction(VIcon::toIcon(VIcons::check, iconColor), tr(u"Enable"_qs, u"تفعيل"_qs));
-    toggle->setObjectName(QStringLiteral("toggle"));
-    QAction *remove = m_menu->addAction(VIcon::toIcon(VIcons::trash, AppColors::danger), tr(u"Delete"_qs, u"حذف"_qs));
-    remove->setObjectName(QStringLiteral("delete"));
-    for (QAction *action : m_menu->actions()) {
-        const QString value = action->objectName();
-        connect(action, &QAction::triggered, this, [this, value] { choose(value); });
-    }
+    VFormFields::fillRecordMenu(m_menu, user.active ? tr(u"Disable"_qs, u"تعطيل"_qs) : tr(u"Enable"_qs, u"تفعيل"_qs),
+                                user.active, [this](const QString &value) { choose(value); });
     m_menu->setObjectName(QStringLiteral("userMenu"));
 
     m_menuButton->setParent(body);
@@ -128,12 +118,8 @@ UserCard::UserCard(const AppUser &user, const QString &roleName, Actions actions
 
 void UserCard::openMenu()
 {
-    // Under the button, towards the inside of the card: its end edge lines up with the button's.
-    const QSize size = m_menu->sizeHint();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QPoint corner =
-        rtl ? m_menuButton->rect().bottomLeft() : m_menuButton->rect().bottomRight() - QPoint(size.width() - 1, 0);
-    m_menu->popup(m_menuButton->mapToGlobal(corner + QPoint(0, 1)));
+    // Under the button, towards the inside of the card.
+    VFormFields::popupUnder(m_menu, m_menuButton);
 }
 
 void UserCard::choose(const QString &value)

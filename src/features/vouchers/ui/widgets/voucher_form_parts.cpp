@@ -1,10 +1,8 @@
 #include "features/vouchers/ui/widgets/voucher_form_parts.h"
 
 #include "core/theme/app_theme.h"
-#include "core/utils/formatters.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_chip.h"
-#include "shared/widgets/v_date_picker.h"
 #include "shared/widgets/v_icon.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
@@ -273,37 +271,4 @@ void VoucherPickField::setValue(const std::optional<QString> &name)
     m_text->setTextStyle(AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, chosen ? QColor() : AppColors::muted));
     m_clear->setVisible(chosen);
     m_arrow->setVisible(!chosen);
-}
-
-VoucherDateField::VoucherDateField(DateTime date, const QString &prefix, QWidget *parent)
-    : VCard(nullptr, parent), m_date(date)
-{
-    auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    auto *icon = new QLabel(content);
-    icon->setPixmap(VIcon::toIcon(VIcons::calendar, AppTheme::of(this).mode.text2).pixmap(18, 18));
-    row->addWidget(icon);
-    m_text = new VText(Formatters::date(m_date), AppTextStyle::fromMetrics(AppTypeScale::bodyLarge, {}), content);
-    m_text->setObjectName(prefix + u"DateText"_qs);
-    row->addWidget(m_text, 1);
-    setChild(content);
-    setObjectName(prefix + u"Date"_qs);
-    setPadding(QMargins(14, 12, 14, 12));
-    setOnTap([this] { pick(); });
-}
-
-QCoro::Task<void> VoucherDateField::pick()
-{
-    QPointer<VoucherDateField> self(this);
-    const QDate today = QDate::currentDate();
-    const QDate current = QDateTime::fromMSecsSinceEpoch(m_date.toMSecs()).date();
-    auto asked = VDatePicker::pick(this, current, QDate(2020, 1, 1), today.addDays(365));
-    const std::optional<QDate> picked = co_await asked;
-    if (!self || !picked)
-        co_return;
-    m_date = DateTime::fromMSecs(QDateTime(*picked, QTime(0, 0)).toMSecsSinceEpoch());
-    m_text->setText(Formatters::date(m_date));
-    emit dateChanged();
 }

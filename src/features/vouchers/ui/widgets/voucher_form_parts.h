@@ -3,6 +3,7 @@
 #include "core/db/date_time.h"
 #include "features/vouchers/providers/quick_voucher_providers.h"
 #include "shared/widgets/v_card.h"
+#include "shared/widgets/v_date_field.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -126,21 +127,13 @@ private:
 // The voucher date with a calendar icon; a tap opens the date picker from 1 January 2020 to a
 // year ahead, and a picked day (its local midnight) replaces the date ("<prefix>Date",
 // "…DateText").
-class VoucherDateField : public VCard
+class VoucherDateField : public VDateField
 {
     Q_OBJECT
 
 public:
-    VoucherDateField(DateTime date, const QString &prefix, QWidget *parent = nullptr);
-
-    DateTime date() const { return m_date; }
-    VText *text() const { return m_text; }
-    QCoro::Task<void> pick();
-
-signals:
-    void dateChanged();
-
-private:
-    DateTime m_date;
-    VText *m_text;
+    VoucherDateField(DateTime date, const QString &prefix, QWidget *parent = nullptr)
+        : VDateField(date, QDate(2020, 1, 1), 365, prefix, parent)
+    {
+    }
 };
