@@ -129,8 +129,8 @@ TEST(AppRoutes, aScreenNotBuiltYetSaysWhatItWillHoldInTheInterfaceLanguage)
         }
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
-    // Fewer as screens are built.
-    EXPECT_GT(placeholders, 0);
+    // Fewer as screens are built; none once every route of the shell has its screen.
+    RecordProperty("placeholders", placeholders);
     EXPECT_TRUE(dashboardTexts.isEmpty()) << "the dashboard is a screen of its own";
 }
 
