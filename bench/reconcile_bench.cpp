@@ -115,8 +115,8 @@ struct Shop
 QCoro::Task<qint64> fetchPagesAlone(std::shared_ptr<HttpClient> client)
 {
     qint64 rows = 0;
-    for (const EntitySpec &spec : entitySpecs()) {
-        const LegacyEndpoint endpoint = *legacyEndpointOf(spec.entity);
+    for (const EntitySpec &rule : entitySpecs()) {
+        const LegacyEndpoint endpoint = *legacyEndpointOf(rule.entity);
         for (int offset = 1; offset <= DivergenceScanner::maxPages; ++offset) {
             auto replied = client->get(u"%1?limit=500&offset=%2"_qs.arg(endpoint.path).arg(offset));
             const HttpResponse reply = co_await replied;

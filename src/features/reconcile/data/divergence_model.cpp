@@ -44,7 +44,7 @@ std::optional<QString> nonEmpty(QString text)
     return text;
 }
 
-EntitySpec spec(const char *entity, QStringList fields, std::function<QString(const DivergenceRow &)> title,
+EntitySpec entityRule(const char *entity, QStringList fields, std::function<QString(const DivergenceRow &)> title,
                 std::function<std::optional<QString>(const DivergenceRow &)> subtitle = {},
                 QStringList serverIdKeys = {QStringLiteral("id"), QStringLiteral("server_id")})
 {
@@ -190,49 +190,49 @@ QString localizedName(const DivergenceRow &row)
 const std::vector<EntitySpec> &entitySpecs()
 {
     using L = QStringList;
-    static const std::vector<EntitySpec> specs = {
-        spec("categories", L{"name", "name_ar", "active", "sort_order"}, byName),
-        spec("brands", L{"name", "name_ar", "active"}, byName),
-        spec("units", L{"name", "name_ar", "short_name", "active"}, byName),
-        spec("contacts", L{"name", "phone", "email", "is_customer", "is_supplier", "is_employee"}, byName,
+    static const std::vector<EntitySpec> entityRules = {
+        entityRule("categories", L{"name", "name_ar", "active", "sort_order"}, byName),
+        entityRule("brands", L{"name", "name_ar", "active"}, byName),
+        entityRule("units", L{"name", "name_ar", "short_name", "active"}, byName),
+        entityRule("contacts", L{"name", "phone", "email", "is_customer", "is_supplier", "is_employee"}, byName,
              [](const DivergenceRow &row) { return nonEmpty(fieldText(row, "phone")); }),
-        spec("accounts", L{"code", "name", "type", "nature", "current_balance", "opening_balance", "active"},
+        entityRule("accounts", L{"code", "name", "type", "nature", "current_balance", "opening_balance", "active"},
              [](const DivergenceRow &row) {
                  return (fieldText(row, "code") + QStringLiteral(" — ") + localizedName(row)).trimmed();
              }),
-        spec("products", L{"name", "code", "selling_price", "purchase_price", "quantity", "active"}, byName,
+        entityRule("products", L{"name", "code", "selling_price", "purchase_price", "quantity", "active"}, byName,
              [](const DivergenceRow &row) -> std::optional<QString> {
                  const QString code = fieldText(row, "code");
                  if (code.isEmpty())
                      return std::nullopt;
                  return QStringLiteral("كود: ") + code;
              }),
-        spec("product_variants", L{"name", "selling_price", "quantity", "active"}, byName),
-        spec("orders", L{"order_amount", "total_tax", "order_status", "payment_method", "paid_amount"},
+        entityRule("product_variants", L{"name", "selling_price", "quantity", "active"}, byName),
+        entityRule("orders", L{"order_amount", "total_tax", "order_status", "payment_method", "paid_amount"},
              joined({"طلب #", "@server_id", " — ", "@order_amount"}), always("order_status"),
              L{"order_id", "id"}),
-        spec("vouchers", L{"voucher_number", "type", "status", "total_amount", "tax_amount", "voucher_date"},
+        entityRule("vouchers", L{"voucher_number", "type", "status", "total_amount", "tax_amount", "voucher_date"},
              joined({"سند ", "@type", " #", "@voucher_number"}), always("total_amount")),
-        spec("purchase_orders", L{"po_number", "status", "invoice_status", "total_amount"},
+        entityRule("purchase_orders", L{"po_number", "status", "invoice_status", "total_amount"},
              joined({"طلب شراء ", "@po_number"}), always("status")),
-        spec("purchase_invoices", L{"invoice_number", "status", "total", "paid_amount", "subtotal", "tax_amount"},
+        entityRule("purchase_invoices", L{"invoice_number", "status", "total", "paid_amount", "subtotal", "tax_amount"},
              joined({"فاتورة شراء ", "@invoice_number", " — ", "@total"})),
-        spec("supplier_payments", L{"payment_number", "amount", "payment_method"},
+        entityRule("supplier_payments", L{"payment_number", "amount", "payment_method"},
              joined({"دفعة مورد ", "@payment_number", " — ", "@amount"})),
-        spec("sales_returns", L{"return_number", "status", "total_amount"},
+        entityRule("sales_returns", L{"return_number", "status", "total_amount"},
              joined({"مردود مبيعات ", "@return_number", " — ", "@total_amount"})),
-        spec("purchase_returns", L{"return_number", "status", "total_amount"},
+        entityRule("purchase_returns", L{"return_number", "status", "total_amount"},
              joined({"مردود مشتريات ", "@return_number", " — ", "@total_amount"})),
-        spec("stock_takes", L{"reference", "status", "date"}, joined({"جرد ", "@reference"}), always("status")),
+        entityRule("stock_takes", L{"reference", "status", "date"}, joined({"جرد ", "@reference"}), always("status")),
     };
-    return specs;
+    return entityRules;
 }
 
 const EntitySpec *entitySpecOf(const QString &entity)
 {
-    for (const EntitySpec &spec : entitySpecs())
-        if (spec.entity == entity)
-            return &spec;
+    for (const EntitySpec &entityRule : entitySpecs())
+        if (entityRule.entity == entity)
+            return &entityRule;
     return nullptr;
 }
 

@@ -167,7 +167,7 @@ struct LegacyEndpoint
 
 // The fifteen entities in the order the scan visits them.
 const std::vector<EntitySpec> &entitySpecs();
-// The spec of entity, or null.
+// The rule of the entity, or null.
 const EntitySpec *entitySpecOf(const QString &entity);
 // The list endpoint of entity, or none.
 std::optional<LegacyEndpoint> legacyEndpointOf(const QString &entity);

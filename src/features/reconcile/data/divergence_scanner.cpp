@@ -108,19 +108,19 @@ struct Made
     DivergenceSeverity severity;
 };
 
-DivergencePtr makeDivergence(const EntitySpec &spec, const Made &made, const QString &id, const DivergenceRow &titleRow,
+DivergencePtr makeDivergence(const EntitySpec &entityRule, const Made &made, const QString &id, const DivergenceRow &titleRow,
                              std::optional<QString> localUuid = {}, std::vector<FieldDifference> fieldDiff = {},
                              std::optional<DivergenceRow> serverRow = {})
 {
     auto divergence = std::make_shared<Divergence>();
-    divergence->entity = spec.entity;
+    divergence->entity = entityRule.entity;
     divergence->id = id;
     divergence->localUuid = std::move(localUuid);
-    divergence->title = spec.title(titleRow);
+    divergence->title = entityRule.title(titleRow);
     if (divergence->title.isEmpty())
         divergence->title = id;
-    if (spec.subtitle)
-        divergence->subtitle = spec.subtitle(titleRow);
+    if (entityRule.subtitle)
+        divergence->subtitle = entityRule.subtitle(titleRow);
     divergence->category = made.category;
     divergence->cause = made.cause;
     divergence->suggestedFix = made.fix;
@@ -144,15 +144,15 @@ QStringList columnsOf(SqlConnection &conn, const QString &table)
     }
 }
 
-std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &spec,
+std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &entityRule,
                                      const std::vector<DivergenceRow> &serverRows, const QSet<QString> &queueKeys,
                                      const QSet<QString> &archiveKeys)
 {
-    const QStringList columns = columnsOf(conn, spec.table);
+    const QStringList columns = columnsOf(conn, entityRule.table);
     if (!columns.contains(u"server_id"_qs))
         return std::nullopt;
     QStringList compare;
-    for (const QString &field : spec.fields)
+    for (const QString &field : entityRule.fields)
         if (columns.contains(field))
             compare << field;
     QStringList read;
@@ -162,7 +162,7 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &spec
     QStringList quoted;
     for (const QString &name : read)
         quoted << checkedIdentifier(name);
-    QString sql = u"SELECT "_qs + quoted.join(u", "_qs) + u" FROM "_qs + checkedIdentifier(spec.table);
+    QString sql = u"SELECT "_qs + quoted.join(u", "_qs) + u" FROM "_qs + checkedIdentifier(entityRule.table);
     if (columns.contains(u"updated_at"_qs))
         sql += u" ORDER BY \"updated_at\" DESC"_qs;
     const SqlRows rows = conn.select(sql);
@@ -206,14 +206,14 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &spec
     const bool capped = serverCount > 0 && serverCount % 100 == 0 && double(localIds) > double(serverCount) * 1.2;
     if (capped)
         scan.capSuspicion = QStringLiteral("possible pagination cap on \"%1\" (local=%2 vs server=%3)")
-                                .arg(spec.entity)
+                                .arg(entityRule.entity)
                                 .arg(localIds)
                                 .arg(serverCount);
 
     QHash<QString, int> serverIndex;
     std::vector<QString> serverOrder;
     for (int i = 0; i < int(serverRows.size()); ++i)
-        if (std::optional<QString> id = DivergenceScanner::pickServerId(serverRows[i], spec.serverIdKeys))
+        if (std::optional<QString> id = DivergenceScanner::pickServerId(serverRows[i], entityRule.serverIdKeys))
             if (!serverIndex.contains(*id)) {
                 serverIndex.insert(*id, i);
                 serverOrder.push_back(*id);
@@ -231,7 +231,7 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &spec
         const std::vector<int> &group = duplicates[serverId];
         for (std::size_t k = 1; k < group.size(); ++k) {
             const SqlRow &row = rows[group[k]];
-            scan.divergences.push_back(makeDivergence(spec,
+            scan.divergences.push_back(makeDivergence(entityRule,
                                                       {DivergenceCategory::duplicateLocal,
                                                        DivergenceCause::orphanClaimDuplicate,
                                                        DivergenceFixAction::mergeDuplicates, DivergenceSeverity::safe},
@@ -242,7 +242,7 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &spec
     for (int i : withoutServerId) {
         const SqlRow &row = rows[i];
         const QString localId = idOf(row);
-        const QString key = queueKey(spec.entity, localId);
+        const QString key = queueKey(entityRule.entity, localId);
         Made made{DivergenceCategory::unsyncedLocal, DivergenceCause::pushResponseMissingServerId,
                   DivergenceFixAction::pushToServer, DivergenceSeverity::needsConfirm};
         if (queueKeys.contains(key)) {
@@ -252,7 +252,7 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &spec
             made.cause = DivergenceCause::fkNeverResolved;
             made.fix = DivergenceFixAction::manual;
         }
-        scan.divergences.push_back(makeDivergence(spec, made, localId, rowJson(row), localId));
+        scan.divergences.push_back(makeDivergence(entityRule, made, localId, rowJson(row), localId));
     }
 
     for (const QString &serverId : localOrder) {
@@ -260,7 +260,7 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &spec
         const auto server = serverIndex.constFind(serverId);
         if (server == serverIndex.constEnd()) {
             scan.divergences.push_back(makeDivergence(
-                spec,
+                entityRule,
                 {DivergenceCategory::onlyLocal,
                  capped ? DivergenceCause::unknown : DivergenceCause::serverDeletedMissedLocally,
                  DivergenceFixAction::manual, DivergenceSeverity::manual},
@@ -274,7 +274,7 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &spec
             ++scan.inSync;
             continue;
         }
-        scan.divergences.push_back(makeDivergence(spec,
+        scan.divergences.push_back(makeDivergence(entityRule,
                                                   {DivergenceCategory::modifiedDiffers, DivergenceCause::concurrentEdit,
                                                    DivergenceFixAction::overwriteFromServer,
                                                    DivergenceSeverity::needsConfirm},
@@ -284,7 +284,7 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &spec
         if (byServerId.contains(serverId))
             continue;
         const DivergenceRow &serverRow = serverRows[serverIndex.value(serverId)];
-        scan.divergences.push_back(makeDivergence(spec,
+        scan.divergences.push_back(makeDivergence(entityRule,
                                                   {DivergenceCategory::onlyServer, DivergenceCause::missingFromPull,
                                                    DivergenceFixAction::pullFromServer, DivergenceSeverity::safe},
                                                   serverId, serverRow, std::nullopt, {}, serverRow));
@@ -295,18 +295,18 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &spec
 
 // Rows the server refused for good; any trouble (no such table or column, an id that is not
 // text) ends the entity's list where it stands.
-void scanRejected(SqlConnection &conn, const EntitySpec &spec, std::vector<DivergencePtr> &into)
+void scanRejected(SqlConnection &conn, const EntitySpec &entityRule, std::vector<DivergencePtr> &into)
 {
     try {
         const SqlRows rows = conn.select(u"SELECT id, server_id, rejected_at, rejection_reason FROM "_qs +
-                                         checkedIdentifier(spec.table) + u" WHERE rejected_at IS NOT NULL"_qs);
+                                         checkedIdentifier(entityRule.table) + u" WHERE rejected_at IS NOT NULL"_qs);
         for (const SqlRow &row : rows) {
             const auto *localId = std::get_if<QString>(&row.value(u"id"));
             if (!localId)
                 return;
             const SqlValue &serverValue = row.value(u"server_id");
             const QString serverId = isNull(serverValue) ? QString() : sqlValueText(serverValue);
-            into.push_back(makeDivergence(spec,
+            into.push_back(makeDivergence(entityRule,
                                           {DivergenceCategory::onlyLocal, DivergenceCause::concurrentEdit,
                                            DivergenceFixAction::rollbackRejected, DivergenceSeverity::needsConfirm},
                                           serverId.isEmpty() ? *localId : serverId, DivergenceRow::object(), *localId));
@@ -347,12 +347,12 @@ std::optional<std::vector<const nlohmann::ordered_json *>> findListByKey(const n
     return objects;
 }
 
-int ingestRows(const std::vector<const nlohmann::ordered_json *> &elements, const EntitySpec &spec,
+int ingestRows(const std::vector<const nlohmann::ordered_json *> &elements, const EntitySpec &entityRule,
                QSet<QString> &seen, std::vector<DivergenceRow> &into)
 {
     int added = 0;
     for (const nlohmann::ordered_json *element : elements) {
-        const std::optional<QString> id = DivergenceScanner::pickServerId(*element, spec.serverIdKeys);
+        const std::optional<QString> id = DivergenceScanner::pickServerId(*element, entityRule.serverIdKeys);
         if (!id || seen.contains(*id))
             continue;
         seen.insert(*id);
@@ -362,14 +362,14 @@ int ingestRows(const std::vector<const nlohmann::ordered_json *> &elements, cons
     return added;
 }
 
-QCoro::Task<void> fetchEntity(std::shared_ptr<HttpClient> client, const EntitySpec &spec,
+QCoro::Task<void> fetchEntity(std::shared_ptr<HttpClient> client, const EntitySpec &entityRule,
                               std::chrono::milliseconds limit, PartialTracker &tracker,
                               std::vector<DivergenceRow> &rows)
 {
-    const std::optional<LegacyEndpoint> endpoint = legacyEndpointOf(spec.entity);
+    const std::optional<LegacyEndpoint> endpoint = legacyEndpointOf(entityRule.entity);
     if (!endpoint)
         co_return;
-    const QString &entity = spec.entity;
+    const QString &entity = entityRule.entity;
     QSet<QString> seen;
     try {
         for (int page = 0, offset = 1;; ++page, ++offset) {
@@ -404,13 +404,13 @@ QCoro::Task<void> fetchEntity(std::shared_ptr<HttpClient> client, const EntitySp
                                      .arg(entity, endpoint->listKeys.join(u", "_qs), shape.join(u',')));
                     co_return;
                 }
-                added = ingestRows(*list, spec, seen, rows);
+                added = ingestRows(*list, entityRule, seen, rows);
             } else if (body && body->is_array()) {
                 std::vector<const nlohmann::ordered_json *> elements;
                 for (const nlohmann::ordered_json &element : *body)
                     if (element.is_object())
                         elements.push_back(&element);
-                added = ingestRows(elements, spec, seen, rows);
+                added = ingestRows(elements, entityRule, seen, rows);
             } else {
                 tracker.flag(entity + u": unexpected response shape"_qs);
                 co_return;
@@ -448,12 +448,12 @@ int severityRank(DivergenceSeverity severity)
 
 DivergenceScanner::DivergenceScanner(AppScope &scope) : m_scope(scope) {}
 
-std::optional<DivergenceScanner::EntityScan> DivergenceScanner::classifyEntity(SqlConnection &conn, const EntitySpec &spec,
+std::optional<DivergenceScanner::EntityScan> DivergenceScanner::classifyEntity(SqlConnection &conn, const EntitySpec &entityRule,
                                                                                const std::vector<DivergenceRow> &serverRows,
                                                                                const QSet<QString> &queueKeys,
                                                                                const QSet<QString> &archiveKeys)
 {
-    return scanEntity(conn, spec, serverRows, queueKeys, archiveKeys);
+    return scanEntity(conn, entityRule, serverRows, queueKeys, archiveKeys);
 }
 
 std::optional<QString> DivergenceScanner::pickServerId(const DivergenceRow &row, const QStringList &keys)
@@ -514,11 +514,11 @@ QCoro::Task<DivergenceReport> DivergenceScanner::scan()
     const auto [queueKeys, archiveKeys] = co_await keysRead;
 
     // All lists first, before any table is read.
-    const std::vector<EntitySpec> &specs = entitySpecs();
-    std::vector<std::vector<DivergenceRow>> serverState(specs.size());
+    const std::vector<EntitySpec> &entityRules = entitySpecs();
+    std::vector<std::vector<DivergenceRow>> serverState(entityRules.size());
     std::shared_ptr<HttpClient> client = m_scope.tenantHttpClient();
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        auto fetched = fetchEntity(client, specs[i], m_pageLimit, tracker, serverState[i]);
+    for (std::size_t i = 0; i < entityRules.size(); ++i) {
+        auto fetched = fetchEntity(client, entityRules[i], m_pageLimit, tracker, serverState[i]);
         co_await fetched;
     }
 
@@ -528,10 +528,10 @@ QCoro::Task<DivergenceReport> DivergenceScanner::scan()
     for (DivergenceCategory category : allDivergenceCategories)
         summary.byCategory.emplace_back(category, 0);
     std::vector<DivergencePtr> &found = report.divergences;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    for (std::size_t i = 0; i < entityRules.size(); ++i) {
         // Classified on the database's worker, so a long list never holds up the window.
-        auto classified = db.run([&spec = specs[i], &rows = serverState[i], &queueKeys, &archiveKeys](SqlConnection &conn) {
-            return scanEntity(conn, spec, rows, queueKeys, archiveKeys);
+        auto classified = db.run([&entityRule = entityRules[i], &rows = serverState[i], &queueKeys, &archiveKeys](SqlConnection &conn) {
+            return scanEntity(conn, entityRule, rows, queueKeys, archiveKeys);
         });
         std::optional<EntityScan> scan = co_await classified;
         serverState[i] = {};
@@ -546,11 +546,11 @@ QCoro::Task<DivergenceReport> DivergenceScanner::scan()
                      std::make_move_iterator(scan->divergences.end()));
     }
     // Counted and sorted on the worker too: a scan of a few hundred thousand rows sorts long.
-    auto finished = db.run([&specs, &report, &tracker](SqlConnection &conn) {
+    auto finished = db.run([&entityRules, &report, &tracker](SqlConnection &conn) {
         DivergenceSummary &summary = report.summary;
         std::vector<DivergencePtr> &found = report.divergences;
-        for (const EntitySpec &spec : specs)
-            scanRejected(conn, spec, found);
+        for (const EntitySpec &entityRule : entityRules)
+            scanRejected(conn, entityRule, found);
         for (const DivergencePtr &divergence : found) {
             for (auto &[category, count] : summary.byCategory)
                 if (category == divergence->category)

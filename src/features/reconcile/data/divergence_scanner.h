@@ -54,7 +54,7 @@ public:
     // Reads the entity's local rows and classifies them against its server list, on the
     // database's worker; none when the table is missing or keeps no server ids. The queue and
     // archive keys are "entity type:local id".
-    static std::optional<EntityScan> classifyEntity(SqlConnection &conn, const EntitySpec &spec,
+    static std::optional<EntityScan> classifyEntity(SqlConnection &conn, const EntitySpec &entityRule,
                                                     const std::vector<DivergenceRow> &serverRows,
                                                     const QSet<QString> &queueKeys, const QSet<QString> &archiveKeys);
 

@@ -178,8 +178,8 @@ TEST(DivergenceReconciler, AMergeRepointsEveryReferenceAndQueuedChange)
     ReconcileShop shop;
     shop.fastReconciler();
     int tableNo = 0;
-    for (const EntitySpec &spec : entitySpecs()) {
-        const QString target = spec.table;
+    for (const EntitySpec &entityRule : entitySpecs()) {
+        const QString target = entityRule.table;
         SCOPED_TRACE(target.toStdString());
         ++tableNo;
         // The newest edit survives where the table keeps one, else the row written last.
