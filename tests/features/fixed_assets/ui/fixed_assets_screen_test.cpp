@@ -3,8 +3,10 @@
 #include "catalogue_writes.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/db/sql_connection.h"
 #include "features/brands/catalogue_screen_driving.h"
 #include "features/fixed_assets/data/fixed_asset_repository.h"
+#include "features/fixed_assets/providers/fixed_asset_list_model.h"
 #include "features/fixed_assets/providers/fixed_asset_search.h"
 #include "features/fixed_assets/providers/fixed_asset_status_filter.h"
 #include "features/fixed_assets/ui/widgets/fixed_asset_card.h"
@@ -31,6 +33,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QMenu>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -343,4 +346,61 @@ TEST_F(FixedAssetsScreenTest, disposingAfterTheQuestionMovesTheAssetOutOfTheValu
         settle();
         return screen->page()->view() == SearchableListPage::View::empty && !screen->summarySection()->isVisible();
     }));
+}
+
+TEST_F(FixedAssetsScreenTest, aLongRegisterIsReadAPageAtATimeAsTheListIsScrolled)
+{
+    constexpr int stored = 130;
+    await(scope.database().run([](SqlConnection &c) {
+        c.transaction([&] {
+            for (int i = 0; i < stored; ++i) {
+                const QString n = u"%1"_qs.arg(i, 3, 10, QLatin1Char('0'));
+                FixedAssetsCompanion row = FixedAssetsCompanion::insert(
+                    u"a0000000-0000-4000-8000-000000000"_qs + n, u"Asset "_qs + n, DateTime::fromMSecs(0), 1000, 800);
+                row.accumulatedDepreciation = 200.0;
+                c.insert(row);
+            }
+        });
+    }));
+    open();
+    ASSERT_EQ(screen->model()->rowCount(), stored);
+    // Only the first page is read to show the first cards.
+    EXPECT_EQ(screen->model()->heldPages(), 1);
+
+    AdaptiveItemGrid *grid = screen->page()->grid();
+    for (int step = 0; step < 20 && grid->itemViews().size() < stored; ++step) {
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        settle();
+    }
+    ASSERT_EQ(grid->itemViews().size(), stored);
+    // Cards built past the first page show their assets once their page has been read.
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        const auto *last = static_cast<FixedAssetCard *>(grid->itemViews().back());
+        return last->hasAsset() && last->asset().name == u"Asset 129";
+    }));
+    EXPECT_EQ(static_cast<FixedAssetCard *>(grid->itemViews().at(110))->asset().name, u"Asset 110");
+    EXPECT_EQ(screen->model()->heldPages(), 2);
+    EXPECT_EQ(summaryValue(u"assetTotalCount"_qs), u"130");
+}
+
+TEST_F(FixedAssetsScreenTest, aListThatCannotBeReadSaysSoAndANewSearchReadsItAgain)
+{
+    storeThree();
+    open();
+    ASSERT_TRUE(showing({u"Shelf"_qs, u"Till"_qs, u"Van"_qs}));
+    await(scope.database().rawExecute(u"ALTER TABLE fixed_assets RENAME TO fixed_assets_gone"_qs));
+    QLineEdit *bar = screen->page()->searchBar()->findChild<QLineEdit *>();
+    typeKeys(bar, u"v"_qs);
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return screen->page()->view() == SearchableListPage::View::error;
+    }));
+    auto *error = screen->page()->findChild<VEmptyState *>(u"listErrorState"_qs);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->title(), u"Error loading assets");
+
+    await(scope.database().rawExecute(u"ALTER TABLE fixed_assets_gone RENAME TO fixed_assets"_qs));
+    typeKeys(bar, u"a"_qs);
+    EXPECT_TRUE(showing({u"Van"_qs}));
 }

@@ -82,15 +82,41 @@ QWidget *valueColumn(const QString &label, double value, const QString &name, QW
 
 } // namespace
 
-FixedAssetCard::FixedAssetCard(const FixedAssetModel &asset, std::function<void(const FixedAssetModel &)> onOpen,
-                               QWidget *parent)
-    : VCard(nullptr, parent), m_asset(asset)
+FixedAssetCard::FixedAssetCard(std::optional<FixedAssetModel> asset,
+                               std::function<void(const FixedAssetModel &)> onOpen, QWidget *parent)
+    : VCard(nullptr, parent)
 {
+    setPadding(QMargins(14, 12, 14, 12));
+    setOnTap([this, onOpen = std::move(onOpen)] {
+        if (onOpen && m_hasAsset)
+            onOpen(m_asset);
+    });
+    if (asset) {
+        setAsset(*asset);
+        return;
+    }
+    setObjectName(u"assetCard:"_qs);
+    // As high as a card with its figures, so the list does not jump when they arrive.
+    setMinimumHeight(blankHeight);
+}
+
+void FixedAssetCard::setAsset(const FixedAssetModel &asset)
+{
+    m_asset = asset;
+    m_hasAsset = true;
     setObjectName(u"assetCard:"_qs + asset.id);
-    auto tr = [parent](const QString &english, const QString &arabic) {
-        return ResponsiveContext::localized(parent, english, arabic);
+    setMinimumHeight(0);
+    setChild(buildBody());
+}
+
+QWidget *FixedAssetCard::buildBody() const
+{
+    const FixedAssetModel &asset = m_asset;
+    const QWidget *context = this;
+    auto tr = [context](const QString &english, const QString &arabic) {
+        return ResponsiveContext::localized(context, english, arabic);
     };
-    const QColor tone = AssetTexts::tone(parent, asset.status);
+    const QColor tone = AssetTexts::tone(context, asset.status);
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -104,7 +130,7 @@ FixedAssetCard::FixedAssetCard(const FixedAssetModel &asset, std::function<void(
     top->addWidget(icon, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    auto *name = new VText(AssetTexts::displayName(parent, asset),
+    auto *name = new VText(AssetTexts::displayName(context, asset),
                            AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}).withWeight(700), body);
     name->setObjectName(QStringLiteral("assetName"));
     name->setMaxLines(1);
@@ -117,7 +143,7 @@ FixedAssetCard::FixedAssetCard(const FixedAssetModel &asset, std::function<void(
         names->addWidget(location);
     }
     top->addLayout(names, 1);
-    auto *badge = new VStatusBadge(AssetTexts::status(parent, asset.status), VBadgeStatus::approved,
+    auto *badge = new VStatusBadge(AssetTexts::status(context, asset.status), VBadgeStatus::approved,
                                    badgeVariant(asset.status), body);
     badge->setObjectName(QStringLiteral("assetStatusBadge"));
     top->addWidget(badge, 0, Qt::AlignTop);
@@ -147,10 +173,5 @@ FixedAssetCard::FixedAssetCard(const FixedAssetModel &asset, std::function<void(
                       1);
     column->addLayout(values);
 
-    setChild(body);
-    setPadding(QMargins(14, 12, 14, 12));
-    setOnTap([this, onOpen = std::move(onOpen)] {
-        if (onOpen)
-            onOpen(m_asset);
-    });
+    return body;
 }
