@@ -178,9 +178,12 @@ void registerFinanceAssetScenes(SceneRegistry &registry)
                       }});
     }
 
+    // The register lives in memory and is made anew at the sign-in the shell does: it is filled
+    // after.
     auto partners = [](SceneContext &context) {
+        QWidget *root = shellAt(context, QStringLiteral("/partners"));
         seedPartners(context.scope);
-        return shellAt(context, QStringLiteral("/partners"));
+        return root;
     };
     registry.add({QStringLiteral("partners"), partners, [](QWidget &w) { loaded<PartnersScreen>(w); }});
     registry.add({QStringLiteral("partners-empty"),

@@ -74,9 +74,10 @@ struct FixedAssetsScreenTest : ::testing::Test
         store(till, u"Till"_qs, u"disposed"_qs, 3000, 1000);
         store(shelf, u"Shelf"_qs, u"fully_depreciated"_qs, 1000, 900);
     }
-    void open()
+    void open(Qt::LayoutDirection direction = Qt::LeftToRight)
     {
         window = std::make_unique<QWidget>();
+        window->setLayoutDirection(direction);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         screen = new FixedAssetsScreen(scope.appScope(), window.get());
@@ -149,6 +150,13 @@ TEST_F(FixedAssetsScreenTest, theFilterAndTheSearchNarrowTheListButNotTheTotals)
     open();
     ASSERT_TRUE(showing({u"Shelf"_qs, u"Till"_qs, u"Van"_qs}));
     EXPECT_TRUE(screen->summarySection()->isVisible());
+    // Each chip shows whole, not cut to the strip's first few pixels.
+    for (const char *chip : {"assetTotalCount", "assetBookValue", "assetTotalDepreciation", "assetActiveCount"}) {
+        auto *box = screen->summarySection()->findChild<QWidget *>(QString::fromLatin1(chip));
+        ASSERT_NE(box, nullptr) << chip;
+        EXPECT_GE(box->height(), box->sizeHint().height()) << chip;
+        EXPECT_GE(screen->summarySection()->viewport()->height(), box->geometry().bottom() + 1) << chip;
+    }
     EXPECT_EQ(summaryValue(u"assetTotalCount"_qs), u"3");
     EXPECT_EQ(summaryValue(u"assetActiveCount"_qs), u"1");
     // The disposed till is left out of the values.
@@ -403,4 +411,21 @@ TEST_F(FixedAssetsScreenTest, aListThatCannotBeReadSaysSoAndANewSearchReadsItAga
     await(scope.database().rawExecute(u"ALTER TABLE fixed_assets_gone RENAME TO fixed_assets"_qs));
     typeKeys(bar, u"a"_qs);
     EXPECT_TRUE(showing({u"Van"_qs}));
+}
+
+TEST_F(FixedAssetsScreenTest, inArabicTheCardsFiguresStandUnderTheirLabels)
+{
+    store(van, u"Van"_qs, u"active"_qs, 60000, 12000);
+    open(Qt::RightToLeft);
+    ASSERT_TRUE(showing({u"Van"_qs}));
+    for (const QString &column : {u"assetPurchase"_qs, u"assetBook"_qs, u"assetAccumulated"_qs}) {
+        SCOPED_TRACE(column.toStdString());
+        auto *box = card(u"Van"_qs)->findChild<QWidget *>(column);
+        ASSERT_NE(box, nullptr);
+        auto *amount = box->findChild<QWidget *>(column + u"Amount"_qs);
+        ASSERT_NE(amount, nullptr);
+        // Both start at the column's right edge, as the Arabic reads.
+        EXPECT_EQ(amount->geometry().right(), box->rect().right());
+        EXPECT_LT(amount->width(), box->width());
+    }
 }

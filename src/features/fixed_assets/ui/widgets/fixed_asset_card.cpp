@@ -76,7 +76,10 @@ QWidget *valueColumn(const QString &label, double value, const QString &name, QW
     layout->addWidget(caption);
     auto *amount = new VAmountText(value, 0, QString(), column);
     amount->setObjectName(name + u"Amount"_qs);
-    layout->addWidget(amount, 0, Qt::AlignLeading);
+    // The amount reads left to right whatever the language: its place under the label is
+    // given in absolute terms, or it would take the start of its own direction.
+    const Qt::Alignment start = Qt::AlignAbsolute | (ResponsiveContext::isRtl(parent) ? Qt::AlignRight : Qt::AlignLeft);
+    layout->addWidget(amount, 0, start);
     return column;
 }
 
