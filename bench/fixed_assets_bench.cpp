@@ -1,8 +1,8 @@
 // The fixed assets screen on a device holding 5,000 assets: a search keystroke, from the text
-// the bar reports to the screen showing the matching cards with its totals current (the list's
-// select on the database worker, its rows mapped, delivered and the first page of cards built),
-// against the bare LIKE select over the same rows on a connection of its own, its rows stepped
-// and their columns read. The two alternate, one search text after another. Targets: under
+// the bar reports to the screen's list repainted with the matching cards and its totals current
+// (the list's count and first page on the database worker, its rows mapped, delivered, the first
+// cards built and painted), against the bare LIKE select of every matching row on a connection
+// of its own, its rows stepped and their columns read. The two alternate, one search text after another. Targets: under
 // 100 ms, and at most 3 times the bare select.
 #include "bench_stats.h"
 #include "offline_bench_scope.h"
@@ -11,6 +11,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/fixed_assets/providers/fixed_asset_search.h"
 #include "features/fixed_assets/ui/screens/fixed_assets_screen.h"
+#include "features/fixed_assets/ui/widgets/fixed_asset_card.h"
 #include "features/fixed_assets/ui/widgets/fixed_asset_summary_section.h"
 #include "shared/widgets/adaptive_item_grid.h"
 #include "shared/widgets/searchable_list_page.h"
@@ -54,7 +55,7 @@ template <class F> void until(F done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
 }
 
-// The screen's select, by hand.
+// Every row the search matches, by hand, as one select.
 qint64 bareQuery(sqlite3 *db, const QByteArray &pattern)
 {
     QElapsedTimer t;
@@ -101,25 +102,30 @@ int main(int argc, char **argv)
     });
     FixedAssetSearch &search = bench.scope->service<FixedAssetSearch>();
 
-    int round = 0;
+    // The two sides step through the same texts, each with its own count.
+    const auto searchText = [](int round) {
+        return QString::fromLatin1(kWords[round % 10]) + u' ' + QString::number(round % 9 + 1);
+    };
+    int screenRound = 0;
+    int bareRound = 0;
+    AdaptiveItemGrid *grid = screen->page()->grid();
     const auto viaScreen = [&] {
         // A new text every time, so nothing is answered from what the screen holds.
-        const QString text = QString::fromLatin1(kWords[round % 10]) + u' ' + QString::number(round % 9 + 1);
-        ++round;
+        const QString text = searchText(screenRound++);
         QElapsedTimer t;
         t.start();
         search.setText(text);
         until([&] {
-            return screen->page()->view() == SearchableListPage::View::rows && !screen->assets().empty() &&
-                   screen->assets().front().name.startsWith(QString::fromLatin1(kWords[(round - 1) % 10])) &&
+            if (screen->page()->view() != SearchableListPage::View::rows || grid->itemViews().isEmpty())
+                return false;
+            const auto *first = static_cast<const FixedAssetCard *>(grid->itemViews().front());
+            return first->hasAsset() && first->asset().name.startsWith(text.section(u' ', 0, 0)) &&
                    screen->summarySection()->summary().totalCount == kAssets;
         });
+        grid->viewport()->repaint();
         return t.nsecsElapsed();
     };
-    const auto viaBare = [&] {
-        const QString text = QString::fromLatin1(kWords[round % 10]) + u' ' + QString::number(round % 9 + 1);
-        return bareQuery(bare, (u'%' + text + u'%').toUtf8());
-    };
+    const auto viaBare = [&] { return bareQuery(bare, (u'%' + searchText(bareRound++) + u'%').toUtf8()); };
     std::vector<qint64> screenTimes, bareTimes;
     alternate(kWarmUp, kRounds, viaScreen, viaBare, screenTimes, bareTimes);
     sqlite3_close(bare);

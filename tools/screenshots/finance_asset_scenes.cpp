@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "features/fixed_assets/data/fixed_asset_depreciation.h"
+#include "features/fixed_assets/providers/fixed_asset_list_model.h"
 #include "features/fixed_assets/ui/screens/fixed_assets_screen.h"
 #include "features/partners/data/partner_repository.h"
 #include "features/partners/ui/screens/partners_screen.h"
@@ -154,8 +155,8 @@ void registerFinanceAssetScenes(SceneRegistry &registry)
                   }});
     registry.add({QStringLiteral("fixed-asset-sheet-edit"), assets, [](QWidget &w) {
                       FixedAssetsScreen *screen = loaded<FixedAssetsScreen>(w);
-                      if (screen && !screen->assets().empty())
-                          screen->showAddEditSheet(screen->assets().front());
+                      if (const FixedAssetModel *first = screen ? screen->model()->assetAt(0) : nullptr)
+                          screen->showAddEditSheet(*first);
                       settleFor(400);
                   }});
     for (const auto &[name, status] : {std::pair{"fixed-asset-detail-active", AssetStatus::active},
@@ -166,18 +167,23 @@ void registerFinanceAssetScenes(SceneRegistry &registry)
                           FixedAssetsScreen *screen = loaded<FixedAssetsScreen>(w);
                           if (!screen)
                               return;
-                          for (const FixedAssetModel &asset : screen->assets())
-                              if (asset.status == wanted) {
-                                  screen->showDetail(asset);
+                          // The seeded assets fit on the first page, which the list holds.
+                          for (int row = 0; row < screen->model()->rowCount(); ++row)
+                              if (const FixedAssetModel *asset = screen->model()->assetAt(row);
+                                  asset && asset->status == wanted) {
+                                  screen->showDetail(*asset);
                                   break;
                               }
                           settleFor(400);
                       }});
     }
 
+    // The register lives in memory and is made anew at the sign-in the shell does: it is filled
+    // after.
     auto partners = [](SceneContext &context) {
+        QWidget *root = shellAt(context, QStringLiteral("/partners"));
         seedPartners(context.scope);
-        return shellAt(context, QStringLiteral("/partners"));
+        return root;
     };
     registry.add({QStringLiteral("partners"), partners, [](QWidget &w) { loaded<PartnersScreen>(w); }});
     registry.add({QStringLiteral("partners-empty"),

@@ -71,6 +71,10 @@ AppTextStyle AppTextStyle::withLineHeight(qreal height) const
 {
     return with(*this, &AppTextStyle::lineHeight, height);
 }
+AppTextStyle AppTextStyle::withStrikeOut(bool struck) const
+{
+    return with(*this, &AppTextStyle::strikeOut, struck);
+}
 
 QFont AppTextStyle::font() const
 {
@@ -82,6 +86,7 @@ QFont AppTextStyle::font() const
     f.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
     if (letterSpacing != 0)
         f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    f.setStrikeOut(strikeOut);
     return f;
 }
 

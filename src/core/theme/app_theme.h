@@ -15,7 +15,7 @@ class QWidget;
 enum class ThemeMode;
 
 // A text style: families, size and letter spacing in logical pixels, weight 100 to 900, line
-// height as a multiple of the size, and a colour. Widgets take font() for QFont and lineHeightPx()
+// height as a multiple of the size, a colour, and whether a line strikes it through. Widgets take font() for QFont and lineHeightPx()
 // for the height of a line of text.
 struct AppTextStyle
 {
@@ -25,6 +25,8 @@ struct AppTextStyle
     qreal letterSpacing = 0;
     qreal lineHeight = 1.4;
     QColor color;
+    // Drawn by the font, so joined scripts stay joined under the line.
+    bool strikeOut = false;
 
     // Interface text in the sans families.
     static AppTextStyle sans(qreal size, int weight, const QColor &color = AppColors::black);
@@ -37,6 +39,7 @@ struct AppTextStyle
     AppTextStyle withWeight(int w) const;
     AppTextStyle withLetterSpacing(qreal spacing) const;
     AppTextStyle withLineHeight(qreal height) const;
+    AppTextStyle withStrikeOut(bool struck) const;
 
     QFont font() const;
     qreal lineHeightPx() const { return size * lineHeight; }

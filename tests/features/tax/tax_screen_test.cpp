@@ -103,6 +103,10 @@ TEST_F(TaxScreenTest, theBannerShowsTheActiveDefaultAndTheCardsTheirRates)
     QTest::mouseClick(screen->inactiveButton(), Qt::LeftButton);
     settle();
     ASSERT_TRUE(card(city));
+    // The font strikes an inactive name through; its letters stay those of the name.
+    EXPECT_EQ(card(city)->nameText()->text(), u"City"_qs);
+    EXPECT_TRUE(card(city)->nameText()->resolvedStyle().font().strikeOut());
+    EXPECT_FALSE(card(vat)->nameText()->resolvedStyle().font().strikeOut());
     EXPECT_TRUE(card(city)->defaultBadge()) << "it keeps the flag";
     EXPECT_FALSE(card(city)->setDefaultButton());
     EXPECT_TRUE(scope.appScope().service<TaxListChoices>().showInactive());

@@ -160,24 +160,6 @@ CurrencyRepository::CurrencyRepository(AppScope &scope)
 
 CurrencyRepository::~CurrencyRepository() = default;
 
-QCoro::Task<void> CurrencyRepository::loadFromDb(AppDatabase *database)
-{
-    QPointer<CurrencyRepository> self(this);
-    std::vector<Currency> rows;
-    try {
-        auto reading = database->run([](SqlConnection &c) {
-            return c.select<CurrenciesTable>({}, {}, QStringLiteral("rowid"), int(maxCurrencies));
-        });
-        rows = co_await reading;
-    } catch (...) {
-        if (!self)
-            co_return;
-        qWarning().noquote() << u"CurrencyRepository: the currencies table cannot be read: "_qs + currentError();
-    }
-    if (self)
-        showTable(rows);
-}
-
 void CurrencyRepository::showTable(const std::vector<Currency> &rows)
 {
     if (rows.empty()) {

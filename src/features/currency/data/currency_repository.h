@@ -111,7 +111,6 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<void> loadFromDb(AppDatabase *database);
     void showTable(const std::vector<Currency> &rows);
     void loadFromCache();
     void saveToCache();

@@ -180,24 +180,30 @@ QCoro::Task<void> FixedAssetRepository::remove(QString id)
     co_await removed;
 }
 
+PagedSelect FixedAssetRepository::listSelect(const QString &search, std::optional<AssetStatus> status)
+{
+    PagedSelect select{FixedAssetsTable::sqlName(), {}, {}, u"name"_qs, u"id"_qs};
+    QStringList conditions;
+    if (status) {
+        conditions << u"status = ?"_qs;
+        select.args.push_back(FixedAssetModel::storedStatus(*status));
+    }
+    if (!search.isEmpty()) {
+        const QString n = QString::number(select.args.size() + 1);
+        conditions << u"(name LIKE ?"_qs + n + u" OR name_ar LIKE ?"_qs + n + u" OR asset_code LIKE ?"_qs + n +
+                          u" OR location LIKE ?"_qs + n + u")"_qs;
+        select.args.push_back(u'%' + search + u'%');
+    }
+    select.where = conditions.join(u" AND "_qs);
+    return select;
+}
+
 std::vector<FixedAssetModel> FixedAssetRepository::list(SqlConnection &c, const QString &search,
                                                         std::optional<AssetStatus> status)
 {
-    QString where = u"1"_qs;
-    SqlArgs args;
-    if (status) {
-        where += u" AND status = ?"_qs;
-        args.push_back(FixedAssetModel::storedStatus(*status));
-    }
-    if (!search.isEmpty()) {
-        const qsizetype at = qsizetype(args.size()) + 1;
-        const QString n = QString::number(at);
-        where += u" AND (name LIKE ?"_qs + n + u" OR name_ar LIKE ?"_qs + n + u" OR asset_code LIKE ?"_qs + n +
-                 u" OR location LIKE ?"_qs + n + u")"_qs;
-        args.push_back(u'%' + search + u'%');
-    }
+    const PagedSelect select = listSelect(search, status);
     std::vector<FixedAssetModel> assets;
-    for (const FixedAsset &row : c.select<FixedAssetsTable>(where, args, u"name"_qs))
+    for (const FixedAsset &row : c.select<FixedAssetsTable>(select.where, select.args, select.ordering()))
         assets.push_back(FixedAssetModel::fromDbRow(row));
     return assets;
 }
@@ -208,15 +214,6 @@ FixedAssetSummary FixedAssetRepository::summary(SqlConnection &c)
     for (const FixedAsset &row : c.select<FixedAssetsTable>(u"1"_qs, {}, u"rowid"_qs))
         assets.push_back(FixedAssetModel::fromDbRow(row));
     return FixedAssetSummary::of(assets);
-}
-
-std::unique_ptr<QueryWatch> FixedAssetRepository::watchAll(
-    QString search, std::optional<AssetStatus> status, std::function<void(const std::vector<FixedAssetModel> &)> onRows,
-    std::function<void(const QString &)> onError)
-{
-    return m_db.watch<std::vector<FixedAssetModel>>(
-        {FixedAssetsTable::sqlName()}, [search, status](SqlConnection &c) { return list(c, search, status); },
-        std::move(onRows), std::move(onError));
 }
 
 std::unique_ptr<QueryWatch> FixedAssetRepository::watchSummary(std::function<void(const FixedAssetSummary &)> onSummary,

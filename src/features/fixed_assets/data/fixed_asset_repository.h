@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/date_time.h"
+#include "core/db/paged_select.h"
 #include "features/fixed_assets/data/fixed_asset_model.h"
 #include "features/fixed_assets/data/fixed_asset_summary.h"
 
@@ -71,14 +72,12 @@ public:
 
     // The assets by name; a status keeps those in it, a non-empty search those whose name,
     // Arabic name, code or location holds it (LIKE between two "%", so "%" and "_" typed act
-    // as wildcards).
+    // as wildcards). The select is what the paged list reads too.
+    static PagedSelect listSelect(const QString &search, std::optional<AssetStatus> status);
     static std::vector<FixedAssetModel> list(SqlConnection &c, const QString &search,
                                              std::optional<AssetStatus> status);
     static FixedAssetSummary summary(SqlConnection &c);
 
-    std::unique_ptr<QueryWatch> watchAll(QString search, std::optional<AssetStatus> status,
-                                         std::function<void(const std::vector<FixedAssetModel> &)> onRows,
-                                         std::function<void(const QString &)> onError = {});
     std::unique_ptr<QueryWatch> watchSummary(std::function<void(const FixedAssetSummary &)> onSummary,
                                              std::function<void(const QString &)> onError = {});
 

@@ -3,8 +3,10 @@
 #include "catalogue_writes.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
+#include "core/db/sql_connection.h"
 #include "features/brands/catalogue_screen_driving.h"
 #include "features/fixed_assets/data/fixed_asset_repository.h"
+#include "features/fixed_assets/providers/fixed_asset_list_model.h"
 #include "features/fixed_assets/providers/fixed_asset_search.h"
 #include "features/fixed_assets/providers/fixed_asset_status_filter.h"
 #include "features/fixed_assets/ui/widgets/fixed_asset_card.h"
@@ -31,6 +33,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QMenu>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -71,9 +74,10 @@ struct FixedAssetsScreenTest : ::testing::Test
         store(till, u"Till"_qs, u"disposed"_qs, 3000, 1000);
         store(shelf, u"Shelf"_qs, u"fully_depreciated"_qs, 1000, 900);
     }
-    void open()
+    void open(Qt::LayoutDirection direction = Qt::LeftToRight)
     {
         window = std::make_unique<QWidget>();
+        window->setLayoutDirection(direction);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         screen = new FixedAssetsScreen(scope.appScope(), window.get());
@@ -146,6 +150,13 @@ TEST_F(FixedAssetsScreenTest, theFilterAndTheSearchNarrowTheListButNotTheTotals)
     open();
     ASSERT_TRUE(showing({u"Shelf"_qs, u"Till"_qs, u"Van"_qs}));
     EXPECT_TRUE(screen->summarySection()->isVisible());
+    // Each chip shows whole, not cut to the strip's first few pixels.
+    for (const char *chip : {"assetTotalCount", "assetBookValue", "assetTotalDepreciation", "assetActiveCount"}) {
+        auto *box = screen->summarySection()->findChild<QWidget *>(QString::fromLatin1(chip));
+        ASSERT_NE(box, nullptr) << chip;
+        EXPECT_GE(box->height(), box->sizeHint().height()) << chip;
+        EXPECT_GE(screen->summarySection()->viewport()->height(), box->geometry().bottom() + 1) << chip;
+    }
     EXPECT_EQ(summaryValue(u"assetTotalCount"_qs), u"3");
     EXPECT_EQ(summaryValue(u"assetActiveCount"_qs), u"1");
     // The disposed till is left out of the values.
@@ -343,4 +354,78 @@ TEST_F(FixedAssetsScreenTest, disposingAfterTheQuestionMovesTheAssetOutOfTheValu
         settle();
         return screen->page()->view() == SearchableListPage::View::empty && !screen->summarySection()->isVisible();
     }));
+}
+
+TEST_F(FixedAssetsScreenTest, aLongRegisterIsReadAPageAtATimeAsTheListIsScrolled)
+{
+    constexpr int stored = 130;
+    await(scope.database().run([](SqlConnection &c) {
+        c.transaction([&] {
+            for (int i = 0; i < stored; ++i) {
+                const QString n = u"%1"_qs.arg(i, 3, 10, QLatin1Char('0'));
+                FixedAssetsCompanion row = FixedAssetsCompanion::insert(
+                    u"a0000000-0000-4000-8000-000000000"_qs + n, u"Asset "_qs + n, DateTime::fromMSecs(0), 1000, 800);
+                row.accumulatedDepreciation = 200.0;
+                c.insert(row);
+            }
+        });
+    }));
+    open();
+    ASSERT_EQ(screen->model()->rowCount(), stored);
+    // Only the first page is read to show the first cards.
+    EXPECT_EQ(screen->model()->heldPages(), 1);
+
+    AdaptiveItemGrid *grid = screen->page()->grid();
+    for (int step = 0; step < 20 && grid->itemViews().size() < stored; ++step) {
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        settle();
+    }
+    ASSERT_EQ(grid->itemViews().size(), stored);
+    // Cards built past the first page show their assets once their page has been read.
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        const auto *last = static_cast<FixedAssetCard *>(grid->itemViews().back());
+        return last->hasAsset() && last->asset().name == u"Asset 129";
+    }));
+    EXPECT_EQ(static_cast<FixedAssetCard *>(grid->itemViews().at(110))->asset().name, u"Asset 110");
+    EXPECT_EQ(screen->model()->heldPages(), 2);
+    EXPECT_EQ(summaryValue(u"assetTotalCount"_qs), u"130");
+}
+
+TEST_F(FixedAssetsScreenTest, aListThatCannotBeReadSaysSoAndANewSearchReadsItAgain)
+{
+    storeThree();
+    open();
+    ASSERT_TRUE(showing({u"Shelf"_qs, u"Till"_qs, u"Van"_qs}));
+    await(scope.database().rawExecute(u"ALTER TABLE fixed_assets RENAME TO fixed_assets_gone"_qs));
+    QLineEdit *bar = screen->page()->searchBar()->findChild<QLineEdit *>();
+    typeKeys(bar, u"v"_qs);
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return screen->page()->view() == SearchableListPage::View::error;
+    }));
+    auto *error = screen->page()->findChild<VEmptyState *>(u"listErrorState"_qs);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->title(), u"Error loading assets");
+
+    await(scope.database().rawExecute(u"ALTER TABLE fixed_assets_gone RENAME TO fixed_assets"_qs));
+    typeKeys(bar, u"a"_qs);
+    EXPECT_TRUE(showing({u"Van"_qs}));
+}
+
+TEST_F(FixedAssetsScreenTest, inArabicTheCardsFiguresStandUnderTheirLabels)
+{
+    store(van, u"Van"_qs, u"active"_qs, 60000, 12000);
+    open(Qt::RightToLeft);
+    ASSERT_TRUE(showing({u"Van"_qs}));
+    for (const QString &column : {u"assetPurchase"_qs, u"assetBook"_qs, u"assetAccumulated"_qs}) {
+        SCOPED_TRACE(column.toStdString());
+        auto *box = card(u"Van"_qs)->findChild<QWidget *>(column);
+        ASSERT_NE(box, nullptr);
+        auto *amount = box->findChild<QWidget *>(column + u"Amount"_qs);
+        ASSERT_NE(amount, nullptr);
+        // Both start at the column's right edge, as the Arabic reads.
+        EXPECT_EQ(amount->geometry().right(), box->rect().right());
+        EXPECT_LT(amount->width(), box->width());
+    }
 }

@@ -3,6 +3,7 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "features/fixed_assets/data/fixed_asset_repository.h"
+#include "features/fixed_assets/providers/fixed_asset_list_model.h"
 #include "features/fixed_assets/providers/fixed_asset_search.h"
 #include "features/fixed_assets/providers/fixed_asset_status_filter.h"
 #include "features/fixed_assets/ui/widgets/asset_texts.h"
@@ -46,7 +47,7 @@ FixedAssetsScreen::FixedAssetsScreen(AppScope &scope, QWidget *parent)
       m_summary(new FixedAssetSummarySection(this)),
       m_filterButton(new VIconButton(VIcons::filter, ResponsiveContext::localized(parent, u"Filter"_qs, u"تصفية"_qs),
                                      VButtonVariant::ghost, this)),
-      m_filterMenu(new QMenu(this))
+      m_filterMenu(new QMenu(this)), m_model(new FixedAssetListModel(scope.appDatabase(), this))
 {
     setObjectName(QStringLiteral("FixedAssetsScreen"));
     auto tr = [this](const QString &english, const QString &arabic) {
@@ -86,6 +87,9 @@ FixedAssetsScreen::FixedAssetsScreen(AppScope &scope, QWidget *parent)
     empty->setTitle(tr(u"No fixed assets found"_qs, u"لا توجد أصول ثابتة"_qs));
     empty->setActionLabel(addLabel);
     empty->setOnAction([this] { showAddEditSheet(); });
+    connect(m_model, &FixedAssetListModel::statusChanged, this, &FixedAssetsScreen::followModel);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &first, const QModelIndex &last) { refreshCards(first.row(), last.row()); });
     restart();
 }
 
@@ -105,21 +109,44 @@ void FixedAssetsScreen::openFilterMenu()
 
 std::unique_ptr<QueryWatch> FixedAssetsScreen::watch(const QString &search)
 {
-    return m_repository->watchAll(
-        search, m_filter.status(),
-        [this](const std::vector<FixedAssetModel> &rows) {
-            m_assets = rows;
-            showRows(int(m_assets.size()));
-        },
-        [this](const QString &) {
-            showError(ResponsiveContext::localized(this, u"Error loading assets"_qs, u"خطأ في تحميل الأصول"_qs));
-        });
+    // The model follows the table itself.
+    m_model->setQuery(search, m_filter.status());
+    return nullptr;
+}
+
+void FixedAssetsScreen::followModel()
+{
+    switch (m_model->status()) {
+    case ListStatus::loading:
+        return;
+    case ListStatus::error:
+        showError(ResponsiveContext::localized(this, u"Error loading assets"_qs, u"خطأ في تحميل الأصول"_qs));
+        return;
+    case ListStatus::rows:
+        showRows(m_model->rowCount());
+        return;
+    }
+}
+
+void FixedAssetsScreen::refreshCards(int first, int last)
+{
+    // Cards built while their page was read, and cards of assets written since, take the rows
+    // as they are now; the others stay as they were.
+    const QList<QWidget *> &views = page()->grid()->itemViews();
+    for (int row = std::max(first, 0); row <= last && row < views.size(); ++row) {
+        const FixedAssetModel *asset = m_model->assetAt(row);
+        auto *card = static_cast<FixedAssetCard *>(views.at(row));
+        if (asset && (!card->hasAsset() || card->asset() != *asset))
+            card->setAsset(*asset);
+    }
 }
 
 QWidget *FixedAssetsScreen::buildRow(int index, QWidget *parent)
 {
+    const FixedAssetModel *asset = m_model->assetAt(index);
     return new FixedAssetCard(
-        m_assets.at(std::size_t(index)), [this](const FixedAssetModel &asset) { showDetail(asset); }, parent);
+        asset ? std::optional(*asset) : std::nullopt, [this](const FixedAssetModel &chosen) { showDetail(chosen); },
+        parent);
 }
 
 void FixedAssetsScreen::showAddEditSheet(std::optional<FixedAssetModel> asset)

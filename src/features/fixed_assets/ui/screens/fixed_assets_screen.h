@@ -1,13 +1,12 @@
 #pragma once
 
 #include "features/fixed_assets/data/fixed_asset_model.h"
-#include "features/fixed_assets/data/fixed_asset_summary.h"
 #include "shared/widgets/catalogue_list_screen.h"
 
 #include <memory>
 #include <optional>
-#include <vector>
 
+class FixedAssetListModel;
 class FixedAssetRepository;
 class FixedAssetStatusFilter;
 class FixedAssetSummarySection;
@@ -27,7 +26,8 @@ public:
     explicit FixedAssetsScreen(AppScope &scope, QWidget *parent = nullptr);
     ~FixedAssetsScreen() override;
 
-    const std::vector<FixedAssetModel> &assets() const { return m_assets; }
+    // The assets listed now, read a page at a time as the list is scrolled.
+    FixedAssetListModel *model() const { return m_model; }
     FixedAssetSummarySection *summarySection() const { return m_summary; }
     VIconButton *filterButton() const { return m_filterButton; }
     // The status menu, its entry of the kept status checked.
@@ -43,6 +43,8 @@ protected:
 
 private:
     void markFilter();
+    void followModel();
+    void refreshCards(int first, int last);
 
     std::shared_ptr<FixedAssetRepository> m_repository;
     FixedAssetStatusFilter &m_filter;
@@ -50,5 +52,5 @@ private:
     VIconButton *m_filterButton;
     QMenu *m_filterMenu;
     std::unique_ptr<QueryWatch> m_summaryWatch;
-    std::vector<FixedAssetModel> m_assets;
+    FixedAssetListModel *m_model;
 };

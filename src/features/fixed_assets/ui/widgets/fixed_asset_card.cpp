@@ -76,21 +76,50 @@ QWidget *valueColumn(const QString &label, double value, const QString &name, QW
     layout->addWidget(caption);
     auto *amount = new VAmountText(value, 0, QString(), column);
     amount->setObjectName(name + u"Amount"_qs);
-    layout->addWidget(amount, 0, Qt::AlignLeading);
+    // The amount reads left to right whatever the language: its place under the label is
+    // given in absolute terms, or it would take the start of its own direction.
+    const Qt::Alignment start = Qt::AlignAbsolute | (ResponsiveContext::isRtl(parent) ? Qt::AlignRight : Qt::AlignLeft);
+    layout->addWidget(amount, 0, start);
     return column;
 }
 
 } // namespace
 
-FixedAssetCard::FixedAssetCard(const FixedAssetModel &asset, std::function<void(const FixedAssetModel &)> onOpen,
-                               QWidget *parent)
-    : VCard(nullptr, parent), m_asset(asset)
+FixedAssetCard::FixedAssetCard(std::optional<FixedAssetModel> asset,
+                               std::function<void(const FixedAssetModel &)> onOpen, QWidget *parent)
+    : VCard(nullptr, parent)
 {
+    setPadding(QMargins(14, 12, 14, 12));
+    setOnTap([this, onOpen = std::move(onOpen)] {
+        if (onOpen && m_hasAsset)
+            onOpen(m_asset);
+    });
+    if (asset) {
+        setAsset(*asset);
+        return;
+    }
+    setObjectName(u"assetCard:"_qs);
+    // As high as a card with its figures, so the list does not jump when they arrive.
+    setMinimumHeight(blankHeight);
+}
+
+void FixedAssetCard::setAsset(const FixedAssetModel &asset)
+{
+    m_asset = asset;
+    m_hasAsset = true;
     setObjectName(u"assetCard:"_qs + asset.id);
-    auto tr = [parent](const QString &english, const QString &arabic) {
-        return ResponsiveContext::localized(parent, english, arabic);
+    setMinimumHeight(0);
+    setChild(buildBody());
+}
+
+QWidget *FixedAssetCard::buildBody() const
+{
+    const FixedAssetModel &asset = m_asset;
+    const QWidget *context = this;
+    auto tr = [context](const QString &english, const QString &arabic) {
+        return ResponsiveContext::localized(context, english, arabic);
     };
-    const QColor tone = AssetTexts::tone(parent, asset.status);
+    const QColor tone = AssetTexts::tone(context, asset.status);
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -104,7 +133,7 @@ FixedAssetCard::FixedAssetCard(const FixedAssetModel &asset, std::function<void(
     top->addWidget(icon, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    auto *name = new VText(AssetTexts::displayName(parent, asset),
+    auto *name = new VText(AssetTexts::displayName(context, asset),
                            AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}).withWeight(700), body);
     name->setObjectName(QStringLiteral("assetName"));
     name->setMaxLines(1);
@@ -117,7 +146,7 @@ FixedAssetCard::FixedAssetCard(const FixedAssetModel &asset, std::function<void(
         names->addWidget(location);
     }
     top->addLayout(names, 1);
-    auto *badge = new VStatusBadge(AssetTexts::status(parent, asset.status), VBadgeStatus::approved,
+    auto *badge = new VStatusBadge(AssetTexts::status(context, asset.status), VBadgeStatus::approved,
                                    badgeVariant(asset.status), body);
     badge->setObjectName(QStringLiteral("assetStatusBadge"));
     top->addWidget(badge, 0, Qt::AlignTop);
@@ -147,10 +176,5 @@ FixedAssetCard::FixedAssetCard(const FixedAssetModel &asset, std::function<void(
                       1);
     column->addLayout(values);
 
-    setChild(body);
-    setPadding(QMargins(14, 12, 14, 12));
-    setOnTap([this, onOpen = std::move(onOpen)] {
-        if (onOpen)
-            onOpen(m_asset);
-    });
+    return body;
 }

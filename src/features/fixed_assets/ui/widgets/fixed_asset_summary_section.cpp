@@ -10,6 +10,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 FixedAssetSummarySection::FixedAssetSummarySection(QWidget *parent)
@@ -79,5 +81,34 @@ void FixedAssetSummarySection::setSummary(const FixedAssetSummary &summary)
     m_chips->addWidget(chip(u"assetActiveCount"_qs, tr(u"Active"_qs, u"نشط"_qs), QString::number(summary.activeCount),
                             AssetTexts::tone(this, AssetStatus::active), VIcons::check));
     m_chips->addStretch(1);
-    setFixedHeight(m_row->sizeHint().height() + 4);
+    updateGeometry();
+}
+
+QSize FixedAssetSummarySection::sizeHint() const
+{
+    const QSize row = m_row->sizeHint();
+    const int bar = row.width() > viewport()->width() ? horizontalScrollBar()->sizeHint().height() : 0;
+    return {QScrollArea::sizeHint().width(), row.height() + bar};
+}
+
+QSize FixedAssetSummarySection::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+bool FixedAssetSummarySection::eventFilter(QObject *watched, QEvent *event)
+{
+    // New chips count in the row's height only once they are shown, after the row is laid out
+    // again: the section's height follows then.
+    if (watched == m_row && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void FixedAssetSummarySection::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    // Whether the scroll bar is needed follows the width.
+    if (event->oldSize().width() != width())
+        updateGeometry();
 }

@@ -20,6 +20,14 @@ public:
     void setSummary(const FixedAssetSummary &summary);
     const FixedAssetSummary &summary() const { return m_summary; }
 
+    // As high as the chips, and the sideways scroll bar when they do not fit.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *chip(const QString &name, const QString &label, const QString &value, const QColor &tone, VIconData icon);
 

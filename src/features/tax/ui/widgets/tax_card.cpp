@@ -12,21 +12,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-QString strikeThrough(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        out += c;
-        out += QChar(0x0336);
-    }
-    return out;
-}
-
-} // namespace
-
 TaxCard::TaxCard(const TaxConfig &tax, Actions actions, QWidget *parent) : VCard(nullptr, parent)
 {
     setObjectName(u"taxCard:"_qs + tax.id);
@@ -61,15 +46,14 @@ TaxCard::TaxCard(const TaxConfig &tax, Actions actions, QWidget *parent) : VCard
     texts->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    m_name = new VText(TaxTexts::name(tax, parent), AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}), body);
+    // Struck through when out of use; the name stays the same text, to find and to read aloud.
+    m_name = new VText(TaxTexts::name(tax, parent),
+                       AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}).withStrikeOut(!tax.isActive), body);
     m_name->setObjectName(QStringLiteral("taxName"));
     m_name->setMaxLines(1);
     m_name->setOverflow(Qt::ElideRight);
-    if (!tax.isActive) {
+    if (!tax.isActive)
         m_name->setThemedColor(AppColors::muted, AppColors::darkInk2);
-        // Struck through: the word is still there to find, but reads as out of use.
-        m_name->setText(strikeThrough(m_name->text()));
-    }
     titleRow->addWidget(m_name, 1);
     if (tax.isDefault) {
         auto *badge = new VStatusBadge(u"★ "_qs + ResponsiveContext::localized(parent, u"Default"_qs, u"افتراضي"_qs),
