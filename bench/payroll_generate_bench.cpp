@@ -44,7 +44,8 @@ void exec(sqlite3 *db, const char *sql)
         qFatal("%s failed: %s", sql, sqlite3_errmsg(db));
 }
 
-// The month being paid: this month, its first 30 days of attendance in range.
+// The month being paid: this month, its first 30 days of attendance in range (the days run to
+// the 30th, ahead of today, so every employee's month is full whatever today's date).
 struct Month
 {
     int month;
@@ -53,9 +54,9 @@ struct Month
 
 Month seed(OfflineBenchScope &b)
 {
-    const QDate first = QDate::currentDate().addDays(-(kDays - 30));
-    const QDate paid = first.addDays(kDays - 30);
-    const QDate current(paid.year(), paid.month(), 1);
+    const QDate today = QDate::currentDate();
+    const QDate current(today.year(), today.month(), 1);
+    const QDate first = current.addDays(30 - kDays);
     auto seeded = b.db().transaction([first, current](SqlConnection &c) {
         static const char *statuses[] = {"present", "present", "present", "late", "absent", "half_day", "leave"};
         std::vector<QString> contacts;
@@ -88,7 +89,7 @@ Month seed(OfflineBenchScope &b)
         }
     });
     QCoro::waitFor(seeded);
-    return {paid.month(), paid.year()};
+    return {current.month(), current.year()};
 }
 
 // The bare work: the month's rows read, and 500 lines written in one transaction.

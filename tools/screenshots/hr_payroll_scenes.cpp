@@ -65,9 +65,12 @@ struct SeededPayrolls
 
 // Four employees with their salaries and last month's attendance, last month's payroll paid,
 // the month before approved with one line paid, and this month's a draft.
-SeededPayrolls seedPayrolls(AppScope &scope, const QString &language)
+SeededPayrolls seedPayrolls(SceneContext &context)
 {
-    const bool arabic = language == u"ar";
+    // The payroll's steps queue their changes, which only a signed-in tenant can.
+    signInScene(context);
+    AppScope &scope = context.scope;
+    const bool arabic = context.language == u"ar";
     const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
     const QDate lastMonth = thisMonth.addMonths(-1);
     std::vector<QString> staff;
@@ -127,7 +130,7 @@ Scene detailScene(const char *name, QString SeededPayrolls::*which)
 {
     return {QString::fromLatin1(name),
             [which](SceneContext &context) {
-                const SeededPayrolls seeded = seedPayrolls(context.scope, context.language);
+                const SeededPayrolls seeded = seedPayrolls(context);
                 return shellAt(context, QStringLiteral("/hr/payroll/") + seeded.*which);
             },
             whenLoaded<PayrollDetailScreen>()};
@@ -141,7 +144,7 @@ void registerHrPayrollScenes(SceneRegistry &registry)
 {
     registry.add({QStringLiteral("hr-salary-list"),
                   [](SceneContext &context) {
-                      seedPayrolls(context.scope, context.language);
+                      seedPayrolls(context);
                       return shellAt(context, QStringLiteral("/hr/salaries"));
                   },
                   [](QWidget &window) {
@@ -152,7 +155,7 @@ void registerHrPayrollScenes(SceneRegistry &registry)
                   }});
     registry.add({QStringLiteral("hr-salary-dialog-error"),
                   [](SceneContext &context) {
-                      seedPayrolls(context.scope, context.language);
+                      seedPayrolls(context);
                       return shellAt(context, QStringLiteral("/hr/salaries"));
                   },
                   [](QWidget &window) {
@@ -173,7 +176,7 @@ void registerHrPayrollScenes(SceneRegistry &registry)
                   }});
     registry.add({QStringLiteral("hr-payroll-list"),
                   [](SceneContext &context) {
-                      seedPayrolls(context.scope, context.language);
+                      seedPayrolls(context);
                       return shellAt(context, QStringLiteral("/hr/payroll"));
                   },
                   [](QWidget &window) {
@@ -184,7 +187,7 @@ void registerHrPayrollScenes(SceneRegistry &registry)
                   }});
     registry.add({QStringLiteral("hr-payroll-generate"),
                   [](SceneContext &context) {
-                      seedPayrolls(context.scope, context.language);
+                      seedPayrolls(context);
                       return shellAt(context, QStringLiteral("/hr/payroll"));
                   },
                   [](QWidget &window) {
@@ -198,7 +201,7 @@ void registerHrPayrollScenes(SceneRegistry &registry)
     registry.add(detailScene("hr-payroll-paid", &SeededPayrolls::paid));
     registry.add({QStringLiteral("hr-payslip"),
                   [](SceneContext &context) {
-                      const SeededPayrolls seeded = seedPayrolls(context.scope, context.language);
+                      const SeededPayrolls seeded = seedPayrolls(context);
                       return shellAt(context, QStringLiteral("/hr/payslip/") + seeded.paid + u'/' + seeded.paidEmployee);
                   },
                   whenLoaded<PayslipScreen>()});

@@ -75,6 +75,9 @@ private:
 // so nothing goes looking for the made-up shop on the network. Signed in to the scene's loopback
 // server when it asked for one.
 QWidget *shellAt(SceneContext &context, const QString &path);
+// The same sign-in alone, for a scene whose seed queues changes (they need a tenant) before
+// shellAt is called.
+void signInScene(SceneContext &context);
 
 // A small shop's catalogue in both languages: a three-level category tree, brands, units with
 // conversions, products (some with variants, some expiring, some low or out of stock) and

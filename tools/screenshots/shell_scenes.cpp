@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-QWidget *shellAt(SceneContext &context, const QString &path)
+void signInScene(SceneContext &context)
 {
     // The shop is made up: a sync cycle the sign-in or the window starts would go looking for it
     // on the real network.
@@ -21,6 +21,11 @@ QWidget *shellAt(SceneContext &context, const QString &path)
         QCoro::waitFor(context.scope.authNotifier().setAuth(context.loopback->domain(), context.loopback->ownerToken()));
     else
         QCoro::waitFor(context.scope.authNotifier().setAuth(QStringLiteral("shop.example"), QStringLiteral("token")));
+}
+
+QWidget *shellAt(SceneContext &context, const QString &path)
+{
+    signInScene(context);
     CurrentUserProfile profile;
     profile.serverId = 1;
     profile.name = QStringLiteral("Demo Owner");

@@ -164,9 +164,15 @@ void writeLines(SqlConnection &c, RunState &run, const DocumentPull::Lines &line
         row.set(lines.documentColumn, documentId);
         if (lines.mode == DocumentPull::LineMode::matchUpdate && lines.match)
             if (const std::optional<QString> stored = lines.match(c, documentId, line, row)) {
-                // A line with a change of its own still queued keeps what the device gave it.
+                // A line with a change of its own still queued keeps what the device gave it, but
+                // takes the server's id: that change may be waiting for exactly this id.
                 if (!SyncQueueDao::waitingForRowIn(c, lines.table, *stored))
                     PullFields::update(c, table, row, *stored);
+                else if (const SqlValue *serverId = row.find("server_id"); serverId && !isNull(*serverId)) {
+                    Row identity;
+                    identity.set("server_id", *serverId);
+                    PullFields::update(c, table, identity, *stored);
+                }
                 continue;
             }
         row.set("id", newUuid(), true);

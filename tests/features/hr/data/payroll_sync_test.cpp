@@ -180,4 +180,58 @@ TEST(PayrollSync, aPayrollGeneratedApprovedAndPaidOfflineReachesTheServerAndAnIt
     EXPECT_EQ(line.at("status"), "pending") << "the payment waits for the line's id";
     EXPECT_EQ(shop.store().creations(QString::fromLatin1(PayrollRoutes::payrolls)), 1);
     EXPECT_EQ(shop.pendingQueueRows(), 1);
+
+    // The pull brings the line's id even though the device's own payment of it is still queued.
+    shop.pull(u"payrolls"_qs);
+    const std::string lineId = std::to_string(line.at("id").get<qint64>());
+    const std::optional<PayrollItem> pulled = await(shop.payrolls.getPayrollItem(id, shop.employee));
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(pulled->serverId, QString::fromStdString(lineId));
+    EXPECT_EQ(pulled->status, u"paid"_qs) << "the device's payment is not undone by the server's pending line";
+
+    shop.server.server().clearRequests();
+    shop.push();
+    const QList<RecordedRequest> sent = shop.server.server().requestsTo(QString::fromStdString("/api/v1/hr/payroll/pay/" + lineId));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].method, "PUT");
+    EXPECT_EQ(sent[0].json(), (json{{"id", lineId}, {"status", "paid"}}));
+    onServer = shop.serverPayroll(1, 2031);
+    EXPECT_EQ(shop.serverLineOf(*onServer, shop.employeeServerId).at("status"), "paid");
+    EXPECT_EQ(onServer->at("status"), "paid") << "its only line is paid";
+    EXPECT_EQ(shop.pendingQueueRows(), 0);
+
+    // A sync after it all changes nothing on either side.
+    shop.pull(u"payrolls"_qs);
+    const std::optional<PayrollItem> again = await(shop.payrolls.getPayrollItem(id, shop.employee));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, u"paid"_qs);
+    EXPECT_EQ(again->serverId, QString::fromStdString(lineId));
+    EXPECT_EQ(shop.pendingQueueRows(), 0);
+    EXPECT_EQ(shop.store().creations(QString::fromLatin1(PayrollRoutes::payrolls)), 1);
+}
+
+TEST(PayrollSync, anItemPaidAfterThePullBroughtItsIdGoesStraightToThatId)
+{
+    PayrollSyncShop shop;
+    shop.pull(u"contacts"_qs);
+    shop.store().insert(QString::fromLatin1(PayrollRoutes::salaries),
+                        {{"admin_id", shop.employeeServerId}, {"basic_salary", 3000.0}, {"status", 1}});
+    shop.pull(u"employee_salaries"_qs);
+
+    const QString id = await(shop.payrolls.generatePayroll(2, 2031));
+    await(shop.payrolls.approvePayroll(id));
+    shop.push();
+    shop.pull(u"payrolls"_qs);
+    const std::optional<json> onServer = shop.serverPayroll(2, 2031);
+    ASSERT_TRUE(onServer);
+    const std::string lineId =
+        std::to_string(shop.serverLineOf(*onServer, shop.employeeServerId).at("id").get<qint64>());
+    const std::optional<PayrollItem> item = await(shop.payrolls.getPayrollItem(id, shop.employee));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->serverId, QString::fromStdString(lineId));
+
+    await(shop.payrolls.markItemPaid(item->id));
+    shop.push();
+    EXPECT_EQ(shop.serverLineOf(*shop.serverPayroll(2, 2031), shop.employeeServerId).at("status"), "paid");
+    EXPECT_EQ(shop.pendingQueueRows(), 0);
 }
