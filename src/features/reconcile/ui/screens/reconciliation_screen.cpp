@@ -171,6 +171,8 @@ void ReconciliationScreen::rebuildHeader()
     const int side = int(ResponsiveContext::contentPadding(this));
     column->setContentsMargins(side, 8, side, 0);
     column->setSpacing(12);
+    // Past the cards' width the header's rows stand centred over the cards, as wide as they are.
+    column->setAlignment(Qt::AlignHCenter);
     auto *summaryHeader = new SummaryHeader(summary, header);
     summaryHeader->setMaximumWidth(DivergenceCardView::maxCardWidth);
     column->addWidget(summaryHeader, 0, Qt::AlignHCenter);
