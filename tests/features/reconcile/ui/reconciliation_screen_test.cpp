@@ -281,3 +281,21 @@ TEST_F(ReconciliationScreenTest, OnAWideWindowTheHeaderRowsStandOverTheCards)
         EXPECT_EQ(placed.right(), column.right()) << name;
     }
 }
+
+// The action bar comes and goes with the reports a batch's rescans bring: the banner stays on
+// the body's bottom edge, in view.
+TEST_F(ReconciliationScreenTest, TheProgressBannerKeepsToTheBottomOfTheBodyAsTheBarComesAndGoes)
+{
+    ReconciliationScreen *page = open();
+    ASSERT_NE(page, nullptr);
+    page->setProgress(ReconcileProgress{1, 3, u"سحب products"_qs});
+    for (const std::shared_ptr<DivergenceReport> &next : {shopReport(), report({})}) {
+        show(next);
+        QCoreApplication::processEvents();
+        ReconcileProgressBanner *banner = page->progressBanner();
+        ASSERT_NE(banner, nullptr);
+        const QWidget *body = banner->parentWidget();
+        EXPECT_EQ(banner->geometry().bottom(), body->height() - 1) << next->divergences.size();
+        EXPECT_EQ(banner->width(), body->width());
+    }
+}
