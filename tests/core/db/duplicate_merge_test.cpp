@@ -4,6 +4,7 @@
 #include "core/db/entity_tables.h"
 #include "core/db/table_info.h"
 #include "db_probe.h"
+#include "duplicate_references.h"
 #include "table_rows.h"
 #include "test_scope.h"
 
@@ -14,17 +15,11 @@
 
 namespace {
 
+using DuplicateReferences::uuid;
+
 std::string mergeText(const QString &text)
 {
     return text.toStdString();
-}
-
-// Ids as the device makes them, so that the texts carrying them (payloads, paths) are rewritten.
-QString uuid(int table, int n)
-{
-    return QStringLiteral("00000000-0000-4000-8000-%1%2")
-        .arg(table, 6, 10, QLatin1Char('0'))
-        .arg(n, 6, 10, QLatin1Char('0'));
 }
 
 const TableReference *declared(const char *table, const char *column)
@@ -106,40 +101,13 @@ TEST(DuplicateMerge, everyDeclaredReferenceFollowsTheSurvivor)
         const QString survivor = uuid(tableNo, 1), other = uuid(tableNo, 2);
         int n = 2;
         await(db.run([&](SqlConnection &c) {
-            c.execute(
-                QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteIdentifier(u"uq_"_qs + target + u"_server_id"_qs)));
+            DuplicateReferences::allowTwoCopies(c, target);
             TableRows::insertRow(c, target, {{u"id"_qs, survivor}, {u"server_id"_qs, u"S-"_qs + target}});
             TableRows::insertRow(c, target, {{u"id"_qs, other}, {u"server_id"_qs, u"S-"_qs + target}});
-            for (const TableReference *r : DuplicateMerge::referencesTo(target)) {
-                const QString child = QString::fromLatin1(r->table);
-                std::vector<std::pair<QString, SqlValue>> values;
-                if (declaredTable(child)->hasTextKey())
-                    values.push_back({u"id"_qs, uuid(tableNo, ++n)});
-                switch (r->kind) {
-                case TableReference::Kind::Id:
-                    values.push_back({QString::fromLatin1(r->column), QString::fromLatin1(r->prefix) + other});
-                    break;
-                case TableReference::Kind::ByEntityType:
-                    values.push_back({QString::fromLatin1(r->column), other});
-                    values.push_back({QString::fromLatin1(r->typeColumn), EntityTables::typesNaming(target).front()});
-                    break;
-                case TableReference::Kind::Mention:
-                    values.push_back({QString::fromLatin1(r->column), u"{\"id\":\""_qs + other + u"\"}"_qs});
-                    break;
-                }
-                TableRows::insertRow(c, child, values);
-            }
+            DuplicateReferences::seedNaming(c, target, other, tableNo, n);
             c.transaction([&] { DuplicateMerge::fold(c, target, survivor, other); });
         }));
-        EXPECT_EQ(count(db, target, u"id = ?"_qs, {other}), 0);
-        EXPECT_EQ(count(db, target, u"id = ?"_qs, {survivor}), 1);
-        for (const TableReference *r : DuplicateMerge::referencesTo(target)) {
-            const QString child = QString::fromLatin1(r->table);
-            const QString column = quoteIdentifier(QString::fromLatin1(r->column));
-            SCOPED_TRACE(mergeText(child) + "." + r->column);
-            EXPECT_EQ(count(db, child, u"instr("_qs + column + u", ?) > 0"_qs, {other}), 0);
-            EXPECT_GE(count(db, child, u"instr("_qs + column + u", ?) > 0"_qs, {survivor}), 1);
-        }
+        DuplicateReferences::expectAllFollow(db, target, other, survivor);
     }
 }
 

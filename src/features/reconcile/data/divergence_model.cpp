@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -13,28 +14,99 @@ template <class E, std::size_t N> QString nameIn(E value, const std::array<const
     return index < N ? QString::fromLatin1(names[index]) : QString();
 }
 
-// A field's text as the title rules show it; empty when the row lacks it or holds null.
-QString fieldText(const DivergenceRow &row, const char *key)
+// Numbers are written straight into the title: a scan titles hundreds of thousands of rows.
+void appendWhole(QString &into, qint64 number)
+{
+    char digits[24];
+    const char *end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    into += QLatin1StringView(digits, end - digits);
+}
+
+void appendUnsigned(QString &into, std::uint64_t number)
+{
+    char digits[24];
+    const char *end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    into += QLatin1StringView(digits, end - digits);
+}
+
+// A real as the title rules show it, whichever side it came from: a whole one with ".0".
+void appendReal(QString &into, double number)
+{
+    if (std::isfinite(number) && number == std::floor(number) && std::abs(number) < 1e15) {
+        appendWhole(into, static_cast<qint64>(number));
+        into += QLatin1StringView(".0");
+        return;
+    }
+    // Fifteen significant digits as QString::number writes them. When the shortest text that
+    // reads back as the number has no more digits, rounding to fifteen gives those very digits,
+    // so the fast conversion serves; the general one is kept for the rest.
+    char shortest[32];
+    const char *shortestEnd = std::to_chars(shortest, shortest + sizeof shortest, number).ptr;
+    int digits = 0;
+    bool leading = true;
+    for (const char *c = shortest; c < shortestEnd && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9' && !(leading && *c == '0')) {
+            leading = false;
+            ++digits;
+        }
+    if (number != 0 && std::isfinite(number) && digits <= 15) {
+        char text[32];
+        const char *end = std::to_chars(text, text + sizeof text, number, std::chars_format::general, 15).ptr;
+        into += QLatin1StringView(text, end - text);
+        return;
+    }
+    into += QString::number(number, 'g', 15);
+}
+
+// A field's text as the title rules show it, after into; nothing when the row lacks it or
+// holds null.
+void appendField(QString &into, const DivergenceRow &row, const char *key)
 {
     if (!row.is_object())
-        return {};
+        return;
     const auto found = row.find(key);
     if (found == row.end() || found->is_null())
-        return {};
+        return;
     const nlohmann::ordered_json &value = *found;
     if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_boolean())
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.is_number_integer() || value.is_number_unsigned())
-        return QString::fromStdString(value.dump());
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (std::isfinite(number) && number == std::floor(number) && std::abs(number) < 1e15)
-            return QString::number(static_cast<qint64>(number)) + QStringLiteral(".0");
-        return QString::number(number, 'g', 15);
-    }
-    return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+        into += QString::fromStdString(value.get_ref<const std::string &>());
+    else if (value.is_boolean())
+        into += value.get<bool>() ? QLatin1StringView("true") : QLatin1StringView("false");
+    else if (value.is_number_unsigned())
+        appendUnsigned(into, value.get<std::uint64_t>());
+    else if (value.is_number_integer())
+        appendWhole(into, value.get<qint64>());
+    else if (value.is_number_float())
+        appendReal(into, value.get<double>());
+    else
+        into += QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+// The same for a local value, as it would read once made into JSON.
+void appendField(QString &into, const SqlRow &row, const char *key)
+{
+    // A handful of columns: looked up by name without making the name into text.
+    const QStringList &names = row.columns().names();
+    const QLatin1StringView name(key);
+    const auto column = std::find_if(names.begin(), names.end(), [&](const QString &n) { return n == name; });
+    if (column == names.end())
+        return;
+    const SqlValue &value = row.at(int(column - names.begin()));
+    if (const auto *text = std::get_if<QString>(&value))
+        into += *text;
+    else if (const auto *n = std::get_if<qint64>(&value))
+        appendWhole(into, *n);
+    else if (const auto *d = std::get_if<double>(&value))
+        appendReal(into, *d);
+    else if (const auto *blob = std::get_if<QByteArray>(&value))
+        into += QString::fromUtf8(*blob);
+}
+
+QString fieldText(const DivergenceRow &row, const char *key)
+{
+    QString text;
+    appendField(text, row, key);
+    return text;
 }
 
 std::optional<QString> nonEmpty(QString text)
@@ -44,19 +116,19 @@ std::optional<QString> nonEmpty(QString text)
     return text;
 }
 
-EntitySpec entityRule(const char *entity, QStringList fields, std::function<QString(const DivergenceRow &)> title,
-                std::function<std::optional<QString>(const DivergenceRow &)> subtitle = {},
+EntitySpec entityRule(const char *entity, QStringList fields, std::function<QString(const TitleRow &)> title,
+                std::function<std::optional<QString>(const TitleRow &)> subtitle = {},
                 QStringList serverIdKeys = {QStringLiteral("id"), QStringLiteral("server_id")})
 {
     const QString key = QString::fromLatin1(entity);
     return EntitySpec{key, key, std::move(fields), std::move(serverIdKeys), std::move(title), std::move(subtitle)};
 }
 
-QString byName(const DivergenceRow &row) { return localizedName(row); }
+QString byName(const TitleRow &row) { return localizedName(row); }
 
 // A title made of fixed words and fields: each piece is a word, or a field when it starts "@".
 // The words are made into text once: a scan titles hundreds of thousands of rows.
-std::function<QString(const DivergenceRow &)> joined(std::vector<const char *> pieces)
+std::function<QString(const TitleRow &)> joined(std::vector<const char *> pieces)
 {
     struct Piece
     {
@@ -66,17 +138,21 @@ std::function<QString(const DivergenceRow &)> joined(std::vector<const char *> p
     std::vector<Piece> made;
     for (const char *piece : pieces)
         made.push_back(piece[0] == '@' ? Piece{QString(), piece + 1} : Piece{QString::fromUtf8(piece), nullptr});
-    return [made = std::move(made)](const DivergenceRow &row) {
+    return [made = std::move(made)](const TitleRow &row) {
         QString text;
+        text.reserve(32);
         for (const Piece &piece : made)
-            text += piece.field ? fieldText(row, piece.field) : piece.word;
+            if (piece.field)
+                row.appendTo(text, piece.field);
+            else
+                text += piece.word;
         return text;
     };
 }
 
-std::function<std::optional<QString>(const DivergenceRow &)> always(const char *key)
+std::function<std::optional<QString>(const TitleRow &)> always(const char *key)
 {
-    return [key](const DivergenceRow &row) -> std::optional<QString> { return fieldText(row, key); };
+    return [key](const TitleRow &row) -> std::optional<QString> { return row.text(key); };
 }
 
 struct EntityWords
@@ -170,9 +246,24 @@ qint64 DivergenceSummary::countOf(const QString &wanted) const
     return 0;
 }
 
-QString localizedName(const DivergenceRow &row)
+void TitleRow::appendTo(QString &into, const char *key) const
 {
-    const QString name = fieldText(row, "name");
+    if (m_local)
+        appendField(into, *m_local, key);
+    else
+        appendField(into, *m_json, key);
+}
+
+QString TitleRow::text(const char *key) const
+{
+    QString text;
+    appendTo(text, key);
+    return text;
+}
+
+QString localizedName(const TitleRow &row)
+{
+    const QString name = row.text("name");
     if (!(name.startsWith(u'{') && name.endsWith(u'}')))
         return name;
     const nlohmann::ordered_json decoded = nlohmann::ordered_json::parse(name.toStdString(), nullptr, false);
@@ -195,14 +286,14 @@ const std::vector<EntitySpec> &entitySpecs()
         entityRule("brands", L{"name", "name_ar", "active"}, byName),
         entityRule("units", L{"name", "name_ar", "short_name", "active"}, byName),
         entityRule("contacts", L{"name", "phone", "email", "is_customer", "is_supplier", "is_employee"}, byName,
-             [](const DivergenceRow &row) { return nonEmpty(fieldText(row, "phone")); }),
+             [](const TitleRow &row) { return nonEmpty(row.text("phone")); }),
         entityRule("accounts", L{"code", "name", "type", "nature", "current_balance", "opening_balance", "active"},
-             [](const DivergenceRow &row) {
-                 return (fieldText(row, "code") + QStringLiteral(" — ") + localizedName(row)).trimmed();
+             [](const TitleRow &row) {
+                 return (row.text("code") + QStringLiteral(" — ") + localizedName(row)).trimmed();
              }),
         entityRule("products", L{"name", "code", "selling_price", "purchase_price", "quantity", "active"}, byName,
-             [](const DivergenceRow &row) -> std::optional<QString> {
-                 const QString code = fieldText(row, "code");
+             [](const TitleRow &row) -> std::optional<QString> {
+                 const QString code = row.text("code");
                  if (code.isEmpty())
                      return std::nullopt;
                  return QStringLiteral("كود: ") + code;

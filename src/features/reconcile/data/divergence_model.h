@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/date_time.h"
+#include "core/db/sql_row.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,25 @@ QString nameOf(ReconcileOutcome value);
 
 // A row as the rules read it: a local row (column names to values) or a server row (its keys).
 using DivergenceRow = nlohmann::ordered_json;
+
+// A row as the title rules read it, without copying it: a server row as received or a local row
+// as its table gave it. A scan titles hundreds of thousands of rows.
+class TitleRow
+{
+public:
+    TitleRow(const DivergenceRow &row) : m_json(&row) {}
+    TitleRow(const SqlRow &row) : m_local(&row) {}
+
+    // The field's text as a title shows it; empty when the row lacks it or holds null. A local
+    // value reads as the same value received from the server would.
+    QString text(const char *key) const;
+    // The same text, after into.
+    void appendTo(QString &into, const char *key) const;
+
+private:
+    const DivergenceRow *m_json = nullptr;
+    const SqlRow *m_local = nullptr;
+};
 
 // One compared column whose canonical texts differ.
 struct FieldDifference
@@ -153,9 +173,9 @@ struct EntitySpec
     QString table;
     QStringList fields;
     QStringList serverIdKeys;
-    std::function<QString(const DivergenceRow &)> title;
+    std::function<QString(const TitleRow &)> title;
     // None for entities without a subtitle; for the others it may still give none for a row.
-    std::function<std::optional<QString>(const DivergenceRow &)> subtitle;
+    std::function<std::optional<QString>(const TitleRow &)> subtitle;
 };
 
 // The server's old paginated list of an entity, relative to the tenant API.
@@ -184,4 +204,4 @@ QString entityCardLabel(const QString &entity);
 QString entityBarLabel(const QString &entity);
 // The name of a row: its "name", or the Arabic (else English) entry of a name stored as a JSON
 // locale object.
-QString localizedName(const DivergenceRow &row);
+QString localizedName(const TitleRow &row);

@@ -58,46 +58,112 @@ bool isBlank(const nlohmann::ordered_json &value)
     return value.is_null() || (value.is_string() && value.get_ref<const std::string &>().empty());
 }
 
-const nlohmann::ordered_json *member(const DivergenceRow &row, const QString &key)
+const nlohmann::ordered_json *member(const DivergenceRow &row, const std::string &key)
 {
-    const auto found = row.find(key.toStdString());
+    const auto found = row.find(key);
     return found == row.end() ? nullptr : &*found;
 }
 
-template <class LocalCanon>
-std::vector<FieldDifference> differences(LocalCanon localCanon, const DivergenceRow &server, const QStringList &columns)
+// The same by a name kept as text, without making the name into bytes for each row.
+const nlohmann::ordered_json *memberNamed(const DivergenceRow &row, const QString &name)
 {
-    std::vector<FieldDifference> found;
-    for (const QString &column : columns) {
-        QString local = localCanon(column);
-        QString remote = DivergenceScanner::effectiveCanon(server, column);
-        if (local == remote || (remote.isEmpty() && !local.isEmpty()))
-            continue;
-        found.push_back({column, std::move(local), std::move(remote)});
-    }
-    return found;
-}
-
-nlohmann::ordered_json jsonOf(const SqlValue &value)
-{
-    if (const auto *n = std::get_if<qint64>(&value))
-        return *n;
-    if (const auto *d = std::get_if<double>(&value))
-        return *d;
-    if (const auto *text = std::get_if<QString>(&value))
-        return text->toStdString();
-    if (const auto *blob = std::get_if<QByteArray>(&value))
-        return blob->toStdString();
+    for (auto entry = row.begin(); entry != row.end(); ++entry)
+        if (QAnyStringView::equal(QUtf8StringView(entry.key()), QStringView(name)))
+            return &*entry;
     return nullptr;
 }
 
-// A local row as the title rules read it; the column names are made once per entity.
-DivergenceRow rowJson(const SqlRow &row, const std::vector<std::string> &names)
+// A compared column with its keys in a server row, made once per entity rather than per row.
+struct ComparedColumn
 {
-    DivergenceRow json = DivergenceRow::object();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        json.emplace(names[i], jsonOf(row.at(int(i))));
-    return json;
+    QString name;
+    std::string key;
+    std::vector<std::string> aliasKeys;
+
+    explicit ComparedColumn(const QString &column) : name(column), key(column.toStdString())
+    {
+        for (const QString &alias : aliases().value(column))
+            aliasKeys.push_back(alias.toStdString());
+    }
+};
+
+// The server's value standing for the column: its own unless null or empty text, else the first
+// alias's that is neither; none when no key holds a value, which reads as empty text.
+const nlohmann::ordered_json *effectiveValue(const DivergenceRow &server, const ComparedColumn &column)
+{
+    const nlohmann::ordered_json *own = member(server, column.key);
+    if (own && !isBlank(*own))
+        return own;
+    for (const std::string &alias : column.aliasKeys)
+        if (const nlohmann::ordered_json *value = member(server, alias); value && !isBlank(*value))
+            return value;
+    return nullptr;
+}
+
+QString canonOf(const nlohmann::ordered_json *server, const QString &column)
+{
+    return server ? CanonicalText::of(*server, column) : QString();
+}
+
+// Whether a local value and a server value certainly give the same canonical text, told without
+// making either text: most paired rows agree, and a scan compares millions of values.
+bool sameCanon(const SqlValue &local, const nlohmann::ordered_json &server)
+{
+    // Whole numbers below the first second a timestamp column may hold read as their digits on
+    // either side, whether kept as an integer or a real.
+    const auto plainWhole = [](double real, qint64 whole) {
+        return real == double(whole) && whole > -CanonicalText::firstSeconds && whole < CanonicalText::firstSeconds;
+    };
+    if (const auto *text = std::get_if<QString>(&local))
+        return server.is_string() &&
+               QAnyStringView::equal(QStringView(*text), QUtf8StringView(server.get_ref<const std::string &>()));
+    if (const auto *n = std::get_if<qint64>(&local)) {
+        if (server.is_boolean())
+            return *n == (server.get<bool>() ? 1 : 0);
+        if (server.is_number_unsigned())
+            return *n >= 0 && std::uint64_t(*n) == server.get<std::uint64_t>();
+        if (server.is_number_integer())
+            return *n == server.get<qint64>();
+        if (server.is_number_float())
+            return plainWhole(server.get<double>(), *n);
+        return false;
+    }
+    if (const auto *d = std::get_if<double>(&local)) {
+        if (server.is_number_float())
+            return *d == server.get<double>();
+        if (server.is_number_integer() && !server.is_number_unsigned())
+            return plainWhole(*d, server.get<qint64>());
+        return false;
+    }
+    return false;
+}
+
+// One compared column of a local row read from its table, at its place in the row.
+struct LocalColumn
+{
+    ComparedColumn column;
+    int at;
+};
+
+std::vector<FieldDifference> localDifferences(const SqlRow &local, const DivergenceRow &server,
+                                              const std::vector<LocalColumn> &columns)
+{
+    std::vector<FieldDifference> found;
+    for (const LocalColumn &compared : columns) {
+        const nlohmann::ordered_json *remoteValue = effectiveValue(server, compared.column);
+        // An empty server text is no difference, whatever the device holds.
+        if (!remoteValue)
+            continue;
+        const SqlValue &localValue = local.at(compared.at);
+        if (sameCanon(localValue, *remoteValue))
+            continue;
+        QString localText = CanonicalText::of(localValue, compared.column.name);
+        QString remote = CanonicalText::of(*remoteValue, compared.column.name);
+        if (localText == remote || (remote.isEmpty() && !localText.isEmpty()))
+            continue;
+        found.push_back({compared.column.name, std::move(localText), std::move(remote)});
+    }
+    return found;
 }
 
 struct Made
@@ -108,26 +174,24 @@ struct Made
     DivergenceSeverity severity;
 };
 
-DivergencePtr makeDivergence(const EntitySpec &entityRule, const Made &made, const QString &id, const DivergenceRow &titleRow,
-                             std::optional<QString> localUuid = {}, std::vector<FieldDifference> fieldDiff = {},
-                             std::optional<DivergenceRow> serverRow = {})
+void fill(Divergence &divergence, const EntitySpec &entityRule, const Made &made, const QString &id,
+          const TitleRow &titleRow, std::optional<QString> localUuid = {}, std::vector<FieldDifference> fieldDiff = {},
+          std::optional<DivergenceRow> serverRow = {})
 {
-    auto divergence = std::make_shared<Divergence>();
-    divergence->entity = entityRule.entity;
-    divergence->id = id;
-    divergence->localUuid = std::move(localUuid);
-    divergence->title = entityRule.title(titleRow);
-    if (divergence->title.isEmpty())
-        divergence->title = id;
+    divergence.entity = entityRule.entity;
+    divergence.id = id;
+    divergence.localUuid = std::move(localUuid);
+    divergence.title = entityRule.title(titleRow);
+    if (divergence.title.isEmpty())
+        divergence.title = id;
     if (entityRule.subtitle)
-        divergence->subtitle = entityRule.subtitle(titleRow);
-    divergence->category = made.category;
-    divergence->cause = made.cause;
-    divergence->suggestedFix = made.fix;
-    divergence->severity = made.severity;
-    divergence->fieldDiff = std::move(fieldDiff);
-    divergence->serverRow = std::move(serverRow);
-    return divergence;
+        divergence.subtitle = entityRule.subtitle(titleRow);
+    divergence.category = made.category;
+    divergence.cause = made.cause;
+    divergence.suggestedFix = made.fix;
+    divergence.severity = made.severity;
+    divergence.fieldDiff = std::move(fieldDiff);
+    divergence.serverRow = std::move(serverRow);
 }
 
 using EntityScan = DivergenceScanner::EntityScan;
@@ -169,14 +233,16 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &enti
 
     EntityScan scan;
     scan.localRows = qint64(rows.size());
-    std::vector<std::string> names;
-    for (const QString &name : read)
-        names.push_back(name.toStdString());
+    std::vector<LocalColumn> compared;
+    for (const QString &column : compare)
+        compared.push_back({ComparedColumn(column), int(read.indexOf(column))});
     const int serverIdAt = int(read.indexOf(u"server_id"_qs));
     const int idAt = int(read.indexOf(u"id"_qs));
-    const auto rowJson = [&names](const SqlRow &row) { return ::rowJson(row, names); };
     QHash<QString, int> byServerId;
-    std::vector<QString> localOrder;
+    byServerId.reserve(qsizetype(rows.size()));
+    // The first row of each server id with that id, in reading order.
+    std::vector<std::pair<QString, int>> localOrder;
+    localOrder.reserve(rows.size());
     QHash<QString, std::vector<int>> duplicates;
     std::vector<QString> duplicateOrder;
     std::vector<int> withoutServerId;
@@ -187,15 +253,16 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &enti
             withoutServerId.push_back(i);
             continue;
         }
-        const auto first = byServerId.constFind(serverId);
-        if (first == byServerId.constEnd()) {
-            byServerId.insert(serverId, i);
-            localOrder.push_back(serverId);
+        // One look-up a row: the place is 0 until the id is met, then its first row + 1.
+        int &first = byServerId[serverId];
+        if (first == 0) {
+            first = i + 1;
+            localOrder.emplace_back(serverId, i);
             continue;
         }
         auto &group = duplicates[serverId];
         if (group.empty()) {
-            group.push_back(*first);
+            group.push_back(first - 1);
             duplicateOrder.push_back(serverId);
         }
         group.push_back(i);
@@ -211,6 +278,7 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &enti
                                 .arg(serverCount);
 
     QHash<QString, int> serverIndex;
+    serverIndex.reserve(qsizetype(serverRows.size()));
     std::vector<QString> serverOrder;
     for (int i = 0; i < int(serverRows.size()); ++i)
         if (std::optional<QString> id = DivergenceScanner::pickServerId(serverRows[i], entityRule.serverIdKeys))
@@ -225,17 +293,20 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &enti
         const SqlValue &id = row.at(idAt);
         return isNull(id) ? QString() : sqlValueText(id);
     };
-    scan.divergences.reserve(rows.size() - std::size_t(localOrder.size()) + localOrder.size() / 8 + serverRows.size() / 8);
+    // Every local row and every row only the server has gives one divergence at most. They are
+    // made side by side in one block that the report's pointers share: a scan of a few hundred
+    // thousand differences would otherwise allocate each on its own.
+    std::vector<Divergence> built;
+    built.reserve(rows.size() + std::size_t(std::max<qsizetype>(0, serverIndex.size() - byServerId.size())));
 
     for (const QString &serverId : duplicateOrder) {
         const std::vector<int> &group = duplicates[serverId];
         for (std::size_t k = 1; k < group.size(); ++k) {
             const SqlRow &row = rows[group[k]];
-            scan.divergences.push_back(makeDivergence(entityRule,
-                                                      {DivergenceCategory::duplicateLocal,
-                                                       DivergenceCause::orphanClaimDuplicate,
-                                                       DivergenceFixAction::mergeDuplicates, DivergenceSeverity::safe},
-                                                      serverId, rowJson(row), idOf(row)));
+            fill(built.emplace_back(), entityRule,
+                 {DivergenceCategory::duplicateLocal, DivergenceCause::orphanClaimDuplicate,
+                  DivergenceFixAction::mergeDuplicates, DivergenceSeverity::safe},
+                 serverId, row, idOf(row));
         }
     }
 
@@ -252,43 +323,46 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &enti
             made.cause = DivergenceCause::fkNeverResolved;
             made.fix = DivergenceFixAction::manual;
         }
-        scan.divergences.push_back(makeDivergence(entityRule, made, localId, rowJson(row), localId));
+        fill(built.emplace_back(), entityRule, made, localId, row, localId);
     }
 
-    for (const QString &serverId : localOrder) {
-        const SqlRow &row = rows[byServerId.value(serverId)];
+    for (const auto &[serverId, at] : localOrder) {
+        const SqlRow &row = rows[at];
         const auto server = serverIndex.constFind(serverId);
         if (server == serverIndex.constEnd()) {
-            scan.divergences.push_back(makeDivergence(
-                entityRule,
-                {DivergenceCategory::onlyLocal,
-                 capped ? DivergenceCause::unknown : DivergenceCause::serverDeletedMissedLocally,
-                 DivergenceFixAction::manual, DivergenceSeverity::manual},
-                serverId, rowJson(row), idOf(row)));
+            fill(built.emplace_back(), entityRule,
+                 {DivergenceCategory::onlyLocal,
+                  capped ? DivergenceCause::unknown : DivergenceCause::serverDeletedMissedLocally,
+                  DivergenceFixAction::manual, DivergenceSeverity::manual},
+                 serverId, row, idOf(row));
             continue;
         }
         const DivergenceRow &serverRow = serverRows[*server];
-        std::vector<FieldDifference> diff = differences(
-            [&](const QString &column) { return CanonicalText::of(row.value(column), column); }, serverRow, compare);
+        std::vector<FieldDifference> diff = localDifferences(row, serverRow, compared);
         if (diff.empty()) {
             ++scan.inSync;
             continue;
         }
-        scan.divergences.push_back(makeDivergence(entityRule,
-                                                  {DivergenceCategory::modifiedDiffers, DivergenceCause::concurrentEdit,
-                                                   DivergenceFixAction::overwriteFromServer,
-                                                   DivergenceSeverity::needsConfirm},
-                                                  serverId, rowJson(row), idOf(row), std::move(diff), serverRow));
+        fill(built.emplace_back(), entityRule,
+             {DivergenceCategory::modifiedDiffers, DivergenceCause::concurrentEdit,
+              DivergenceFixAction::overwriteFromServer, DivergenceSeverity::needsConfirm},
+             serverId, row, idOf(row), std::move(diff), serverRow);
     }
     for (const QString &serverId : serverOrder) {
         if (byServerId.contains(serverId))
             continue;
         const DivergenceRow &serverRow = serverRows[serverIndex.value(serverId)];
-        scan.divergences.push_back(makeDivergence(entityRule,
-                                                  {DivergenceCategory::onlyServer, DivergenceCause::missingFromPull,
-                                                   DivergenceFixAction::pullFromServer, DivergenceSeverity::safe},
-                                                  serverId, serverRow, std::nullopt, {}, serverRow));
+        fill(built.emplace_back(), entityRule,
+             {DivergenceCategory::onlyServer, DivergenceCause::missingFromPull, DivergenceFixAction::pullFromServer,
+              DivergenceSeverity::safe},
+             serverId, serverRow, std::nullopt, {}, serverRow);
     }
+    if (built.capacity() > 2 * built.size())
+        built.shrink_to_fit();
+    const auto block = std::make_shared<const std::vector<Divergence>>(std::move(built));
+    scan.divergences.reserve(block->size());
+    for (const Divergence &divergence : *block)
+        scan.divergences.emplace_back(block, &divergence);
     scan.serverRows = serverCount;
     return scan;
 }
@@ -306,10 +380,12 @@ void scanRejected(SqlConnection &conn, const EntitySpec &entityRule, std::vector
                 return;
             const SqlValue &serverValue = row.value(u"server_id");
             const QString serverId = isNull(serverValue) ? QString() : sqlValueText(serverValue);
-            into.push_back(makeDivergence(entityRule,
-                                          {DivergenceCategory::onlyLocal, DivergenceCause::concurrentEdit,
-                                           DivergenceFixAction::rollbackRejected, DivergenceSeverity::needsConfirm},
-                                          serverId.isEmpty() ? *localId : serverId, DivergenceRow::object(), *localId));
+            auto rejected = std::make_shared<Divergence>();
+            fill(*rejected, entityRule,
+                 {DivergenceCategory::onlyLocal, DivergenceCause::concurrentEdit, DivergenceFixAction::rollbackRejected,
+                  DivergenceSeverity::needsConfirm},
+                 serverId.isEmpty() ? *localId : serverId, DivergenceRow::object(), *localId);
+            into.push_back(std::move(rejected));
         }
     } catch (const std::exception &) {
     }
@@ -328,11 +404,19 @@ QSet<QString> keysOf(SqlConnection &conn, const char *table)
     return keys;
 }
 
-// The list in a body under key, directly or inside an object "data"; only its objects.
-std::optional<std::vector<const nlohmann::ordered_json *>> findListByKey(const nlohmann::ordered_json &body,
-                                                                         const std::string &key)
+std::vector<nlohmann::ordered_json *> objectsOf(nlohmann::ordered_json &list)
 {
-    const nlohmann::ordered_json *list = nullptr;
+    std::vector<nlohmann::ordered_json *> objects;
+    for (nlohmann::ordered_json &element : list)
+        if (element.is_object())
+            objects.push_back(&element);
+    return objects;
+}
+
+// The list in a body under key, directly or inside an object "data"; only its objects.
+std::optional<std::vector<nlohmann::ordered_json *>> findListByKey(nlohmann::ordered_json &body, const std::string &key)
+{
+    nlohmann::ordered_json *list = nullptr;
     if (const auto direct = body.find(key); direct != body.end() && direct->is_array())
         list = &*direct;
     else if (const auto data = body.find("data"); data != body.end() && data->is_object())
@@ -340,23 +424,20 @@ std::optional<std::vector<const nlohmann::ordered_json *>> findListByKey(const n
             list = &*inner;
     if (!list)
         return std::nullopt;
-    std::vector<const nlohmann::ordered_json *> objects;
-    for (const nlohmann::ordered_json &element : *list)
-        if (element.is_object())
-            objects.push_back(&element);
-    return objects;
+    return objectsOf(*list);
 }
 
-int ingestRows(const std::vector<const nlohmann::ordered_json *> &elements, const EntitySpec &entityRule,
+// The rows are moved out of the page they came in: a page is read once and dropped.
+int ingestRows(const std::vector<nlohmann::ordered_json *> &elements, const EntitySpec &entityRule,
                QSet<QString> &seen, std::vector<DivergenceRow> &into)
 {
     int added = 0;
-    for (const nlohmann::ordered_json *element : elements) {
+    for (nlohmann::ordered_json *element : elements) {
         const std::optional<QString> id = DivergenceScanner::pickServerId(*element, entityRule.serverIdKeys);
         if (!id || seen.contains(*id))
             continue;
         seen.insert(*id);
-        into.push_back(*element);
+        into.push_back(std::move(*element));
         ++added;
     }
     return added;
@@ -389,10 +470,10 @@ QCoro::Task<void> fetchEntity(std::shared_ptr<HttpClient> client, const EntitySp
                 tracker.flag(QStringLiteral("%1: HTTP %2").arg(entity).arg(reply.status));
                 co_return;
             }
-            const std::optional<nlohmann::ordered_json> body = reply.json();
+            std::optional<nlohmann::ordered_json> body = reply.json();
             int added = 0;
             if (body && body->is_object()) {
-                std::optional<std::vector<const nlohmann::ordered_json *>> list;
+                std::optional<std::vector<nlohmann::ordered_json *>> list;
                 for (const QString &key : endpoint->listKeys)
                     if ((list = findListByKey(*body, key.toStdString())))
                         break;
@@ -406,11 +487,7 @@ QCoro::Task<void> fetchEntity(std::shared_ptr<HttpClient> client, const EntitySp
                 }
                 added = ingestRows(*list, entityRule, seen, rows);
             } else if (body && body->is_array()) {
-                std::vector<const nlohmann::ordered_json *> elements;
-                for (const nlohmann::ordered_json &element : *body)
-                    if (element.is_object())
-                        elements.push_back(&element);
-                added = ingestRows(elements, entityRule, seen, rows);
+                added = ingestRows(objectsOf(*body), entityRule, seen, rows);
             } else {
                 tracker.flag(entity + u": unexpected response shape"_qs);
                 co_return;
@@ -461,12 +538,16 @@ std::optional<QString> DivergenceScanner::pickServerId(const DivergenceRow &row,
     if (!row.is_object())
         return std::nullopt;
     for (const QString &key : keys) {
-        const nlohmann::ordered_json *value = member(row, key);
+        const nlohmann::ordered_json *value = memberNamed(row, key);
         if (!value || value->is_null())
             continue;
         QString text;
         if (value->is_string())
-            text = QString::fromStdString(value->get<std::string>());
+            text = QString::fromStdString(value->get_ref<const std::string &>());
+        else if (value->is_number_unsigned())
+            text = QString::number(value->get<std::uint64_t>());
+        else if (value->is_number_integer())
+            text = QString::number(value->get<qint64>());
         else if (value->is_number_float())
             text = CanonicalText::of(*value, key);
         else if (value->is_primitive())
@@ -481,26 +562,22 @@ std::optional<QString> DivergenceScanner::pickServerId(const DivergenceRow &row,
 
 QString DivergenceScanner::effectiveCanon(const DivergenceRow &server, const QString &column)
 {
-    const nlohmann::ordered_json *own = member(server, column);
-    if (own && !isBlank(*own))
-        return CanonicalText::of(*own, column);
-    for (const QString &alias : aliases().value(column)) {
-        const nlohmann::ordered_json *value = member(server, alias);
-        if (value && !isBlank(*value))
-            return CanonicalText::of(*value, column);
-    }
-    return own ? CanonicalText::of(*own, column) : QString();
+    return canonOf(effectiveValue(server, ComparedColumn(column)), column);
 }
 
 std::vector<FieldDifference> DivergenceScanner::fieldDiff(const DivergenceRow &local, const DivergenceRow &server,
                                                           const QStringList &columns)
 {
-    return differences(
-        [&](const QString &column) {
-            const nlohmann::ordered_json *value = member(local, column);
-            return value ? CanonicalText::of(*value, column) : QString();
-        },
-        server, columns);
+    std::vector<FieldDifference> found;
+    for (const QString &name : columns) {
+        const ComparedColumn column(name);
+        QString localText = canonOf(member(local, column.key), name);
+        QString remote = canonOf(effectiveValue(server, column), name);
+        if (localText == remote || (remote.isEmpty() && !localText.isEmpty()))
+            continue;
+        found.push_back({name, std::move(localText), std::move(remote)});
+    }
+    return found;
 }
 
 QCoro::Task<DivergenceReport> DivergenceScanner::scan()
@@ -531,10 +608,12 @@ QCoro::Task<DivergenceReport> DivergenceScanner::scan()
     for (std::size_t i = 0; i < entityRules.size(); ++i) {
         // Classified on the database's worker, so a long list never holds up the window.
         auto classified = db.run([&entityRule = entityRules[i], &rows = serverState[i], &queueKeys, &archiveKeys](SqlConnection &conn) {
-            return scanEntity(conn, entityRule, rows, queueKeys, archiveKeys);
+            std::optional<EntityScan> scan = scanEntity(conn, entityRule, rows, queueKeys, archiveKeys);
+            // Twenty thousand rows take a while to free: not on the window's thread.
+            std::vector<DivergenceRow>().swap(rows);
+            return scan;
         });
         std::optional<EntityScan> scan = co_await classified;
-        serverState[i] = {};
         if (!scan)
             continue;
         if (scan->capSuspicion)

@@ -9,6 +9,7 @@
 #include "core/sync/sync_timestamps.h"
 #include "db_probe.h"
 #include "declared_tables.h"
+#include "duplicate_references.h"
 #include "reconcile_shop.h"
 #include "wait_until.h"
 
@@ -163,14 +164,6 @@ TEST(DivergenceReconciler, AFixLeavesAnotherHoldersPauseInPlace)
     EXPECT_FALSE(engine.isPaused());
 }
 
-// Ids as the device makes them, so that payloads and paths naming them are rewritten.
-QString uuid(int table, int n)
-{
-    return QStringLiteral("00000000-0000-4000-8000-%1%2")
-        .arg(table, 6, 10, QLatin1Char('0'))
-        .arg(n, 6, 10, QLatin1Char('0'));
-}
-
 // Every copy of a record stored twice is folded into the one the merge keeps: each declared
 // reference and each queued change follows it, for each of the fifteen entities.
 TEST(DivergenceReconciler, AMergeRepointsEveryReferenceAndQueuedChange)
@@ -183,13 +176,13 @@ TEST(DivergenceReconciler, AMergeRepointsEveryReferenceAndQueuedChange)
         SCOPED_TRACE(target.toStdString());
         ++tableNo;
         // The newest edit survives where the table keeps one, else the row written last.
-        const QString older = uuid(tableNo, 1), survivor = uuid(tableNo, 2);
+        const QString older = DuplicateReferences::uuid(tableNo, 1), survivor = DuplicateReferences::uuid(tableNo, 2);
         const QString serverId = u"S-"_qs + target;
         const bool byUpdatedAt = target == u"contacts" || target == u"products" || target == u"product_variants" ||
                                  target == u"purchase_orders";
         int n = 2;
         await(shop.db.run([&](SqlConnection &c) {
-            c.execute(u"DROP INDEX IF EXISTS "_qs + quoteIdentifier(u"uq_"_qs + target + u"_server_id"_qs));
+            DuplicateReferences::allowTwoCopies(c, target);
             std::vector<std::pair<QString, SqlValue>> first{{u"id"_qs, byUpdatedAt ? survivor : older},
                                                             {u"server_id"_qs, serverId}};
             std::vector<std::pair<QString, SqlValue>> second{{u"id"_qs, byUpdatedAt ? older : survivor},
@@ -200,25 +193,7 @@ TEST(DivergenceReconciler, AMergeRepointsEveryReferenceAndQueuedChange)
             }
             TableRows::insertRow(c, target, first);
             TableRows::insertRow(c, target, second);
-            for (const TableReference *r : DuplicateMerge::referencesTo(target)) {
-                const QString child = QString::fromLatin1(r->table);
-                std::vector<std::pair<QString, SqlValue>> values;
-                if (declaredTable(child)->hasTextKey())
-                    values.push_back({u"id"_qs, uuid(tableNo, ++n)});
-                switch (r->kind) {
-                case TableReference::Kind::Id:
-                    values.push_back({QString::fromLatin1(r->column), QString::fromLatin1(r->prefix) + older});
-                    break;
-                case TableReference::Kind::ByEntityType:
-                    values.push_back({QString::fromLatin1(r->column), older});
-                    values.push_back({QString::fromLatin1(r->typeColumn), EntityTables::typesNaming(target).front()});
-                    break;
-                case TableReference::Kind::Mention:
-                    values.push_back({QString::fromLatin1(r->column), u"{\"id\":\""_qs + older + u"\"}"_qs});
-                    break;
-                }
-                TableRows::insertRow(c, child, values);
-            }
+            DuplicateReferences::seedNaming(c, target, older, tableNo, n);
         }));
         auto merge = std::make_shared<Divergence>();
         merge->entity = target;
@@ -229,15 +204,7 @@ TEST(DivergenceReconciler, AMergeRepointsEveryReferenceAndQueuedChange)
         merge->severity = DivergenceSeverity::safe;
         const ReconcileResult result = applied(shop, merge, false);
         EXPECT_EQ(result.outcome, ReconcileOutcome::success) << result.error.value_or(QString()).toStdString();
-        EXPECT_EQ(count(shop.db, target, u"id = ?"_qs, {older}), 0);
-        EXPECT_EQ(count(shop.db, target, u"id = ?"_qs, {survivor}), 1);
-        for (const TableReference *r : DuplicateMerge::referencesTo(target)) {
-            const QString child = QString::fromLatin1(r->table);
-            const QString column = quoteIdentifier(QString::fromLatin1(r->column));
-            SCOPED_TRACE(child.toStdString() + "." + r->column);
-            EXPECT_EQ(count(shop.db, child, u"instr("_qs + column + u", ?) > 0"_qs, {older}), 0);
-            EXPECT_GE(count(shop.db, child, u"instr("_qs + column + u", ?) > 0"_qs, {survivor}), 1);
-        }
+        DuplicateReferences::expectAllFollow(shop.db, target, older, survivor);
     }
 }
 

@@ -25,6 +25,37 @@ ScriptedReply listReply(const QString &path, const json &body, const QString &qu
     return reply;
 }
 
+// A title reads a value the same whether the device's table or the server's list holds it.
+TEST(DivergenceScanner, ATitleReadsALocalRowAsTheSameRowFromTheServer)
+{
+    struct Case
+    {
+        SqlValue local;
+        json server;
+        const char *shown;
+    };
+    const std::vector<Case> cases{
+        {qint64(7), 7, "7"},
+        {40.0, 40.0, "40.0"},
+        {86.25, 86.25, "86.25"},
+        {0.1 + 0.2, 0.1 + 0.2, "0.3"},
+        {123456.789, 123456.789, "123456.789"},
+        {1e-7, 1e-7, "1e-07"},
+        {1.5e20, 1.5e20, "1.5e+20"},
+        {-2.5, -2.5, "-2.5"},
+        {u"12.50"_qs, "12.50", "12.50"},
+        {SqlValue(), nullptr, ""},
+    };
+    const EntitySpec &orders = *entitySpecOf(u"orders"_qs);
+    for (const Case &c : cases) {
+        const SqlRow local = SqlRow::fromPairs({{u"server_id"_qs, u"9"_qs}, {u"order_amount"_qs, c.local}});
+        const json server{{"server_id", "9"}, {"order_amount", c.server}};
+        const QString shown = u"طلب #9 — "_qs + QString::fromUtf8(c.shown);
+        EXPECT_EQ(orders.title(TitleRow(local)), shown) << c.shown;
+        EXPECT_EQ(orders.title(TitleRow(server)), shown) << c.shown;
+    }
+}
+
 TEST(DivergenceScanner, EachKindOfDifferenceIsExplainedFromItsRows)
 {
     ReconcileShop shop;

@@ -198,6 +198,25 @@ TEST(ReconcileBatch, EveryDivergenceGetsOneResultWhenTheCheckCannotRun)
     EXPECT_EQ(batch.result.succeeded, 0);
 }
 
+TEST(ReconcileBatch, ACheckTheDatabaseRefusesFailsEachDivergenceOfTheGroupWithItsError)
+{
+    BatchShop shop;
+    // A well-formed key the pull knows nothing of: it pulls nothing, and the check after it
+    // finds no table to read.
+    const DivergencePtr first = made(u"ghosts"_qs, u"1"_qs, DivergenceFixAction::pullFromServer);
+    const DivergencePtr second = made(u"ghosts"_qs, u"2"_qs, DivergenceFixAction::pullFromServer);
+    const Batch batch = shop.run({first, second}, false);
+    ASSERT_EQ(batch.result.results.size(), 2u);
+    for (const DivergencePtr &d : {first, second}) {
+        ASSERT_EQ(batch.of(d)->outcome, ReconcileOutcome::failed);
+        EXPECT_TRUE(batch.of(d)->error->startsWith(u"presence check failed: "_qs)) << batch.of(d)->error->toStdString();
+        EXPECT_TRUE(batch.of(d)->error->contains(u"no such table: ghosts"_qs)) << batch.of(d)->error->toStdString();
+    }
+    EXPECT_EQ(batch.result.succeeded, 0);
+    EXPECT_EQ(batch.result.failed, 2);
+    EXPECT_FALSE(shop.scope.appScope().syncEngine().isPaused());
+}
+
 TEST(ReconcileBatch, ASlowPullFailsItsGroupAndABusyEngineSkipsAll)
 {
     BatchShop shop;

@@ -4,6 +4,7 @@
 #include "features/reconcile/ui/widgets/divergence_detail_sheet.h"
 #include "features/reconcile/ui/widgets/divergence_list_model.h"
 #include "features/reconcile/ui/widgets/entity_filter_bar.h"
+#include "features/reconcile/ui/widgets/reconcile_action_bar.h"
 #include "features/reconcile/ui/widgets/reconcile_note.h"
 #include "features/reconcile/ui/widgets/reconcile_progress_banner.h"
 #include "features/reconcile/ui/widgets/reconcile_words.h"
@@ -280,6 +281,36 @@ TEST(ReconcileDetailSheet, ExplainsTheDifferenceAndAnswersWithTheChosenAction)
     EXPECT_EQ(*answer, DivergenceSheetAction::skip);
 }
 
+// Neither label is cut: the row is shared by what each label needs, and a bar too narrow for
+// both stands them one over the other.
+TEST(ReconcileActionBar, BothLabelsStandWholeAtEveryWidth)
+{
+    const auto shop = report({
+        safePull(u"products"_qs, u"501"_qs, u"شاي"_qs),
+        divergence(u"contacts"_qs, u"12"_qs, DivergenceCategory::modifiedDiffers, DivergenceSeverity::needsConfirm,
+                   DivergenceFixAction::overwriteFromServer, u"سارة"_qs),
+    });
+    struct Case
+    {
+        int width;
+        bool sideBySide;
+    };
+    for (const Case &c : {Case{1280, true}, Case{400, true}, Case{260, false}}) {
+        ArabicHost host;
+        auto *column = new QVBoxLayout(&host.window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *bar = new ReconcileActionBar(*shop, false, [] {}, [] {}, &host.window);
+        column->addWidget(bar);
+        column->addStretch(1);
+        host.window.resize(c.width, 400);
+        host.window.show();
+        QCoreApplication::processEvents();
+        for (VButton *button : {bar->fixSafeButton(), bar->fixAllButton()})
+            EXPECT_GE(button->width(), button->sizeHint().width()) << c.width << " " << button->label().toStdString();
+        EXPECT_EQ(bar->fixSafeButton()->y() == bar->fixAllButton()->y(), c.sideBySide) << c.width;
+    }
+}
+
 TEST(ReconcileProgressBanner, BarShareIsClampedAndFullWithoutSteps)
 {
     struct Case
@@ -294,8 +325,12 @@ TEST(ReconcileProgressBanner, BarShareIsClampedAndFullWithoutSteps)
 TEST(ReconcileWords, BatchDetailLineAddsOnlyTheFiguresThatApply)
 {
     const ReconcileWords arabic(false);
-    EXPECT_EQ(arabic.detailLine(12, 0, 12, 0, 0, 0), u"قبل: 12 • بعد: 0 • فرق: -12"_qs);
-    EXPECT_EQ(arabic.detailLine(5, 5, 0, 3, 2, 2), u"قبل: 5 • بعد: 5 • فرق: -0 • ⚠ إدعاء: 3 • فشل: 2 • مُؤجَّل: 2"_qs);
+    // Each Arabic count is a left-to-right run of its own, the change's minus sign inside it.
+    EXPECT_EQ(arabic.detailLine(12, 0, 12, 0, 0, 0),
+              u"قبل: \u206612\u2069 • بعد: \u20660\u2069 • فرق: \u2066-12\u2069"_qs);
+    EXPECT_EQ(arabic.detailLine(5, 5, 0, 3, 2, 2),
+              u"قبل: \u20665\u2069 • بعد: \u20665\u2069 • فرق: \u2066-0\u2069 • ⚠ إدعاء: \u20663\u2069 • فشل: "
+              u"\u20662\u2069 • مُؤجَّل: \u20662\u2069"_qs);
     EXPECT_EQ(arabic.failed(QString()), u"فشل: غير معروف"_qs);
     const ReconcileWords english(true);
     EXPECT_EQ(english.detailLine(5, 4, 1, 0, 1, 0), u"Before: 5 • After: 4 • Change: -1 • Failed: 1"_qs);

@@ -262,3 +262,40 @@ TEST_F(ReconciliationScreenTest, ACardOpensItsSheetAndAManualOneOffersNoFix)
     ASSERT_TRUE(waitUntil([&] { return DivergenceDetailSheet::shown(window.get()) == nullptr; }));
     EXPECT_FALSE(page->isBusy());
 }
+
+TEST_F(ReconciliationScreenTest, OnAWideWindowTheHeaderRowsStandOverTheCards)
+{
+    ReconciliationScreen *page = open();
+    ASSERT_NE(page, nullptr);
+    window->resize(1280, 860);
+    show(shopReport());
+    QCoreApplication::processEvents();
+    DivergenceCardView *cards = page->cards();
+    const QRect column = cards->cardRect(0);
+    ASSERT_FALSE(column.isEmpty());
+    for (const char *name : {"reconcileSummary", "reconcileCategoryChips", "reconcileEntityBar"}) {
+        auto *row = page->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(row, nullptr) << name;
+        const QRect placed(row->mapTo(cards->viewport(), QPoint(0, 0)), row->size());
+        EXPECT_EQ(placed.left(), column.left()) << name;
+        EXPECT_EQ(placed.right(), column.right()) << name;
+    }
+}
+
+// The action bar comes and goes with the reports a batch's rescans bring: the banner stays on
+// the body's bottom edge, in view.
+TEST_F(ReconciliationScreenTest, TheProgressBannerKeepsToTheBottomOfTheBodyAsTheBarComesAndGoes)
+{
+    ReconciliationScreen *page = open();
+    ASSERT_NE(page, nullptr);
+    page->setProgress(ReconcileProgress{1, 3, u"سحب products"_qs});
+    for (const std::shared_ptr<DivergenceReport> &next : {shopReport(), report({})}) {
+        show(next);
+        QCoreApplication::processEvents();
+        ReconcileProgressBanner *banner = page->progressBanner();
+        ASSERT_NE(banner, nullptr);
+        const QWidget *body = banner->parentWidget();
+        EXPECT_EQ(banner->geometry().bottom(), body->height() - 1) << next->divergences.size();
+        EXPECT_EQ(banner->width(), body->width());
+    }
+}

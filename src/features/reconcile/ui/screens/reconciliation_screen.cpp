@@ -86,6 +86,9 @@ ReconciliationScreen::ReconciliationScreen(AppScope &scope, QWidget *parent)
 
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("reconcileBody"));
+    // The action bar under the body comes and goes with each report: the banner follows the
+    // body's bottom edge, not the page's.
+    m_body->installEventFilter(this);
     m_stack = new QStackedLayout(m_body);
 
     m_emptyHint = new VEmptyState(words.emptyHint(), m_body);
@@ -171,6 +174,8 @@ void ReconciliationScreen::rebuildHeader()
     const int side = int(ResponsiveContext::contentPadding(this));
     column->setContentsMargins(side, 8, side, 0);
     column->setSpacing(12);
+    // Past the cards' width the header's rows stand centred over the cards, as wide as they are.
+    column->setAlignment(Qt::AlignHCenter);
     auto *summaryHeader = new SummaryHeader(summary, header);
     summaryHeader->setMaximumWidth(DivergenceCardView::maxCardWidth);
     column->addWidget(summaryHeader, 0, Qt::AlignHCenter);
@@ -264,6 +269,13 @@ void ReconciliationScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeProgress();
+}
+
+bool ReconciliationScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body && event->type() == QEvent::Resize)
+        placeProgress();
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<void> ReconciliationScreen::runScan()

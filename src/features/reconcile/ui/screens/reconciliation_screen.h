@@ -73,6 +73,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QCoro::Task<void> runBatch(std::vector<DivergencePtr> divergences, bool confirmed);

@@ -7,7 +7,7 @@
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_text.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -33,7 +33,8 @@ ReconcileActionBar::ReconcileActionBar(const DivergenceReport &report, bool busy
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 12);
     column->setSpacing(6);
-    auto *row = new QHBoxLayout;
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_row = row;
     row->setSpacing(10);
     const qint64 safe = report.summary.safeAutoFixable;
     if (safe > 0) {
@@ -42,14 +43,14 @@ ReconcileActionBar::ReconcileActionBar(const DivergenceReport &report, bool busy
         m_safe->setDsIcon(VIcons::shield);
         m_safe->setFullWidth(true);
         m_safe->setOnPressed(std::move(onFixSafe));
-        row->addWidget(m_safe, 1);
+        row->addWidget(m_safe);
     }
     m_all = new VButton(words.fixAll(fixable), VButtonVariant::danger, VButtonSize::md, this);
     m_all->setObjectName(QStringLiteral("reconcileFixAll"));
     m_all->setDsIcon(VIcons::service);
     m_all->setFullWidth(true);
     m_all->setOnPressed(std::move(onFixAll));
-    row->addWidget(m_all, 1);
+    row->addWidget(m_all);
     column->addLayout(row);
     const qint64 manual = qint64(report.divergences.size()) - fixable;
     if (manual > 0) {
@@ -69,6 +70,24 @@ void ReconcileActionBar::setBusy(bool busy)
         m_all->setEnabled(!busy);
         m_all->setLoading(busy);
     }
+}
+
+void ReconcileActionBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeButtons();
+}
+
+void ReconcileActionBar::placeButtons()
+{
+    if (!m_row || !m_safe)
+        return;
+    // The row is shared by what each label needs; when both labels cannot stand whole side by
+    // side, the buttons stand one over the other rather than cut their labels.
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = m_safe->sizeHint().width() + m_row->spacing() + m_all->sizeHint().width();
+    const bool fits = needed <= width() - margins.left() - margins.right();
+    m_row->setDirection(fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 void ReconcileActionBar::paintEvent(QPaintEvent *)

@@ -6,13 +6,15 @@
 
 #include <functional>
 
+class QBoxLayout;
 class VButton;
 class VText;
 
 // The bar under the list: "Fix the safe ones (n)" when any is safe, and the red "Fix all
-// problems (n)" over every difference that is not manual only, side by side and both disabled
-// while the screen is busy (the second shows a spinner then); under them the count left for a
-// manual review. Nothing at all when every difference is manual only.
+// problems (n)" over every difference that is not manual only, side by side (one over the other
+// when their labels would not fit whole) and both disabled while the screen is busy (the second
+// shows a spinner then); under them the count left for a manual review. Nothing at all when
+// every difference is manual only.
 class ReconcileActionBar : public QWidget
 {
     Q_OBJECT
@@ -31,8 +33,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeButtons();
+
+    QBoxLayout *m_row = nullptr;
     VButton *m_safe = nullptr;
     VButton *m_all = nullptr;
     VText *m_manual = nullptr;

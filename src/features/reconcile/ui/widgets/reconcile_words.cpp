@@ -156,14 +156,19 @@ QString ReconcileWords::fixedCount(qint64 count) const
 QString ReconcileWords::detailLine(qint64 before, qint64 after, qint64 fixedCount, qint64 claimed, qint64 failedCount,
                                    qint64 leftOver) const
 {
-    QString line = pick(u"Before: "_qs, u"قبل: "_qs) + number(before) + pick(u" • After: "_qs, u" • بعد: "_qs) +
-                   number(after) + pick(u" • Change: -"_qs, u" • فرق: -"_qs) + number(fixedCount);
+    // In a right-to-left line each count stays one left-to-right run, its minus sign with it;
+    // unisolated, the counts and signs of neighbouring items trade places.
+    const auto count = [this](QString digits) {
+        return m_english ? digits : QChar(0x2066) + digits + QChar(0x2069);
+    };
+    QString line = pick(u"Before: "_qs, u"قبل: "_qs) + count(number(before)) + pick(u" • After: "_qs, u" • بعد: "_qs) +
+                   count(number(after)) + pick(u" • Change: "_qs, u" • فرق: "_qs) + count(u"-"_qs + number(fixedCount));
     if (claimed > 0)
-        line += pick(u" • ⚠ Claimed: "_qs, u" • ⚠ إدعاء: "_qs) + number(claimed);
+        line += pick(u" • ⚠ Claimed: "_qs, u" • ⚠ إدعاء: "_qs) + count(number(claimed));
     if (failedCount > 0)
-        line += pick(u" • Failed: "_qs, u" • فشل: "_qs) + number(failedCount);
+        line += pick(u" • Failed: "_qs, u" • فشل: "_qs) + count(number(failedCount));
     if (leftOver > 0)
-        line += pick(u" • Deferred: "_qs, u" • مُؤجَّل: "_qs) + number(leftOver);
+        line += pick(u" • Deferred: "_qs, u" • مُؤجَّل: "_qs) + count(number(leftOver));
     return line;
 }
 
