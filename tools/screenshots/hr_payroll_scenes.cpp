@@ -63,7 +63,7 @@ struct SeededPayrolls
     QString paidEmployee;
 };
 
-// Four employees with their salaries and last month's attendance, last month's payroll paid,
+// Four employees with their salaries and attendance, last month's payroll paid,
 // the month before approved with one line paid, and this month's a draft.
 SeededPayrolls seedPayrolls(SceneContext &context)
 {
@@ -89,12 +89,14 @@ SeededPayrolls seedPayrolls(SceneContext &context)
             salary.deductions = s.deductions;
             salary.paymentFrequency = QString::fromLatin1(s.frequency);
             c.insert(salary);
-            for (int day = 1; day <= lastMonth.daysInMonth(); ++day) {
-                const QDate date = lastMonth.addDays(day - 1);
+            // Each of the three payrolls' months, this one up to yesterday.
+            int k = 0;
+            for (QDate date = lastMonth.addMonths(-1); date < QDate::currentDate(); date = date.addDays(1)) {
                 if (date.dayOfWeek() == 5)
                     continue;
+                const int day = date.day();
                 const QString status = day <= s.absentDays ? u"absent"_qs : day % 9 == 0 ? u"late"_qs : u"present"_qs;
-                auto row = AttendancesCompanion::insert(payrollSeedId(1000 + n * 40 + day), id,
+                auto row = AttendancesCompanion::insert(payrollSeedId(1000 + n * 200 + ++k), id,
                                                         LocalDays::midnight(date), status);
                 c.insert(row);
             }

@@ -20,6 +20,7 @@
 #include "shared/widgets/v_text_field.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -326,4 +327,31 @@ TEST(PayrollScreens, thePeriodIsArabicInEitherLanguageWithThePlainYear)
     EXPECT_EQ(PayrollLabels::period(12, 2025), u"ديسمبر 2025");
     EXPECT_EQ(PayrollLabels::initial(u"  omar"_qs), u"O");
     EXPECT_EQ(PayrollLabels::initial(QString()), u"?");
+}
+
+TEST(PayrollScreens, figuresGoTwoToARowWhereFourColumnsWouldCutTheirCaptionsAndStandUnderTheirCaptionsStart)
+{
+    QWidget host;
+    host.setLayoutDirection(Qt::RightToLeft);
+    auto *figures = new PayrollFigures(&host);
+    for (int i = 0; i < 4; ++i)
+        figures->add(new PayrollFigure(u"الاستقطاعات"_qs, u"-1,000.00"_qs, false, figures));
+    host.show();
+    const struct
+    {
+        int width;
+        int columns;
+    } cases[] = {{340, 2}, {900, 4}, {300, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        figures->resize(c.width, 120);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(figures->columns(), c.columns);
+    }
+    const auto *figure = figures->findChild<PayrollFigure *>();
+    ASSERT_TRUE(figure);
+    EXPECT_EQ(figure->value()->layoutDirection(), Qt::LeftToRight) << "the sign stays in front of the digits";
+    EXPECT_TRUE(figure->value()->alignment() & Qt::AlignRight) << "under a right-to-left caption's start";
+    host.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_TRUE(figure->value()->alignment() & Qt::AlignLeft);
 }

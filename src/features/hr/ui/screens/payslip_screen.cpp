@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "features/hr/ui/widgets/payroll_colors.h"
+#include "features/hr/ui/widgets/payroll_figure.h"
 #include "features/hr/ui/widgets/payroll_labels.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_card.h"
@@ -138,11 +139,7 @@ void PayslipScreen::build()
     slip->setSpacing(10);
     m_slip = cardBody;
 
-    const auto divider = [&] {
-        auto *rule = new QFrame(cardBody);
-        rule->setFrameShape(QFrame::HLine);
-        slip->addWidget(rule);
-    };
+    const auto divider = [&] { slip->addWidget(new PayrollRule(cardBody)); };
     const auto section = [&](const QString &title) {
         slip->addWidget(new VText(title, theme.textTheme.titleSmall.withWeight(700).withColor(theme.colorScheme.primary),
                                   cardBody));
@@ -207,8 +204,10 @@ void PayslipScreen::build()
     section(words("Deductions", "الاستقطاعات"));
     amountRow(QStringLiteral("payslipDeductions"), words("Deductions", "الاستقطاعات"), d.item.deductions, -1);
     amountRow(QStringLiteral("payslipAbsent"),
-              words("Absent Deduction", "خصم الغياب") + QStringLiteral(" (") + QString::number(d.item.daysAbsent) +
-                  QStringLiteral(" x ") + Formatters::amount(f.dailyRate) + QStringLiteral(")"),
+              // The product is isolated left to right, so an Arabic line keeps its brackets around it.
+              words("Absent Deduction", "خصم الغياب") + QStringLiteral(" (\u2066") +
+                  QString::number(d.item.daysAbsent) + QStringLiteral(" x ") + Formatters::amount(f.dailyRate) +
+                  QStringLiteral("\u2069)"),
               f.absentDeduction, -1);
     subtotal(QStringLiteral("payslipDeductionsTotal"), words("Total", "الإجمالي"), f.deductions);
 

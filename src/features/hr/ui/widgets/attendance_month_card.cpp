@@ -4,11 +4,11 @@
 #include "core/theme/app_theme.h"
 #include "features/contacts/ui/widgets/contact_avatar.h"
 #include "features/hr/ui/widgets/attendance_colors.h"
+#include "features/hr/ui/widgets/payroll_figure.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_spinner.h"
 #include "shared/widgets/v_text.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -62,12 +62,7 @@ AttendanceMonthCard::AttendanceMonthCard(AppScope &scope, const QString &contact
     title->setMaxLines(1);
     header->addWidget(title, 1);
     column->addLayout(header);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(
-        QStringLiteral("background: %1; border: none;").arg(AppTheme::of(this).mode.border.name(QColor::HexArgb)));
-    column->addWidget(divider);
+    column->addWidget(new PayrollRule(this));
 
     auto *holder = new QWidget(this);
     m_stack = new QStackedLayout(holder);

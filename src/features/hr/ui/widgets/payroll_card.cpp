@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "features/hr/ui/widgets/payroll_figure.h"
 #include "features/hr/ui/widgets/payroll_labels.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/v_icon_tile.h"
@@ -9,7 +10,6 @@
 #include "shared/widgets/v_status_badge.h"
 #include "shared/widgets/v_text.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -41,9 +41,7 @@ PayrollCard::PayrollCard(const Payroll &payroll, std::function<void()> onTap, QW
     badge->setObjectName(QStringLiteral("payrollStatus"));
     header->addWidget(badge, 0, Qt::AlignVCenter);
     column->addLayout(header);
-    auto *rule = new QFrame(body);
-    rule->setFrameShape(QFrame::HLine);
-    column->addWidget(rule);
+    column->addWidget(new PayrollRule(body));
     auto *totalRow = new QHBoxLayout;
     totalRow->addWidget(new VText(ResponsiveContext::localized(this, QStringLiteral("Total Payroll"),
                                                                QStringLiteral("إجمالي الرواتب")),

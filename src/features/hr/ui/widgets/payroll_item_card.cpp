@@ -11,7 +11,6 @@
 #include "shared/widgets/v_status_badge.h"
 #include "shared/widgets/v_text.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -42,9 +41,13 @@ PayrollItemCard::PayrollItemCard(const PayrollItemWithEmployee &entry, const QSt
     name->setObjectName(QStringLiteral("payrollItemName"));
     name->setMaxLines(1);
     who->addWidget(name);
-    auto *days = new VText(words("Days Worked", "أيام العمل") + QStringLiteral(": ") + QString::number(item.daysWorked) +
-                               QStringLiteral(" | ") + words("Days Absent", "أيام الغياب") + QStringLiteral(": ") +
-                               QString::number(item.daysAbsent),
+    // A narrow card breaks the line at the bar only, never between a count and its name.
+    const auto unbroken = [](QString text) { return text.replace(u' ', QChar(0x00A0)); };
+    auto *days = new VText(unbroken(words("Days Worked", "أيام العمل") + QStringLiteral(": ") +
+                                    QString::number(item.daysWorked)) +
+                               QStringLiteral(" | ") +
+                               unbroken(words("Days Absent", "أيام الغياب") + QStringLiteral(": ") +
+                                        QString::number(item.daysAbsent)),
                            theme.textTheme.bodySmall.withColor(theme.mode.text2), body);
     days->setObjectName(QStringLiteral("payrollItemDays"));
     who->addWidget(days);
@@ -62,20 +65,15 @@ PayrollItemCard::PayrollItemCard(const PayrollItemWithEmployee &entry, const QSt
     header->addLayout(end);
     column->addLayout(header);
 
-    auto *rule = new QFrame(body);
-    rule->setFrameShape(QFrame::HLine);
-    column->addWidget(rule);
-    auto *figures = new QHBoxLayout;
-    figures->addWidget(new PayrollFigure(words("Base Salary", "الراتب الأساسي"), Formatters::amount(item.baseSalary), false,
-                                         body),
-                       1);
-    figures->addWidget(new PayrollFigure(words("Allowances", "البدلات"),
-                                         QStringLiteral("+") + Formatters::amount(item.allowances), false, body),
-                       1);
-    figures->addWidget(new PayrollFigure(words("Deductions", "الاستقطاعات"),
-                                         QStringLiteral("-") + Formatters::amount(item.deductions), false, body),
-                       1);
-    column->addLayout(figures);
+    column->addWidget(new PayrollRule(body));
+    auto *figures = new PayrollFigures(body);
+    figures->add(new PayrollFigure(words("Base Salary", "الراتب الأساسي"), Formatters::amount(item.baseSalary), false,
+                                   figures));
+    figures->add(new PayrollFigure(words("Allowances", "البدلات"),
+                                   QStringLiteral("+") + Formatters::amount(item.allowances), false, figures));
+    figures->add(new PayrollFigure(words("Deductions", "الاستقطاعات"),
+                                   QStringLiteral("-") + Formatters::amount(item.deductions), false, figures));
+    column->addWidget(figures);
 
     if (payrollStatus == u"approved" && item.status == u"pending") {
         m_pay = new VButton(words("Mark as Paid", "تأكيد الدفع"), VButtonVariant::outlined, VButtonSize::md, body);

@@ -5,13 +5,13 @@
 #include "features/hr/ui/widgets/payroll_colors.h"
 #include "features/hr/ui/widgets/payroll_labels.h"
 #include "shared/extensions/context_helpers.h"
+#include "shared/widgets/v_form_fields.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_status_badge.h"
 #include "shared/widgets/v_text.h"
 #include "features/hr/ui/widgets/payroll_figure.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -67,21 +67,13 @@ SalaryCard::SalaryCard(const SalaryWithEmployee &entry, std::function<void()> on
     m_menuButton = new VIconButton(VIcons::menu, words("More", "المزيد"), VButtonVariant::ghost, body);
     m_menuButton->setObjectName(QStringLiteral("salaryMenuButton"));
     m_menuButton->setEdge(32);
-    m_menuButton->setOnPressed([this] {
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QPoint corner = rtl ? m_menuButton->rect().bottomLeft() : m_menuButton->rect().bottomRight();
-        m_menu->popup(m_menuButton->mapToGlobal(corner) - QPoint(rtl ? 0 : m_menu->sizeHint().width(), 0));
-    });
+    m_menuButton->setOnPressed([this] { VFormFields::popupUnder(m_menu, m_menuButton); });
     header->addWidget(m_menuButton, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
-    auto *rule = new QFrame(body);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setObjectName(QStringLiteral("salaryRule"));
-    column->addWidget(rule);
+    column->addWidget(new PayrollRule(body));
 
-    auto *figures = new QHBoxLayout;
-    figures->setSpacing(8);
+    auto *figures = new PayrollFigures(body);
     const struct
     {
         const char *name;
@@ -95,11 +87,11 @@ SalaryCard::SalaryCard(const SalaryWithEmployee &entry, std::function<void()> on
         {"salaryNet", words("Net Salary", "صافي الراتب"), netSalary(entry.salary), true},
     };
     for (const auto &c : columns) {
-        auto *figure = new PayrollFigure(c.label, Formatters::amount(c.value), c.bold, body);
+        auto *figure = new PayrollFigure(c.label, Formatters::amount(c.value), c.bold, figures);
         figure->setObjectName(QString::fromLatin1(c.name));
-        figures->addWidget(figure, 1);
+        figures->add(figure);
     }
-    column->addLayout(figures);
+    column->addWidget(figures);
     setChild(body);
     setOnTap(std::move(onEdit));
 }

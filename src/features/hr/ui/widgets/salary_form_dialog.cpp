@@ -20,6 +20,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <tuple>
+#include <utility>
+
 SalaryFormDialog *SalaryFormDialog::open(QWidget *context, AppScope &scope, std::optional<SalaryWithEmployee> existing)
 {
     if (!context)
@@ -66,16 +69,28 @@ SalaryFormDialog::SalaryFormDialog(QWidget *window, QWidget *context, AppScope &
     auto *fields = new QVBoxLayout(body);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(12);
+    // A drop-down under its caption, captioned as the text fields caption themselves.
+    const auto captioned = [](const QString &caption, QWidget *parent) {
+        auto *holder = new QWidget(parent);
+        auto *stack = new QVBoxLayout(holder);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(6);
+        stack->addWidget(new VText(caption, AppTextStyle::fromMetrics(AppTypeScale::labelSmall, AppColors::muted), holder));
+        auto *box = new QComboBox(holder);
+        box->setMinimumHeight(40);
+        stack->addWidget(box);
+        return std::pair{holder, box};
+    };
     if (!m_existing) {
         m_employeeNote = new VText(QString(), theme.textTheme.bodySmall, body);
         m_employeeNote->setObjectName(QStringLiteral("salaryEmployeeNote"));
         fields->addWidget(m_employeeNote);
-        m_employee = new QComboBox(body);
+        // The drop-down with its caption, shown together once there are employees to list.
+        std::tie(m_employeePicker, m_employee) = captioned(words("Select Employee", "اختر موظف"), body);
         m_employee->setObjectName(QStringLiteral("salaryEmployeeBox"));
-        m_employee->setMinimumHeight(40);
         m_employee->setPlaceholderText(words("Select Employee", "اختر موظف"));
-        m_employee->setVisible(false);
-        fields->addWidget(m_employee);
+        m_employeePicker->setVisible(false);
+        fields->addWidget(m_employeePicker);
         m_employeeError = new VText(QString(), theme.textTheme.bodySmall.withColor(theme.mode.error), body);
         m_employeeError->setObjectName(QStringLiteral("salaryEmployeeError"));
         m_employeeError->setVisible(false);
@@ -84,7 +99,7 @@ SalaryFormDialog::SalaryFormDialog(QWidget *window, QWidget *context, AppScope &
         m_employees = scope.service<ContactRepository>().watchEmployees(
             [this](const std::vector<Contact> &rows) { showEmployees(rows); },
             [this](const QString &) {
-                m_employee->setVisible(false);
+                m_employeePicker->setVisible(false);
                 m_employeeNote->setVisible(true);
                 m_employeeNote->setText(words("Error", "خطأ"));
             });
@@ -102,17 +117,16 @@ SalaryFormDialog::SalaryFormDialog(QWidget *window, QWidget *context, AppScope &
                                body);
     fields->addWidget(m_deductions);
 
-    fields->addWidget(new VText(words("Payment Frequency", "دورة الدفع"), theme.textTheme.labelMedium, body));
-    m_frequency = new QComboBox(body);
+    QWidget *frequency = nullptr;
+    std::tie(frequency, m_frequency) = captioned(words("Payment Frequency", "دورة الدفع"), body);
     m_frequency->setObjectName(QStringLiteral("salaryFrequencyBox"));
-    m_frequency->setMinimumHeight(40);
     m_frequency->addItem(words("Monthly", "شهري"), QStringLiteral("monthly"));
     m_frequency->addItem(words("Weekly", "أسبوعي"), QStringLiteral("weekly"));
     m_frequency->addItem(words("Bi-weekly", "نصف شهري"), QStringLiteral("biweekly"));
     // A stored frequency none of the three shows as monthly, as the card names it.
     const int stored = m_existing ? m_frequency->findData(m_existing->salary.paymentFrequency) : 0;
     m_frequency->setCurrentIndex(stored < 0 ? 0 : stored);
-    fields->addWidget(m_frequency);
+    fields->addWidget(frequency);
     column->addWidget(card->scrolling(body), 1);
 
     const AppLocalizations &l10n = ResponsiveContext::l10n();
@@ -157,7 +171,7 @@ void SalaryFormDialog::showEmployees(const std::vector<Contact> &employees)
     for (const Contact &employee : employees)
         m_employee->addItem(employee.name, employee.id);
     m_employee->setCurrentIndex(chosen.isEmpty() ? -1 : m_employee->findData(chosen));
-    m_employee->setVisible(!employees.empty());
+    m_employeePicker->setVisible(!employees.empty());
     m_employeeNote->setVisible(employees.empty());
     m_employeeNote->setText(words("No employees found", "لا يوجد موظفون"));
 }

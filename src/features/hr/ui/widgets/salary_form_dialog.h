@@ -61,6 +61,7 @@ private:
     AppScope &m_scope;
     std::optional<SalaryWithEmployee> m_existing;
     std::unique_ptr<QueryWatch> m_employees;
+    QWidget *m_employeePicker = nullptr;
     QComboBox *m_employee = nullptr;
     VText *m_employeeNote = nullptr;
     VText *m_employeeError = nullptr;
