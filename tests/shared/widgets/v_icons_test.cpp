@@ -116,7 +116,7 @@ TEST(VIconsTest, EveryIconLooksDifferent)
 TEST(VIconsTest, OnlyTheDottedIconsFillAndGripOnlyFills)
 {
     const std::set<VIconData::Id> dotted{VIconData::Id::cash, VIconData::Id::wifi, VIconData::Id::grip,
-                                         VIconData::Id::wifiOff};
+                                         VIconData::Id::wifiOff, VIconData::Id::info};
     for (VIconData icon : VIcons::all()) {
         QPainterPath stroke, fill;
         EXPECT_EQ(VIcons::build(icon, stroke, fill), dotted.count(icon.id()) == 1) << VIcons::name(icon).toStdString();

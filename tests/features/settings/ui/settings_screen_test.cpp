@@ -16,6 +16,7 @@
 #include "core/utils/link_service.h"
 #include "features/brands/data/brand_repository.h"
 #include "features/settings/providers/settings_providers.h"
+#include "instant_pull_waits.h"
 #include "loopback_server.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_segmented_control.h"
@@ -436,12 +437,7 @@ TEST_F(SettingsScreenTest, aChangeMadeWithAutomaticSyncOffWaitsAndLeavesWithSync
 {
     LoopbackServer server(scope);
     server.signInDemo(scope);
-    PullWaits waits;
-    waits.afterEntity = std::chrono::milliseconds(0);
-    waits.afterStep = std::chrono::milliseconds(0);
-    waits.afterRateLimit = {};
-    waits.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-    scope.appScope().setPullWaits(waits);
+    scope.appScope().setPullWaits(instantPullWaits());
     ASSERT_TRUE(open());
     click(control<QCheckBox>("settingsAutoSync"));
     ASSERT_FALSE(scope.appScope().syncEngine().isPeriodicSyncRunning());
@@ -455,4 +451,15 @@ TEST_F(SettingsScreenTest, aChangeMadeWithAutomaticSyncOffWaitsAndLeavesWithSync
     EXPECT_FALSE(control("settingsSyncActions")->isVisibleTo(page()));
     ASSERT_TRUE(waitUntil([&] { return !scope.appScope().syncEngine().isBusy(); }));
     EXPECT_NE(text("settingsLastSyncLine"), u"Never synced"_qs) << "the pull after the push is told";
+}
+
+TEST_F(SettingsScreenTest, aQueueThatCannotBeCountedShowsADashAndNoActions)
+{
+    scope.appScope().syncEngine().pause();
+    (void)await(scope.database().rawExecute(u"DROP TABLE sync_queue"_qs));
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(waitUntil([&] { return text("settingsPendingUnknown") == u"—"; }));
+    EXPECT_EQ(chip(), u"<hidden>"_qs);
+    EXPECT_FALSE(control("settingsSyncActions")->isVisibleTo(page()));
+    EXPECT_FALSE(control("settingsPendingLoading")->isVisibleTo(page()));
 }

@@ -354,6 +354,19 @@ QWidget *SettingsScreen::card(const QString &title, const QString &name, QVBoxLa
     return box;
 }
 
+QCheckBox *SettingsScreen::switchTile(QVBoxLayout *rows, const QString &name, VIconData icon, const QString &title,
+                                      const QString &line)
+{
+    auto *tile = new SettingsTile(name + u"Row"_qs, icon, title, rows->parentWidget());
+    tile->setLine(line);
+    auto *toggle = new QCheckBox(tile);
+    toggle->setObjectName(name);
+    toggle->setAccessibleName(title);
+    tile->addTrailing(toggle);
+    rows->addWidget(tile);
+    return toggle;
+}
+
 QWidget *SettingsScreen::accountSection()
 {
     QVBoxLayout *rows = nullptr;
@@ -469,14 +482,9 @@ QWidget *SettingsScreen::syncSection()
     rows->addWidget(actions);
     divider();
 
-    auto *autoSync = new SettingsTile(QStringLiteral("settingsAutoSyncRow"), VIcons::clock,
-                                      tr2(u"Auto Sync"_qs, u"مزامنة تلقائية"_qs), content);
-    m_autoSync = new QCheckBox(autoSync);
-    m_autoSync->setObjectName(QStringLiteral("settingsAutoSync"));
-    m_autoSync->setAccessibleName(tr2(u"Auto Sync"_qs, u"مزامنة تلقائية"_qs));
+    m_autoSync = switchTile(rows, QStringLiteral("settingsAutoSync"), VIcons::clock,
+                            tr2(u"Auto Sync"_qs, u"مزامنة تلقائية"_qs), {});
     connect(m_autoSync, &QCheckBox::clicked, this, &SettingsScreen::moveAutoSync);
-    autoSync->addTrailing(m_autoSync);
-    rows->addWidget(autoSync);
 
     auto *clock = new QWidget(content);
     clock->setObjectName(QStringLiteral("settingsLastSyncClockRow"));
@@ -542,16 +550,11 @@ QWidget *SettingsScreen::printerSection()
     rows->addWidget(type);
     rows->addWidget(new SettingsDivider(content));
 
-    auto *autoPrint = new SettingsTile(QStringLiteral("settingsAutoPrintRow"), VIcons::invoice,
-                                       tr2(u"Auto Print After Sale"_qs, u"طباعة تلقائية بعد البيع"_qs), content);
-    autoPrint->setLine(tr2(u"Automatically print receipt after completing a sale"_qs,
-                           u"طباعة الإيصال تلقائياً بعد إتمام عملية البيع"_qs));
-    m_autoPrint = new QCheckBox(autoPrint);
-    m_autoPrint->setObjectName(QStringLiteral("settingsAutoPrint"));
-    m_autoPrint->setAccessibleName(tr2(u"Auto Print After Sale"_qs, u"طباعة تلقائية بعد البيع"_qs));
+    m_autoPrint = switchTile(rows, QStringLiteral("settingsAutoPrint"), VIcons::invoice,
+                             tr2(u"Auto Print After Sale"_qs, u"طباعة تلقائية بعد البيع"_qs),
+                             tr2(u"Automatically print receipt after completing a sale"_qs,
+                                 u"طباعة الإيصال تلقائياً بعد إتمام عملية البيع"_qs));
     connect(m_autoPrint, &QCheckBox::clicked, this, [this] { m_settings.autoPrintProvider().toggle(); });
-    autoPrint->addTrailing(m_autoPrint);
-    rows->addWidget(autoPrint);
     rows->addWidget(new SettingsDivider(content));
 
     auto *status = new SettingsTile(QStringLiteral("settingsPrinterStatus"), std::nullopt,

@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QVBoxLayout;
 class SettingsProviders;
+class VIconData;
 class VSegmentedControl;
 
 // The page of "/settings": the account and sign-out, the interface language and theme, the
@@ -69,6 +70,9 @@ private:
     QWidget *printerSection();
     QWidget *aboutSection();
     QWidget *card(const QString &title, const QString &name, QVBoxLayout *&rows);
+    // A row with a switch at its end, added to the card's rows; named `name`, its row name + "Row".
+    QCheckBox *switchTile(QVBoxLayout *rows, const QString &name, VIconData icon, const QString &title,
+                          const QString &line);
     void refreshAccount();
     void refreshLanguage();
     void refreshTheme();
