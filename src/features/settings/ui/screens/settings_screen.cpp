@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -43,6 +44,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -155,7 +158,11 @@ public:
 
     QSize sizeHint() const override
     {
-        return VPill::sizeFor(QSizeF(fontMetrics().horizontalAdvance(m_text), fontMetrics().height()), 10, 4);
+        // Joined Arabic letters can draw wider than their advance says: a little room keeps the
+        // label whole.
+        const QFontMetricsF metrics(font());
+        const qreal width = std::max(metrics.horizontalAdvance(m_text), metrics.boundingRect(m_text).width()) + 6;
+        return VPill::sizeFor(QSizeF(width, metrics.height()), 10, 4);
     }
 
 protected:
@@ -538,9 +545,16 @@ QWidget *SettingsScreen::printerSection()
     m_printerType = new QComboBox(type);
     m_printerType->setObjectName(QStringLiteral("settingsPrinterType"));
     m_printerType->setFrame(false);
+    m_printerType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_printerType->addItem(tr2(u"Bluetooth"_qs, u"بلوتوث"_qs), int(PrinterType::bluetooth));
     m_printerType->addItem(u"USB"_qs, int(PrinterType::usb));
     m_printerType->addItem(tr2(u"Network"_qs, u"شبكة"_qs), int(PrinterType::network));
+    // The style's padding and arrow are not counted by the box's own hint: the widest name stays
+    // whole.
+    int widest = 0;
+    for (int i = 0; i < m_printerType->count(); ++i)
+        widest = std::max(widest, m_printerType->fontMetrics().horizontalAdvance(m_printerType->itemText(i)));
+    m_printerType->setMinimumWidth(widest + 64);
     connect(m_printerType, &QComboBox::activated, this, [this](int index) {
         const QVariant chosen = m_printerType->itemData(index);
         if (chosen.isValid())
