@@ -1,5 +1,6 @@
 #pragma once
 
+#include "instant_pull_waits.h"
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_engine.h"
@@ -27,12 +28,7 @@ struct ShopDevice
         // Each device keeps its own id in its own preferences; the process has one at a time.
         DeviceInfo::init(scope.preferences());
         server.signInDemo(scope);
-        PullWaits waits;
-        waits.afterEntity = std::chrono::milliseconds(0);
-        waits.afterStep = std::chrono::milliseconds(0);
-        waits.afterRateLimit = {};
-        waits.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        scope.appScope().setPullWaits(waits);
+        scope.appScope().setPullWaits(instantPullWaits());
         SyncEngine::Timing timing;
         timing.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
         engine = std::make_unique<SyncEngine>(scope.appScope(), timing,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "instant_pull_waits.h"
 #include "core/app_scope.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/pull/pull_context.h"
@@ -30,12 +31,7 @@ struct SyncShop
         timing.afterEnqueue = std::chrono::hours(1);
         timing.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
         engine = std::make_unique<SyncEngine>(scope.appScope(), timing, &DateTime::now);
-        PullWaits waits;
-        waits.afterEntity = std::chrono::milliseconds(0);
-        waits.afterStep = std::chrono::milliseconds(0);
-        waits.afterRateLimit = {};
-        waits.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        scope.appScope().setPullWaits(waits);
+        scope.appScope().setPullWaits(instantPullWaits());
     }
     ~SyncShop() { idle(); }
 

@@ -145,3 +145,4 @@ void registerHrPayrollScenes(SceneRegistry &registry);
 void registerReconcileScenes(SceneRegistry &registry);
 void registerFinanceScenes(SceneRegistry &registry);
 void registerFinanceAssetScenes(SceneRegistry &registry);
+void registerSettingsScenes(SceneRegistry &registry);

@@ -14,6 +14,8 @@
 #include "features/pos/data/print_service.h"
 #include "shared/widgets/system_print_host.h"
 #include "shared/widgets/system_share_host.h"
+#include "core/utils/link_service.h"
+#include "shared/widgets/system_link_host.h"
 
 #include <QCoroTask>
 #include <QDebug>
@@ -137,6 +139,7 @@ QWidget *AppStartup::start()
     // Receipts print through the system's print dialog; files leave through its "Save as…".
     m_scope->service<PrintService>().setHost(std::make_shared<SystemPrintHost>());
     m_scope->service<ShareService>().setHost(std::make_shared<SystemShareHost>());
+    m_scope->service<LinkService>().setHost(std::make_shared<SystemLinkHost>());
     m_window = std::make_unique<VeltanoApp>(*m_scope);
     return m_window.get();
 }

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 VeltanoApp::VeltanoApp(AppScope &scope, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_themeMode(std::make_unique<ThemeModeNotifier>(scope.preferences()))
+    : QWidget(parent), m_scope(scope), m_themeMode(scope.service<ThemeModeNotifier>())
 {
     setObjectName(QStringLiteral("veltanoApp"));
     setWindowTitle(QString::fromLatin1(title));
@@ -33,8 +33,8 @@ VeltanoApp::VeltanoApp(AppScope &scope, QWidget *parent)
     applyTheme();
     connect(&m_scope.localeNotifier(), &LocaleNotifier::changed, this, &VeltanoApp::applyLanguage);
     connect(&m_scope.localeNotifier(), &LocaleNotifier::loaded, this, &VeltanoApp::applyLanguage);
-    connect(m_themeMode.get(), &ThemeModeNotifier::changed, this, &VeltanoApp::applyTheme);
-    connect(m_themeMode.get(), &ThemeModeNotifier::loaded, this, &VeltanoApp::applyTheme);
+    connect(&m_themeMode, &ThemeModeNotifier::changed, this, &VeltanoApp::applyTheme);
+    connect(&m_themeMode, &ThemeModeNotifier::loaded, this, &VeltanoApp::applyTheme);
 
     m_router = AppRoutes::makeRouter(scope);
     auto *layout = new QVBoxLayout(this);
@@ -68,7 +68,7 @@ void VeltanoApp::applyLanguage()
 
 void VeltanoApp::applyTheme()
 {
-    const int mode = int(m_themeMode->mode());
+    const int mode = int(m_themeMode.mode());
     if (m_appliedThemeMode == mode)
         return;
     m_appliedThemeMode = mode;
@@ -76,7 +76,7 @@ void VeltanoApp::applyTheme()
     if (!app)
         return;
     // Before the window is shown (the first frame) the theme goes on at once.
-    ThemeCrossFade::run(this, [app, mode = m_themeMode->mode()] { AppTheme::apply(*app, mode); });
+    ThemeCrossFade::run(this, [app, mode = m_themeMode.mode()] { AppTheme::apply(*app, mode); });
 }
 
 void VeltanoApp::startListeners()

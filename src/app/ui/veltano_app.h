@@ -11,7 +11,7 @@ class MainShell;
 class Router;
 class ThemeModeNotifier;
 
-// The root window. It holds the theme mode and the router, puts the theme and the interface
+// The root window. It holds the router, follows the scope's theme mode, puts the theme and the interface
 // language on the whole application (the language also sets the layout direction, so a switch
 // re-lays the open window out in place), shows the router's view, and once per process
 // installs the listeners that run beside the screens.
@@ -28,7 +28,7 @@ public:
     ~VeltanoApp() override;
 
     Router &router() { return *m_router; }
-    ThemeModeNotifier &themeMode() { return *m_themeMode; }
+    ThemeModeNotifier &themeMode() { return m_themeMode; }
     // The language the window shows now ("ar" or "en").
     const QString &language() const { return m_language; }
 
@@ -51,7 +51,8 @@ private:
     MainShell *visibleShell() const;
 
     AppScope &m_scope;
-    std::unique_ptr<ThemeModeNotifier> m_themeMode;
+    // The scope's, shared with the settings page.
+    ThemeModeNotifier &m_themeMode;
     std::unique_ptr<Router> m_router;
     QString m_language;
     std::optional<int> m_appliedThemeMode;

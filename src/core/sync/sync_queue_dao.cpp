@@ -35,7 +35,8 @@ const QString tenantWhere = QStringLiteral("(tenant_domain = ? OR tenant_domain 
 
 static_assert(SyncQueueDao::maxRetries == 10, "the statements above spell the limit out");
 
-std::unique_ptr<QueryWatch> watchCount(AppDatabase &db, const QString &where, std::function<void(int)> onCount)
+std::unique_ptr<QueryWatch> watchCount(AppDatabase &db, const QString &where, std::function<void(int)> onCount,
+                                       std::function<void(const QString &)> onError = {})
 {
     const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM sync_queue WHERE ") + where;
     return db.watch<int>(
@@ -45,7 +46,11 @@ std::unique_ptr<QueryWatch> watchCount(AppDatabase &db, const QString &where, st
             return row ? int(row->integer(u"n")) : 0;
         },
         [onCount = std::move(onCount)](const int &n) { onCount(n); },
-        [](const QString &error) { qWarning().noquote() << "SyncQueueDao: counting the queue failed:" << error; });
+        [onError = std::move(onError)](const QString &error) {
+            qWarning().noquote() << "SyncQueueDao: counting the queue failed:" << error;
+            if (onError)
+                onError(error);
+        });
 }
 
 std::vector<SyncQueueData> selectPending(SqlConnection &c, const QString &tenant)
@@ -511,9 +516,10 @@ QCoro::Task<int> SyncQueueDao::countWaitingForOtherTenants()
     co_return rows.empty() ? 0 : int(rows.front().integer(u"n"));
 }
 
-std::unique_ptr<QueryWatch> SyncQueueDao::watchPendingCount(std::function<void(int)> onCount)
+std::unique_ptr<QueryWatch> SyncQueueDao::watchPendingCount(std::function<void(int)> onCount,
+                                                            std::function<void(const QString &)> onError)
 {
-    return watchCount(m_db, sendableWhere, std::move(onCount));
+    return watchCount(m_db, sendableWhere, std::move(onCount), std::move(onError));
 }
 
 std::unique_ptr<QueryWatch> SyncQueueDao::watchGivenUpCount(std::function<void(int)> onCount)

@@ -204,8 +204,10 @@ public:
     QCoro::Task<int> countWaitingForOtherTenants();
 
     // The rows still to send, of every tenant. onCount gets the count now and again after every
-    // change of the queue; destroying the handle stops it.
-    std::unique_ptr<QueryWatch> watchPendingCount(std::function<void(int)> onCount);
+    // change of the queue; destroying the handle stops it. onError hears a count that could not
+    // be read.
+    std::unique_ptr<QueryWatch> watchPendingCount(std::function<void(int)> onCount,
+                                                  std::function<void(const QString &)> onError = {});
     // The "failed" rows that have used up their retries.
     std::unique_ptr<QueryWatch> watchGivenUpCount(std::function<void(int)> onCount);
 

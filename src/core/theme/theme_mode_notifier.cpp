@@ -1,10 +1,14 @@
 #include "core/theme/theme_mode_notifier.h"
 
+#include "core/app_scope.h"
+
 ThemeModeNotifier::ThemeModeNotifier(Preferences &preferences, QObject *parent)
     : QObject(parent), m_choice(preferences, preferenceKey, "ThemeModeNotifier", "theme mode")
 {
     QMetaObject::invokeMethod(this, &ThemeModeNotifier::load, Qt::QueuedConnection);
 }
+
+ThemeModeNotifier::ThemeModeNotifier(AppScope &scope) : ThemeModeNotifier(scope.preferences()) {}
 
 void ThemeModeNotifier::setMode(ThemeMode mode)
 {

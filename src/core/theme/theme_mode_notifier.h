@@ -5,13 +5,16 @@
 #include <QObject>
 #include <QString>
 
+class AppScope;
 class Preferences;
 
 enum class ThemeMode { System, Light, Dark };
 
 // Holds the theme mode the user chose and keeps its name under "theme_mode" in the preferences.
 // The stored mode is read once, on the first pass of the event loop after construction (or when
-// load() is called first); a mode set before that read wins over it.
+// load() is called first); a mode set before that read wins over it. The application's one holder
+// is a scope service (scope.service<ThemeModeNotifier>()), which the root window and the
+// settings page share.
 class ThemeModeNotifier : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,7 @@ public:
     static constexpr const char *preferenceKey = "theme_mode";
 
     explicit ThemeModeNotifier(Preferences &preferences, QObject *parent = nullptr);
+    explicit ThemeModeNotifier(AppScope &scope);
 
     ThemeMode mode() const { return m_mode; }
     bool isLoaded() const { return m_choice.isLoaded(); }

@@ -395,6 +395,27 @@ Drawing draw(VIconData::Id id)
     case Id::bank:
         d.path("M3 9 L12 3.5 L21 9 Z M6 11.5 l0 6 M10 11.5 l0 6 M14 11.5 l0 6 M18 11.5 l0 6 M4 18 L20 18 M3 21 L21 21");
         break;
+    case Id::sun:
+        d.circle(12, 12, 8)
+            .path("M12 1.5 l0 2.5 M12 20 l0 2.5 M1.5 12 l2.5 0 M20 12 l2.5 0 M4.6 4.6 l1.8 1.8 M17.6 17.6 l1.8 1.8 "
+                  "M4.6 19.4 l1.8 -1.8 M17.6 6.4 l1.8 -1.8");
+        break;
+    case Id::moon:
+        // A crescent opening towards the top right.
+        d.path("M20.5 14.5 c-1.2 0.5 -2.5 0.8 -3.9 0.8 c-5.2 0 -9.4 -4.2 -9.4 -9.4 c0 -1.4 0.3 -2.7 0.8 -3.9 "
+               "c-3.6 1.4 -6.2 5 -6.2 9.1 c0 5.4 4.4 9.9 9.9 9.9 c4.2 0 7.7 -2.6 9.1 -6.2 Z");
+        break;
+    case Id::brightnessAuto:
+        // A sun's disc with a Latin "A" in it.
+        d.circle(12, 12, 18).path("M8.5 16.5 L12 7.5 L15.5 16.5 M9.7 13.5 l4.6 0");
+        break;
+    case Id::info:
+        d.circle(12, 12, 20).path("M12 11 l0 6").dot(12, 7.5, 2);
+        break;
+    case Id::globe:
+        d.circle(12, 12, 20)
+            .path("M2 12 L22 12 M12 2 c-2.7 2.7 -4 6 -4 10 c0 4 1.3 7.3 4 10 M12 2 c2.7 2.7 4 6 4 10 c0 4 -1.3 7.3 -4 10");
+        break;
     }
     return d;
 }
@@ -434,6 +455,7 @@ QString VIcons::name(VIconData icon)
         "chevRight", "arrowUp", "arrowDown", "menu",     "grip",      "eye",       "eyeOff",   "exchange", "inventory",
         "report",    "barcode", "shield",    "mail",     "phone",     "lock",      "block",    "wifiOff",  "brand",
         "service",   "cloud",   "folder",    "ruler",    "translate", "addCircle", "editNote", "scanner",  "bank",
+        "sun",       "moon",    "brightnessAuto", "info", "globe",
     };
     return QString::fromLatin1(names[icon.index()]);
 }

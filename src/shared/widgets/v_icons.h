@@ -71,6 +71,11 @@ public:
         editNote,
         scanner,
         bank,
+        sun,
+        moon,
+        brightnessAuto,
+        info,
+        globe,
     };
 
     constexpr explicit VIconData(Id id) : m_id(id) {}
@@ -144,8 +149,13 @@ struct VIcons
     static constexpr VIconData editNote{Id::editNote};   // a changed row
     static constexpr VIconData scanner{Id::scanner};     // scan a code
     static constexpr VIconData bank{Id::bank};
+    static constexpr VIconData sun{Id::sun};
+    static constexpr VIconData moon{Id::moon};
+    static constexpr VIconData brightnessAuto{Id::brightnessAuto};
+    static constexpr VIconData info{Id::info};
+    static constexpr VIconData globe{Id::globe};
 
-    static constexpr int count = int(Id::bank) + 1;
+    static constexpr int count = int(Id::globe) + 1;
     // The grid the drawings are made on.
     static constexpr qreal grid = 24;
 

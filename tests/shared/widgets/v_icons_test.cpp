@@ -95,7 +95,7 @@ TEST(VIconsTest, TheSetIsInItsFixedOrderWithNamesAndEquality)
     for (int i = 0; i < VIcons::count; ++i)
         EXPECT_EQ(icons[i].index(), i);
     EXPECT_EQ(icons.front(), VIcons::cart);
-    EXPECT_EQ(icons.back(), VIcons::bank);
+    EXPECT_EQ(icons.back(), VIcons::globe);
     EXPECT_EQ(VIcons::name(VIcons::chevLeft), QStringLiteral("chevLeft"));
     EXPECT_EQ(VIcons::name(VIcons::wifiOff), QStringLiteral("wifiOff"));
     EXPECT_EQ(VIcons::cart, VIconData(VIconData::Id::cart));
@@ -116,7 +116,7 @@ TEST(VIconsTest, EveryIconLooksDifferent)
 TEST(VIconsTest, OnlyTheDottedIconsFillAndGripOnlyFills)
 {
     const std::set<VIconData::Id> dotted{VIconData::Id::cash, VIconData::Id::wifi, VIconData::Id::grip,
-                                         VIconData::Id::wifiOff};
+                                         VIconData::Id::wifiOff, VIconData::Id::info};
     for (VIconData icon : VIcons::all()) {
         QPainterPath stroke, fill;
         EXPECT_EQ(VIcons::build(icon, stroke, fill), dotted.count(icon.id()) == 1) << VIcons::name(icon).toStdString();

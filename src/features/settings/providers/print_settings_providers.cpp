@@ -3,7 +3,10 @@
 #include "core/app_scope.h"
 #include "core/storage/preferences.h"
 
+#include <QDebug>
+
 #include <array>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -79,15 +82,25 @@ void StringNotifier::setValue(const QString &v)
 BoolNotifier::BoolNotifier(Preferences &preferences, QString key, bool initial, QObject *parent)
     : QObject(parent), m_preferences(preferences), m_key(std::move(key)), m_value(initial)
 {
-    if (auto stored = m_preferences.boolean(m_key))
-        m_value = *stored;
+    // A store that cannot be read shows the default; the page stays usable.
+    try {
+        if (auto stored = m_preferences.boolean(m_key))
+            m_value = *stored;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "BoolNotifier: reading" << m_key << "failed:" << e.what();
+    }
 }
 
 void BoolNotifier::toggle()
 {
     m_value = !m_value;
     emit changed();
-    m_preferences.setBoolean(m_key, m_value);
+    // A failed write keeps the new value for this run.
+    try {
+        m_preferences.setBoolean(m_key, m_value);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "BoolNotifier: saving" << m_key << "failed:" << e.what();
+    }
 }
 
 LogoNotifier::LogoNotifier(Preferences &preferences, QObject *parent) : QObject(parent), m_preferences(preferences)

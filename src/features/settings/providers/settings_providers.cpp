@@ -3,7 +3,10 @@
 #include "core/app_scope.h"
 #include "core/storage/preferences.h"
 
+#include <QDebug>
+
 #include <array>
+#include <exception>
 
 namespace {
 
@@ -41,16 +44,26 @@ PrinterType printerTypeFromName(const std::optional<QString> &name)
 PrinterTypeNotifier::PrinterTypeNotifier(Preferences &preferences, QObject *parent)
     : QObject(parent), m_preferences(preferences)
 {
-    m_value = printerTypeFromName(m_preferences.string(QString::fromLatin1(preferenceKey)));
+    try {
+        m_value = printerTypeFromName(m_preferences.string(QString::fromLatin1(preferenceKey)));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "PrinterTypeNotifier: reading the printer type failed:" << e.what();
+    }
 }
 
 void PrinterTypeNotifier::setType(PrinterType type)
 {
     m_value = type;
     emit changed();
-    m_preferences.setString(QString::fromLatin1(preferenceKey), printerTypeName(type));
+    try {
+        m_preferences.setString(QString::fromLatin1(preferenceKey), printerTypeName(type));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "PrinterTypeNotifier: saving the printer type failed:" << e.what();
+    }
 }
 
 SettingsProviders::SettingsProviders(AppScope &scope) : SettingsProviders(scope.preferences()) {}
 
-SettingsProviders::SettingsProviders(Preferences &preferences) : m_printerType(preferences), m_autoPrint(preferences) {}
+SettingsProviders::SettingsProviders(Preferences &preferences) : m_printerType(preferences), m_autoPrint(preferences), m_autoSync(preferences)
+{
+}

@@ -51,7 +51,21 @@ public:
     }
 };
 
-// The application's printer settings. A scope service kept for the process
+// Whether the settings page keeps the change poll running, kept under "auto_sync_enabled"; on
+// until turned off. Only the settings switch reads it: start-up and sign-in start the poll
+// whatever it holds.
+class AutoSyncNotifier : public BoolNotifier
+{
+public:
+    static constexpr const char *preferenceKey = "auto_sync_enabled";
+
+    explicit AutoSyncNotifier(Preferences &preferences, QObject *parent = nullptr)
+        : BoolNotifier(preferences, QString::fromLatin1(preferenceKey), true, parent)
+    {
+    }
+};
+
+// The application's printer and synchronisation settings. A scope service kept for the process
 // (scope.service<SettingsProviders>()); each holder reads its key when it is made.
 class SettingsProviders
 {
@@ -61,8 +75,10 @@ public:
 
     PrinterTypeNotifier &printerTypeProvider() { return m_printerType; }
     AutoPrintNotifier &autoPrintProvider() { return m_autoPrint; }
+    AutoSyncNotifier &autoSyncProvider() { return m_autoSync; }
 
 private:
     PrinterTypeNotifier m_printerType;
     AutoPrintNotifier m_autoPrint;
+    AutoSyncNotifier m_autoSync;
 };

@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 #include "core/db/sql_connection.h"
+#include "core/sync/sync_engine.h"
 #include "features/reconcile/data/divergence_model.h"
 #include "features/reconcile/data/divergence_reconciler.h"
 #include "features/reconcile/data/divergence_scanner.h"

@@ -6,6 +6,7 @@
 #include "features/settings/data/fitted_logo.h"
 #include "features/settings/providers/print_settings_providers.h"
 #include "features/settings/providers/settings_providers.h"
+#include "features/settings/ui/widgets/settings_divider.h"
 #include "shared/extensions/context_helpers.h"
 #include "shared/widgets/file_dialogs.h"
 #include "shared/widgets/v_button.h"
@@ -33,20 +34,6 @@ namespace {
 
 constexpr int cardPadding = 16;
 constexpr int rowGap = 12;
-
-// A thin rule between the rows of a card.
-class RowDivider : public QWidget
-{
-public:
-    explicit RowDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), AppTheme::of(this).mode.border);
-    }
-};
 
 VText *caption(const QString &text, QWidget *parent)
 {
@@ -310,7 +297,7 @@ QWidget *PrintSettingsScreen::logoSection()
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    column->addWidget(new RowDivider(box));
+    column->addWidget(new SettingsDivider(box));
     BoolNotifier &showLogo = m_print.showLogoProvider();
     QCheckBox *toggle =
         switchRow(box, QStringLiteral("showLogoSwitch"), tr2(u"Show Logo on Receipt"_qs, u"عرض الشعار في الإيصال"_qs));
@@ -367,7 +354,7 @@ QWidget *PrintSettingsScreen::designSection()
     bool first = true;
     for (const Flag &flag : flags) {
         if (!first)
-            box->layout()->addWidget(new RowDivider(box));
+            box->layout()->addWidget(new SettingsDivider(box));
         first = false;
         BoolNotifier &holder = flag.holder;
         QCheckBox *toggle = switchRow(box, QString::fromLatin1(flag.name), flag.title);
@@ -397,7 +384,7 @@ QWidget *PrintSettingsScreen::printerSection()
     });
     column->addWidget(m_printerType);
 
-    column->addWidget(new RowDivider(box));
+    column->addWidget(new SettingsDivider(box));
     column->addWidget(caption(tr2(u"Paper Size"_qs, u"حجم الورق"_qs), box));
     auto *segments = new QHBoxLayout;
     segments->setSpacing(8);
@@ -414,7 +401,7 @@ QWidget *PrintSettingsScreen::printerSection()
     segments->addStretch(1);
     column->addLayout(segments);
 
-    column->addWidget(new RowDivider(box));
+    column->addWidget(new SettingsDivider(box));
     AutoPrintNotifier &autoPrint = m_settings.autoPrintProvider();
     QCheckBox *toggle = switchRow(box, QStringLiteral("autoPrintSwitch"),
                                   tr2(u"Auto Print After Sale"_qs, u"طباعة تلقائية بعد البيع"_qs),
@@ -439,7 +426,7 @@ QWidget *PrintSettingsScreen::languageSection()
     };
     for (const auto &[language, label] : choices) {
         if (!m_languages.empty())
-            column->addWidget(new RowDivider(box));
+            column->addWidget(new SettingsDivider(box));
         auto *row = new LanguageRow(language, label, box);
         row->setObjectName(u"receiptLanguage:"_qs + receiptLanguageName(language));
         // Tapping the chosen one stores it again, as any tap does.
