@@ -10,21 +10,154 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 using json = nlohmann::ordered_json;
 
 namespace {
 
-// UTC, milliseconds always, microseconds only when there are any: 2026-05-01T10:20:30.123Z or
-// 2026-05-01T10:20:30.123456Z.
-QString timestamp(const DateTime &now)
+// The civil date of a day counted from 1970-01-01 (proleptic Gregorian).
+void civilFromDays(qint64 days, int &year, unsigned &month, unsigned &day)
 {
-    const qint64 msecs = now.toMSecs();
-    const qint64 micros = now.micros() - msecs * 1000;
-    QString text = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
-    if (micros != 0)
-        text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
-    return text + u'Z';
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = unsigned(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = doy - (153 * mp + 2) / 5 + 1;
+    month = mp < 10 ? mp + 3 : mp - 9;
+    year = int(qint64(yoe) + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+void appendDigits(std::string &out, qint64 value, int width)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || n < width);
+    while (n > 0)
+        out += digits[--n];
+}
+
+// UTC, milliseconds always, microseconds only when there are any: 2026-05-01T10:20:30.123Z or
+// 2026-05-01T10:20:30.123456Z. Written by hand: it is on every line.
+void appendTimestamp(std::string &out, const DateTime &now)
+{
+    constexpr qint64 perDay = 86400LL * 1000000;
+    const qint64 micros = now.micros();
+    qint64 days = micros / perDay;
+    qint64 inDay = micros % perDay;
+    if (inDay < 0) {
+        inDay += perDay;
+        --days;
+    }
+    int year;
+    unsigned month, day;
+    civilFromDays(days, year, month, day);
+    appendDigits(out, year, 4);
+    out += '-';
+    appendDigits(out, month, 2);
+    out += '-';
+    appendDigits(out, day, 2);
+    out += 'T';
+    const qint64 seconds = inDay / 1000000;
+    appendDigits(out, seconds / 3600, 2);
+    out += ':';
+    appendDigits(out, seconds / 60 % 60, 2);
+    out += ':';
+    appendDigits(out, seconds % 60, 2);
+    out += '.';
+    const qint64 fraction = inDay % 1000000;
+    appendDigits(out, fraction / 1000, 3);
+    if (fraction % 1000 != 0)
+        appendDigits(out, fraction % 1000, 3);
+    out += 'Z';
+}
+
+// A JSON string of the text, as the JSON library writes one: UTF-8, the quote, the backslash
+// and control characters escaped, and a lone surrogate replaced, so the line stays valid.
+void appendString(std::string &out, QStringView text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 0xF];
+                } else {
+                    out += char(c);
+                }
+            }
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), text[i + 1].unicode());
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    out += '"';
+}
+
+void appendMember(std::string &out, const char *key)
+{
+    out += ",\"";
+    out += key;
+    out += "\":";
+}
+
+void appendText(std::string &out, const char *key, const std::optional<QString> &value)
+{
+    appendMember(out, key);
+    if (value)
+        appendString(out, *value);
+    else
+        out += "null";
+}
+
+void appendNumber(std::string &out, const char *key, qint64 value)
+{
+    appendMember(out, key);
+    if (value < 0) {
+        out += '-';
+        // The magnitude of the smallest value does not fit: its digits are written as text.
+        if (value == std::numeric_limits<qint64>::min()) {
+            out += "9223372036854775808";
+            return;
+        }
+        value = -value;
+    }
+    appendDigits(out, value, 1);
 }
 
 // Long error texts keep their first characters and end in an ellipsis; a character made of two
@@ -37,11 +170,6 @@ QString cutError(const QString &error)
     if (error.at(keep - 1).isHighSurrogate())
         --keep;
     return error.left(keep) + QChar(0x2026);
-}
-
-json text(const std::optional<QString> &value)
-{
-    return value ? json(value->toStdString()) : json(nullptr);
 }
 
 QDate localDay(const DateTime &moment)
@@ -120,32 +248,37 @@ void SyncTrace::log(SyncTraceEvent event)
         if (!chooseFile(now))
             return;
 
-        json line = json::object();
-        line["ts"] = timestamp(now).toStdString();
-        line["device_id"] = text(m_deviceId);
-        line["tenant"] = text(m_tenant);
-        line["cycle_id"] = text(event.cycleId);
-        line["event"] = event.event.toStdString();
+        // Written by hand in the key order of the line; only "extra", the caller's own object,
+        // goes through the JSON library.
+        std::string &bytes = m_line;
+        bytes.clear();
+        bytes += "{\"ts\":\"";
+        appendTimestamp(bytes, now);
+        bytes += '"';
+        appendText(bytes, "device_id", m_deviceId);
+        appendText(bytes, "tenant", m_tenant);
+        appendText(bytes, "cycle_id", event.cycleId);
+        appendText(bytes, "event", event.event);
         if (event.entity)
-            line["entity"] = event.entity->toStdString();
+            appendText(bytes, "entity", event.entity);
         if (event.localId)
-            line["local_id"] = event.localId->toStdString();
+            appendText(bytes, "local_id", event.localId);
         if (event.idempotencyKey)
-            line["idempotency_key"] = event.idempotencyKey->toStdString();
+            appendText(bytes, "idempotency_key", event.idempotencyKey);
         if (event.httpStatus)
-            line["http_status"] = *event.httpStatus;
+            appendNumber(bytes, "http_status", *event.httpStatus);
         if (event.durationMs)
-            line["duration_ms"] = *event.durationMs;
+            appendNumber(bytes, "duration_ms", *event.durationMs);
         if (event.itemCount)
-            line["item_count"] = *event.itemCount;
+            appendNumber(bytes, "item_count", *event.itemCount);
         if (event.error)
-            line["error"] = cutError(*event.error).toStdString();
-        if (event.extra.is_object() && !event.extra.empty())
-            line["extra"] = std::move(event.extra);
-
-        // Text that is not valid UTF-8 is replaced rather than losing the whole line.
-        std::string bytes = line.dump(-1, ' ', false, json::error_handler_t::replace);
-        bytes += '\n';
+            appendText(bytes, "error", cutError(*event.error));
+        if (event.extra.is_object() && !event.extra.empty()) {
+            appendMember(bytes, "extra");
+            // Text that is not valid UTF-8 is replaced rather than losing the whole line.
+            bytes += event.extra.dump(-1, ' ', false, json::error_handler_t::replace);
+        }
+        bytes += "}\n";
         if (m_totalSize + qint64(bytes.size()) > maxTotalBytes) {
             keepUnderTotalCap(qint64(bytes.size()));
             // Files that cannot be deleted make room for nothing: the line is dropped instead.
@@ -164,9 +297,11 @@ void SyncTrace::log(SyncTraceEvent event)
 
 bool SyncTrace::chooseFile(const DateTime &now)
 {
+    const bool sizeExceeded = m_file && m_fileSize >= maxFileBytes;
+    if (m_file && !sizeExceeded && now.toMSecs() < m_nextDayMs)
+        return true;
     const QDate today = localDay(now);
     const bool dayChanged = !m_currentDay || *m_currentDay < today;
-    const bool sizeExceeded = m_file && m_fileSize >= maxFileBytes;
     if (m_file && !dayChanged && !sizeExceeded)
         return true;
 
@@ -188,6 +323,7 @@ bool SyncTrace::chooseFile(const DateTime &now)
     m_fileSize = file->size();
     m_file = std::move(file);
     m_currentDay = today;
+    m_nextDayMs = QDateTime(today.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
     m_totalSize = folderBytes();
     return true;
 }

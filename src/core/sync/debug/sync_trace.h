@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class Preferences;
 class QFile;
@@ -108,4 +109,9 @@ private:
     // Bytes of all trace files in the folder, kept up to date the same way.
     qint64 m_totalSize = 0;
     std::optional<QDate> m_currentDay;
+    // The first moment of the local day after the current one, so the day needs no time zone
+    // work per line.
+    qint64 m_nextDayMs = 0;
+    // The line being written, kept for its capacity.
+    std::string m_line;
 };
