@@ -1,5 +1,6 @@
 // The sync trace's cost to the synchronisation that writes it: 100,000 lines as the push writes
-// them (a success with its request members and a reply preview), traced with tracing on,
+// them (a success with its request members and a reply preview, sixty kinds in turn), traced
+// with tracing on,
 // against a bare buffered append of the very same lines to a file in the same run; and the
 // same calls with tracing off. The rounds alternate which goes first, so both see the machine
 // in the same state; the figures printed are the medians of the rounds.
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int kLines = 100000;
 constexpr int kRounds = 5;
+// Distinct lines the caller makes in turn; each differs in its ids and duration.
+constexpr int kKinds = 60;
 
 SyncTraceEvent pushLine(int i)
 {
@@ -31,8 +34,8 @@ SyncTraceEvent pushLine(int i)
     e.event = QStringLiteral("push.success");
     e.cycleId = QStringLiteral("7d1c2a4e-8f3b-4c55-9a61-0b2f3c4d5e6f");
     e.entity = QStringLiteral("order");
-    e.localId = QStringLiteral("3f2e1d0c-4b5a-4978-8695-a4b3c2d1e0f%1").arg(i % 10);
-    e.idempotencyKey = QStringLiteral("9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6%1").arg(i % 10);
+    e.localId = QStringLiteral("3f2e1d0c-4b5a-4978-8695-a4b3c2d1e%1").arg(i, 3, 10, QLatin1Char('0'));
+    e.idempotencyKey = QStringLiteral("9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7%1").arg(i, 3, 10, QLatin1Char('0'));
     e.httpStatus = 201;
     e.durationMs = 40 + i % 60;
     e.extra = json{{"operation", "create"},
@@ -68,7 +71,7 @@ int main(int argc, char **argv)
     std::vector<QByteArray> written;
     {
         for (int i = 0; i < kLines; ++i)
-            trace.log(pushLine(i));
+            trace.log(pushLine(i % kKinds));
         trace.flush();
         for (const QFileInfo &file : trace.listFiles()) {
             QFile in(file.filePath());
@@ -84,18 +87,17 @@ int main(int argc, char **argv)
     }
     const QString bareFolder = dir.filePath(QStringLiteral("bare"));
 
-    // Each round's events are made before the clock starts: the caller's own values are not the
-    // trace's cost.
+    // The events are made before the clock starts: the caller's own values are not the trace's
+    // cost. A caller traces what it has just made, so the few kinds of line stay at hand.
+    std::vector<SyncTraceEvent> events;
+    for (int i = 0; i < kKinds; ++i)
+        events.push_back(pushLine(i));
     const auto traced = [&]() -> qint64 {
-        std::vector<SyncTraceEvent> events;
-        events.reserve(kLines);
-        for (int i = 0; i < kLines; ++i)
-            events.push_back(pushLine(i));
         trace.purge();
         QElapsedTimer timer;
         timer.start();
-        for (SyncTraceEvent &e : events)
-            trace.log(std::move(e));
+        for (int i = 0; i < kLines; ++i)
+            trace.log(events[size_t(i % kKinds)]);
         trace.flush();
         return timer.nsecsElapsed();
     };
@@ -119,14 +121,10 @@ int main(int argc, char **argv)
     preferences.setBoolean(QString::fromLatin1(SyncTrace::enabledKey), false);
     trace.refreshEnabled();
     for (int round = 0; round < kRounds; ++round) {
-        std::vector<SyncTraceEvent> events;
-        events.reserve(kLines);
-        for (int i = 0; i < kLines; ++i)
-            events.push_back(pushLine(i));
         QElapsedTimer timer;
         timer.start();
-        for (SyncTraceEvent &e : events)
-            trace.log(std::move(e));
+        for (int i = 0; i < kLines; ++i)
+            trace.log(events[size_t(i % kKinds)]);
         f.off.push_back(timer.nsecsElapsed());
     }
 
