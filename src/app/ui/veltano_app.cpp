@@ -7,6 +7,7 @@
 #include "app/app_routes.h"
 #include "core/router/router.h"
 #include "core/sync/debug/sync_trace.h"
+#include "core/sync/repair_migration.h"
 #include "core/sync/sync_engine.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_cross_fade.h"
@@ -93,7 +94,7 @@ void VeltanoApp::startListeners()
     };
     traceTenant();
     connect(&m_scope.authNotifier(), &AuthNotifier::changed, this, traceTenant);
-    QTimer::singleShot(m_backgroundSyncDelay, this, [this] { m_scope.syncEngine().requestFullSync(); });
+    RepairMigration::runIfNeeded(m_scope, m_backgroundSyncDelay);
 }
 
 MainShell *VeltanoApp::visibleShell() const

@@ -1,11 +1,11 @@
 #include "core/sync/batch_pusher.h"
 
 #include "core/api/http_client.h"
-#include "core/sync/debug/sync_trace.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/push_context.h"
 #include "core/sync/push_failures.h"
 #include "core/sync/push_request.h"
+#include "core/sync/push_trace.h"
 #include "core/sync/server_id_extraction_exception.h"
 #include "core/sync/server_id_write_back.h"
 #include "core/sync/sync_queue_dao.h"
@@ -62,11 +62,6 @@ QString ageMinutes(const SyncQueueData &row)
 QString rowTag(const SyncQueueData &row)
 {
     return u"["_qs + row.entityType + u"/"_qs + row.entityId + u"]"_qs;
-}
-
-json previewJson(const std::optional<QString> &preview)
-{
-    return preview ? json(str(*preview)) : json(nullptr);
 }
 
 // Push result entries, with their members in the order the sync log expects: most are these
@@ -191,14 +186,7 @@ BatchOutcome outcomeOf(PushContext &ctx, const SyncQueueData &row, const json &r
             }
             logWarning(u"SyncEngine batch: "_qs + noId.text() + u" — keeping item "_qs + QString::number(row.id) +
                        u" pending"_qs);
-            if (ctx.trace.isEnabled()) {
-                SyncTraceEvent event = BatchPusher::traceFor(ctx, u"push.fail"_qs, row);
-                event.error = u"server_id extraction failed in batch"_qs;
-                event.extra = json{{"operation", str(row.operation)},
-                                   {"response_preview", previewJson(noId.responsePreview())},
-                                   {"kept_pending", true}};
-                ctx.trace.log(std::move(event));
-            }
+            PushTrace::keptPendingInBatch(ctx, row, noId.responsePreview());
             // Failed, not pending: the attempt counts, so a server that never gives an id does
             // not get the change sent every pass for ever. The server made the record under its
             // local id: only a batch can reclaim it.
@@ -358,17 +346,7 @@ QCoro::Task<void> recordSingleError(PushContext &ctx, const SyncQueueData &row, 
 {
     logWarning(u"SyncEngine: push failed for item "_qs + QString::number(row.id) + u" ("_qs + row.entityType + u"/"_qs +
                row.entityId + u"): "_qs + error);
-    if (ctx.trace.isEnabled()) {
-        SyncTraceEvent event = BatchPusher::traceFor(ctx, u"push.fail"_qs, row);
-        if (response)
-            event.httpStatus = status;
-        event.durationMs = millisSince(start);
-        event.error = error;
-        event.extra = BatchPusher::requestExtra(row);
-        if (response && !response->body.isEmpty())
-            event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
-        ctx.trace.log(std::move(event));
-    }
+    PushTrace::failed(ctx, row, response, millisSince(start), error, permanent);
 
     try {
         if (!keptPrefix.isEmpty()) {
@@ -396,23 +374,12 @@ QCoro::Task<void> recordSingleError(PushContext &ctx, const SyncQueueData &row, 
 }
 
 // Records a failed single push on the row: "HTTP <status>" (+ " (permanent)").
-QCoro::Task<void> reportPushFailure(PushContext &ctx, SyncQueueData row, DateTime start, bool permanent, json body,
-                                    int status)
+QCoro::Task<void> reportPushFailure(PushContext &ctx, SyncQueueData row, DateTime start, bool permanent,
+                                    HttpResponse reply)
 {
-    QString text = u"HTTP "_qs + QString::number(status);
-    if (permanent)
-        text += u" (permanent)"_qs;
-    if (ctx.trace.isEnabled()) {
-        SyncTraceEvent event = BatchPusher::traceFor(ctx, u"push.fail"_qs, row);
-        event.httpStatus = status;
-        event.durationMs = millisSince(start);
-        event.error = text;
-        event.extra = BatchPusher::requestExtra(row);
-        event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
-        if (permanent)
-            event.extra["permanent"] = true;
-        ctx.trace.log(std::move(event));
-    }
+    // The reply is first traced as the failure it is, then as the failure report.
+    PushTrace::failed(ctx, row, &reply, millisSince(start), u"HTTP "_qs + QString::number(reply.status));
+    const QString text = PushTrace::reported(ctx, row, reply, millisSince(start), permanent);
     auto failed = ctx.queue.settle(row.id, SyncQueueDao::failed, text, permanent ? permanentAttempts : 1);
     co_await failed;
 }
@@ -595,14 +562,7 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                                                : PushVerdict::retry;
 
         if (verdict == PushVerdict::done) {
-            if (ctx.trace.isEnabled()) {
-                SyncTraceEvent event = BatchPusher::traceFor(ctx, u"push.success"_qs, row);
-                event.httpStatus = status;
-                event.durationMs = millisSince(start);
-                event.extra = BatchPusher::requestExtra(row);
-                event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
-                ctx.trace.log(std::move(event));
-            }
+            PushTrace::accepted(ctx, row, *sent.response(), millisSince(start));
 
             std::optional<ServerIdExtractionException> noId;
             std::optional<QString> serverId;
@@ -618,15 +578,7 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
                 const QString preview = noId->responsePreview().value_or(u"null"_qs);
                 logWarning(u"SyncEngine: "_qs + noId->text() + u" — keeping item "_qs + QString::number(row.id) +
                            u" pending"_qs);
-                if (ctx.trace.isEnabled()) {
-                    SyncTraceEvent fail = BatchPusher::traceFor(ctx, u"push.fail"_qs, row);
-                    fail.httpStatus = status;
-                    fail.error = extractionFailed;
-                    fail.extra = BatchPusher::requestExtra(row);
-                    fail.extra["response_preview"] = previewJson(noId->responsePreview());
-                    fail.extra["kept_pending"] = true;
-                    ctx.trace.log(std::move(fail));
-                }
+                PushTrace::keptPending(ctx, row, sent.response(), millisSince(start), noId->responsePreview());
                 auto kept = ctx.queue.settle(row.id, SyncQueueDao::failed, extractionFailed + u": "_qs + preview, 1);
                 co_await kept;
                 entries.push_back(parseFailureEntry(row, row.endpoint, row.method));
@@ -683,16 +635,7 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
         }
 
         if (verdict == PushVerdict::deletionGone) {
-            if (ctx.trace.isEnabled()) {
-                SyncTraceEvent event = BatchPusher::traceFor(ctx, u"push.success"_qs, row);
-                event.idempotencyKey.reset();
-                event.httpStatus = status;
-                event.durationMs = millisSince(start);
-                event.extra = BatchPusher::requestExtra(row);
-                event.extra["idempotent"] = true;
-                event.extra["response_preview"] = previewJson(ServerIdWriteBack::previewResponse(body));
-                ctx.trace.log(std::move(event));
-            }
+            PushTrace::alreadyGone(ctx, row, sent.response(), millisSince(start));
             auto finished = PushFailures::finalizeSafeDelete(ctx.db, row.entityType, row.entityId);
             co_await finished;
             auto done = ctx.queue.settle(row.id, SyncQueueDao::completed);
@@ -746,7 +689,7 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
 
         const bool permanent = verdict == PushVerdict::refused;
         if (sent.reply) {
-            auto reporting = reportPushFailure(ctx, row, start, permanent, body, status);
+            auto reporting = reportPushFailure(ctx, row, start, permanent, *sent.reply);
             co_await reporting;
             if (permanent) {
                 const std::optional<QString> message = extractErrorMessage(body);
@@ -761,22 +704,6 @@ QCoro::Task<std::vector<json>> BatchPusher::pushIndividual(PushContext &ctx, std
         co_await recording;
     }
     co_return entries;
-}
-
-SyncTraceEvent BatchPusher::traceFor(const PushContext &ctx, const QString &event, const SyncQueueData &row)
-{
-    SyncTraceEvent e;
-    e.event = event;
-    e.cycleId = ctx.cycleId;
-    e.entity = row.entityType;
-    e.localId = row.entityId;
-    e.idempotencyKey = row.idempotencyKey;
-    return e;
-}
-
-json BatchPusher::requestExtra(const SyncQueueData &row)
-{
-    return json{{"operation", str(row.operation)}, {"endpoint", str(row.endpoint)}, {"method", str(row.method)}};
 }
 
 bool BatchPusher::isConflictWithExistingId(const json &result)

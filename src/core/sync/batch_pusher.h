@@ -10,7 +10,6 @@
 
 struct PushContext;
 struct SyncQueueData;
-struct SyncTraceEvent;
 
 // Sends the batchable creations of a pass in one "/sync/batch" request and the other rows one
 // by one. Each returns the pass's push result entries; neither throws for anything the server
@@ -28,9 +27,4 @@ public:
     static std::optional<QString> extractExistingId(const nlohmann::ordered_json &result);
     // A readable message from a reply body; body is JSON, or a JSON string holding a text body.
     static std::optional<QString> extractErrorMessage(const nlohmann::ordered_json &body);
-
-    // A "push.*" trace line about one row, for both push roads.
-    static SyncTraceEvent traceFor(const PushContext &ctx, const QString &event, const SyncQueueData &row);
-    // The trace members naming a single push's request; others are appended after them.
-    static nlohmann::ordered_json requestExtra(const SyncQueueData &row);
 };

@@ -14,6 +14,7 @@
 #include "core/sync/push_context.h"
 #include "core/sync/push_failures.h"
 #include "core/sync/push_request.h"
+#include "core/sync/push_trace.h"
 #include "core/sync/server_id_extraction_exception.h"
 #include "core/sync/server_id_write_back.h"
 #include "core/sync/sync_queue_dao.h"
@@ -217,11 +218,11 @@ bool SyncEngine::cooldownOver() const
     return secondsSinceLastCycle() >= cooldownSeconds;
 }
 
-void SyncEngine::traceSkipped(const QString &reason, json extra)
+void SyncEngine::traceSkipped(const QString &reason, json extra, std::optional<QString> cycleId)
 {
     SyncTraceEvent event;
     event.event = u"cycle.skipped"_qs;
-    event.cycleId = m_cycleId;
+    event.cycleId = std::move(cycleId);
     json fields = json::object();
     fields["reason"] = str(reason);
     for (auto it = extra.begin(); it != extra.end(); ++it)
@@ -301,7 +302,7 @@ QCoro::Task<void> SyncEngine::fullSync()
                 }(QPointer<SyncEngine>(this));
             });
         } else {
-            traceSkipped(u"unauthenticated"_qs);
+            traceSkipped(u"unauthenticated"_qs, json::object(), m_cycleId);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -829,22 +830,6 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
     const PushVerdict verdict = PushFailures::classify(row.operation, answer, failure ? &*failure : nullptr);
     const int status = answer ? answer->status : 0;
 
-    // The same trace lines as the batch road's single pushes.
-    const auto tracePush = [&](const QString &event, std::optional<QString> error) {
-        if (!ctx.trace.isEnabled())
-            return;
-        SyncTraceEvent traced = BatchPusher::traceFor(ctx, event, row);
-        if (answer)
-            traced.httpStatus = status;
-        traced.durationMs = started.elapsed();
-        traced.error = std::move(error);
-        traced.extra = BatchPusher::requestExtra(row);
-        if (answer && !answer->body.isEmpty()) {
-            const std::optional<QString> preview = ServerIdWriteBack::previewResponse(answer->jsonOrText());
-            traced.extra["response_preview"] = preview ? json(str(*preview)) : json(nullptr);
-        }
-        ctx.trace.log(std::move(traced));
-    };
     const auto failedEntry = [&](const QString &entryStatus, int code, const QString &error) {
         json entry = json::object();
         entry["entity_type"] = str(row.entityType);
@@ -861,6 +846,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
 
     if (verdict == PushVerdict::done) {
         qInfo().noquote() << u"SyncEngine: push OK [%1] %2"_qs.arg(tag).arg(status);
+        PushTrace::accepted(ctx, row, *answer, started.elapsed());
         const json body = answer->jsonOrText();
         const bool creation = row.method.toUpper() == u"POST" && row.operation == u"create";
         std::optional<ServerIdExtractionException> missing;
@@ -912,9 +898,12 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
                     << u"SyncEngine: server id of [%1] not stored — keeping item %2 pending"_qs.arg(tag).arg(row.id);
                 error = u"server_id write-back failed"_qs;
             }
+            if (missing)
+                PushTrace::keptPending(ctx, row, answer, started.elapsed(), missing->responsePreview());
+            else
+                PushTrace::failed(ctx, row, answer, started.elapsed(), error);
             // Failed with its retries left: sent again under the same key, and given up in the
             // end when the server never answers with a usable id.
-            tracePush(u"push.fail"_qs, error);
             auto badPathSettled = ctx.queue.settle(row.id, SyncQueueDao::failed, error, 1);
             co_await badPathSettled;
             json entry = json::object();
@@ -929,7 +918,6 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
             co_return true;
         }
 
-        tracePush(u"push.success"_qs, std::nullopt);
         json entry = json::object();
         entry["entity_type"] = str(row.entityType);
         json serverId = nullptr;
@@ -971,7 +959,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
         // The server no longer has the record: the deletion is done, as on the single road.
         qInfo().noquote() << u"SyncEngine: [%1] already gone on the server (%2) — deletion done"_qs.arg(tag).arg(
             status);
-        tracePush(u"push.success"_qs, std::nullopt);
+        PushTrace::alreadyGone(ctx, row, answer, started.elapsed());
         auto marked = SyncedMarks::markEntitySynced(ctx.db, row.entityType, row.entityId);
         co_await marked;
         auto finished = PushFailures::finalizeSafeDelete(ctx.db, row.entityType, row.entityId);
@@ -1000,7 +988,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
             // Nothing new to send with: the same change would meet the same answer.
             qInfo().noquote() << u"SyncEngine: 409 conflict [%1] — nothing newer in response, scheduling pull"_qs.arg(
                 tag);
-            tracePush(u"push.fail"_qs, u"Version conflict (HTTP 409)"_qs);
+            PushTrace::failed(ctx, row, answer, started.elapsed(), what);
             auto counted = ctx.queue.settle(row.id, SyncQueueDao::failed, u"Version conflict (HTTP 409)"_qs, 1);
             co_await counted;
         }
@@ -1030,7 +1018,8 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
         // A client that hands every status back (the tenant client throws for them instead).
         const QString error = u"HTTP "_qs + QString::number(status);
         const bool permanent = verdict == PushVerdict::refused;
-        tracePush(u"push.fail"_qs, error);
+        PushTrace::failed(ctx, row, answer, started.elapsed(), error);
+        PushTrace::reported(ctx, row, *reply, started.elapsed(), permanent);
         auto failedReplySettled =
             ctx.queue.settle(row.id, SyncQueueDao::failed, error, permanent ? SyncQueueDao::maxRetries : 1);
         co_await failedReplySettled;
@@ -1040,7 +1029,7 @@ QCoro::Task<bool> SyncEngine::pushInline(PushContext &ctx, const SyncQueueData &
 
     const QString error = u"Server error (%1): %2"_qs.arg(status).arg(body);
     const bool permanent = verdict == PushVerdict::refused;
-    tracePush(u"push.fail"_qs, error);
+    PushTrace::failed(ctx, row, answer, started.elapsed(), what, permanent);
     auto failureSettled =
         ctx.queue.settle(row.id, SyncQueueDao::failed, error, permanent ? SyncQueueDao::maxRetries : 1);
     co_await failureSettled;

@@ -160,7 +160,9 @@ private:
                          std::optional<QString> error = std::nullopt);
     // Pulls one entity; an error is logged after errorPrefix and the entity's name.
     QCoro::Task<void> pullEntity(QString entity, QString errorPrefix);
-    void traceSkipped(const QString &reason, nlohmann::ordered_json extra = nlohmann::ordered_json::object());
+    // A refused cycle has no id of its own; a started one that finds no sign-in passes its id.
+    void traceSkipped(const QString &reason, nlohmann::ordered_json extra = nlohmann::ordered_json::object(),
+                      std::optional<QString> cycleId = std::nullopt);
     QCoro::Task<void> wait(std::chrono::milliseconds ms);
     qint64 ageSeconds(const SyncQueueData &row) const;
 

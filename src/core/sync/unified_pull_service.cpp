@@ -28,6 +28,15 @@ const json *optionalMember(const json &object, const char *key, json::value_t ki
     return &*it;
 }
 
+// A reply without a body has nothing to preview: the member is left out.
+json previewExtra(const std::optional<QString> &shown)
+{
+    json extra = json::object();
+    if (shown)
+        extra["response_preview"] = shown->toStdString();
+    return extra;
+}
+
 } // namespace
 
 UnifiedPullService::UnifiedPullService(std::shared_ptr<HttpClient> client, Preferences &preferences, Trace trace)
@@ -140,15 +149,13 @@ QCoro::Task<std::optional<UnifiedPullResult>> UnifiedPullService::pull()
         if (response.status <= 0 || response.status >= 300) {
             qInfo().noquote() << u"UnifiedPull: unexpected status "_qs + QString::number(response.status);
             const std::optional<QString> shown = preview(response.jsonOrText());
-            trace(response.status, std::nullopt, u"non-2xx"_qs,
-                  json{{"response_preview", shown ? json(shown->toStdString()) : json()}});
+            trace(response.status, std::nullopt, u"non-2xx"_qs, previewExtra(shown));
             co_return std::nullopt;
         }
         if (!reply || !reply->is_object()) {
             qInfo().noquote() << "UnifiedPull: unexpected response type";
             const std::optional<QString> shown = preview(response.jsonOrText());
-            trace(std::nullopt, std::nullopt, u"unexpected response type"_qs,
-                  json{{"response_preview", shown ? json(shown->toStdString()) : json()}});
+            trace(std::nullopt, std::nullopt, u"unexpected response type"_qs, previewExtra(shown));
             co_return std::nullopt;
         }
         int metaTimestamps = 0;

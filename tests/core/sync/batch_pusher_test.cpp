@@ -408,12 +408,18 @@ TEST_F(BatchPusherTest, aRefusalIsTracedWithWhatTheServerSaid)
             if (!line.isEmpty() && json::parse(line.toStdString())["event"] == "push.fail")
                 failures.push_back(json::parse(line.toStdString()));
     }
-    ASSERT_EQ(failures.size(), 1u);
-    const json &fail = failures[0];
-    EXPECT_EQ(fail["local_id"], "o1");
-    EXPECT_EQ(fail["http_status"], 422);
-    EXPECT_EQ(fail["error"], "HTTP 422 (permanent)");
-    EXPECT_EQ(fail["extra"].dump(),
+    // The reply as the failure it is, then the failure report that says it is for good.
+    ASSERT_EQ(failures.size(), 2u);
+    for (const json &fail : failures) {
+        EXPECT_EQ(fail["local_id"], "o1");
+        EXPECT_EQ(fail["http_status"], 422);
+    }
+    EXPECT_EQ(failures[0]["error"], "HTTP 422");
+    EXPECT_EQ(failures[0]["extra"].dump(),
+              R"({"operation":"update","endpoint":"/order/update","method":"POST",)"
+              R"("response_preview":"{\"message\":\"The amount is invalid.\"}"})");
+    EXPECT_EQ(failures[1]["error"], "HTTP 422 (permanent)");
+    EXPECT_EQ(failures[1]["extra"].dump(),
               R"({"operation":"update","endpoint":"/order/update","method":"POST",)"
               R"("response_preview":"{\"message\":\"The amount is invalid.\"}","permanent":true})");
 }

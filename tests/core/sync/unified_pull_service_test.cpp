@@ -4,6 +4,7 @@
 #include "core/storage/preferences.h"
 #include "core/sync/sync_timestamps.h"
 #include "pull_service_fixture.h"
+#include "trace_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,31 @@ TEST(UnifiedPull, aReplyThatIsNoObjectGivesNothingAndIsPreviewed)
         LogCapture log;
         EXPECT_FALSE(u.pull().has_value());
         EXPECT_TRUE(log.contains(u"UnifiedPull: unexpected response type"_qs)) << body.toStdString();
+    }
+}
+
+// The reply's text is previewed in the trace, and a reply without a body has no preview.
+TEST(UnifiedPull, aReplyThatIsNoObjectIsTracedWithItsPreviewOnlyWhenItHasABody)
+{
+    const std::pair<QByteArray, const char *> cases[] = {
+        {QByteArray("<html>maintenance</html>"), R"({"response_preview":"<html>maintenance</html>"})"},
+        {QByteArray(), "{}"},
+    };
+    for (const auto &[body, extra] : cases) {
+        SCOPED_TRACE(body.toStdString());
+        Unified u;
+        u.scope.preferences().setBoolean(QString::fromLatin1(SyncTrace::enabledKey), true);
+        u.scope.appScope().syncTrace().refreshEnabled();
+        u.server.server().script(ScriptedReply::raw(PullServiceFixture::api(u"/sync/unified-pull"_qs), 200, body));
+        EXPECT_FALSE(u.pull().has_value());
+        std::vector<json> failures;
+        for (const json &line : traceLines(u.scope.appScope().syncTrace()))
+            if (line.contains("error"))
+                failures.push_back(line);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0]["event"], "pull.unified_done");
+        EXPECT_EQ(failures[0]["error"], "unexpected response type");
+        EXPECT_EQ(failures[0].value("extra", json::object()).dump(), extra);
     }
 }
 

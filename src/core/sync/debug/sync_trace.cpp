@@ -10,21 +10,72 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
+#include <type_traits>
 
 using json = nlohmann::ordered_json;
 
 namespace {
 
-// UTC, milliseconds always, microseconds only when there are any: 2026-05-01T10:20:30.123Z or
-// 2026-05-01T10:20:30.123456Z.
-QString timestamp(const DateTime &now)
+// The civil date of a day counted from 1970-01-01 (proleptic Gregorian).
+void civilFromDays(qint64 days, int &year, unsigned &month, unsigned &day)
 {
-    const qint64 msecs = now.toMSecs();
-    const qint64 micros = now.micros() - msecs * 1000;
-    QString text = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
-    if (micros != 0)
-        text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
-    return text + u'Z';
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = unsigned(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = doy - (153 * mp + 2) / 5 + 1;
+    month = mp < 10 ? mp + 3 : mp - 9;
+    year = int(qint64(yoe) + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+void appendDigits(std::string &out, qint64 value, int width)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || n < width);
+    std::reverse(digits, digits + n);
+    out.append(digits, size_t(n));
+}
+
+// UTC, milliseconds always, microseconds only when there are any: 2026-05-01T10:20:30.123Z or
+// 2026-05-01T10:20:30.123456Z. Written by hand: it is on every line.
+void appendTimestamp(std::string &out, const DateTime &now)
+{
+    constexpr qint64 perDay = 86400LL * 1000000;
+    const qint64 micros = now.micros();
+    qint64 days = micros / perDay;
+    qint64 inDay = micros % perDay;
+    if (inDay < 0) {
+        inDay += perDay;
+        --days;
+    }
+    int year;
+    unsigned month, day;
+    civilFromDays(days, year, month, day);
+    appendDigits(out, year, 4);
+    out += '-';
+    appendDigits(out, month, 2);
+    out += '-';
+    appendDigits(out, day, 2);
+    out += 'T';
+    const qint64 seconds = inDay / 1000000;
+    appendDigits(out, seconds / 3600, 2);
+    out += ':';
+    appendDigits(out, seconds / 60 % 60, 2);
+    out += ':';
+    appendDigits(out, seconds % 60, 2);
+    out += '.';
+    const qint64 fraction = inDay % 1000000;
+    appendDigits(out, fraction / 1000, 3);
+    if (fraction % 1000 != 0)
+        appendDigits(out, fraction % 1000, 3);
+    out += 'Z';
 }
 
 // Long error texts keep their first characters and end in an ellipsis; a character made of two
@@ -39,9 +90,218 @@ QString cutError(const QString &error)
     return error.left(keep) + QChar(0x2026);
 }
 
-json text(const std::optional<QString> &value)
+const char hexDigits[] = "0123456789abcdef";
+
+// Writes the escape of an ASCII character when JSON needs one; false for a plain character.
+inline bool putEscape(char *&p, char32_t c)
 {
-    return value ? json(value->toStdString()) : json(nullptr);
+    switch (c) {
+    case '"': *p++ = '\\'; *p++ = '"'; return true;
+    case '\\': *p++ = '\\'; *p++ = '\\'; return true;
+    case '\b': *p++ = '\\'; *p++ = 'b'; return true;
+    case '\f': *p++ = '\\'; *p++ = 'f'; return true;
+    case '\n': *p++ = '\\'; *p++ = 'n'; return true;
+    case '\r': *p++ = '\\'; *p++ = 'r'; return true;
+    case '\t': *p++ = '\\'; *p++ = 't'; return true;
+    default:
+        if (c >= 0x20)
+            return false;
+        *p++ = '\\';
+        *p++ = 'u';
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = hexDigits[c >> 4];
+        *p++ = hexDigits[c & 0xF];
+        return true;
+    }
+}
+
+inline void putUtf8(char *&p, char32_t c)
+{
+    if (c < 0x800) {
+        *p++ = char(0xC0 | (c >> 6));
+        *p++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *p++ = char(0xE0 | (c >> 12));
+        *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        *p++ = char(0x80 | (c & 0x3F));
+    } else {
+        *p++ = char(0xF0 | (c >> 18));
+        *p++ = char(0x80 | ((c >> 12) & 0x3F));
+        *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        *p++ = char(0x80 | (c & 0x3F));
+    }
+}
+
+// A JSON string of the text, as the JSON library writes one: UTF-8, the quote, the backslash
+// and control characters escaped, and a lone surrogate replaced, so the line stays valid. The
+// room is made once (six bytes a unit at most) and cut back after.
+template <class Unit> inline bool needsNoEscape(Unit c)
+{
+    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+}
+
+// Whether every unit is printable ASCII that JSON takes as it is: the usual case, copied whole.
+template <class Unit> bool allPlain(const Unit *units, size_t n)
+{
+    bool plain = true;
+    for (size_t i = 0; i < n; ++i)
+        plain &= needsNoEscape(static_cast<std::make_unsigned_t<Unit>>(units[i]));
+    return plain;
+}
+
+void appendString(std::string &out, QStringView text)
+{
+    const size_t start = out.size();
+    const qsizetype n = text.size();
+    if (allPlain(text.utf16(), size_t(n))) {
+        out.resize(start + size_t(n) + 2);
+        char *p = out.data() + start;
+        *p++ = '"';
+        const char16_t *units = text.utf16();
+        for (qsizetype i = 0; i < n; ++i)
+            p[i] = char(units[i]);
+        p[n] = '"';
+        return;
+    }
+    out.resize(start + size_t(n) * 6 + 2);
+    char *p = out.data() + start;
+    *p++ = '"';
+    const char16_t *units = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = units[i];
+        if (c < 0x80) {
+            if (!putEscape(p, c))
+                *p++ = char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), units[i + 1]);
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            c = 0xFFFD;
+        }
+        putUtf8(p, c);
+    }
+    *p++ = '"';
+    out.resize(size_t(p - out.data()));
+}
+
+// The caller's "extra" object. Strings of ASCII, whole numbers, booleans and null, which is
+// nearly all of it, are written here; anything else is written by the JSON library, which
+// also replaces text that is not valid UTF-8.
+// Writes the text as a JSON string when it is all ASCII; false, writing nothing, otherwise.
+bool appendAscii(std::string &out, const std::string &text)
+{
+    const char *data = text.data();
+    const size_t n = text.size();
+    if (!std::all_of(data, data + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    out += '"';
+    // Runs that need no escape are copied whole.
+    size_t run = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (needsNoEscape(c))
+            continue;
+        out.append(data + run, i - run);
+        char escape[6];
+        char *p = escape;
+        putEscape(p, c);
+        out.append(escape, size_t(p - escape));
+        run = i + 1;
+    }
+    out.append(data + run, n - run);
+    out += '"';
+    return true;
+}
+
+void appendWhole(std::string &out, qint64 value)
+{
+    if (value < 0) {
+        out += '-';
+        // The magnitude of the smallest value does not fit: its digits are written as text.
+        if (value == std::numeric_limits<qint64>::min()) {
+            out += "9223372036854775808";
+            return;
+        }
+        value = -value;
+    }
+    appendDigits(out, value, 1);
+}
+
+// The caller's "extra" object. ASCII strings, whole numbers, booleans and null, which is
+// nearly all of it, are written here; anything else is written by the JSON library, which
+// also replaces text that is not valid UTF-8.
+void appendValue(std::string &out, const json &value)
+{
+    switch (value.type()) {
+    case json::value_t::string:
+        if (appendAscii(out, value.get_ref<const std::string &>()))
+            return;
+        break;
+    case json::value_t::number_integer:
+        appendWhole(out, value.get<qint64>());
+        return;
+    case json::value_t::number_unsigned:
+        if (value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max())) {
+            appendWhole(out, qint64(value.get<quint64>()));
+            return;
+        }
+        break;
+    case json::value_t::boolean:
+        out += value.get<bool>() ? "true" : "false";
+        return;
+    case json::value_t::null:
+        out += "null";
+        return;
+    case json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (!appendAscii(out, it.key()))
+                out += json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace);
+            out += ':';
+            appendValue(out, it.value());
+        }
+        out += '}';
+        return;
+    }
+    default:
+        break;
+    }
+    out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void appendMember(std::string &out, const char *key)
+{
+    out += ",\"";
+    out += key;
+    out += "\":";
+}
+
+void appendText(std::string &out, const char *key, const std::optional<QString> &value)
+{
+    appendMember(out, key);
+    if (value)
+        appendString(out, *value);
+    else
+        out += "null";
+}
+
+void appendText(std::string &out, const char *key, QStringView value)
+{
+    appendMember(out, key);
+    appendString(out, value);
+}
+
+void appendNumber(std::string &out, const char *key, qint64 value)
+{
+    appendMember(out, key);
+    appendWhole(out, value);
 }
 
 QDate localDay(const DateTime &moment)
@@ -80,8 +340,13 @@ SyncTrace::SyncTrace(Preferences &preferences, QString documentsDir, Clock clock
 {
 }
 
-// The file's destructor hands what is still buffered to the disk.
-SyncTrace::~SyncTrace() = default;
+SyncTrace::~SyncTrace()
+{
+    try {
+        writePending();
+    } catch (...) {
+    }
+}
 
 void SyncTrace::init(std::optional<QString> deviceId, std::optional<QString> tenant)
 {
@@ -111,8 +376,10 @@ bool SyncTrace::isEnabled()
     return m_enabled;
 }
 
-void SyncTrace::log(SyncTraceEvent event)
+void SyncTrace::log(const SyncTraceEvent &event)
 {
+    std::string &bytes = m_pending;
+    size_t start = bytes.size();
     try {
         if (!isEnabled())
             return;
@@ -120,53 +387,69 @@ void SyncTrace::log(SyncTraceEvent event)
         if (!chooseFile(now))
             return;
 
-        json line = json::object();
-        line["ts"] = timestamp(now).toStdString();
-        line["device_id"] = text(m_deviceId);
-        line["tenant"] = text(m_tenant);
-        line["cycle_id"] = text(event.cycleId);
-        line["event"] = event.event.toStdString();
+        // Written by hand in the key order of the line, straight after the lines still waiting
+        // for the file; only unusual members of "extra" go through the JSON library.
+        start = bytes.size();
+        bytes += "{\"ts\":\"";
+        appendTimestamp(bytes, now);
+        bytes += '"';
+        appendText(bytes, "device_id", m_deviceId);
+        appendText(bytes, "tenant", m_tenant);
+        appendText(bytes, "cycle_id", event.cycleId);
+        appendText(bytes, "event", QStringView(event.event));
         if (event.entity)
-            line["entity"] = event.entity->toStdString();
+            appendText(bytes, "entity", QStringView(*event.entity));
         if (event.localId)
-            line["local_id"] = event.localId->toStdString();
+            appendText(bytes, "local_id", QStringView(*event.localId));
         if (event.idempotencyKey)
-            line["idempotency_key"] = event.idempotencyKey->toStdString();
+            appendText(bytes, "idempotency_key", QStringView(*event.idempotencyKey));
         if (event.httpStatus)
-            line["http_status"] = *event.httpStatus;
+            appendNumber(bytes, "http_status", *event.httpStatus);
         if (event.durationMs)
-            line["duration_ms"] = *event.durationMs;
+            appendNumber(bytes, "duration_ms", *event.durationMs);
         if (event.itemCount)
-            line["item_count"] = *event.itemCount;
+            appendNumber(bytes, "item_count", *event.itemCount);
         if (event.error)
-            line["error"] = cutError(*event.error).toStdString();
-        if (event.extra.is_object() && !event.extra.empty())
-            line["extra"] = std::move(event.extra);
-
-        // Text that is not valid UTF-8 is replaced rather than losing the whole line.
-        std::string bytes = line.dump(-1, ' ', false, json::error_handler_t::replace);
-        bytes += '\n';
-        if (m_totalSize + qint64(bytes.size()) > maxTotalBytes) {
-            keepUnderTotalCap(qint64(bytes.size()));
+            appendText(bytes, "error", QStringView(cutError(*event.error)));
+        if (event.extra.is_object() && !event.extra.empty()) {
+            appendMember(bytes, "extra");
+            appendValue(bytes, event.extra);
+        }
+        bytes += "}\n";
+        const qint64 length = qint64(bytes.size() - start);
+        if (m_totalSize + length > maxTotalBytes) {
+            keepUnderTotalCap(length);
             // Files that cannot be deleted make room for nothing: the line is dropped instead.
-            if (m_totalSize + qint64(bytes.size()) > maxTotalBytes)
+            if (m_totalSize + length > maxTotalBytes) {
+                bytes.resize(start);
                 return;
+            }
         }
-        const qint64 written = m_file->write(bytes.data(), qint64(bytes.size()));
-        if (written > 0) {
-            m_fileSize += written;
-            m_totalSize += written;
-        }
+        m_fileSize += length;
+        m_totalSize += length;
+        if (bytes.size() >= pendingBytes)
+            writePending();
     } catch (...) {
         // The line is lost; tracing never disturbs its writers.
+        if (bytes.size() > start)
+            bytes.resize(start);
     }
+}
+
+void SyncTrace::writePending()
+{
+    if (m_file && !m_pending.empty())
+        m_file->write(m_pending.data(), qint64(m_pending.size()));
+    m_pending.clear();
 }
 
 bool SyncTrace::chooseFile(const DateTime &now)
 {
+    const bool sizeExceeded = m_file && m_fileSize >= maxFileBytes;
+    if (m_file && !sizeExceeded && now.toMSecs() < m_nextDayMs)
+        return true;
     const QDate today = localDay(now);
     const bool dayChanged = !m_currentDay || *m_currentDay < today;
-    const bool sizeExceeded = m_file && m_fileSize >= maxFileBytes;
     if (m_file && !dayChanged && !sizeExceeded)
         return true;
 
@@ -183,11 +466,13 @@ bool SyncTrace::chooseFile(const DateTime &now)
     }
 
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+    // The lines wait in the trace's own buffer: the file writes them through in large pieces.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
     m_fileSize = file->size();
     m_file = std::move(file);
     m_currentDay = today;
+    m_nextDayMs = QDateTime(today.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
     m_totalSize = folderBytes();
     return true;
 }
@@ -227,6 +512,7 @@ void SyncTrace::keepUnderTotalCap(qint64 room)
 void SyncTrace::closeCurrent()
 {
     if (m_file) {
+        writePending();
         m_file->flush();
         m_file->close();
     }
@@ -278,8 +564,10 @@ QFileInfoList SyncTrace::listFiles() const
 
 void SyncTrace::flush()
 {
-    if (m_file)
+    if (m_file) {
+        writePending();
         m_file->flush();
+    }
 }
 
 void SyncTrace::purge()

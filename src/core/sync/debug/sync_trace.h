@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class Preferences;
 class QFile;
@@ -37,7 +38,7 @@ struct SyncTraceEvent
 //
 // Every call runs on the interface thread and finishes its file work before it returns, so
 // lines reach the file in call order and two callers can never open two writers on one file.
-// Lines go into the file's own write buffer and are not flushed one by one.
+// Lines wait in a buffer of the trace's own and are not flushed one by one.
 class SyncTrace
 {
 public:
@@ -53,6 +54,7 @@ public:
     // Files in the folder untouched for longer than this are deleted by init().
     static constexpr qint64 retentionSeconds = 3 * 24 * 60 * 60;
     static constexpr int maxErrorLength = 500;
+    static constexpr size_t pendingBytes = 16 * 1024;
 
     // documentsDir holds the "sync_trace" folder; empty means DataPaths::dataDir(). The clock
     // gives the lines' time stamps, the day of the file and the retention limit.
@@ -65,7 +67,7 @@ public:
     // tracing is on, deletes old files. The current file stays open.
     void init(std::optional<QString> deviceId, std::optional<QString> tenant);
     // Appends one line when tracing is on; never throws.
-    void log(SyncTraceEvent event);
+    void log(const SyncTraceEvent &event);
     // Reads "debug.sync_trace_enabled" again (missing counts as off).
     void refreshEnabled();
     // Whether log() writes; the setting is read on first use, as log() reads it.
@@ -86,6 +88,7 @@ private:
     // none could be opened.
     bool chooseFile(const DateTime &now);
     void closeCurrent();
+    void writePending();
     QString baseName(const QDate &day) const;
     void deleteOldFiles();
     // Deletes the least recently written trace files, never the current one, until `room` more
@@ -108,4 +111,9 @@ private:
     // Bytes of all trace files in the folder, kept up to date the same way.
     qint64 m_totalSize = 0;
     std::optional<QDate> m_currentDay;
+    // The first moment of the local day after the current one, so the day needs no time zone
+    // work per line.
+    qint64 m_nextDayMs = 0;
+    // Lines not yet handed to the file, which takes them in pieces of about pendingBytes.
+    std::string m_pending;
 };

@@ -209,6 +209,83 @@ TEST_F(SyncTraceTest, LinesAreCompactWithKeysInOrderAndNullsForMissingContext)
               R"("duration_ms":42,"item_count":3,"error":"Ungültig","extra":{"operation":"create","permanent":true}})");
 }
 
+// Texts from the server and the database reach the line as they are: every one must come back
+// unchanged from the JSON, written as the JSON library writes it.
+TEST_F(SyncTraceTest, AnyTextIsWrittenAsValidJsonThatReadsBackTheSame)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString readBack;
+    } cases[] = {
+        {"quote and backslash", u"say \"hi\" \\ bye"_qs, u"say \"hi\" \\ bye"_qs},
+        {"line breaks and tabs", u"a\nb\r\tc\bd\fe"_qs, u"a\nb\r\tc\bd\fe"_qs},
+        {"other control characters", QString(QChar(0x01)) + QChar(0x1F) + QChar(0x7F),
+         QString(QChar(0x01)) + QChar(0x1F) + QChar(0x7F)},
+        {"Arabic", u"طلب رقم ٤٢"_qs, u"طلب رقم ٤٢"_qs},
+        {"a pair of surrogates", u"ok "_qs + emoji, u"ok "_qs + emoji},
+        {"a lone surrogate", u"x"_qs + QChar(0xD800) + u"y"_qs, u"x\uFFFDy"_qs},
+    };
+    enable();
+    trace->init(u"dev"_qs, u"shop"_qs);
+    for (const Case &c : cases) {
+        SyncTraceEvent e;
+        e.event = u"push.fail"_qs;
+        e.entity = c.text;
+        e.error = c.text;
+        trace->log(e);
+    }
+    const QList<QByteArray> written = lines(u"trace_dev_2026-05-01.jsonl"_qs);
+    ASSERT_EQ(written.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const json line = json::parse(written[i].toStdString(), nullptr, false);
+        ASSERT_FALSE(line.is_discarded()) << written[i].toStdString();
+        EXPECT_EQ(QString::fromStdString(line["entity"].get<std::string>()), c.readBack);
+        EXPECT_EQ(QString::fromStdString(line["error"].get<std::string>()), c.readBack);
+        EXPECT_EQ(written[i].toStdString(), line.dump()) << "compact, as the library writes it";
+    }
+}
+
+TEST_F(SyncTraceTest, TheTimeIsUtcToTheMillisecondWithMicrosecondsOnlyWhenThereAreAny)
+{
+    const auto utc = [](int y, int mo, int d, int h, int mi, int s, int ms, int us) {
+        return DateTime::fromMicros(QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc()).toMSecsSinceEpoch() *
+                                        1000 +
+                                    us);
+    };
+    const std::pair<DateTime, const char *> cases[] = {
+        {utc(2026, 5, 1, 0, 0, 0, 0, 0), "2026-05-01T00:00:00.000Z"},
+        {utc(2028, 2, 29, 23, 59, 59, 999, 999), "2028-02-29T23:59:59.999999Z"},
+        {utc(2026, 12, 31, 9, 5, 7, 40, 1), "2026-12-31T09:05:07.040001Z"},
+        {utc(2000, 3, 1, 12, 0, 0, 5, 0), "2000-03-01T12:00:00.005Z"},
+        {utc(1969, 12, 31, 23, 59, 59, 500, 0), "1969-12-31T23:59:59.500Z"},
+    };
+    enable();
+    for (const auto &[moment, text] : cases) {
+        now = moment;
+        logEvent();
+    }
+    QList<json> written;
+    for (const QFileInfo &file : trace->listFiles()) {
+        trace->flush();
+        for (const QByteArray &line : rawLines(file.filePath()))
+            written.append(json::parse(line.toStdString()));
+    }
+    std::vector<std::string> stamps;
+    for (const json &line : written)
+        stamps.push_back(line["ts"]);
+    std::sort(stamps.begin(), stamps.end());
+    std::vector<std::string> expected;
+    for (const auto &c : cases)
+        expected.push_back(c.second);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(stamps, expected);
+}
+
 TEST_F(SyncTraceTest, LongErrorsAreCutAfter500CharactersWithAnEllipsis)
 {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
