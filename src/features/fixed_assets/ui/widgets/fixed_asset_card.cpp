@@ -64,7 +64,7 @@ VBadgeVariant badgeVariant(AssetStatus status)
 }
 
 // A muted label over an amount.
-QWidget *valueColumn(const QString &label, double value, const QString &name, QWidget *parent)
+QWidget *valueColumn(const QString &label, double value, const QString &name, bool rtl, QWidget *parent)
 {
     auto *column = new QWidget(parent);
     column->setObjectName(name);
@@ -78,7 +78,7 @@ QWidget *valueColumn(const QString &label, double value, const QString &name, QW
     amount->setObjectName(name + u"Amount"_qs);
     // The amount reads left to right whatever the language: its place under the label is
     // given in absolute terms, or it would take the start of its own direction.
-    const Qt::Alignment start = Qt::AlignAbsolute | (ResponsiveContext::isRtl(parent) ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment start = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     layout->addWidget(amount, 0, start);
     return column;
 }
@@ -120,6 +120,8 @@ QWidget *FixedAssetCard::buildBody() const
         return ResponsiveContext::localized(context, english, arabic);
     };
     const QColor tone = AssetTexts::tone(context, asset.status);
+    // The body is not in the card yet: the card tells the language.
+    const bool rtl = ResponsiveContext::isRtl(context);
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -167,12 +169,12 @@ QWidget *FixedAssetCard::buildBody() const
 
     auto *values = new QHBoxLayout;
     values->setSpacing(8);
-    values->addWidget(valueColumn(tr(u"Purchase"_qs, u"سعر الشراء"_qs), asset.purchasePrice, u"assetPurchase"_qs, body),
-                      1);
-    values->addWidget(valueColumn(tr(u"Book Value"_qs, u"القيمة الدفترية"_qs), asset.bookValue(), u"assetBook"_qs, body),
-                      1);
+    values->addWidget(
+        valueColumn(tr(u"Purchase"_qs, u"سعر الشراء"_qs), asset.purchasePrice, u"assetPurchase"_qs, rtl, body), 1);
+    values->addWidget(
+        valueColumn(tr(u"Book Value"_qs, u"القيمة الدفترية"_qs), asset.bookValue(), u"assetBook"_qs, rtl, body), 1);
     values->addWidget(valueColumn(tr(u"Acc. Depr."_qs, u"الإهلاك المتراكم"_qs), asset.accumulatedDepreciation,
-                                  u"assetAccumulated"_qs, body),
+                                  u"assetAccumulated"_qs, rtl, body),
                       1);
     column->addLayout(values);
 
