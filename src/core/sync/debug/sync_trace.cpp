@@ -39,7 +39,7 @@ QString cutError(const QString &error)
     return error.left(keep) + QChar(0x2026);
 }
 
-json text(const std::optional<QString> &value)
+json textOrNull(const std::optional<QString> &value)
 {
     return value ? json(value->toStdString()) : json(nullptr);
 }
@@ -122,9 +122,9 @@ void SyncTrace::log(SyncTraceEvent event)
 
         json line = json::object();
         line["ts"] = timestamp(now).toStdString();
-        line["device_id"] = text(m_deviceId);
-        line["tenant"] = text(m_tenant);
-        line["cycle_id"] = text(event.cycleId);
+        line["device_id"] = textOrNull(m_deviceId);
+        line["tenant"] = textOrNull(m_tenant);
+        line["cycle_id"] = textOrNull(event.cycleId);
         line["event"] = event.event.toStdString();
         if (event.entity)
             line["entity"] = event.entity->toStdString();
