@@ -86,6 +86,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerReconcileScenes(registry);
     registerFinanceScenes(registry);
     registerFinanceAssetScenes(registry);
+    registerSyncLogScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -142,3 +142,4 @@ void registerHrPayrollScenes(SceneRegistry &registry);
 void registerReconcileScenes(SceneRegistry &registry);
 void registerFinanceScenes(SceneRegistry &registry);
 void registerFinanceAssetScenes(SceneRegistry &registry);
+void registerSyncLogScenes(SceneRegistry &registry);
