@@ -6,6 +6,7 @@
 #include "core/sync/debug/sync_activity_notifier.h"
 #include "core/sync/debug/sync_trace.h"
 #include "core/sync/sync_engine.h"
+#include "features/settings/providers/sync_log_model.h"
 #include "features/settings/ui/screens/sync_debug_screen.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
 

@@ -94,6 +94,8 @@ SyncDebugScreen::SyncDebugScreen(AppScope &scope, QWidget *parent, Clock clock)
       m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); }))
 {
     setObjectName(QStringLiteral("syncDebugScreen"));
+    // English only, so laid out left to right in the Arabic interface too.
+    setLayoutDirection(Qt::LeftToRight);
     const int side = int(ResponsiveContext::contentPadding(this));
     const AppColorScheme &colors = AppTheme::of(this).colorScheme;
     auto *column = new QVBoxLayout(this);

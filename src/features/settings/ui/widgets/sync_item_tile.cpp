@@ -28,6 +28,12 @@ VBadgeStatus badgeOf(const QString &status)
     return VBadgeStatus::pending;
 }
 
+// The error container of the mode: the scheme's own is the light one in both.
+QColor errorTint(const QWidget *widget)
+{
+    return AppColors::pick(AppTheme::brightnessOf(widget), AppColors::dangerSoft, AppColors::dangerSoftDark);
+}
+
 // The failure in the user's words on an error-tinted box.
 class ErrorBox : public QWidget
 {
@@ -41,7 +47,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(box, AppTheme::of(this).colorScheme.errorContainer);
+        painter.fillPath(box, errorTint(this));
     }
 };
 
@@ -156,5 +162,5 @@ void SyncItemTile::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 13, 13);
-    painter.fillPath(box, AppColors::withOpacity(AppTheme::of(this).colorScheme.errorContainer, 0.3));
+    painter.fillPath(box, AppColors::withOpacity(errorTint(this), 0.3));
 }
