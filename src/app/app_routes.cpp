@@ -35,6 +35,8 @@
 #include "features/scanner/ui/screens/scanner_screen.h"
 #include "features/settings/ui/screens/print_settings_screen.h"
 #include "features/settings/ui/screens/settings_screen.h"
+#include "features/settings/ui/screens/sync_debug_screen.h"
+#include "features/settings/ui/screens/sync_log_screen.h"
 #include "features/reconcile/ui/screens/reconciliation_screen.h"
 #include "features/splash/ui/screens/splash_screen.h"
 #include "features/stock/ui/screens/opening_inventory_screen.h"
@@ -386,6 +388,10 @@ RouteTable AppRoutes::table(AppScope &scope)
               returnDetail(scope, ReturnKind::purchase)),
         route("/more", "more", "MoreScreen",
               [&scope](const RouteState &) -> QWidget * { return new MoreScreen(scope); }),
+        route("/settings/sync-log", "sync-log", "SyncLogScreen",
+              [&scope](const RouteState &) -> QWidget * { return new SyncLogScreen(scope); }),
+        route("/settings/debug", "sync-debug", "SyncDebugScreen",
+              [&scope](const RouteState &) -> QWidget * { return new SyncDebugScreen(scope); }),
     };
     return t;
 }

@@ -15,6 +15,7 @@
 #include "core/supplier_balances.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/debug/sync_activity_notifier.h"
+#include "core/sync/debug/sync_snapshot.h"
 #include "core/sync/debug/sync_trace.h"
 #include "core/sync/direct_post.h"
 #include "core/sync/number_pool_service.h"
@@ -386,6 +387,13 @@ SyncActivityNotifier &AppScope::syncActivity()
     if (!m_syncActivity)
         m_syncActivity = std::make_unique<SyncActivityNotifier>();
     return *m_syncActivity;
+}
+
+SyncSnapshotService &AppScope::syncSnapshotService()
+{
+    if (!m_syncSnapshotService)
+        m_syncSnapshotService = std::make_unique<SyncSnapshotService>(*this);
+    return *m_syncSnapshotService;
 }
 
 UserRepository &AppScope::userRepository()

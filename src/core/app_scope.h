@@ -32,6 +32,7 @@ class SupplierBalances;
 class SyncActivityNotifier;
 class SyncEngine;
 class SyncQueueDao;
+class SyncSnapshotService;
 class SyncStateNotifier;
 class SyncTrace;
 class TenantResolver;
@@ -131,6 +132,9 @@ public:
     SyncTrace &syncTrace();
     // The in-memory log of recent pushes and pulls; kept for the scope.
     SyncActivityNotifier &syncActivity();
+    // Snapshots of the synchronised rows and their difference, in the data folder's
+    // "sync_snapshots"; kept for the scope.
+    SyncSnapshotService &syncSnapshotService();
     // The users and roles of the users screen, on the open database; made again after
     // closeDatabase(), so its users last as long as the database stays open.
     UserRepository &userRepository();
@@ -194,6 +198,7 @@ private:
     // Declared after the stores they use, so they go first.
     std::unique_ptr<SyncTrace> m_syncTrace;
     std::unique_ptr<SyncActivityNotifier> m_syncActivity;
+    std::unique_ptr<SyncSnapshotService> m_syncSnapshotService;
     std::unique_ptr<AuthNotifier> m_authNotifier;
     std::unique_ptr<CurrentUserProfileNotifier> m_currentUserProfile;
     std::unique_ptr<LocaleNotifier> m_localeNotifier;

@@ -87,6 +87,7 @@ void registerAllScenes(SceneRegistry &registry)
     registerFinanceScenes(registry);
     registerFinanceAssetScenes(registry);
     registerSettingsScenes(registry);
+    registerSyncLogScenes(registry);
 }
 
 const QSize phone(400, 860);

@@ -146,3 +146,4 @@ void registerReconcileScenes(SceneRegistry &registry);
 void registerFinanceScenes(SceneRegistry &registry);
 void registerFinanceAssetScenes(SceneRegistry &registry);
 void registerSettingsScenes(SceneRegistry &registry);
+void registerSyncLogScenes(SceneRegistry &registry);

@@ -1,5 +1,5 @@
-// The loopback tenant server as a program: seeds a demo tenant, prints where it listens and the
-// demo sign-in, and serves until stopped.
+// The loopback tenant server as a program: seeds a demo tenant and the same shop under the debug
+// tenant "canary", prints where it listens and both sign-ins, and serves until stopped.
 #include "demo_shop.h"
 #include "tenant_server.h"
 
@@ -37,6 +37,12 @@ int main(int argc, char **argv)
     // channel, as a tenant with it enabled would have.
     DemoShop::seed(shop);
     shop.websocketEnabled = true;
+    // The same shop under the debug tenant's word, whose sign-in shows the sync debug entry.
+    const DemoSignIn canary = server.state().seedDemo(QStringLiteral("canary"));
+    ServerTenant &canaryShop = *server.state().tenant(canary.subdomain);
+    DemoShop::seed(canaryShop);
+    canaryShop.websocketEnabled = true;
+    server.state().setDefaultTenant(demo.subdomain);
     if (server.start(quint16(port)) == 0) {
         err << "veltano-tenant-server: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
@@ -44,7 +50,9 @@ int main(int argc, char **argv)
     out << "port " << server.port() << "\n"
         << "base domain " << server.baseDomain() << "\n"
         << "tenant " << demo.subdomain << " (" << server.tenantDomain(demo.subdomain) << ")\n"
-        << "sign in as " << demo.email << " with password " << demo.password << "\n";
+        << "sign in as " << demo.email << " with password " << demo.password << "\n"
+        << "tenant " << canary.subdomain << " (" << server.tenantDomain(canary.subdomain) << ")\n"
+        << "sign in as " << canary.email << " with password " << canary.password << "\n";
     out.flush();
 
     std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });

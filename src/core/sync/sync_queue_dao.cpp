@@ -464,11 +464,16 @@ QCoro::Task<std::vector<SyncQueueData>> SyncQueueDao::getAll()
     return m_db.select(SyncQueueTable(), {}, {}, newestFirst);
 }
 
-std::unique_ptr<QueryWatch> SyncQueueDao::watchAll(std::function<void(const std::vector<SyncQueueData> &)> onRows)
+std::unique_ptr<QueryWatch> SyncQueueDao::watchAll(std::function<void(const std::vector<SyncQueueData> &)> onRows,
+                                                   std::function<void(const QString &)> onError)
 {
     return m_db.watch<std::vector<SyncQueueData>>(
         {tableName}, [](SqlConnection &c) { return c.select<SyncQueueTable>({}, {}, newestFirst); }, std::move(onRows),
-        [](const QString &error) { qWarning().noquote() << "SyncQueueDao: reading the queue failed:" << error; });
+        [onError = std::move(onError)](const QString &error) {
+            qWarning().noquote() << "SyncQueueDao: reading the queue failed:" << error;
+            if (onError)
+                onError(error);
+        });
 }
 
 QCoro::Task<int> SyncQueueDao::retryAllFailed()

@@ -191,7 +191,10 @@ public:
     QCoro::Task<int> clearCompleted();
     // Every row, newest first.
     QCoro::Task<std::vector<SyncQueueData>> getAll();
-    std::unique_ptr<QueryWatch> watchAll(std::function<void(const std::vector<SyncQueueData> &)> onRows);
+    // Every row, newest first, now and after every change of the queue; a failed read goes to
+    // onError (logged when there is none).
+    std::unique_ptr<QueryWatch> watchAll(std::function<void(const std::vector<SyncQueueData> &)> onRows,
+                                         std::function<void(const QString &)> onError = {});
     // Failed rows back to "pending" with no retries and no error; returns how many changed.
     QCoro::Task<int> retryAllFailed();
     QCoro::Task<int> retryOne(qint64 id);

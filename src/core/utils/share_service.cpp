@@ -1,7 +1,5 @@
 #include "core/utils/share_service.h"
 
-#include "core/utils/share_host.h"
-
 std::shared_ptr<ShareHost> ShareService::requireHost() const
 {
     if (!m_host)
@@ -11,7 +9,13 @@ std::shared_ptr<ShareHost> ShareService::requireHost() const
 
 QCoro::Task<void> ShareService::share(QString path, QString mimeType, QString subject)
 {
+    auto shared = share(ShareRequest::ofFile(std::move(path), std::move(mimeType), std::move(subject)));
+    co_await shared;
+}
+
+QCoro::Task<void> ShareService::share(ShareRequest request)
+{
     const std::shared_ptr<ShareHost> host = requireHost();
-    auto shared = host->share(std::move(path), std::move(mimeType), std::move(subject));
+    auto shared = host->share(std::move(request));
     co_await shared;
 }

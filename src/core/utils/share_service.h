@@ -6,8 +6,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/utils/share_host.h"
+
 class AppScope;
-class ShareHost;
 
 // There is no way to hand a file over: the application was started without a share host.
 class NoShareHost : public std::runtime_error
@@ -31,6 +32,8 @@ public:
 
     // Offers the written file through the host; throws NoShareHost, or what the host throws.
     QCoro::Task<void> share(QString path, QString mimeType, QString subject);
+    // Offers several written files at once, the same way.
+    QCoro::Task<void> share(ShareRequest request);
 
 private:
     std::shared_ptr<ShareHost> m_host;

@@ -84,3 +84,11 @@ std::optional<QString> FileDialogs::chooseSaveTarget(QWidget *from, const QStrin
     dialog->selectFile(fileName);
     return runFileDialog(dialog);
 }
+
+std::optional<QString> FileDialogs::chooseFolder(QWidget *from, const QString &title)
+{
+    QFileDialog *dialog = make(from, title);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    return runFileDialog(dialog);
+}

@@ -21,6 +21,8 @@ public:
     static std::optional<QString> chooseFile(QWidget *from, const QString &title, const QString &filter);
     // Where to write a file, proposing fileName; nothing when cancelled.
     static std::optional<QString> chooseSaveTarget(QWidget *from, const QString &title, const QString &fileName);
+    // An existing folder; nothing when cancelled.
+    static std::optional<QString> chooseFolder(QWidget *from, const QString &title);
 
     // The dialog both run, made but not shown; the caller deletes it.
     static QFileDialog *make(QWidget *from, const QString &title);

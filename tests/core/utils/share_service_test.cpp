@@ -44,6 +44,22 @@ TEST_F(ShareServiceTest, theHostGetsTheFileItsTypeAndSubjectAndItsFailureReaches
                  std::runtime_error);
 }
 
+TEST_F(ShareServiceTest, severalFilesReachTheHostInOneShareWithTheirSubjectAndText)
+{
+    auto host = std::make_shared<FakeShareHost>();
+    service().setHost(host);
+    ShareRequest request{{{u"/tmp/a.jsonl"_qs, u"application/x-ndjson"_qs}, {u"/tmp/b.json"_qs, u"application/json"_qs}},
+                         u"Export"_qs,
+                         u"Two files."_qs};
+    await(service().share(std::move(request)));
+    ASSERT_EQ(host->shared.size(), 1u);
+    ASSERT_EQ(host->shared[0].files.size(), 2u);
+    EXPECT_EQ(host->shared[0].files[1].path, u"/tmp/b.json"_qs);
+    EXPECT_EQ(host->shared[0].files[1].mimeType, u"application/json"_qs);
+    EXPECT_EQ(host->shared[0].subject, u"Export"_qs);
+    EXPECT_EQ(host->shared[0].text, u"Two files."_qs);
+}
+
 TEST_F(ShareServiceTest, aHostReplacedWhileItSharesLivesUntilItsShareIsDone)
 {
     auto first = std::make_shared<FakeShareHost>();

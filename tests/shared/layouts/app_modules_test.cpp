@@ -25,6 +25,8 @@ TEST(AppModules, permissionsFollowTheModuleOwningTheLongestPrefix)
         {"/hr/payslip/1/2", P::hr},
         {"/users", P::employeeRole},
         {"/brands", P::brand},
+        {"/settings/sync-log", P::setting},
+        {"/settings/debug", P::setting},
         {"/more", std::nullopt},
         {"/service-items/add", std::nullopt},
         {"/stockroom", std::nullopt}, // a prefix counts only up to a whole segment

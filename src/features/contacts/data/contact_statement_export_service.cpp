@@ -275,7 +275,7 @@ QCoro::Task<void> ContactStatementExportService::shareBytes(QByteArray bytes, QS
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(("The file " + path + " could not be written: " + file.errorString()).toStdString());
-    auto shared = host->share(path, mimeType, name);
+    auto shared = host->share(ShareRequest::ofFile(path, mimeType, name));
     co_await shared;
 }
 

@@ -45,16 +45,27 @@ struct SystemShareHostTest : ::testing::Test
     // Shares the written file, answers the dialog, and gives what the share threw, if anything.
     std::optional<QString> shareAnswering(bool save, const QString &subject = u"statement-Salma.pdf"_qs)
     {
-        SystemShareHost host([this](QWidget *, const QString &offered) {
-            proposed = offered;
-            return chosen;
-        });
+        return shareAnswering(ShareRequest::ofFile(written, u"application/pdf"_qs, subject), save);
+    }
+
+    std::optional<QString> shareAnswering(ShareRequest request, bool save)
+    {
+        SystemShareHost host(
+            [this](QWidget *, const QString &offered) {
+                proposed = offered;
+                return chosen;
+            },
+            [this](QWidget *) {
+                folderAsked = true;
+                return chosen;
+            });
+        const QString subject = request.subject;
         std::optional<QString> failure;
         bool done = false;
         // Kept as a named object: the coroutine reads its captures after this line.
         const auto body = [&]() -> QCoro::Task<void> {
             try {
-                auto shared = host.share(written, u"application/pdf"_qs, subject);
+                auto shared = host.share(std::move(request));
                 co_await shared;
             } catch (const std::exception &error) {
                 failure = QString::fromUtf8(error.what());
@@ -66,7 +77,8 @@ struct SystemShareHostTest : ::testing::Test
         EXPECT_TRUE(waitUntil([&] { return (dialog = window.findChild<VConfirmDialog *>()) != nullptr; }));
         if (dialog) {
             EXPECT_EQ(dialog->title(), subject);
-            EXPECT_EQ(s(dialog->confirmButton()->label()), "Save as…");
+            shownMessage = dialog->message();
+            confirmLabel = dialog->confirmButton()->label();
             save ? dialog->confirm() : dialog->cancel();
         }
         EXPECT_TRUE(waitUntil([&] { return done; }));
@@ -78,7 +90,10 @@ struct SystemShareHostTest : ::testing::Test
     QTemporaryDir dir;
     QString written;
     QString proposed;
+    bool folderAsked = false;
     std::optional<QString> chosen;
+    QString shownMessage;
+    QString confirmLabel;
 };
 
 } // namespace
@@ -91,6 +106,8 @@ TEST_F(SystemShareHostTest, saveAsCopiesTheFileWhereTheUserChoseReplacingWhatWas
     chosen = target;
 
     EXPECT_FALSE(shareAnswering(true));
+    EXPECT_EQ(s(confirmLabel), "Save as…");
+    EXPECT_FALSE(folderAsked);
     EXPECT_TRUE(proposed.endsWith(u"/statement-Salma.pdf"_qs)) << s(proposed);
     EXPECT_EQ(contentOf(target), QByteArray("%PDF the statement"));
     EXPECT_EQ(contentOf(written), QByteArray("%PDF the statement"));
@@ -128,4 +145,32 @@ TEST_F(SystemShareHostTest, aCopyThatCannotBeMadeFailsWithWhereItWasGoing)
     // Saving onto the file itself leaves it whole.
     EXPECT_NO_THROW(SystemShareHost::copyReplacing(written, written));
     EXPECT_EQ(contentOf(written), QByteArray("%PDF the statement"));
+}
+
+TEST_F(SystemShareHostTest, severalFilesAreCopiedUnderTheirOwnNamesIntoTheChosenFolderWithTheTextShown)
+{
+    const QString second = dir.filePath(u"trace/sync_trace_1.jsonl"_qs);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"trace"_qs)));
+    write(second, "{\"event\":\"push.enqueue\"}\n");
+    const QString target = dir.filePath(u"kept"_qs);
+    ASSERT_TRUE(QDir().mkpath(target));
+    write(target + u"/statement-Salma.pdf"_qs, "older");
+    chosen = target;
+
+    ShareRequest request{{{written, u"application/pdf"_qs}, {second, u"application/x-ndjson"_qs}},
+                         u"Two files"_qs,
+                         u"Sync trace + snapshot export (canary). 2 file(s)."_qs};
+    EXPECT_FALSE(shareAnswering(std::move(request), true));
+    EXPECT_TRUE(folderAsked);
+    EXPECT_TRUE(proposed.isEmpty()) << "no single file's name is asked for";
+    EXPECT_EQ(s(confirmLabel), "Save to folder…");
+    EXPECT_TRUE(shownMessage.startsWith(u"Sync trace + snapshot export (canary). 2 file(s)."_qs)) << s(shownMessage);
+    EXPECT_EQ(contentOf(target + u"/statement-Salma.pdf"_qs), QByteArray("%PDF the statement"));
+    EXPECT_EQ(contentOf(target + u"/sync_trace_1.jsonl"_qs), QByteArray("{\"event\":\"push.enqueue\"}\n"));
+
+    folderAsked = false;
+    chosen.reset();
+    ShareRequest cancelled{{{written, u"application/pdf"_qs}, {second, u"application/x-ndjson"_qs}}, u"Two"_qs, {}};
+    EXPECT_FALSE(shareAnswering(std::move(cancelled), true));
+    EXPECT_TRUE(folderAsked);
 }

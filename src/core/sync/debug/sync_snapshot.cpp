@@ -1,0 +1,725 @@
+#include "core/sync/debug/sync_snapshot.h"
+
+#include "core/api/http_client.h"
+#include "core/app_scope.h"
+#include "core/db/app_database.h"
+#include "core/db/sql_connection.h"
+#include "core/db/table_info.h"
+#include "core/sync/debug/sync_snapshot_rows.h"
+#include "core/utils/canonical_text.h"
+#include "core/utils/current_error.h"
+
+#include <QCoroFuture>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <memory>
+
+using json = nlohmann::ordered_json;
+using SnapshotRows::Digest;
+using SnapshotRows::Diff;
+
+namespace {
+
+constexpr const char *toolVersion = "v4-2026-04-19";
+constexpr const char *localSource = "local_sqlite";
+constexpr const char *serverSource = "unified_pull_full";
+constexpr int samplesPerEntity = 5;
+
+struct Schema
+{
+    bool exists = false;
+    QStringList allColumns;
+    QStringList hashedColumns;
+    QStringList excludedColumns;
+    bool hasServerId = false;
+};
+
+struct ServerEntity
+{
+    std::optional<QString> cursor;
+    bool finished = false;
+    // Finished on a page that still said there was more: what lies past it was never asked for.
+    bool cutShort = false;
+    QSet<QString> seen;
+    std::vector<json> items;
+    qint64 passes = 0;
+    qint64 total = 0;
+};
+
+struct ServerSnapshot
+{
+    std::vector<Digest> digests;
+    std::vector<ServerEntity> entities;
+    qint64 passesUsed = 0;
+};
+
+// Everything one run knows; shared with the pool threads that hash and write.
+struct Run
+{
+    QDateTime at;
+    QString deviceId;
+    std::optional<QString> tenant;
+    std::vector<Schema> schemas;
+    std::vector<Digest> local;
+    // The row each local key came from, kept only when a difference will need its samples.
+    std::vector<QHash<QString, qint64>> localRows;
+    std::optional<ServerSnapshot> server;
+    std::vector<Diff> diffs;
+};
+
+// Runs fn on a pool thread; what it throws reaches the awaiter.
+QCoro::Task<void> onPool(std::function<void()> fn)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    const QFuture<void> done = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, fn = std::move(fn)] {
+        try {
+            fn();
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_await done;
+}
+
+// The stamp of a file name: the moment in UTC as 20260419_103005.
+QString stampOf(const QDateTime &at)
+{
+    return at.toUTC().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+}
+
+QString devicePartOf(const QString &deviceId)
+{
+    QString part = deviceId;
+    for (QChar &c : part) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' ||
+                           u == '-';
+        if (!plain)
+            c = u'_';
+    }
+    return part;
+}
+
+QString isoOf(const QDateTime &at)
+{
+    return CanonicalText::isoUtc(at.toMSecsSinceEpoch() * 1000);
+}
+
+// --- Writing indented JSON, the large maps and lists streamed rather than built as values.
+
+void newline(std::string &out, int depth)
+{
+    out += '\n';
+    out.append(std::size_t(depth) * 2, ' ');
+}
+
+void appendString(std::string &out, const QString &text)
+{
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= 0x7f || u == '"' || u == '\\') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out += '"';
+        out += text.toStdString();
+        out += '"';
+    } else {
+        out += json(text.toStdString()).dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+}
+
+// A small value at this depth, as an indentation of two spaces a level writes it.
+void appendValue(std::string &out, const json &value, int depth)
+{
+    const std::string text = value.dump(2, ' ', false, json::error_handler_t::replace);
+    const std::string pad = "\n" + std::string(std::size_t(depth) * 2, ' ');
+    std::size_t from = 0;
+    for (std::size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', from)) {
+        out.append(text, from, nl - from);
+        out += pad;
+        from = nl + 1;
+    }
+    out.append(text, from, std::string::npos);
+}
+
+using Writer = std::function<void(std::string &out, int depth)>;
+
+void appendObject(std::string &out, int depth, const std::vector<std::pair<std::string, Writer>> &members)
+{
+    if (members.empty()) {
+        out += "{}";
+        return;
+    }
+    out += '{';
+    bool first = true;
+    for (const auto &[key, write] : members) {
+        if (!first)
+            out += ',';
+        first = false;
+        newline(out, depth + 1);
+        appendString(out, QString::fromStdString(key));
+        out += ": ";
+        write(out, depth + 1);
+    }
+    newline(out, depth);
+    out += '}';
+}
+
+Writer valueOf(json value)
+{
+    return [value = std::move(value)](std::string &out, int depth) { appendValue(out, value, depth); };
+}
+
+void appendKeys(std::string &out, int depth, const QStringList &keys)
+{
+    if (keys.isEmpty()) {
+        out += "[]";
+        return;
+    }
+    out += '[';
+    for (qsizetype n = 0; n < keys.size(); ++n) {
+        if (n > 0)
+            out += ',';
+        newline(out, depth + 1);
+        appendString(out, keys[n]);
+    }
+    newline(out, depth);
+    out += ']';
+}
+
+void appendDigest(std::string &out, int depth, const Digest &digest)
+{
+    std::vector<std::pair<std::string, Writer>> members;
+    members.emplace_back("count", valueOf(digest.count()));
+    if (digest.error)
+        members.emplace_back("error", valueOf(digest.error->toStdString()));
+    members.emplace_back("row_hashes", [&digest](std::string &o, int d) {
+        if (digest.rows.empty()) {
+            o += "{}";
+            return;
+        }
+        o += '{';
+        bool first = true;
+        for (const auto &[key, hash] : digest.rows) {
+            if (!first)
+                o += ',';
+            first = false;
+            newline(o, d + 1);
+            appendString(o, key);
+            o += ": ";
+            appendString(o, hash);
+        }
+        newline(o, d);
+        o += '}';
+    });
+    appendObject(out, depth, members);
+}
+
+std::vector<std::pair<std::string, Writer>> headerOf(const Run &run)
+{
+    return {{"tool_version", valueOf(toolVersion)},
+            {"generated_at", valueOf(isoOf(run.at).toStdString())},
+            {"device_id", valueOf(run.deviceId.toStdString())},
+            {"tenant", valueOf(run.tenant ? json(run.tenant->toStdString()) : json())}};
+}
+
+json textList(const QStringList &texts)
+{
+    json list = json::array();
+    for (const QString &text : texts)
+        list.push_back(text.toStdString());
+    return list;
+}
+
+Writer digestsOf(const std::vector<Digest> &digests)
+{
+    return [&digests](std::string &out, int depth) {
+        std::vector<std::pair<std::string, Writer>> members;
+        const auto &entities = SnapshotRows::entities();
+        for (std::size_t n = 0; n < entities.size(); ++n)
+            members.emplace_back(entities[n].key,
+                                 [&digest = digests[n]](std::string &o, int d) { appendDigest(o, d, digest); });
+        appendObject(out, depth, members);
+    };
+}
+
+std::string localFileText(const Run &run)
+{
+    std::vector<std::pair<std::string, Writer>> members = headerOf(run);
+    members.emplace_back("source", valueOf(localSource));
+    json discovery = json::object();
+    const auto &entities = SnapshotRows::entities();
+    for (std::size_t n = 0; n < entities.size(); ++n) {
+        const Schema &s = run.schemas[n];
+        discovery[entities[n].key] = {{"all_columns", textList(s.allColumns)},
+                                      {"hashed_columns", textList(s.hashedColumns)},
+                                      {"excluded_fk_columns", textList(s.excludedColumns)},
+                                      {"exists", s.exists}};
+    }
+    members.emplace_back("schema_discovery", valueOf(std::move(discovery)));
+    members.emplace_back("entities", digestsOf(run.local));
+    std::string out;
+    appendObject(out, 0, members);
+    return out;
+}
+
+std::string serverFileText(const Run &run)
+{
+    std::vector<std::pair<std::string, Writer>> members = headerOf(run);
+    members.emplace_back("source", valueOf(serverSource));
+    members.emplace_back("entities", digestsOf(run.server->digests));
+    std::string out;
+    appendObject(out, 0, members);
+    return out;
+}
+
+void appendDiff(std::string &out, int depth, const Diff &diff)
+{
+    std::vector<std::pair<std::string, Writer>> members;
+    members.emplace_back("local_count", valueOf(diff.localCount));
+    members.emplace_back("server_count", valueOf(diff.serverCount));
+    members.emplace_back("only_local", [&diff](std::string &o, int d) { appendKeys(o, d, diff.onlyLocal); });
+    members.emplace_back("only_server", [&diff](std::string &o, int d) { appendKeys(o, d, diff.onlyServer); });
+    members.emplace_back("hash_mismatch", [&diff](std::string &o, int d) { appendKeys(o, d, diff.hashMismatch); });
+    if (diff.localError)
+        members.emplace_back("local_error", valueOf(diff.localError->toStdString()));
+    if (diff.serverError)
+        members.emplace_back("server_error", valueOf(diff.serverError->toStdString()));
+    if (!diff.samples.empty())
+        members.emplace_back("sample_mismatches", valueOf(diff.samples));
+    appendObject(out, depth, members);
+}
+
+std::string diffFileText(const Run &run)
+{
+    const auto &entities = SnapshotRows::entities();
+    qint64 localRows = 0, serverRows = 0, drifting = 0;
+    for (const Diff &diff : run.diffs) {
+        localRows += diff.localCount;
+        serverRows += diff.serverCount;
+        drifting += diff.hasDrift() ? 1 : 0;
+    }
+    json perEntity = json::object();
+    json incomplete = json::array();
+    for (std::size_t n = 0; n < entities.size(); ++n) {
+        const ServerEntity &e = run.server->entities[n];
+        perEntity[entities[n].key] = {{"passes", e.passes}, {"total", e.total}};
+        if (!e.finished || e.cutShort)
+            incomplete.push_back(entities[n].key);
+    }
+    std::vector<std::pair<std::string, Writer>> members = headerOf(run);
+    members.emplace_back("summary", valueOf(json{{"total_local_rows", localRows},
+                                                 {"total_server_rows", serverRows},
+                                                 {"entities_with_drift", drifting}}));
+    members.emplace_back("server_fetch_stats", valueOf(json{{"passes_used", run.server->passesUsed},
+                                                            {"per_entity", std::move(perEntity)},
+                                                            {"incomplete", std::move(incomplete)}}));
+    members.emplace_back("entities", [&run, &entities](std::string &out, int depth) {
+        std::vector<std::pair<std::string, Writer>> byEntity;
+        for (std::size_t n = 0; n < entities.size(); ++n)
+            byEntity.emplace_back(entities[n].key,
+                                  [&diff = run.diffs[n]](std::string &o, int d) { appendDiff(o, d, diff); });
+        appendObject(out, depth, byEntity);
+    });
+    std::string out;
+    appendObject(out, 0, members);
+    return out;
+}
+
+// Replaces any file of the name; throws when it cannot be written whole.
+void writeFile(const QString &path, const std::string &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush())
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+// --- The local side, on the database worker.
+
+Schema discoverSchema(SqlConnection &conn, const SnapshotRows::Entity &entity)
+{
+    Schema schema;
+    try {
+        const QString table = checkedIdentifier(QString::fromLatin1(entity.table));
+        for (const SqlRow &row : conn.select(u"PRAGMA table_info("_qs + table + u')'))
+            schema.allColumns.append(row.contains(u"name") ? row.text(u"name") : QString());
+        schema.exists = !schema.allColumns.isEmpty();
+        schema.hasServerId = schema.allColumns.contains(u"server_id"_qs);
+        if (!schema.hasServerId)
+            return schema;
+        for (const char *candidate : entity.columns) {
+            const QString column = QString::fromLatin1(candidate);
+            if (!schema.allColumns.contains(column))
+                continue;
+            (SnapshotRows::isForeignKeyColumn(column) ? schema.excludedColumns : schema.hashedColumns).append(column);
+        }
+    } catch (...) {
+        schema = Schema{};
+    }
+    return schema;
+}
+
+QString selectOf(const SnapshotRows::Entity &entity, const Schema &schema, const QString &where)
+{
+    QStringList columns{u"rowid"_qs, checkedIdentifier(u"server_id"_qs)};
+    for (const QString &column : schema.hashedColumns)
+        columns.append(checkedIdentifier(column));
+    return u"SELECT "_qs + columns.join(u", "_qs) + u" FROM "_qs + checkedIdentifier(QString::fromLatin1(entity.table)) +
+           u" WHERE "_qs + where;
+}
+
+struct LocalEntity
+{
+    Digest digest;
+    QHash<QString, qint64> rows;
+};
+
+LocalEntity localEntity(SqlConnection &conn, const SnapshotRows::Entity &entity, const Schema &schema, bool keepRows)
+{
+    LocalEntity local;
+    if (!schema.exists) {
+        local.digest.error = u"table missing"_qs;
+        return local;
+    }
+    if (!schema.hasServerId) {
+        local.digest.error = u"no server_id column"_qs;
+        return local;
+    }
+    try {
+        const QString sql = selectOf(entity, schema, u"\"server_id\" IS NOT NULL ORDER BY \"server_id\""_qs);
+        std::vector<SqlValue> values;
+        conn.forEachRow(sql, {}, [&](const SqlRow &row) {
+            const QString key = CanonicalText::of(row.at(1), QString());
+            if (key.isEmpty())
+                return;
+            values.assign(row.values().begin() + 2, row.values().end());
+            local.digest.put(key, SnapshotRows::localRowHash(values, schema.hashedColumns));
+            if (keepRows)
+                local.rows.insert(key, std::get_if<qint64>(&row.at(0)) ? std::get<qint64>(row.at(0)) : 0);
+        });
+    } catch (...) {
+        local = LocalEntity{};
+        local.digest.error = currentError();
+    }
+    return local;
+}
+
+json jsonOf(const SqlValue &value)
+{
+    if (const auto *n = std::get_if<qint64>(&value))
+        return *n;
+    if (const auto *d = std::get_if<double>(&value))
+        return *d;
+    if (const auto *text = std::get_if<QString>(&value))
+        return text->toStdString();
+    if (const auto *blob = std::get_if<QByteArray>(&value))
+        return blob->toStdString();
+    return nullptr;
+}
+
+// --- The server side.
+
+// Fails the fetch: the reply cannot be read as the pull's answer.
+struct BadReply : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+QString changeTimeOf(const json &item)
+{
+    auto member = item.find("updated_at");
+    if (member == item.end() || member->is_null())
+        member = item.find("created_at");
+    if (member == item.end() || member->is_null())
+        return {};
+    return member->is_string() ? QString::fromStdString(member->get<std::string>())
+                               : QString::fromStdString(member->dump());
+}
+
+// Takes one pass's reply: keeps each unfinished entity's new items and moves its cursor.
+void takePage(ServerSnapshot &snapshot, const json &reply)
+{
+    if (!reply.is_object())
+        throw BadReply("the reply is not an object");
+    json data = json::object();
+    if (const auto found = reply.find("data"); found != reply.end() && !found->is_null()) {
+        if (!found->is_object())
+            throw BadReply("\"data\" is not an object");
+        data = *found;
+    }
+    const auto &entities = SnapshotRows::entities();
+    for (std::size_t n = 0; n < entities.size(); ++n) {
+        ServerEntity &e = snapshot.entities[n];
+        if (e.finished)
+            continue;
+        const auto page = data.find(entities[n].key);
+        if (page == data.end() || !page->is_object()) {
+            e.finished = true;
+            continue;
+        }
+        ++e.passes;
+        const auto items = page->find("items");
+        if (items != page->end() && !items->is_null() && !items->is_array())
+            throw BadReply(std::string("\"items\" of ") + entities[n].key + " is not a list");
+        const auto more = page->find("has_more");
+        const bool hasMore = more != page->end() && more->is_boolean() && more->get<bool>();
+        qint64 fresh = 0;
+        QString newest;
+        if (items != page->end() && items->is_array()) {
+            // A page is at most what was asked for: a server sending more cannot fill the device.
+            qint64 taken = 0;
+            for (const json &item : *items) {
+                if (++taken > SyncSnapshotService::pageSize)
+                    break;
+                if (!item.is_object())
+                    continue;
+                const QString id = SnapshotRows::serverItemKey(item);
+                if (id.isEmpty() || e.seen.contains(id))
+                    continue;
+                e.seen.insert(id);
+                e.items.push_back(item);
+                ++fresh;
+                const QString changed = changeTimeOf(item);
+                if (!changed.isEmpty() && changed > newest)
+                    newest = changed;
+            }
+        }
+        e.total += fresh;
+        if (fresh == 0 || newest.isEmpty() || (e.cursor && newest == *e.cursor)) {
+            e.finished = true;
+            e.cutShort = hasMore;
+        } else {
+            e.cursor = newest;
+        }
+    }
+}
+
+// Sends the pull until every entity is finished or the passes run out; nothing when a reply is
+// refused or unreadable, or the request fails.
+QCoro::Task<std::optional<ServerSnapshot>> fetchServer(AppScope &scope)
+{
+    const auto &entities = SnapshotRows::entities();
+    ServerSnapshot snapshot;
+    snapshot.entities.resize(entities.size());
+    try {
+        while (snapshot.passesUsed < SyncSnapshotService::maxPasses) {
+            ++snapshot.passesUsed;
+            json timestamps = json::object();
+            for (std::size_t n = 0; n < entities.size(); ++n) {
+                const ServerEntity &e = snapshot.entities[n];
+                if (!e.finished)
+                    timestamps[entities[n].key] = e.cursor ? json(e.cursor->toStdString()) : json();
+            }
+            if (timestamps.empty())
+                break;
+            std::shared_ptr<HttpClient> client = scope.tenantHttpClient();
+            auto asked = client->post(u"/sync/unified-pull"_qs,
+                                      json{{"timestamps", std::move(timestamps)},
+                                           {"page_size", SyncSnapshotService::pageSize}});
+            HttpResponse response = co_await asked;
+            if (response.status < 200 || response.status >= 300)
+                co_return std::nullopt;
+            auto body = std::make_shared<std::optional<json>>();
+            auto parsed = onPool([body, response = std::move(response)] { *body = response.json(); });
+            co_await parsed;
+            if (!*body)
+                co_return std::nullopt;
+            takePage(snapshot, **body);
+        }
+    } catch (...) {
+        qDebug().noquote() << u"SyncSnapshot: server fetch failed: "_qs + currentError();
+        co_return std::nullopt;
+    }
+    co_return snapshot;
+}
+
+// Each entity's digest of the fetched items, hashed over the local table's columns.
+void digestServer(ServerSnapshot &snapshot, const std::vector<Schema> &schemas)
+{
+    snapshot.digests.resize(snapshot.entities.size());
+    for (std::size_t n = 0; n < snapshot.entities.size(); ++n) {
+        Digest &digest = snapshot.digests[n];
+        for (const json &item : snapshot.entities[n].items) {
+            const QString key = SnapshotRows::serverItemKey(item);
+            if (!key.isEmpty())
+                digest.put(key, SnapshotRows::serverItemHash(item, schemas[n].hashedColumns));
+        }
+    }
+}
+
+} // namespace
+
+QStringList SyncSnapshotResult::allFiles() const
+{
+    QStringList files{localFile};
+    if (serverFile)
+        files.append(*serverFile);
+    if (diffFile)
+        files.append(*diffFile);
+    return files;
+}
+
+SyncSnapshotService::SyncSnapshotService(AppScope &scope, QString documentsDir, Clock clock)
+    : m_scope(scope),
+      m_folder(QDir(documentsDir.isEmpty() ? scope.dataDir() : documentsDir).filePath(QString::fromLatin1(folderName))),
+      m_clock(std::move(clock))
+{
+}
+
+QCoro::Task<SyncSnapshotResult> SyncSnapshotService::generate(QString deviceId, bool includeServer,
+                                                              std::optional<QString> tenant)
+{
+    auto run = std::make_shared<Run>();
+    run->at = m_clock();
+    run->deviceId = deviceId;
+    run->tenant = tenant;
+    const QString name = devicePartOf(deviceId) + u'_' + stampOf(run->at) + u".json"_qs;
+    if (!QDir().mkpath(m_folder))
+        throw std::runtime_error("cannot make the folder " + m_folder.toStdString());
+    const QDir folder(m_folder);
+
+    SyncSnapshotResult result;
+    result.generatedAt = run->at;
+    const auto &entities = SnapshotRows::entities();
+    AppDatabase &database = m_scope.appDatabase();
+    // One job a table, so other work on the database goes on between them.
+    for (const SnapshotRows::Entity &entity : entities) {
+        auto read = database.run([&entity, includeServer](SqlConnection &conn) {
+            const Schema schema = discoverSchema(conn, entity);
+            return std::make_pair(schema, localEntity(conn, entity, schema, includeServer));
+        });
+        auto [schema, local] = co_await read;
+        run->schemas.push_back(std::move(schema));
+        run->local.push_back(std::move(local.digest));
+        run->localRows.push_back(std::move(local.rows));
+    }
+    result.localFile = folder.filePath(u"local_snapshot_"_qs + name);
+    auto writtenLocal = onPool([run, path = result.localFile] { writeFile(path, localFileText(*run)); });
+    co_await writtenLocal;
+
+    if (!includeServer)
+        co_return result;
+    try {
+        auto fetched = fetchServer(m_scope);
+        run->server = co_await fetched;
+        if (!run->server)
+            co_return result;
+        auto digested = onPool([run] {
+            digestServer(*run->server, run->schemas);
+            for (std::size_t n = 0; n < run->local.size(); ++n)
+                run->diffs.push_back(SnapshotRows::diffOf(run->local[n], run->server->digests[n]));
+        });
+        co_await digested;
+        const QString serverPath = folder.filePath(u"server_snapshot_"_qs + name);
+        try {
+            auto writtenServer = onPool([run, serverPath] { writeFile(serverPath, serverFileText(*run)); });
+            co_await writtenServer;
+            result.serverFile = serverPath;
+        } catch (...) {
+            qDebug().noquote() << u"SyncSnapshot: server file not written: "_qs + currentError();
+        }
+    } catch (...) {
+        qDebug().noquote() << u"SyncSnapshot: server step failed: "_qs + currentError();
+        co_return result;
+    }
+
+    // The samples: the first mismatches of each entity, its local row read again.
+    for (std::size_t n = 0; n < entities.size(); ++n) {
+        Diff &diff = run->diffs[n];
+        const qsizetype count = std::min<qsizetype>(diff.hashMismatch.size(), samplesPerEntity);
+        if (count == 0)
+            continue;
+        std::vector<qint64> rowids;
+        for (qsizetype k = 0; k < count; ++k)
+            rowids.push_back(run->localRows[n].value(diff.hashMismatch[k]));
+        const SnapshotRows::Entity &entity = entities[n];
+        const Schema schema = run->schemas[n];
+        auto reread = database.run([&entity, schema, rowids](SqlConnection &conn) {
+            std::vector<std::optional<json>> rows;
+            for (const qint64 rowid : rowids) {
+                std::optional<SqlRow> row = conn.selectFirst(selectOf(entity, schema, u"rowid = ?"_qs), {rowid});
+                if (!row) {
+                    rows.emplace_back();
+                    continue;
+                }
+                json object = json::object();
+                const QStringList &names = row->columns().names();
+                for (int c = 1; c < names.size(); ++c)
+                    object[names[c].toStdString()] = jsonOf(row->at(c));
+                rows.emplace_back(std::move(object));
+            }
+            return rows;
+        });
+        std::vector<std::optional<json>> localRows;
+        try {
+            localRows = co_await reread;
+        } catch (...) {
+            localRows.assign(rowids.size(), std::nullopt);
+        }
+        QHash<QString, const json *> byId;
+        for (const json &item : run->server->entities[n].items) {
+            const QString key = SnapshotRows::serverItemKey(item);
+            if (!key.isEmpty() && !byId.contains(key))
+                byId.insert(key, &item);
+        }
+        for (qsizetype k = 0; k < count; ++k) {
+            const json *local = localRows[std::size_t(k)] ? &*localRows[std::size_t(k)] : nullptr;
+            const json *server = byId.value(diff.hashMismatch[k]);
+            diff.samples.push_back({{"id", diff.hashMismatch[k].toStdString()},
+                                    {"local", SnapshotRows::summaryOf(local, false)},
+                                    {"server", SnapshotRows::summaryOf(server, true)},
+                                    {"field_diff", SnapshotRows::fieldDiffOf(local, server)}});
+        }
+    }
+    const QString diffPath = folder.filePath(u"diff_"_qs + name);
+    try {
+        auto writtenDiff = onPool([run, diffPath] { writeFile(diffPath, diffFileText(*run)); });
+        co_await writtenDiff;
+        result.diffFile = diffPath;
+    } catch (...) {
+        qDebug().noquote() << u"SyncSnapshot: diff file not written: "_qs + currentError();
+    }
+    co_return result;
+}
+
+QFileInfoList SyncSnapshotService::listFiles() const
+{
+    try {
+        QFileInfoList files;
+        const QFileInfoList entries = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden);
+        for (const QFileInfo &entry : entries) {
+            if (entry.fileName().endsWith(QStringLiteral(".json")))
+                files.append(entry);
+        }
+        std::sort(files.begin(), files.end(),
+                  [](const QFileInfo &a, const QFileInfo &b) { return a.absoluteFilePath() > b.absoluteFilePath(); });
+        return files;
+    } catch (...) {
+        return {};
+    }
+}
+
+void SyncSnapshotService::purge()
+{
+    try {
+        QDir folder(m_folder);
+        if (folder.exists())
+            folder.removeRecursively();
+    } catch (...) {
+    }
+}
