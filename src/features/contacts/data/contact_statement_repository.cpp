@@ -24,7 +24,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-double realOf(const SqlValue &value)
+double contactReal(const SqlValue &value)
 {
     if (const auto *real = std::get_if<double>(&value))
         return *real;
@@ -42,7 +42,7 @@ std::optional<QString> optionalText(const SqlValue &value)
     return sqlValueText(value);
 }
 
-[[noreturn]] void malformed(const std::string &what)
+[[noreturn]] void contactStatementMalformed(const std::string &what)
 {
     throw StatementReplyException("contact statement reply: " + what);
 }
@@ -57,13 +57,13 @@ double eitherNumber(const json &object, const char *key, const char *fallback)
 StatementEntry readServerEntry(const json &element)
 {
     if (!element.is_object())
-        malformed("an entry is not an object");
+        contactStatementMalformed("an entry is not an object");
     const json *date = StrictMembers::present(element, "date");
     if (!date || !date->is_string())
-        malformed("an entry's date is not a text");
+        contactStatementMalformed("an entry's date is not a text");
     const std::optional<DateTime> when = PullReaders::parseDate(QString::fromStdString(date->get<std::string>()));
     if (!when)
-        malformed("an entry's date is not a date");
+        contactStatementMalformed("an entry's date is not a date");
     StatementEntry entry;
     entry.date = *when;
     entry.voucherNumber = StrictMembers::text(element, "voucher_number", malformed);
@@ -80,17 +80,17 @@ StatementEntry readServerEntry(const json &element)
     return entry;
 }
 
-ContactStatementResult readServerStatement(const json &reply)
+ContactStatementResult readContactStatement(const json &reply)
 {
     if (!reply.is_object())
-        malformed("the body is not an object");
+        contactStatementMalformed("the body is not an object");
     const auto data = reply.find("data");
     if (data == reply.end() || !data->is_object())
-        malformed("no data object");
+        contactStatementMalformed("no data object");
     ContactStatementResult result;
     if (const json *entries = StrictMembers::present(*data, "entries")) {
         if (!entries->is_array())
-            malformed("entries is not a list");
+            contactStatementMalformed("entries is not a list");
         result.entries.reserve(entries->size());
         for (const json &element : *entries)
             result.entries.push_back(readServerEntry(element));
@@ -211,11 +211,11 @@ QCoro::Task<std::vector<StatementEntry>> ContactStatementRepository::getStatemen
                 group.number = optionalText(row.at(1)).value_or(QString());
                 group.type = optionalText(row.at(2)).value_or(QString());
                 group.description = optionalText(row.at(3));
-                group.date = qint64(realOf(row.at(4)));
+                group.date = qint64(contactReal(row.at(4)));
                 found = byId.insert(id, groups.size());
                 groups.push_back(std::move(group));
             }
-            groups[*found].lines.push_back({realOf(row.at(5)), realOf(row.at(6)), optionalText(row.at(7))});
+            groups[*found].lines.push_back({contactReal(row.at(5)), contactReal(row.at(6)), optionalText(row.at(7))});
         });
         return groups;
     });
@@ -259,7 +259,7 @@ QCoro::Task<std::optional<QDateTime>> ContactStatementRepository::getBalanceLast
             c.selectFirst(QStringLiteral("SELECT updated_at FROM contacts WHERE id = ?"), {contactId});
         if (!row || isNull(row->at(0)))
             return std::nullopt;
-        return QDateTime::fromSecsSinceEpoch(qint64(realOf(row->at(0))), Qt::LocalTime);
+        return QDateTime::fromSecsSinceEpoch(qint64(contactReal(row->at(0))), Qt::LocalTime);
     });
     const std::optional<QDateTime> edited = co_await reading;
     if (!pulled || !edited)
@@ -294,8 +294,8 @@ ContactStatementRepository::getStatementFromApi(QString contactId, std::optional
     const HttpResponse response = co_await asked;
     const std::optional<json> body = response.json();
     if (!body)
-        malformed("the body is not JSON");
-    co_return readServerStatement(*body);
+        contactStatementMalformed("the body is not JSON");
+    co_return readContactStatement(*body);
 }
 
 QString ContactStatementRepository::classifyVoucherType(const QString &type)

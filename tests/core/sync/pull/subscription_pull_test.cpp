@@ -13,7 +13,7 @@ using json = nlohmann::ordered_json;
 
 const QString kTypes = u"/subscriptions/types"_qs;
 const QString kSubscriptions = u"/subscriptions"_qs;
-const QString kInvoices = u"/subscriptions/invoices"_qs;
+const QString kSubscriptionInvoices = u"/subscriptions/invoices"_qs;
 
 class SubscriptionPullTest : public ::testing::Test, public PullFixture
 {
@@ -152,7 +152,7 @@ TEST_F(SubscriptionPullTest, anInvoiceFindsItsSubscriptionInTheTableAfterTheMaps
     exec(u"INSERT INTO customer_subscriptions (id, server_id, subscription_number, subscription_type_id, contact_id, "
          "amount, start_date, next_billing_date) VALUES ('s1', '10', 'SUB-10', '', '', 1, 0, 0)"_qs);
     maps.clearForFullPull();
-    reply(kInvoices, {{"invoices", json::array({{{"id", 1},
+    reply(kSubscriptionInvoices, {{"invoices", json::array({{{"id", 1},
                                                  {"invoice_number", "INV-1"},
                                                  {"subscription_id", 10},
                                                  {"billing_date", "2026-02-01"},
