@@ -38,7 +38,8 @@ QString CanonicalText::isoUtc(qint64 micros)
     const qint64 day = dayOfYear - (153 * mp + 2) / 5 + 1;
     const qint64 month = mp < 10 ? mp + 3 : mp - 9;
     const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    if (year < 0 || year > 9999) {
+    // Qt counts no year 0: the years before 1 go its way.
+    if (year < 1 || year > 9999) {
         QString text = QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_qs);
         if (extra != 0)
             text += QStringLiteral("%1").arg(extra, 3, 10, QLatin1Char('0'));
