@@ -4,10 +4,13 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/db/sql_connection.h"
+#include "core/db/sql_value_json.h"
 #include "core/db/table_info.h"
+#include "core/sync/debug/debug_files.h"
 #include "core/sync/debug/sync_snapshot_rows.h"
 #include "core/utils/canonical_text.h"
 #include "core/utils/current_error.h"
+#include "core/utils/json_text.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -459,19 +462,6 @@ LocalEntity localEntity(SqlConnection &conn, const SnapshotRows::Entity &entity,
     return local;
 }
 
-json jsonOf(const SqlValue &value)
-{
-    if (const auto *n = std::get_if<qint64>(&value))
-        return *n;
-    if (const auto *d = std::get_if<double>(&value))
-        return *d;
-    if (const auto *text = std::get_if<QString>(&value))
-        return text->toStdString();
-    if (const auto *blob = std::get_if<QByteArray>(&value))
-        return blob->toStdString();
-    return nullptr;
-}
-
 // --- The server side.
 
 // Fails the fetch: the reply cannot be read as the pull's answer.
@@ -487,8 +477,7 @@ QString changeTimeOf(const json &item)
         member = item.find("created_at");
     if (member == item.end() || member->is_null())
         return {};
-    return member->is_string() ? QString::fromStdString(member->get<std::string>())
-                               : QString::fromStdString(member->dump());
+    return jsonText(*member);
 }
 
 // Takes one pass's reply: keeps each unfinished entity's new items and moves its cursor.
@@ -718,7 +707,7 @@ QCoro::Task<SyncSnapshotResult> SyncSnapshotService::generate(QString deviceId, 
                 json object = json::object();
                 const QStringList &names = row->columns().names();
                 for (int c = 1; c < names.size(); ++c)
-                    object[names[c].toStdString()] = jsonOf(row->at(c));
+                    object[names[c].toStdString()] = sqlValueJson(row->at(c));
                 rows.emplace_back(std::move(object));
             }
             return rows;
@@ -760,27 +749,13 @@ QCoro::Task<SyncSnapshotResult> SyncSnapshotService::generate(QString deviceId, 
 
 QFileInfoList SyncSnapshotService::listFiles() const
 {
-    try {
-        QFileInfoList files;
-        const QFileInfoList entries = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden);
-        for (const QFileInfo &entry : entries) {
-            if (entry.fileName().endsWith(QStringLiteral(".json")))
-                files.append(entry);
-        }
-        std::sort(files.begin(), files.end(),
-                  [](const QFileInfo &a, const QFileInfo &b) { return a.absoluteFilePath() > b.absoluteFilePath(); });
-        return files;
-    } catch (...) {
-        return {};
-    }
+    return DebugFiles::listed(m_folder, QStringLiteral(".json"));
 }
 
 void SyncSnapshotService::purge()
 {
     try {
-        QDir folder(m_folder);
-        if (folder.exists())
-            folder.removeRecursively();
+        DebugFiles::purge(m_folder);
     } catch (...) {
     }
 }

@@ -6,6 +6,7 @@
 #include "core/db/app_database.h"
 #include "core/db/database_error.h"
 #include "core/db/sql_connection.h"
+#include "core/db/sql_value_json.h"
 #include "core/db/table_info.h"
 #include "core/utils/canonical_text.h"
 
@@ -78,25 +79,12 @@ std::vector<FieldDifference> differences(LocalCanon localCanon, const Divergence
     return found;
 }
 
-nlohmann::ordered_json jsonOf(const SqlValue &value)
-{
-    if (const auto *n = std::get_if<qint64>(&value))
-        return *n;
-    if (const auto *d = std::get_if<double>(&value))
-        return *d;
-    if (const auto *text = std::get_if<QString>(&value))
-        return text->toStdString();
-    if (const auto *blob = std::get_if<QByteArray>(&value))
-        return blob->toStdString();
-    return nullptr;
-}
-
 // A local row as the title rules read it; the column names are made once per entity.
 DivergenceRow rowJson(const SqlRow &row, const std::vector<std::string> &names)
 {
     DivergenceRow json = DivergenceRow::object();
     for (std::size_t i = 0; i < names.size(); ++i)
-        json.emplace(names[i], jsonOf(row.at(int(i))));
+        json.emplace(names[i], sqlValueJson(row.at(int(i))));
     return json;
 }
 
