@@ -56,16 +56,18 @@ void seed(AppDatabase &db)
                           {u"c-%1"_qs.arg(i), qint64(i + 1), u"Customer %1"_qs.arg(i), u"05%1"_qs.arg(10000000 + i),
                            u"c%1@shop.test"_qs.arg(i), start + qint64(i) * 9000});
             for (int i = 0; i < kOrders; ++i)
-                c.execute(u"INSERT INTO orders (id, server_id, order_amount, total_tax, total_discount, order_status, "
-                          u"payment_method, customer_id, paid_amount) VALUES (?, ?, ?, ?, 0, 'completed', 'cash', ?, ?)"_qs,
-                          {u"o-%1"_qs.arg(i), qint64(i + 1), 10.5 + i % 90, 1.575 + i % 13,
-                           u"c-%1"_qs.arg(i % kContacts), 10.5 + i % 90});
+                c.execute(
+                    u"INSERT INTO orders (id, server_id, order_amount, total_tax, total_discount, order_status, "
+                    u"payment_method, customer_id, paid_amount) VALUES (?, ?, ?, ?, 0, 'completed', 'cash', ?, ?)"_qs,
+                    {u"o-%1"_qs.arg(i), qint64(i + 1), 10.5 + i % 90, 1.575 + i % 13, u"c-%1"_qs.arg(i % kContacts),
+                     10.5 + i % 90});
             for (int i = 0; i < kVouchers; ++i)
-                c.execute(u"INSERT INTO vouchers (id, server_id, voucher_number, type, status, contact_id, "
-                          u"total_amount, tax_amount, voucher_date, created_at) VALUES (?, ?, ?, 'receipt', 'approved', "
-                          u"?, ?, ?, ?, ?)"_qs,
-                          {u"v-%1"_qs.arg(i), qint64(i + 1), u"RV-%1"_qs.arg(i + 1), u"c-%1"_qs.arg(i % kContacts),
-                           10.5 + i % 90, 1.5 + i % 7, start + qint64(i) * 300, start + qint64(i) * 300});
+                c.execute(
+                    u"INSERT INTO vouchers (id, server_id, voucher_number, type, status, contact_id, "
+                    u"total_amount, tax_amount, voucher_date, created_at) VALUES (?, ?, ?, 'receipt', 'approved', "
+                    u"?, ?, ?, ?, ?)"_qs,
+                    {u"v-%1"_qs.arg(i), qint64(i + 1), u"RV-%1"_qs.arg(i + 1), u"c-%1"_qs.arg(i % kContacts),
+                     10.5 + i % 90, 1.5 + i % 7, start + qint64(i) * 300, start + qint64(i) * 300});
         });
     }));
 }
@@ -162,6 +164,7 @@ int main(int argc, char **argv)
     }
     std::printf("local snapshot against bare select: %lld ms / %lld ms = %.2fx (target <= 3x); longest UI block "
                 "%lld ms (target <= 50 ms); peak memory +%.1f MB\n",
-                snapTotal, bareTotal, double(snapTotal) / double(std::max<qint64>(1, bareTotal)), worstBlock, worstPeak);
+                snapTotal, bareTotal, double(snapTotal) / double(std::max<qint64>(1, bareTotal)), worstBlock,
+                worstPeak);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -23,10 +24,53 @@ QString CanonicalText::isoUtc(qint64 micros)
 {
     const qint64 millis = micros >= 0 ? micros / 1000 : (micros - 999) / 1000;
     const qint64 extra = micros - millis * 1000;
-    QString text = QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_qs);
+    // The civil date of the day since 1970, written by hand: a snapshot writes a time for every
+    // row, and formatting through QDateTime costs several times the rest of the row.
+    constexpr qint64 msPerDay = 86400000;
+    const qint64 days = millis >= 0 ? millis / msPerDay : (millis - msPerDay + 1) / msPerDay;
+    const qint64 msOfDay = millis - days * msPerDay;
+    const qint64 z = days + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 mp = (5 * dayOfYear + 2) / 153;
+    const qint64 day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const qint64 month = mp < 10 ? mp + 3 : mp - 9;
+    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    // Qt counts no year 0: the years before 1 go its way.
+    if (year < 1 || year > 9999) {
+        QString text = QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_qs);
+        if (extra != 0)
+            text += QStringLiteral("%1").arg(extra, 3, 10, QLatin1Char('0'));
+        return text + u'Z';
+    }
+    char buffer[32];
+    char *out = buffer;
+    const auto digits = [&out](qint64 value, int width) {
+        for (int n = width - 1; n >= 0; --n) {
+            out[n] = char('0' + value % 10);
+            value /= 10;
+        }
+        out += width;
+    };
+    digits(year, 4);
+    *out++ = '-';
+    digits(month, 2);
+    *out++ = '-';
+    digits(day, 2);
+    *out++ = 'T';
+    digits(msOfDay / 3600000, 2);
+    *out++ = ':';
+    digits(msOfDay / 60000 % 60, 2);
+    *out++ = ':';
+    digits(msOfDay / 1000 % 60, 2);
+    *out++ = '.';
+    digits(msOfDay % 1000, 3);
     if (extra != 0)
-        text += QStringLiteral("%1").arg(extra, 3, 10, QLatin1Char('0'));
-    return text + u'Z';
+        digits(extra, 3);
+    *out++ = 'Z';
+    return QString::fromLatin1(buffer, qsizetype(out - buffer));
 }
 
 bool CanonicalText::isTimestampColumn(const QString &column)
@@ -115,17 +159,25 @@ QString CanonicalText::ofReal(double d)
         return QString::number(d);
     if (d == std::floor(d))
         return std::abs(d) < 9e18 ? QString::number(static_cast<qint64>(d)) : QString::number(d, 'f', 0);
-    QString text = QString::number(d, 'f', 6);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
+    // Six decimals, correctly rounded as QString::number(d, 'f', 6) would write them, without its
+    // conversions: a snapshot writes this for every price of every row.
+    char buffer[400];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::fixed, 6);
+    if (written.ec != std::errc())
+        return QString::number(d, 'f', 6);
+    const char *end = written.ptr;
+    while (end > buffer && end[-1] == '0')
+        --end;
+    if (end > buffer && end[-1] == '.')
+        --end;
+    return QString::fromLatin1(buffer, qsizetype(end - buffer));
 }
 
 QString CanonicalText::ofText(const QString &text, const QString &column)
 {
-    if (text.isEmpty())
+    // A text that starts with a letter is no JSON, number or time ("inf" and "nan" read as
+    // numbers but not finite ones): most names, codes and statuses end here.
+    if (text.isEmpty() || text.front().isLetter())
         return text;
     const QString trimmed = text.trimmed();
     const bool braced = trimmed.startsWith(u'{') && trimmed.endsWith(u'}');

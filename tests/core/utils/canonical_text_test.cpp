@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
+#include <cmath>
+#include <vector>
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -100,3 +105,50 @@ TEST(CanonicalText, TimestampColumnsAreNamedSo)
 }
 
 } // namespace
+
+TEST(CanonicalText, TimesAreWrittenAsQDateTimeWritesThemInUtc)
+{
+    // Leap days, the turns of years and centuries, before 1970, and a microsecond part.
+    const qint64 millis[] = {0,
+                             -1,
+                             -86400000,
+                             951782400000,  // 2000-02-29
+                             951868799999,  // 2000-02-29T23:59:59.999
+                             978307199999,  // 2000-12-31T23:59:59.999
+                             4102444799999, // 2099-12-31T23:59:59.999
+                             1714550400000,
+                             -2208988800000, // 1900-01-01
+                             253402300799999};
+    for (const qint64 ms : millis) {
+        const QString expected = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_qs);
+        EXPECT_EQ(CanonicalText::isoUtc(ms * 1000), expected + u'Z') << ms;
+        EXPECT_EQ(CanonicalText::isoUtc(ms * 1000 + 7), expected + u"007Z"_qs) << ms;
+    }
+    for (qint64 day = -800000; day < 3000000; day += 997) {
+        const qint64 ms = day * 86400000 + (day % 86400) * 1000;
+        EXPECT_EQ(CanonicalText::isoUtc(ms * 1000),
+                  QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_qs) + u'Z')
+            << ms;
+    }
+}
+
+TEST(CanonicalText, RealsKeepSixRoundedDecimalsWithoutTrailingZeros)
+{
+    EXPECT_EQ(CanonicalText::of(json(0.1), QString()), u"0.1"_qs);
+    EXPECT_EQ(CanonicalText::of(json(1.23456789), QString()), u"1.234568"_qs);
+    EXPECT_EQ(CanonicalText::of(json(-2.5), QString()), u"-2.5"_qs);
+    // The same digits as Qt's own fixed notation, over prices, tiny and huge values.
+    std::vector<double> values{1e-7, 0.0000005, 2.675, 1.0000005, 123456.0000004, 1e15 + 0.3, -1e-9, 4.35, 0.145};
+    for (int n = 1; n < 5000; ++n)
+        values.push_back(double(n) * 0.0137 - 31.7);
+    for (const double value : values) {
+        if (value == std::floor(value))
+            continue;
+        QString reference = QString::number(value, 'f', 6);
+        while (reference.endsWith(u'0'))
+            reference.chop(1);
+        if (reference.endsWith(u'.'))
+            reference.chop(1);
+        EXPECT_EQ(CanonicalText::of(json(value), QString()), reference) << value;
+    }
+}

@@ -4,10 +4,13 @@
 #include "core/app_scope.h"
 #include "core/db/app_database.h"
 #include "core/db/sql_connection.h"
+#include "core/db/sql_value_json.h"
 #include "core/db/table_info.h"
+#include "core/sync/debug/debug_files.h"
 #include "core/sync/debug/sync_snapshot_rows.h"
 #include "core/utils/canonical_text.h"
 #include "core/utils/current_error.h"
+#include "core/utils/json_text.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -21,8 +24,8 @@
 #include <memory>
 
 using json = nlohmann::ordered_json;
-using SnapshotRows::Digest;
 using SnapshotRows::Diff;
+using SnapshotRows::Digest;
 
 namespace {
 
@@ -90,6 +93,13 @@ QCoro::Task<void> onPool(std::function<void()> fn)
     co_await done;
 }
 
+// A run holds every key and hash of the device: freeing them is work the interface thread is
+// spared.
+void dropOnPool(std::shared_ptr<Run> run)
+{
+    QThreadPool::globalInstance()->start([run = std::move(run)]() mutable { run.reset(); });
+}
+
 // The stamp of a file name: the moment in UTC as 20260419_103005.
 QString stampOf(const QDateTime &at)
 {
@@ -101,8 +111,8 @@ QString devicePartOf(const QString &deviceId)
     QString part = deviceId;
     for (QChar &c : part) {
         const char16_t u = c.unicode();
-        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' ||
-                           u == '-';
+        const bool plain =
+            (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
         if (!plain)
             c = u'_';
     }
@@ -116,10 +126,10 @@ QString isoOf(const QDateTime &at)
 
 // --- Writing indented JSON, the large maps and lists streamed rather than built as values.
 
-void newline(std::string &out, int depth)
+void newline(std::string &out, std::size_t depth)
 {
     out += '\n';
-    out.append(std::size_t(depth) * 2, ' ');
+    out.append(depth * 2, ' ');
 }
 
 void appendString(std::string &out, const QString &text)
@@ -142,10 +152,11 @@ void appendString(std::string &out, const QString &text)
 }
 
 // A small value at this depth, as an indentation of two spaces a level writes it.
-void appendValue(std::string &out, const json &value, int depth)
+void appendValue(std::string &out, const json &value, std::size_t depth)
 {
     const std::string text = value.dump(2, ' ', false, json::error_handler_t::replace);
-    const std::string pad = "\n" + std::string(std::size_t(depth) * 2, ' ');
+    std::string pad(depth * 2 + 1, ' ');
+    pad[0] = '\n';
     std::size_t from = 0;
     for (std::size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', from)) {
         out.append(text, from, nl - from);
@@ -155,85 +166,107 @@ void appendValue(std::string &out, const json &value, int depth)
     out.append(text, from, std::string::npos);
 }
 
-using Writer = std::function<void(std::string &out, int depth)>;
-
-void appendObject(std::string &out, int depth, const std::vector<std::pair<std::string, Writer>> &members)
+// Indented JSON written as it goes, so the large maps and lists are never built as values.
+class JsonStream
 {
-    if (members.empty()) {
-        out += "{}";
-        return;
-    }
-    out += '{';
-    bool first = true;
-    for (const auto &[key, write] : members) {
-        if (!first)
-            out += ',';
-        first = false;
-        newline(out, depth + 1);
-        appendString(out, QString::fromStdString(key));
-        out += ": ";
-        write(out, depth + 1);
-    }
-    newline(out, depth);
-    out += '}';
-}
+public:
+    // A stream whose text is a value nested this deep in a file written by another.
+    explicit JsonStream(std::size_t baseDepth = 0) : m_base(baseDepth) {}
 
-Writer valueOf(json value)
-{
-    return [value = std::move(value)](std::string &out, int depth) { appendValue(out, value, depth); };
-}
+    std::string text;
 
-void appendKeys(std::string &out, int depth, const QStringList &keys)
-{
-    if (keys.isEmpty()) {
-        out += "[]";
-        return;
-    }
-    out += '[';
-    for (qsizetype n = 0; n < keys.size(); ++n) {
-        if (n > 0)
-            out += ',';
-        newline(out, depth + 1);
-        appendString(out, keys[n]);
-    }
-    newline(out, depth);
-    out += ']';
-}
+    // A value rendered apart, at this stream's depth.
+    void raw(const std::string &rendered) { text += rendered; }
 
-void appendDigest(std::string &out, int depth, const Digest &digest)
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+    // Starts a member of the open object; its value follows.
+    void key(const QString &name)
+    {
+        next();
+        appendString(text, name);
+        text += ": ";
+    }
+    void key(const char *name) { key(QString::fromLatin1(name)); }
+    // A small value, after its key or as an element of the open array.
+    void value(const json &v) { appendValue(text, v, depth()); }
+    void string(const QString &s) { appendString(text, s); }
+    void element() { next(); }
+
+    void member(const char *name, const json &v)
+    {
+        key(name);
+        value(v);
+    }
+    void keys(const char *name, const QStringList &list)
+    {
+        key(name);
+        beginArray();
+        for (const QString &item : list) {
+            element();
+            string(item);
+        }
+        endArray();
+    }
+
+private:
+    void open(char c)
+    {
+        text += c;
+        m_empty.push_back(true);
+    }
+    void close(char c)
+    {
+        const bool empty = m_empty.back();
+        m_empty.pop_back();
+        if (!empty)
+            newline(text, depth());
+        text += c;
+    }
+    void next()
+    {
+        if (!m_empty.back())
+            text += ',';
+        m_empty.back() = false;
+        newline(text, depth());
+    }
+    std::size_t depth() const { return m_base + m_empty.size(); }
+
+    std::size_t m_base;
+    std::vector<bool> m_empty;
+};
+
+void writeDigest(JsonStream &out, const Digest &digest)
 {
-    std::vector<std::pair<std::string, Writer>> members;
-    members.emplace_back("count", valueOf(digest.count()));
+    out.beginObject();
+    out.member("count", digest.count());
     if (digest.error)
-        members.emplace_back("error", valueOf(digest.error->toStdString()));
-    members.emplace_back("row_hashes", [&digest](std::string &o, int d) {
-        if (digest.rows.empty()) {
-            o += "{}";
-            return;
-        }
-        o += '{';
-        bool first = true;
-        for (const auto &[key, hash] : digest.rows) {
-            if (!first)
-                o += ',';
-            first = false;
-            newline(o, d + 1);
-            appendString(o, key);
-            o += ": ";
-            appendString(o, hash);
-        }
-        newline(o, d);
-        o += '}';
-    });
-    appendObject(out, depth, members);
+        out.member("error", digest.error->toStdString());
+    out.key("row_hashes");
+    out.beginObject();
+    for (const auto &[key, hash] : digest.rows) {
+        out.key(key);
+        out.string(hash);
+    }
+    out.endObject();
+    out.endObject();
 }
 
-std::vector<std::pair<std::string, Writer>> headerOf(const Run &run)
+std::string digestText(const Digest &digest)
 {
-    return {{"tool_version", valueOf(toolVersion)},
-            {"generated_at", valueOf(isoOf(run.at).toStdString())},
-            {"device_id", valueOf(run.deviceId.toStdString())},
-            {"tenant", valueOf(run.tenant ? json(run.tenant->toStdString()) : json())}};
+    JsonStream out(2);
+    writeDigest(out, digest);
+    return std::move(out.text);
+}
+
+void writeHeader(JsonStream &out, const Run &run)
+{
+    out.member("tool_version", toolVersion);
+    out.member("generated_at", isoOf(run.at).toStdString());
+    out.member("device_id", run.deviceId.toStdString());
+    out.member("tenant", run.tenant ? json(run.tenant->toStdString()) : json());
 }
 
 json textList(const QStringList &texts)
@@ -244,22 +277,25 @@ json textList(const QStringList &texts)
     return list;
 }
 
-Writer digestsOf(const std::vector<Digest> &digests)
+void writeDigests(JsonStream &out, const std::vector<Digest> &digests)
 {
-    return [&digests](std::string &out, int depth) {
-        std::vector<std::pair<std::string, Writer>> members;
-        const auto &entities = SnapshotRows::entities();
-        for (std::size_t n = 0; n < entities.size(); ++n)
-            members.emplace_back(entities[n].key,
-                                 [&digest = digests[n]](std::string &o, int d) { appendDigest(o, d, digest); });
-        appendObject(out, depth, members);
-    };
+    out.key("entities");
+    out.beginObject();
+    const auto &entities = SnapshotRows::entities();
+    for (std::size_t n = 0; n < entities.size(); ++n) {
+        out.key(entities[n].key);
+        writeDigest(out, digests[n]);
+    }
+    out.endObject();
 }
 
-std::string localFileText(const Run &run)
+// The digests come rendered, each as a member of "entities".
+std::string localFileText(const Run &run, const std::vector<std::string> &digestTexts)
 {
-    std::vector<std::pair<std::string, Writer>> members = headerOf(run);
-    members.emplace_back("source", valueOf(localSource));
+    JsonStream out;
+    out.beginObject();
+    writeHeader(out, run);
+    out.member("source", localSource);
     json discovery = json::object();
     const auto &entities = SnapshotRows::entities();
     for (std::size_t n = 0; n < entities.size(); ++n) {
@@ -269,38 +305,44 @@ std::string localFileText(const Run &run)
                                       {"excluded_fk_columns", textList(s.excludedColumns)},
                                       {"exists", s.exists}};
     }
-    members.emplace_back("schema_discovery", valueOf(std::move(discovery)));
-    members.emplace_back("entities", digestsOf(run.local));
-    std::string out;
-    appendObject(out, 0, members);
-    return out;
+    out.member("schema_discovery", discovery);
+    out.key("entities");
+    out.beginObject();
+    for (std::size_t n = 0; n < entities.size(); ++n) {
+        out.key(entities[n].key);
+        out.raw(digestTexts[n]);
+    }
+    out.endObject();
+    out.endObject();
+    return std::move(out.text);
 }
 
 std::string serverFileText(const Run &run)
 {
-    std::vector<std::pair<std::string, Writer>> members = headerOf(run);
-    members.emplace_back("source", valueOf(serverSource));
-    members.emplace_back("entities", digestsOf(run.server->digests));
-    std::string out;
-    appendObject(out, 0, members);
-    return out;
+    JsonStream out;
+    out.beginObject();
+    writeHeader(out, run);
+    out.member("source", serverSource);
+    writeDigests(out, run.server->digests);
+    out.endObject();
+    return std::move(out.text);
 }
 
-void appendDiff(std::string &out, int depth, const Diff &diff)
+void writeDiff(JsonStream &out, const Diff &diff)
 {
-    std::vector<std::pair<std::string, Writer>> members;
-    members.emplace_back("local_count", valueOf(diff.localCount));
-    members.emplace_back("server_count", valueOf(diff.serverCount));
-    members.emplace_back("only_local", [&diff](std::string &o, int d) { appendKeys(o, d, diff.onlyLocal); });
-    members.emplace_back("only_server", [&diff](std::string &o, int d) { appendKeys(o, d, diff.onlyServer); });
-    members.emplace_back("hash_mismatch", [&diff](std::string &o, int d) { appendKeys(o, d, diff.hashMismatch); });
+    out.beginObject();
+    out.member("local_count", diff.localCount);
+    out.member("server_count", diff.serverCount);
+    out.keys("only_local", diff.onlyLocal);
+    out.keys("only_server", diff.onlyServer);
+    out.keys("hash_mismatch", diff.hashMismatch);
     if (diff.localError)
-        members.emplace_back("local_error", valueOf(diff.localError->toStdString()));
+        out.member("local_error", diff.localError->toStdString());
     if (diff.serverError)
-        members.emplace_back("server_error", valueOf(diff.serverError->toStdString()));
+        out.member("server_error", diff.serverError->toStdString());
     if (!diff.samples.empty())
-        members.emplace_back("sample_mismatches", valueOf(diff.samples));
-    appendObject(out, depth, members);
+        out.member("sample_mismatches", diff.samples);
+    out.endObject();
 }
 
 std::string diffFileText(const Run &run)
@@ -320,23 +362,24 @@ std::string diffFileText(const Run &run)
         if (!e.finished || e.cutShort)
             incomplete.push_back(entities[n].key);
     }
-    std::vector<std::pair<std::string, Writer>> members = headerOf(run);
-    members.emplace_back("summary", valueOf(json{{"total_local_rows", localRows},
-                                                 {"total_server_rows", serverRows},
-                                                 {"entities_with_drift", drifting}}));
-    members.emplace_back("server_fetch_stats", valueOf(json{{"passes_used", run.server->passesUsed},
-                                                            {"per_entity", std::move(perEntity)},
-                                                            {"incomplete", std::move(incomplete)}}));
-    members.emplace_back("entities", [&run, &entities](std::string &out, int depth) {
-        std::vector<std::pair<std::string, Writer>> byEntity;
-        for (std::size_t n = 0; n < entities.size(); ++n)
-            byEntity.emplace_back(entities[n].key,
-                                  [&diff = run.diffs[n]](std::string &o, int d) { appendDiff(o, d, diff); });
-        appendObject(out, depth, byEntity);
-    });
-    std::string out;
-    appendObject(out, 0, members);
-    return out;
+    JsonStream out;
+    out.beginObject();
+    writeHeader(out, run);
+    out.member(
+        "summary",
+        json{{"total_local_rows", localRows}, {"total_server_rows", serverRows}, {"entities_with_drift", drifting}});
+    out.member("server_fetch_stats", json{{"passes_used", run.server->passesUsed},
+                                          {"per_entity", std::move(perEntity)},
+                                          {"incomplete", std::move(incomplete)}});
+    out.key("entities");
+    out.beginObject();
+    for (std::size_t n = 0; n < entities.size(); ++n) {
+        out.key(entities[n].key);
+        writeDiff(out, run.diffs[n]);
+    }
+    out.endObject();
+    out.endObject();
+    return std::move(out.text);
 }
 
 // Replaces any file of the name; throws when it cannot be written whole.
@@ -379,8 +422,8 @@ QString selectOf(const SnapshotRows::Entity &entity, const Schema &schema, const
     QStringList columns{u"rowid"_qs, checkedIdentifier(u"server_id"_qs)};
     for (const QString &column : schema.hashedColumns)
         columns.append(checkedIdentifier(column));
-    return u"SELECT "_qs + columns.join(u", "_qs) + u" FROM "_qs + checkedIdentifier(QString::fromLatin1(entity.table)) +
-           u" WHERE "_qs + where;
+    return u"SELECT "_qs + columns.join(u", "_qs) + u" FROM "_qs +
+           checkedIdentifier(QString::fromLatin1(entity.table)) + u" WHERE "_qs + where;
 }
 
 struct LocalEntity
@@ -402,34 +445,21 @@ LocalEntity localEntity(SqlConnection &conn, const SnapshotRows::Entity &entity,
     }
     try {
         const QString sql = selectOf(entity, schema, u"\"server_id\" IS NOT NULL ORDER BY \"server_id\""_qs);
-        std::vector<SqlValue> values;
         conn.forEachRow(sql, {}, [&](const SqlRow &row) {
             const QString key = CanonicalText::of(row.at(1), QString());
             if (key.isEmpty())
                 return;
-            values.assign(row.values().begin() + 2, row.values().end());
-            local.digest.put(key, SnapshotRows::localRowHash(values, schema.hashedColumns));
+            const std::span<const SqlValue> values(row.values());
+            local.digest.append(key, SnapshotRows::localRowHash(values.subspan(2), schema.hashedColumns));
             if (keepRows)
                 local.rows.insert(key, std::get_if<qint64>(&row.at(0)) ? std::get<qint64>(row.at(0)) : 0);
         });
+        local.digest.finish();
     } catch (...) {
         local = LocalEntity{};
         local.digest.error = currentError();
     }
     return local;
-}
-
-json jsonOf(const SqlValue &value)
-{
-    if (const auto *n = std::get_if<qint64>(&value))
-        return *n;
-    if (const auto *d = std::get_if<double>(&value))
-        return *d;
-    if (const auto *text = std::get_if<QString>(&value))
-        return text->toStdString();
-    if (const auto *blob = std::get_if<QByteArray>(&value))
-        return blob->toStdString();
-    return nullptr;
 }
 
 // --- The server side.
@@ -447,8 +477,7 @@ QString changeTimeOf(const json &item)
         member = item.find("created_at");
     if (member == item.end() || member->is_null())
         return {};
-    return member->is_string() ? QString::fromStdString(member->get<std::string>())
-                               : QString::fromStdString(member->dump());
+    return jsonText(*member);
 }
 
 // Takes one pass's reply: keeps each unfinished entity's new items and moves its cursor.
@@ -528,9 +557,8 @@ QCoro::Task<std::optional<ServerSnapshot>> fetchServer(AppScope &scope)
             if (timestamps.empty())
                 break;
             std::shared_ptr<HttpClient> client = scope.tenantHttpClient();
-            auto asked = client->post(u"/sync/unified-pull"_qs,
-                                      json{{"timestamps", std::move(timestamps)},
-                                           {"page_size", SyncSnapshotService::pageSize}});
+            auto asked = client->post(u"/sync/unified-pull"_qs, json{{"timestamps", std::move(timestamps)},
+                                                                     {"page_size", SyncSnapshotService::pageSize}});
             HttpResponse response = co_await asked;
             if (response.status < 200 || response.status >= 300)
                 co_return std::nullopt;
@@ -598,6 +626,13 @@ QCoro::Task<SyncSnapshotResult> SyncSnapshotService::generate(QString deviceId, 
     const auto &entities = SnapshotRows::entities();
     AppDatabase &database = m_scope.appDatabase();
     // One job a table, so other work on the database goes on between them.
+    // Each table's part of the local file is written on the pool while the next table is read;
+    // the vectors never grow past their first room, so those threads read in place.
+    run->schemas.reserve(entities.size());
+    run->local.reserve(entities.size());
+    auto digestTexts = std::make_shared<std::vector<std::string>>(entities.size());
+    std::vector<QCoro::Task<void>> rendering;
+    rendering.reserve(entities.size());
     for (const SnapshotRows::Entity &entity : entities) {
         auto read = database.run([&entity, includeServer](SqlConnection &conn) {
             const Schema schema = discoverSchema(conn, entity);
@@ -607,18 +642,27 @@ QCoro::Task<SyncSnapshotResult> SyncSnapshotService::generate(QString deviceId, 
         run->schemas.push_back(std::move(schema));
         run->local.push_back(std::move(local.digest));
         run->localRows.push_back(std::move(local.rows));
+        const std::size_t n = run->local.size() - 1;
+        rendering.push_back(onPool([run, digestTexts, n] { (*digestTexts)[n] = digestText(run->local[n]); }));
     }
+    for (QCoro::Task<void> &rendered : rendering)
+        co_await rendered;
     result.localFile = folder.filePath(u"local_snapshot_"_qs + name);
-    auto writtenLocal = onPool([run, path = result.localFile] { writeFile(path, localFileText(*run)); });
+    auto writtenLocal =
+        onPool([run, digestTexts, path = result.localFile] { writeFile(path, localFileText(*run, *digestTexts)); });
     co_await writtenLocal;
 
-    if (!includeServer)
+    if (!includeServer) {
+        dropOnPool(std::move(run));
         co_return result;
+    }
     try {
         auto fetched = fetchServer(m_scope);
         run->server = co_await fetched;
-        if (!run->server)
+        if (!run->server) {
+            dropOnPool(std::move(run));
             co_return result;
+        }
         auto digested = onPool([run] {
             digestServer(*run->server, run->schemas);
             for (std::size_t n = 0; n < run->local.size(); ++n)
@@ -635,7 +679,10 @@ QCoro::Task<SyncSnapshotResult> SyncSnapshotService::generate(QString deviceId, 
         }
     } catch (...) {
         qDebug().noquote() << u"SyncSnapshot: server step failed: "_qs + currentError();
-        co_return result;
+        {
+            dropOnPool(std::move(run));
+            co_return result;
+        }
     }
 
     // The samples: the first mismatches of each entity, its local row read again.
@@ -660,7 +707,7 @@ QCoro::Task<SyncSnapshotResult> SyncSnapshotService::generate(QString deviceId, 
                 json object = json::object();
                 const QStringList &names = row->columns().names();
                 for (int c = 1; c < names.size(); ++c)
-                    object[names[c].toStdString()] = jsonOf(row->at(c));
+                    object[names[c].toStdString()] = sqlValueJson(row->at(c));
                 rows.emplace_back(std::move(object));
             }
             return rows;
@@ -694,32 +741,21 @@ QCoro::Task<SyncSnapshotResult> SyncSnapshotService::generate(QString deviceId, 
     } catch (...) {
         qDebug().noquote() << u"SyncSnapshot: diff file not written: "_qs + currentError();
     }
-    co_return result;
+    {
+        dropOnPool(std::move(run));
+        co_return result;
+    }
 }
 
 QFileInfoList SyncSnapshotService::listFiles() const
 {
-    try {
-        QFileInfoList files;
-        const QFileInfoList entries = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden);
-        for (const QFileInfo &entry : entries) {
-            if (entry.fileName().endsWith(QStringLiteral(".json")))
-                files.append(entry);
-        }
-        std::sort(files.begin(), files.end(),
-                  [](const QFileInfo &a, const QFileInfo &b) { return a.absoluteFilePath() > b.absoluteFilePath(); });
-        return files;
-    } catch (...) {
-        return {};
-    }
+    return DebugFiles::listed(m_folder, QStringLiteral(".json"));
 }
 
 void SyncSnapshotService::purge()
 {
     try {
-        QDir folder(m_folder);
-        if (folder.exists())
-            folder.removeRecursively();
+        DebugFiles::purge(m_folder);
     } catch (...) {
     }
 }

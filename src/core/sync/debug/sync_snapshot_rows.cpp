@@ -19,9 +19,7 @@ const std::vector<Entity> &entities()
         {"units", "units", {"name", "name_ar", "short_name", "active"}},
         {"currencies", "currencies", {"currency_code", "exchange_rate", "is_base", "decimal_places", "active"}},
         {"contacts", "contacts", {"name", "phone", "email", "is_customer", "is_supplier", "is_employee", "updated_at"}},
-        {"accounts",
-         "accounts",
-         {"code", "name", "type", "nature", "current_balance", "opening_balance", "active"}},
+        {"accounts", "accounts", {"code", "name", "type", "nature", "current_balance", "opening_balance", "active"}},
         {"products",
          "products",
          {"name", "code", "selling_price", "purchase_price", "quantity", "tax", "active", "updated_at"}},
@@ -44,12 +42,10 @@ const std::vector<Entity> &entities()
          {"return_number", "order_id", "contact_id", "status", "total_amount", "tax_amount", "return_date"}},
         {"purchase_returns",
          "purchase_returns",
-         {"return_number", "purchase_invoice_id", "contact_id", "status", "total_amount", "tax_amount",
-          "return_date"}},
+         {"return_number", "purchase_invoice_id", "contact_id", "status", "total_amount", "tax_amount", "return_date"}},
         {"purchase_invoices",
          "purchase_invoices",
-         {"invoice_number", "supplier_id", "status", "total", "paid_amount", "subtotal", "tax_amount",
-          "invoice_date"}},
+         {"invoice_number", "supplier_id", "status", "total", "paid_amount", "subtotal", "tax_amount", "invoice_date"}},
         {"supplier_payments",
          "supplier_payments",
          {"payment_number", "supplier_id", "amount", "payment_method", "payment_date"}},
@@ -68,20 +64,44 @@ bool isForeignKeyColumn(const QString &name)
     return lower.endsWith(u"_id") && lower != u"id" && lower != u"server_id" && lower != u"tenant_id";
 }
 
-QString hashOf(const QStringList &canonicalTexts)
+namespace {
+
+// One hasher a thread, reset for each row: making one costs more than hashing a short row.
+QString hashOfJoined(const QString &joined)
 {
-    const QByteArray digest =
-        QCryptographicHash::hash(canonicalTexts.join(u'|').toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QString::fromLatin1(digest.left(16));
+    thread_local QCryptographicHash hasher(QCryptographicHash::Sha256);
+    hasher.reset();
+    hasher.addData(joined.toUtf8());
+    const QByteArrayView digest = hasher.resultView();
+    static constexpr char hex[] = "0123456789abcdef";
+    QString text(16, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype n = 0; n < 8; ++n) {
+        const auto byte = static_cast<unsigned char>(digest[n]);
+        *out++ = QLatin1Char(hex[byte >> 4]);
+        *out++ = QLatin1Char(hex[byte & 0xf]);
+    }
+    return text;
 }
 
-QString localRowHash(const std::vector<SqlValue> &values, const QStringList &columns)
+} // namespace
+
+QString hashOf(const QStringList &canonicalTexts)
 {
-    QStringList texts;
-    texts.reserve(columns.size());
-    for (qsizetype n = 0; n < columns.size(); ++n)
-        texts.append(std::size_t(n) < values.size() ? CanonicalText::of(values[std::size_t(n)], columns[n]) : QString());
-    return hashOf(texts);
+    return hashOfJoined(canonicalTexts.join(u'|'));
+}
+
+QString localRowHash(std::span<const SqlValue> values, const QStringList &columns)
+{
+    QString joined;
+    joined.reserve(64);
+    for (qsizetype n = 0; n < columns.size(); ++n) {
+        if (n > 0)
+            joined += u'|';
+        if (std::size_t(n) < values.size())
+            joined += CanonicalText::of(values[std::size_t(n)], columns[n]);
+    }
+    return hashOfJoined(joined);
 }
 
 QString serverItemHash(const json &item, const QStringList &columns)
@@ -114,6 +134,25 @@ void Digest::put(const QString &key, const QString &hash)
     }
     index.insert(key, qsizetype(rows.size()));
     rows.emplace_back(key, hash);
+}
+
+void Digest::finish()
+{
+    index.clear();
+    index.reserve(qsizetype(rows.size()));
+    std::size_t kept = 0;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        const auto found = index.constFind(rows[n].first);
+        if (found != index.cend()) {
+            rows[std::size_t(*found)].second = std::move(rows[n].second);
+            continue;
+        }
+        index.insert(rows[n].first, qsizetype(kept));
+        if (kept != n)
+            rows[kept] = std::move(rows[n]);
+        ++kept;
+    }
+    rows.resize(kept);
 }
 
 const QString *Digest::hashOf(const QString &key) const

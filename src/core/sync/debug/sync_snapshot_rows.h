@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,7 @@ bool isForeignKeyColumn(const QString &name);
 // The first 16 hexadecimal characters of the SHA-256 of the canonical texts joined with "|".
 QString hashOf(const QStringList &canonicalTexts);
 // A local row's values of `columns`, in order, or a server item's members of the same names.
-QString localRowHash(const std::vector<SqlValue> &values, const QStringList &columns);
+QString localRowHash(std::span<const SqlValue> values, const QStringList &columns);
 QString serverItemHash(const nlohmann::ordered_json &item, const QStringList &columns);
 // The key a server item is known by: its "id", or its "server_id" when "id" is missing or null.
 QString serverItemKey(const nlohmann::ordered_json &item);
@@ -50,6 +51,10 @@ struct Digest
 
     qint64 count() const { return qint64(rows.size()); }
     void put(const QString &key, const QString &hash);
+    // Adds a row without looking its key up; finish() must follow the last one.
+    void append(QString key, QString hash) { rows.emplace_back(std::move(key), std::move(hash)); }
+    // Indexes the appended rows at once, a repeated key keeping its first place and its last hash.
+    void finish();
     const QString *hashOf(const QString &key) const;
 };
 

@@ -1,5 +1,7 @@
 #include "core/sync/debug/sync_trace.h"
 
+#include "core/sync/debug/debug_files.h"
+
 #include "core/storage/preferences.h"
 #include "core/utils/data_paths.h"
 
@@ -547,19 +549,7 @@ void SyncTrace::deleteOldFiles()
 
 QFileInfoList SyncTrace::listFiles() const
 {
-    try {
-        QFileInfoList files;
-        const QFileInfoList entries = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden);
-        for (const QFileInfo &entry : entries) {
-            if (entry.fileName().endsWith(QStringLiteral(".jsonl")))
-                files.append(entry);
-        }
-        std::sort(files.begin(), files.end(),
-                  [](const QFileInfo &a, const QFileInfo &b) { return a.absoluteFilePath() > b.absoluteFilePath(); });
-        return files;
-    } catch (...) {
-        return {};
-    }
+    return DebugFiles::listed(m_folder, QStringLiteral(".jsonl"));
 }
 
 void SyncTrace::flush()
@@ -573,7 +563,5 @@ void SyncTrace::flush()
 void SyncTrace::purge()
 {
     closeCurrent();
-    QDir dir(m_folder);
-    if (dir.exists())
-        dir.removeRecursively();
+    DebugFiles::purge(m_folder);
 }

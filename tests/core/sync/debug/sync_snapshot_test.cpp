@@ -60,8 +60,9 @@ struct SnapshotTest : ::testing::Test
     }
     void serverProduct(qint64 id, double price, const QString &updatedAt)
     {
-        store().insertAt(u"product"_qs, id,
-                         {{"id", id}, {"name", "Tea"}, {"selling_price", price}, {"updated_at", updatedAt.toStdString()}});
+        store().insertAt(
+            u"product"_qs, id,
+            {{"id", id}, {"name", "Tea"}, {"selling_price", price}, {"updated_at", updatedAt.toStdString()}});
     }
     QList<json> pullBodies()
     {
@@ -110,12 +111,13 @@ TEST(SnapshotRowHash, theSameBusinessDataHashesTheSameWhateverItsStorageForm)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList columns{QString::fromLatin1(c.column)};
-        const QString local = SnapshotRows::localRowHash({c.local}, columns);
+        const QString local = SnapshotRows::localRowHash(std::vector<SqlValue>{c.local}, columns);
         EXPECT_EQ(local.size(), 16);
         EXPECT_EQ(local == SnapshotRows::serverItemHash(json{{c.column, c.server}}, columns), c.same);
     }
     // The hash is over the texts joined with "|": the first 16 hex digits of SHA-256("1|5").
-    EXPECT_EQ(SnapshotRows::localRowHash({qint64(1), 5.0}, {u"active"_qs, u"tax"_qs}), u"53c5785493bc683c"_qs);
+    EXPECT_EQ(SnapshotRows::localRowHash(std::vector<SqlValue>{qint64(1), 5.0}, {u"active"_qs, u"tax"_qs}),
+              u"53c5785493bc683c"_qs);
     EXPECT_EQ(SnapshotRows::serverItemHash(json::object(), {}), SnapshotRows::hashOf({}));
 }
 
@@ -131,7 +133,8 @@ TEST(SnapshotRowHash, aSampleShowsEveryMemberButTheIdsAndComparesAllButForeignKe
 {
     const json local{{"server_id", "9"}, {"name", "Box"}, {"unit_id", "u-1"}, {"active", 1}};
     // Known by its server id alone, or by its id standing in for one.
-    const json byServerId{{"server_id", 9}, {"name", {{"ar", "Box"}, {"en", "Box"}}}, {"unit_id", 4}, {"active", false}};
+    const json byServerId{
+        {"server_id", 9}, {"name", {{"ar", "Box"}, {"en", "Box"}}}, {"unit_id", 4}, {"active", false}};
     const json byId{{"id", 9}, {"name", "Box"}, {"active", true}, {"extra", 2.50}};
 
     EXPECT_EQ(SnapshotRows::summaryOf(&byServerId, true),
@@ -157,7 +160,8 @@ TEST_F(SnapshotTest, theLocalFileFingerprintsEverySynchronisedRowAndSaysWhatItCo
 
     const SyncSnapshotResult result = generate(false, u"win/dev 1"_qs);
     EXPECT_EQ(result.generatedAt, now);
-    const QString expected = QDir(scope.dataDir()).filePath(u"sync_snapshots/local_snapshot_win_dev_1_20260419_103005.json"_qs);
+    const QString expected =
+        QDir(scope.dataDir()).filePath(u"sync_snapshots/local_snapshot_win_dev_1_20260419_103005.json"_qs);
     EXPECT_EQ(result.allFiles(), QStringList{expected});
     EXPECT_TRUE(server.server().requestsTo(pullPath).isEmpty());
 
@@ -175,11 +179,13 @@ TEST_F(SnapshotTest, theLocalFileFingerprintsEverySynchronisedRowAndSaysWhatItCo
     EXPECT_EQ(keysOf(file["schema_discovery"]), keys);
 
     const json &variants = file["schema_discovery"]["product_variants"];
-    EXPECT_EQ(keysOf(variants), (std::vector<std::string>{"all_columns", "hashed_columns", "excluded_fk_columns", "exists"}));
+    EXPECT_EQ(keysOf(variants),
+              (std::vector<std::string>{"all_columns", "hashed_columns", "excluded_fk_columns", "exists"}));
     EXPECT_EQ(variants["excluded_fk_columns"], json::array({"product_id"}));
     EXPECT_EQ(variants["exists"], true);
-    EXPECT_EQ(file["schema_discovery"]["products"]["hashed_columns"],
-              json::array({"name", "code", "selling_price", "purchase_price", "quantity", "tax", "active", "updated_at"}));
+    EXPECT_EQ(
+        file["schema_discovery"]["products"]["hashed_columns"],
+        json::array({"name", "code", "selling_price", "purchase_price", "quantity", "tax", "active", "updated_at"}));
 
     const json &products = file["entities"]["products"];
     EXPECT_EQ(keysOf(products), (std::vector<std::string>{"count", "row_hashes"}));
@@ -188,7 +194,8 @@ TEST_F(SnapshotTest, theLocalFileFingerprintsEverySynchronisedRowAndSaysWhatItCo
     EXPECT_EQ(keysOf(products["row_hashes"]), (std::vector<std::string>{"12", "3"}));
     EXPECT_EQ(products["row_hashes"]["12"].get<std::string>().size(), 16u);
 
-    EXPECT_EQ(file["entities"]["payroll"], (json{{"count", 0}, {"error", "table missing"}, {"row_hashes", json::object()}}));
+    EXPECT_EQ(file["entities"]["payroll"],
+              (json{{"count", 0}, {"error", "table missing"}, {"row_hashes", json::object()}}));
     EXPECT_EQ(file["schema_discovery"]["payroll"]["exists"], false);
     EXPECT_EQ(file["entities"]["brands"],
               (json{{"count", 0}, {"error", "no server_id column"}, {"row_hashes", json::object()}}));
@@ -240,8 +247,10 @@ TEST_F(SnapshotTest, rowsPastAFullPageOfOneChangeTimeAreReportedIncomplete)
         c.transaction([&] {
             for (int n = 1; n <= 600; ++n)
                 TableRows::insertRow(c, u"products"_qs,
-                                     {{u"id"_qs, u"p"_qs + QString::number(n)}, {u"name"_qs, u"Tea"_qs},
-                                      {u"selling_price"_qs, 1.0}, {u"server_id"_qs, qint64(n)}});
+                                     {{u"id"_qs, u"p"_qs + QString::number(n)},
+                                      {u"name"_qs, u"Tea"_qs},
+                                      {u"selling_price"_qs, 1.0},
+                                      {u"server_id"_qs, qint64(n)}});
         });
     }));
     const SyncSnapshotResult result = generate(true);
@@ -313,9 +322,11 @@ TEST_F(SnapshotTest, theDifferenceNamesEachSideOnlyAndShowsTheFirstFiveMismatche
     localProduct(u"p8"_qs, 8, 1.0);
     serverProduct(9, 1.0, at(9));
     // The same on both sides: no drift for it.
-    MinimalRows::insert(db(), u"categories"_qs, u"c1"_qs, {{u"name"_qs, u"Drinks"_qs}, {u"server_id"_qs, qint64(4)}, {u"active"_qs, qint64(1)}});
-    store().insertAt(u"category"_qs, 4,
-                     {{"id", 4}, {"name", "Drinks"}, {"active", true}, {"sort_order", 0}, {"updated_at", at(1).toStdString()}});
+    MinimalRows::insert(db(), u"categories"_qs, u"c1"_qs,
+                        {{u"name"_qs, u"Drinks"_qs}, {u"server_id"_qs, qint64(4)}, {u"active"_qs, qint64(1)}});
+    store().insertAt(
+        u"category"_qs, 4,
+        {{"id", 4}, {"name", "Drinks"}, {"active", true}, {"sort_order", 0}, {"updated_at", at(1).toStdString()}});
 
     const SyncSnapshotResult result = generate(true);
     ASSERT_TRUE(result.diffFile.has_value());
@@ -339,9 +350,11 @@ TEST_F(SnapshotTest, theDifferenceNamesEachSideOnlyAndShowsTheFirstFiveMismatche
     EXPECT_FALSE(sample["server"].contains("id"));
     EXPECT_EQ(sample["local"]["updated_at"], "2026-04-01T08:00:00.000Z");
 
-    EXPECT_EQ(diff["entities"]["categories"],
-              (json{{"local_count", 1}, {"server_count", 1}, {"only_local", json::array()},
-                    {"only_server", json::array()}, {"hash_mismatch", json::array()}}));
+    EXPECT_EQ(diff["entities"]["categories"], (json{{"local_count", 1},
+                                                    {"server_count", 1},
+                                                    {"only_local", json::array()},
+                                                    {"only_server", json::array()},
+                                                    {"hash_mismatch", json::array()}}));
     EXPECT_EQ(diff["summary"]["entities_with_drift"], 1);
     EXPECT_EQ(diff["summary"]["total_local_rows"], 9);
 }
@@ -371,8 +384,9 @@ TEST_F(SnapshotTest, filesAreListedByPathNewestFirstAndPurgedWithTheirFolder)
     QStringList listed;
     for (const QFileInfo &f : service.listFiles())
         listed.append(f.fileName());
-    EXPECT_EQ(listed, (QStringList{u"server_snapshot_d_20260419_103005.json"_qs, u"local_snapshot_d_20260419_103005.json"_qs,
-                                   u"local_snapshot_d_20260418_090000.json"_qs, u"diff_d_20260419_103005.json"_qs}));
+    EXPECT_EQ(listed,
+              (QStringList{u"server_snapshot_d_20260419_103005.json"_qs, u"local_snapshot_d_20260419_103005.json"_qs,
+                           u"local_snapshot_d_20260418_090000.json"_qs, u"diff_d_20260419_103005.json"_qs}));
     EXPECT_EQ(service.listFiles().front().size(), 2);
 
     service.purge();
