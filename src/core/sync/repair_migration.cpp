@@ -6,7 +6,7 @@
 #include "core/sync/sync_timestamps.h"
 #include "core/utils/current_error.h"
 
-#include <QCoroTimer>
+#include <QTimer>
 #include <QDebug>
 #include <QPointer>
 
@@ -25,8 +25,22 @@ void RepairMigration::runIfNeeded(Preferences &preferences, EngineReader engine,
         qWarning().noquote() << u"RepairMigration: FAILED: "_qs + currentError();
         return;
     }
-    // Not awaited: the caller goes on while the delay runs.
-    triggerBackgroundSync(std::move(engine), delay, std::move(wait));
+    if (wait) {
+        // Not awaited: the caller goes on while the delay runs.
+        triggerBackgroundSync(std::move(engine), delay, std::move(wait));
+        return;
+    }
+    // The program's own wait is a timer the engine owns: should the program end first, the
+    // timer goes with the engine, where a coroutine asleep on it would be left half-run.
+    SyncEngine *target = nullptr;
+    try {
+        target = engine ? engine() : nullptr;
+    } catch (...) {
+        qWarning().noquote() << u"RepairMigration._triggerBackgroundSync: "_qs + currentError();
+        return;
+    }
+    if (target)
+        QTimer::singleShot(delay, target, [target] { target->requestFullSync(); });
 }
 
 void RepairMigration::repair(Preferences &preferences)
@@ -55,13 +69,8 @@ QCoro::Task<void> RepairMigration::triggerBackgroundSync(EngineReader engine, st
     try {
         // Read before the delay; guarded, since the engine may be gone by the end of it.
         const QPointer<SyncEngine> target = engine ? engine() : nullptr;
-        if (wait) {
-            auto waited = wait(delay);
-            co_await waited;
-        } else {
-            auto slept = QCoro::sleepFor(delay);
-            co_await slept;
-        }
+        auto waited = wait(delay);
+        co_await waited;
         if (!target)
             co_return;
         auto cycle = target->fullSync();

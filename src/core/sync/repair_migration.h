@@ -19,7 +19,8 @@ public:
     static constexpr const char *variantStockDoneKey = "repair_variant_stock_bug_v1_done";
     static constexpr std::chrono::milliseconds backgroundSyncDelay{2000};
 
-    // Spends the delay; a test passes one that returns at once.
+    // Spends the delay; a test passes one that returns at once. Without one the full sync is set
+    // off by a timer of the engine.
     using Wait = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
     // Reads the engine at the moment the full sync is set off; may give none.
     using EngineReader = std::function<SyncEngine *()>;
