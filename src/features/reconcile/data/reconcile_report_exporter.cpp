@@ -164,7 +164,10 @@ QCoro::Task<QString> ReconcileReportExporter::exportAndShare(ReconcileHistorySta
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
     try {
-        auto shared = m_scope.service<ShareService>().share(path, u"application/json"_qs, QString::fromLatin1(shareSubject));
+        ShareRequest request = ShareRequest::ofFile(path, u"application/json"_qs, QString::fromLatin1(shareSubject));
+        // The stamp is taken anew: it may be a second past the file name's.
+        request.text = u"تقرير التطابق والإصلاح — "_qs + fileStamp(m_clock());
+        auto shared = m_scope.service<ShareService>().share(std::move(request));
         co_await shared;
     } catch (...) {
         qWarning().noquote() << "ReconcileReportExporter: share failed: " + currentError();

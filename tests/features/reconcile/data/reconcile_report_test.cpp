@@ -307,6 +307,7 @@ TEST(ReconcileReport, TheExportIsWrittenThenOfferedAndSavedEvenWhenTheShareFails
     ASSERT_EQ(host->shared.size(), 1u);
     EXPECT_EQ(host->shared[0].path, path);
     EXPECT_EQ(host->shared[0].subject, u"Veltano reconciliation report"_qs);
+    EXPECT_EQ(host->shared[0].text, u"تقرير التطابق والإصلاح — 20260304_050607"_qs);
 
     host->failure = u"no share sheet"_qs;
     const QString again = await(report.exporter.exportAndShare({}, nullptr));
