@@ -230,6 +230,22 @@ QString Divergence::text() const
     return QStringLiteral("Divergence(%1 %2 %3 %4)").arg(entity, id, nameOf(category), nameOf(suggestedFix));
 }
 
+QString Divergence::title() const
+{
+    if (!givenTitle.isEmpty())
+        return givenTitle;
+    QString made;
+    if (const EntitySpec *rule = entitySpecOf(entity)) {
+        if (localRow)
+            made = rule->title(*localRow);
+        else if (serverRow)
+            made = rule->title(*serverRow);
+        else
+            made = rule->title(DivergenceRow::object());
+    }
+    return made.isEmpty() ? id : made;
+}
+
 qint64 DivergenceSummary::countOf(DivergenceCategory wanted) const
 {
     for (const auto &[category, count] : byCategory)
