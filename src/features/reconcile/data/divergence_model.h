@@ -66,7 +66,7 @@ QString nameOf(ReconcileOutcome value);
 using DivergenceRow = nlohmann::ordered_json;
 
 // A row as the title rules read it, without copying it: a server row as received or a local row
-// as its table gave it. A scan titles hundreds of thousands of rows.
+// as its table gave it. An exported report titles hundreds of thousands of rows.
 class TitleRow
 {
 public:
