@@ -45,12 +45,15 @@ std::shared_ptr<const DivergenceReport> grownReport()
 {
     auto report = std::make_shared<DivergenceReport>();
     report->divergences.reserve(kDifferences);
+    // Each keeps its local row as a scan does, so a card makes its title when it is painted.
+    const auto columns = std::make_shared<const SqlColumns>(
+        QStringList{u"id"_qs, u"server_id"_qs, u"order_amount"_qs, u"order_status"_qs});
     for (int i = 0; i < kDifferences; ++i) {
         auto d = std::make_shared<Divergence>();
         d->entity = QStringLiteral("orders");
         d->id = QString::number(100000 + i);
         d->localUuid = QStringLiteral("local-%1").arg(i);
-        d->title = QStringLiteral("طلب #%1 — %2").arg(100000 + i).arg(40 + i % 500);
+        d->localRow = SqlRow(columns, {*d->localUuid, d->id, 40.0 + i % 500, u"completed"_qs});
         d->subtitle = QStringLiteral("completed");
         d->category = i % 10 ? DivergenceCategory::onlyLocal : DivergenceCategory::modifiedDiffers;
         d->cause = DivergenceCause::unknown;

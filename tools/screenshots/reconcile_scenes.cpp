@@ -39,7 +39,7 @@ DivergencePtr made(const QString &entity, const QString &id, DivergenceCategory 
     d->id = id;
     if (category != DivergenceCategory::onlyServer)
         d->localUuid = u"5f0c2a9e-8d4b-4c1e-9a57-"_qs + id.rightJustified(12, u'0');
-    d->title = title;
+    d->givenTitle = title;
     d->subtitle = std::move(subtitle);
     d->category = category;
     d->cause = cause;

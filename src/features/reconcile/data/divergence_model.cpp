@@ -14,7 +14,7 @@ template <class E, std::size_t N> QString nameIn(E value, const std::array<const
     return index < N ? QString::fromLatin1(names[index]) : QString();
 }
 
-// Numbers are written straight into the title: a scan titles hundreds of thousands of rows.
+// Numbers are written straight into the title: an exported report titles hundreds of thousands of rows.
 void appendWhole(QString &into, qint64 number)
 {
     char digits[24];
@@ -127,7 +127,7 @@ EntitySpec entityRule(const char *entity, QStringList fields, std::function<QStr
 QString byName(const TitleRow &row) { return localizedName(row); }
 
 // A title made of fixed words and fields: each piece is a word, or a field when it starts "@".
-// The words are made into text once: a scan titles hundreds of thousands of rows.
+// The words are made into text once: an exported report titles hundreds of thousands of rows.
 std::function<QString(const TitleRow &)> joined(std::vector<const char *> pieces)
 {
     struct Piece
@@ -228,6 +228,22 @@ QString nameOf(ReconcileOutcome value)
 QString Divergence::text() const
 {
     return QStringLiteral("Divergence(%1 %2 %3 %4)").arg(entity, id, nameOf(category), nameOf(suggestedFix));
+}
+
+QString Divergence::title() const
+{
+    if (!givenTitle.isEmpty())
+        return givenTitle;
+    QString made;
+    if (const EntitySpec *rule = entitySpecOf(entity)) {
+        if (localRow)
+            made = rule->title(*localRow);
+        else if (serverRow)
+            made = rule->title(*serverRow);
+        else
+            made = rule->title(DivergenceRow::object());
+    }
+    return made.isEmpty() ? id : made;
 }
 
 qint64 DivergenceSummary::countOf(DivergenceCategory wanted) const

@@ -66,7 +66,7 @@ QString nameOf(ReconcileOutcome value);
 using DivergenceRow = nlohmann::ordered_json;
 
 // A row as the title rules read it, without copying it: a server row as received or a local row
-// as its table gave it. A scan titles hundreds of thousands of rows.
+// as its table gave it. An exported report titles hundreds of thousands of rows.
 class TitleRow
 {
 public:
@@ -101,7 +101,9 @@ struct Divergence
     // when it has one, else its local id.
     QString id;
     std::optional<QString> localUuid;
-    QString title;
+    // A name given by whoever made the divergence by hand; a scan leaves it empty and keeps the
+    // row instead.
+    QString givenTitle;
     std::optional<QString> subtitle;
     DivergenceCategory category = DivergenceCategory::onlyLocal;
     DivergenceCause cause = DivergenceCause::unknown;
@@ -111,6 +113,14 @@ struct Divergence
     std::vector<FieldDifference> fieldDiff;
     // The server's row as received, for onlyServer and modifiedDiffers.
     std::optional<DivergenceRow> serverRow;
+    // The local row the scan classified, as its table gave it, for every kind but onlyServer and
+    // the rejected rows.
+    std::optional<SqlRow> localRow;
+
+    // The record's name on the cards and in the report: the given name, else the entity's title
+    // rule over the local row (the server's when there is none), else the id. Made when asked, not
+    // by the scan: a scan finds hundreds of thousands of differences and a screen shows a dozen.
+    QString title() const;
 
     // "Divergence(<entity> <id> <category> <fix>)", for log lines.
     QString text() const;

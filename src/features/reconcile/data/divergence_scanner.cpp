@@ -174,25 +174,94 @@ struct Made
     DivergenceSeverity severity;
 };
 
+// The title is left to be made from the kept row when a card or the report asks for it.
 void fill(Divergence &divergence, const EntitySpec &entityRule, const Made &made, const QString &id,
-          const TitleRow &titleRow, std::optional<QString> localUuid = {}, std::vector<FieldDifference> fieldDiff = {},
-          std::optional<DivergenceRow> serverRow = {})
+          std::optional<SqlRow> localRow, std::optional<QString> localUuid = {},
+          std::vector<FieldDifference> fieldDiff = {}, std::optional<DivergenceRow> serverRow = {})
 {
     divergence.entity = entityRule.entity;
     divergence.id = id;
     divergence.localUuid = std::move(localUuid);
-    divergence.title = entityRule.title(titleRow);
-    if (divergence.title.isEmpty())
-        divergence.title = id;
-    if (entityRule.subtitle)
-        divergence.subtitle = entityRule.subtitle(titleRow);
+    if (entityRule.subtitle) {
+        if (localRow)
+            divergence.subtitle = entityRule.subtitle(*localRow);
+        else if (serverRow)
+            divergence.subtitle = entityRule.subtitle(*serverRow);
+        else
+            divergence.subtitle = entityRule.subtitle(DivergenceRow::object());
+    }
     divergence.category = made.category;
     divergence.cause = made.cause;
     divergence.suggestedFix = made.fix;
     divergence.severity = made.severity;
     divergence.fieldDiff = std::move(fieldDiff);
     divergence.serverRow = std::move(serverRow);
+    divergence.localRow = std::move(localRow);
 }
+
+// The first place of each id among a list of ids (empty ones left out), for the few hundred
+// thousand server ids of one entity. Open addressing over the ids' hashes and places only: the
+// texts stay where the rows keep them, and a look-up compares a text only when the hashes agree.
+class FirstPlaceIndex
+{
+public:
+    explicit FirstPlaceIndex(const std::vector<QStringView> &ids) : m_ids(ids)
+    {
+        std::size_t capacity = 16;
+        while (capacity < ids.size() + ids.size() / 2)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot{});
+        m_mask = capacity - 1;
+    }
+
+    // The first place holding the same id as place, or -1 when place is the first (it is kept).
+    int firstOf(int place)
+    {
+        const QStringView id = m_ids[std::size_t(place)];
+        const std::uint32_t hash = hashOf(id);
+        for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            Slot &slot = m_slots[at];
+            if (slot.place < 0) {
+                slot = {hash, place};
+                ++m_size;
+                return -1;
+            }
+            if (slot.hash == hash && m_ids[std::size_t(slot.place)] == id)
+                return slot.place;
+        }
+    }
+
+    // The first place of id, or -1.
+    int find(QStringView id) const
+    {
+        const std::uint32_t hash = hashOf(id);
+        for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            const Slot &slot = m_slots[at];
+            if (slot.place < 0)
+                return -1;
+            if (slot.hash == hash && m_ids[std::size_t(slot.place)] == id)
+                return slot.place;
+        }
+    }
+
+    // The distinct ids kept.
+    int size() const { return m_size; }
+
+private:
+    struct Slot
+    {
+        std::uint32_t hash = 0;
+        int place = -1;
+    };
+
+    // Seeded as QHash is, so a server cannot choose ids that all fall on one slot.
+    static std::uint32_t hashOf(QStringView id) { return std::uint32_t(qHash(id, QHashSeed::globalSeed())); }
+
+    const std::vector<QStringView> &m_ids;
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    int m_size = 0;
+};
 
 using EntityScan = DivergenceScanner::EntityScan;
 
@@ -229,7 +298,9 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &enti
     QString sql = u"SELECT "_qs + quoted.join(u", "_qs) + u" FROM "_qs + checkedIdentifier(entityRule.table);
     if (columns.contains(u"updated_at"_qs))
         sql += u" ORDER BY \"updated_at\" DESC"_qs;
-    const SqlRows rows = conn.select(sql);
+    // Not const: each row that shows a difference moves into it, so the scan frees only the rows
+    // in sync.
+    SqlRows rows = conn.select(sql);
 
     EntityScan scan;
     scan.localRows = qint64(rows.size());
@@ -238,32 +309,40 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &enti
         compared.push_back({ComparedColumn(column), int(read.indexOf(column))});
     const int serverIdAt = int(read.indexOf(u"server_id"_qs));
     const int idAt = int(read.indexOf(u"id"_qs));
-    QHash<QString, int> byServerId;
-    byServerId.reserve(qsizetype(rows.size()));
-    // The first row of each server id with that id, in reading order.
-    std::vector<std::pair<QString, int>> localOrder;
+    // Each row's server id as a view of the text the row holds; an id kept as a number is made
+    // into text once, here. The views stay valid while the rows live, moved or not.
+    std::vector<QStringView> localIdViews(rows.size());
+    std::vector<QString> madeIds;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SqlValue &serverValue = rows[i].at(serverIdAt);
+        if (const auto *text = std::get_if<QString>(&serverValue))
+            localIdViews[i] = *text;
+        else if (!isNull(serverValue))
+            localIdViews[i] = madeIds.emplace_back(sqlValueText(serverValue));
+    }
+    FirstPlaceIndex byServerId(localIdViews);
+    // The first row of each server id, in reading order.
+    std::vector<int> localOrder;
     localOrder.reserve(rows.size());
-    QHash<QString, std::vector<int>> duplicates;
-    std::vector<QString> duplicateOrder;
+    // The rows of each server id met more than once, by its first row, in the order the second
+    // was met.
+    QHash<int, std::vector<int>> duplicates;
+    std::vector<int> duplicateOrder;
     std::vector<int> withoutServerId;
     for (int i = 0; i < int(rows.size()); ++i) {
-        const SqlValue &serverValue = rows[i].at(serverIdAt);
-        const QString serverId = isNull(serverValue) ? QString() : sqlValueText(serverValue);
-        if (serverId.isEmpty()) {
+        if (localIdViews[std::size_t(i)].isEmpty()) {
             withoutServerId.push_back(i);
             continue;
         }
-        // One look-up a row: the place is 0 until the id is met, then its first row + 1.
-        int &first = byServerId[serverId];
-        if (first == 0) {
-            first = i + 1;
-            localOrder.emplace_back(serverId, i);
+        const int first = byServerId.firstOf(i);
+        if (first < 0) {
+            localOrder.push_back(i);
             continue;
         }
-        auto &group = duplicates[serverId];
+        auto &group = duplicates[first];
         if (group.empty()) {
-            group.push_back(first - 1);
-            duplicateOrder.push_back(serverId);
+            group.push_back(first);
+            duplicateOrder.push_back(first);
         }
         group.push_back(i);
     }
@@ -277,15 +356,25 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &enti
                                 .arg(localIds)
                                 .arg(serverCount);
 
-    QHash<QString, int> serverIndex;
-    serverIndex.reserve(qsizetype(serverRows.size()));
-    std::vector<QString> serverOrder;
+    std::vector<QString> serverIds(serverRows.size());
+    std::vector<QStringView> serverIdViews(serverRows.size());
+    for (std::size_t i = 0; i < serverRows.size(); ++i)
+        if (std::optional<QString> id = DivergenceScanner::pickServerId(serverRows[i], entityRule.serverIdKeys)) {
+            serverIds[i] = std::move(*id);
+            serverIdViews[i] = serverIds[i];
+        }
+    FirstPlaceIndex serverIndex(serverIdViews);
+    // The first server row of each id, in list order, and whether a local row holds its id.
+    std::vector<int> serverOrder;
+    std::vector<bool> heldLocally(serverRows.size(), false);
     for (int i = 0; i < int(serverRows.size()); ++i)
-        if (std::optional<QString> id = DivergenceScanner::pickServerId(serverRows[i], entityRule.serverIdKeys))
-            if (!serverIndex.contains(*id)) {
-                serverIndex.insert(*id, i);
-                serverOrder.push_back(*id);
-            }
+        if (!serverIdViews[std::size_t(i)].isEmpty() && serverIndex.firstOf(i) < 0)
+            serverOrder.push_back(i);
+    const auto serverIdOf = [&](const SqlRow &row) {
+        const SqlValue &serverValue = row.at(serverIdAt);
+        const auto *text = std::get_if<QString>(&serverValue);
+        return text ? *text : sqlValueText(serverValue);
+    };
 
     const auto idOf = [idAt](const SqlRow &row) {
         if (idAt < 0)
@@ -297,21 +386,23 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &enti
     // made side by side in one block that the report's pointers share: a scan of a few hundred
     // thousand differences would otherwise allocate each on its own.
     std::vector<Divergence> built;
-    built.reserve(rows.size() + std::size_t(std::max<qsizetype>(0, serverIndex.size() - byServerId.size())));
+    built.reserve(rows.size() + std::size_t(std::max(0, serverIndex.size() - byServerId.size())));
 
-    for (const QString &serverId : duplicateOrder) {
-        const std::vector<int> &group = duplicates[serverId];
+    for (int firstRow : duplicateOrder) {
+        const std::vector<int> &group = duplicates[firstRow];
+        const QString serverId = serverIdOf(rows[std::size_t(firstRow)]);
         for (std::size_t k = 1; k < group.size(); ++k) {
-            const SqlRow &row = rows[group[k]];
+            SqlRow &row = rows[std::size_t(group[k])];
+            QString localId = idOf(row);
             fill(built.emplace_back(), entityRule,
                  {DivergenceCategory::duplicateLocal, DivergenceCause::orphanClaimDuplicate,
                   DivergenceFixAction::mergeDuplicates, DivergenceSeverity::safe},
-                 serverId, row, idOf(row));
+                 serverId, std::move(row), std::move(localId));
         }
     }
 
     for (int i : withoutServerId) {
-        const SqlRow &row = rows[i];
+        SqlRow &row = rows[i];
         const QString localId = idOf(row);
         const QString key = queueKey(entityRule.entity, localId);
         Made made{DivergenceCategory::unsyncedLocal, DivergenceCause::pushResponseMissingServerId,
@@ -323,39 +414,43 @@ std::optional<EntityScan> scanEntity(SqlConnection &conn, const EntitySpec &enti
             made.cause = DivergenceCause::fkNeverResolved;
             made.fix = DivergenceFixAction::manual;
         }
-        fill(built.emplace_back(), entityRule, made, localId, row, localId);
+        fill(built.emplace_back(), entityRule, made, localId, std::move(row), localId);
     }
 
-    for (const auto &[serverId, at] : localOrder) {
-        const SqlRow &row = rows[at];
-        const auto server = serverIndex.constFind(serverId);
-        if (server == serverIndex.constEnd()) {
+    for (int at : localOrder) {
+        SqlRow &row = rows[std::size_t(at)];
+        const int server = serverIndex.find(localIdViews[std::size_t(at)]);
+        if (server < 0) {
+            const QString serverId = serverIdOf(row);
+            QString localId = idOf(row);
             fill(built.emplace_back(), entityRule,
                  {DivergenceCategory::onlyLocal,
                   capped ? DivergenceCause::unknown : DivergenceCause::serverDeletedMissedLocally,
                   DivergenceFixAction::manual, DivergenceSeverity::manual},
-                 serverId, row, idOf(row));
+                 serverId, std::move(row), std::move(localId));
             continue;
         }
-        const DivergenceRow &serverRow = serverRows[*server];
+        heldLocally[std::size_t(server)] = true;
+        const DivergenceRow &serverRow = serverRows[std::size_t(server)];
         std::vector<FieldDifference> diff = localDifferences(row, serverRow, compared);
         if (diff.empty()) {
             ++scan.inSync;
             continue;
         }
+        const QString &serverId = serverIds[std::size_t(server)];
+        QString localId = idOf(row);
         fill(built.emplace_back(), entityRule,
              {DivergenceCategory::modifiedDiffers, DivergenceCause::concurrentEdit,
               DivergenceFixAction::overwriteFromServer, DivergenceSeverity::needsConfirm},
-             serverId, row, idOf(row), std::move(diff), serverRow);
+             serverId, std::move(row), std::move(localId), std::move(diff), serverRow);
     }
-    for (const QString &serverId : serverOrder) {
-        if (byServerId.contains(serverId))
+    for (int at : serverOrder) {
+        if (heldLocally[std::size_t(at)])
             continue;
-        const DivergenceRow &serverRow = serverRows[serverIndex.value(serverId)];
         fill(built.emplace_back(), entityRule,
              {DivergenceCategory::onlyServer, DivergenceCause::missingFromPull, DivergenceFixAction::pullFromServer,
               DivergenceSeverity::safe},
-             serverId, serverRow, std::nullopt, {}, serverRow);
+             serverIds[std::size_t(at)], std::nullopt, std::nullopt, {}, serverRows[std::size_t(at)]);
     }
     if (built.capacity() > 2 * built.size())
         built.shrink_to_fit();
@@ -384,7 +479,7 @@ void scanRejected(SqlConnection &conn, const EntitySpec &entityRule, std::vector
             fill(*rejected, entityRule,
                  {DivergenceCategory::onlyLocal, DivergenceCause::concurrentEdit, DivergenceFixAction::rollbackRejected,
                   DivergenceSeverity::needsConfirm},
-                 serverId.isEmpty() ? *localId : serverId, DivergenceRow::object(), *localId);
+                 serverId.isEmpty() ? *localId : serverId, std::nullopt, *localId);
             into.push_back(std::move(rejected));
         }
     } catch (const std::exception &) {

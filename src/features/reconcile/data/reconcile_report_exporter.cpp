@@ -44,7 +44,7 @@ json serializeDivergence(const Divergence &d)
         {"entity", utf8(d.entity)},
         {"id", utf8(d.id)},
         {"local_uuid", textOrNull(d.localUuid)},
-        {"title", utf8(d.title)},
+        {"title", utf8(d.title())},
         {"subtitle", textOrNull(d.subtitle)},
         {"category", utf8(nameOf(d.category))},
         {"cause", utf8(nameOf(d.cause))},

@@ -40,7 +40,7 @@ DivergencePtr divergence(const Made &made)
     d->suggestedFix = made.fix;
     d->severity = made.severity;
     d->serverRow = made.serverRow;
-    d->title = d->id;
+    d->givenTitle = d->id;
     return d;
 }
 

@@ -123,7 +123,7 @@ TEST(DivergenceScanner, EachKindOfDifferenceIsExplainedFromItsRows)
         EXPECT_EQ(d->cause, e.cause) << e.localId;
         EXPECT_EQ(d->suggestedFix, e.fix) << e.localId;
         EXPECT_EQ(d->severity, e.severity) << e.localId;
-        EXPECT_EQ(d->title, QString::fromUtf8(e.title)) << e.localId;
+        EXPECT_EQ(d->title(), QString::fromUtf8(e.title)) << e.localId;
     }
     const DivergencePtr coffee = ReconcileShop::byLocalId(report, u"p-coffee"_qs);
     EXPECT_EQ(coffee->fieldDiff, (std::vector<FieldDifference>{{u"selling_price"_qs, u"18.5"_qs, u"20"_qs}}));
@@ -137,7 +137,7 @@ TEST(DivergenceScanner, EachKindOfDifferenceIsExplainedFromItsRows)
     ASSERT_EQ(onlyServer.size(), 1u);
     EXPECT_EQ(onlyServer[0]->id, u"3"_qs);
     EXPECT_FALSE(onlyServer[0]->localUuid);
-    EXPECT_EQ(onlyServer[0]->title, u"Sugar"_qs);
+    EXPECT_EQ(onlyServer[0]->title(), u"Sugar"_qs);
     EXPECT_EQ(onlyServer[0]->subtitle, u"كود: S-3"_qs);
     EXPECT_EQ(onlyServer[0]->cause, DivergenceCause::missingFromPull);
     EXPECT_EQ(onlyServer[0]->severity, DivergenceSeverity::safe);
@@ -344,6 +344,39 @@ TEST(DivergenceScanner, ATableMissingOrWithoutServerIdsIsSkipped)
     EXPECT_TRUE(report.divergences.empty());
     EXPECT_EQ(report.summary.totalServerRows, 0);
     EXPECT_FALSE(report.summary.partial);
+}
+
+// A table without a declared type keeps server ids as whole numbers: they pair, repeat and go
+// missing as the same ids kept as text do.
+TEST(DivergenceScanner, ServerIdsKeptAsNumbersAreMatchedByTheirText)
+{
+    ReconcileShop shop;
+    await(shop.db.rawExecute(u"DROP TABLE stock_takes"_qs));
+    await(shop.db.rawExecute(u"CREATE TABLE stock_takes (id TEXT PRIMARY KEY, server_id, reference TEXT)"_qs));
+    await(shop.db.rawExecute(u"INSERT INTO stock_takes (id, server_id, reference) VALUES "
+                             u"('st-a', 3, 'R3'), ('st-b', 3, 'R3'), ('st-c', 9, 'R9')"_qs));
+    shop.store().insertAt(u"stock-take"_qs, 3, json{{"reference", "R3"}});
+    shop.store().insertAt(u"stock-take"_qs, 4, json{{"reference", "R4"}});
+    const DivergenceReport report = shop.scan();
+
+    ASSERT_EQ(report.divergences.size(), 3u);
+    const DivergencePtr twin = ReconcileShop::byLocalId(report, u"st-b"_qs);
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(twin->category, DivergenceCategory::duplicateLocal);
+    EXPECT_EQ(twin->id, u"3"_qs);
+    EXPECT_EQ(twin->title(), u"جرد R3"_qs);
+    const DivergencePtr gone = ReconcileShop::byLocalId(report, u"st-c"_qs);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->category, DivergenceCategory::onlyLocal);
+    EXPECT_EQ(gone->id, u"9"_qs);
+    EXPECT_FALSE(ReconcileShop::byLocalId(report, u"st-a"_qs));
+    const auto missing = std::find_if(report.divergences.begin(), report.divergences.end(),
+                                      [](const DivergencePtr &d) { return !d->localUuid; });
+    ASSERT_NE(missing, report.divergences.end());
+    EXPECT_EQ((*missing)->category, DivergenceCategory::onlyServer);
+    EXPECT_EQ((*missing)->id, u"4"_qs);
+    EXPECT_EQ((*missing)->title(), u"جرد R4"_qs);
+    EXPECT_EQ(report.summary.inSyncCount, 1);
 }
 
 TEST(DivergenceScannerFields, ValuesCompareByTheirCanonicalText)

@@ -23,7 +23,7 @@ DivergencePtr made(const QString &entity, const QString &id, DivergenceFixAction
     d->localUuid = std::move(localUuid);
     d->suggestedFix = fix;
     d->severity = severity;
-    d->title = id;
+    d->givenTitle = id;
     if (fix == DivergenceFixAction::pullFromServer || fix == DivergenceFixAction::overwriteFromServer)
         d->serverRow = json{{"id", id.toStdString()}};
     return d;

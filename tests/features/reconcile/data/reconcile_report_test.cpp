@@ -29,7 +29,7 @@ DivergencePtr sugar()
     auto d = std::make_shared<Divergence>();
     d->entity = u"products"_qs;
     d->id = u"3"_qs;
-    d->title = u"سكر"_qs;
+    d->givenTitle = u"سكر"_qs;
     d->subtitle = u"كود: S-3"_qs;
     d->category = DivergenceCategory::onlyServer;
     d->cause = DivergenceCause::missingFromPull;
@@ -45,7 +45,7 @@ DivergencePtr coffee()
     d->entity = u"products"_qs;
     d->id = u"2"_qs;
     d->localUuid = u"p-coffee"_qs;
-    d->title = u"Coffee \"dark\""_qs;
+    d->givenTitle = u"Coffee \"dark\""_qs;
     d->category = DivergenceCategory::modifiedDiffers;
     d->cause = DivergenceCause::concurrentEdit;
     d->suggestedFix = DivergenceFixAction::overwriteFromServer;

@@ -20,7 +20,7 @@ inline DivergencePtr divergence(const QString &entity, const QString &id, Diverg
     made->id = id;
     made->localUuid =
         category == DivergenceCategory::onlyServer ? std::nullopt : std::optional<QString>(id + u"-local"_qs);
-    made->title = title;
+    made->givenTitle = title;
     made->subtitle = std::move(subtitle);
     made->category = category;
     made->cause =

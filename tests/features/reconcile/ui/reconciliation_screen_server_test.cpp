@@ -135,7 +135,7 @@ TEST_F(ScreenOnServer, AQuickFixPullsTheMissingRowSaysSoAndTheRescanFindsItInSyn
     const Divergence &missing = page->cardModel()->divergenceAt(0);
     EXPECT_EQ(missing.entity, u"products"_qs);
     EXPECT_EQ(missing.category, DivergenceCategory::onlyServer);
-    EXPECT_EQ(missing.title, u"شاي"_qs);
+    EXPECT_EQ(missing.title(), u"شاي"_qs);
     ASSERT_NE(page->actionBar(), nullptr);
     EXPECT_EQ(page->actionBar()->fixSafeButton()->label(), u"إصلاح الآمن (1)"_qs);
 

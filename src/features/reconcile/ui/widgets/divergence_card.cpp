@@ -120,7 +120,7 @@ void DivergenceCard::paint(QPainter &painter, const QRectF &card, const Divergen
     painter.setFont(cardFont(14, 700));
     painter.setPen(look.text);
     DataText::draw(painter, QRectF(left, y, right - left, titleHeight), Qt::AlignLeading | Qt::AlignVCenter,
-                   divergence.title, direction, Qt::ElideRight);
+                   divergence.title(), direction, Qt::ElideRight);
     y += titleHeight;
     if (divergence.subtitle) {
         painter.setFont(cardFont(12, 400));

@@ -23,8 +23,8 @@ DivergenceCardView::DivergenceCardView(DivergenceListModel *model, QWidget *pare
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(24);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &DivergenceCardView::relayout);
-    relayout();
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DivergenceCardView::recountRows);
+    recountRows();
 }
 
 void DivergenceCardView::setHeader(QWidget *header)
@@ -90,7 +90,7 @@ int DivergenceCardView::bannerHeight() const
     return std::max(m_banner ? m_banner->sizeHint().height() : 0, viewport()->height() - cardsTop());
 }
 
-void DivergenceCardView::relayout()
+void DivergenceCardView::recountRows()
 {
     const int rows = m_model->rowCount();
     m_offsets.assign(size_t(rows) + 1, 0);
@@ -98,6 +98,11 @@ void DivergenceCardView::relayout()
     const int tall = int(std::ceil(DivergenceCard::height(true))) + gap;
     for (int row = 0; row < rows; ++row)
         m_offsets[size_t(row) + 1] = m_offsets[size_t(row)] + (m_model->divergenceAt(row).subtitle ? tall : plain);
+    relayout();
+}
+
+void DivergenceCardView::relayout()
+{
     m_hovered = -1;
     m_pressed = -1;
     const int content = cardsTop() + (showsBanner() ? bannerHeight() : m_offsets.back()) + endBlank;

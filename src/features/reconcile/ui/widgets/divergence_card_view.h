@@ -57,6 +57,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The cards' offsets, counted again only when the rows change: a card's height depends on
+    // its row alone, while the header, the banner and the width change far more often.
+    void recountRows();
     void relayout();
     void placeWidgets();
     int headerHeight() const;

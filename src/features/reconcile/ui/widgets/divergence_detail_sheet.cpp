@@ -113,7 +113,7 @@ DivergenceDetailSheet::DivergenceDetailSheet(const Divergence &divergence, QWidg
     column->setSpacing(10);
 
     auto *title =
-        new VText(divergence.title, AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}).withWeight(800), body);
+        new VText(divergence.title(), AppTextStyle::fromMetrics(AppTypeScale::titleLarge, {}).withWeight(800), body);
     title->setObjectName(QStringLiteral("divergenceSheetTitle"));
     column->addWidget(title);
     if (divergence.subtitle) {

@@ -37,7 +37,7 @@ QVariant DivergenceListModel::data(const QModelIndex &index, int role) const
         return {};
     const Divergence &d = divergenceAt(index.row());
     if (role == Qt::DisplayRole)
-        return d.title;
+        return d.title();
     if (role == Qt::ToolTipRole)
         return d.id;
     return {};
