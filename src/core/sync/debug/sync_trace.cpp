@@ -65,7 +65,7 @@ private:
     size_t m_used;
 };
 
-template <size_t N> inline char *put(char *p, const char (&text)[N])
+template <size_t N> inline char *putLiteral(char *p, const char (&text)[N])
 {
     std::memcpy(p, text, N - 1);
     return p + N - 1;
@@ -259,7 +259,7 @@ inline char *putString(char *p, QStringView text)
 
 inline char *putText(char *p, const std::optional<QString> &value)
 {
-    return value ? putString(p, *value) : put(p, "null");
+    return value ? putString(p, *value) : putLiteral(p, "null");
 }
 
 // Long error texts keep their first characters and end in an ellipsis; a character made of two
@@ -273,7 +273,7 @@ char *putError(char *p, QStringView error)
         --keep;
     *p++ = '"';
     p = putStringBody(p, error.left(keep));
-    return put(p, "\xE2\x80\xA6\"");
+    return putLiteral(p, "\xE2\x80\xA6\"");
 }
 
 // Writes the bytes as a JSON string when they are all ASCII; null, writing nothing, otherwise
@@ -458,30 +458,30 @@ void SyncTrace::log(const SyncTraceEvent &event)
                                                2
                                          : 0);
         char *p = out.room(room);
-        p = put(p, "{\"ts\":\"");
+        p = putLiteral(p, "{\"ts\":\"");
         p = putTimestamp(p, now);
-        p = put(p, "\",\"device_id\":");
+        p = putLiteral(p, "\",\"device_id\":");
         p = putText(p, m_deviceId);
-        p = put(p, ",\"tenant\":");
+        p = putLiteral(p, ",\"tenant\":");
         p = putText(p, m_tenant);
-        p = put(p, ",\"cycle_id\":");
+        p = putLiteral(p, ",\"cycle_id\":");
         p = putText(p, event.cycleId);
-        p = put(p, ",\"event\":");
+        p = putLiteral(p, ",\"event\":");
         p = putString(p, event.event);
         if (event.entity)
-            p = putString(put(p, ",\"entity\":"), *event.entity);
+            p = putString(putLiteral(p, ",\"entity\":"), *event.entity);
         if (event.localId)
-            p = putString(put(p, ",\"local_id\":"), *event.localId);
+            p = putString(putLiteral(p, ",\"local_id\":"), *event.localId);
         if (event.idempotencyKey)
-            p = putString(put(p, ",\"idempotency_key\":"), *event.idempotencyKey);
+            p = putString(putLiteral(p, ",\"idempotency_key\":"), *event.idempotencyKey);
         if (event.httpStatus)
-            p = putWhole(put(p, ",\"http_status\":"), *event.httpStatus);
+            p = putWhole(putLiteral(p, ",\"http_status\":"), *event.httpStatus);
         if (event.durationMs)
-            p = putWhole(put(p, ",\"duration_ms\":"), *event.durationMs);
+            p = putWhole(putLiteral(p, ",\"duration_ms\":"), *event.durationMs);
         if (event.itemCount)
-            p = putWhole(put(p, ",\"item_count\":"), *event.itemCount);
+            p = putWhole(putLiteral(p, ",\"item_count\":"), *event.itemCount);
         if (event.error)
-            p = putError(put(p, ",\"error\":"), *event.error);
+            p = putError(putLiteral(p, ",\"error\":"), *event.error);
         out.done(p);
         if (event.extra.is_object() && !event.extra.empty()) {
             out.append(",\"extra\":");
