@@ -450,13 +450,11 @@ void SyncTrace::log(const SyncTraceEvent &event)
         const size_t start = m_pendingSize;
         LineWriter out(m_pending, start);
         const auto textRoom = [](const std::optional<QString> &text) { return text ? roomFor(*text) : 4; };
-        const size_t room = 256 + timestampBytes + textRoom(m_deviceId) + textRoom(m_tenant) +
-                            textRoom(event.cycleId) + roomFor(event.event) + textRoom(event.entity) +
-                            textRoom(event.localId) + textRoom(event.idempotencyKey) +
-                            (event.error ? size_t(std::min<qsizetype>(event.error->size(), maxErrorLength + 1)) *
-                                                   maxEscapeBytes +
-                                               2
-                                         : 0);
+        const size_t room =
+            256 + timestampBytes + textRoom(m_deviceId) + textRoom(m_tenant) + textRoom(event.cycleId) +
+            roomFor(event.event) + textRoom(event.entity) + textRoom(event.localId) + textRoom(event.idempotencyKey) +
+            (event.error ? size_t(std::min<qsizetype>(event.error->size(), maxErrorLength + 1)) * maxEscapeBytes + 2
+                         : 0);
         char *p = out.room(room);
         p = putLiteral(p, "{\"ts\":\"");
         p = putTimestamp(p, now);

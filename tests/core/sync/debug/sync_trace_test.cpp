@@ -230,8 +230,7 @@ TEST_F(SyncTraceTest, AnyTextIsWrittenAsValidJsonThatReadsBackTheSame)
         {"a lone surrogate", u"x"_qs + QChar(0xD800) + u"y"_qs, u"x\uFFFDy"_qs},
         {"a low surrogate first", QString(QChar(0xDC00)) + u"y"_qs, u"\uFFFDy"_qs},
         {"a high surrogate last", u"x"_qs + QChar(0xDBFF), u"x\uFFFD"_qs},
-        {"two high surrogates", u"x"_qs + QChar(0xD800) + QChar(0xD83D) + QChar(0xDE00),
-         u"x\uFFFD"_qs + emoji},
+        {"two high surrogates", u"x"_qs + QChar(0xD800) + QChar(0xD83D) + QChar(0xDE00), u"x\uFFFD"_qs + emoji},
     };
     enable();
     trace->init(u"dev"_qs, u"shop"_qs);
@@ -274,13 +273,17 @@ TEST_F(SyncTraceTest, ExtraMembersAreWrittenAsTheJsonLibraryWritesThem)
         {"an encoded surrogate", {{"body", "x\xED\xA0\x80y"}}},
         {"a cut multibyte character", {{"body", "abc\xD8"}}},
         {"keys that need escapes", {{"k\"e\\y\n", 1}, {"مفتاح", 2}, {"\xff", 3}}},
-        {"whole numbers", {{"zero", 0}, {"minus", -42}, {"least", std::numeric_limits<qint64>::min()},
-                           {"most", std::numeric_limits<qint64>::max()},
-                           {"unsigned most", std::numeric_limits<quint64>::max()}}},
+        {"whole numbers",
+         {{"zero", 0},
+          {"minus", -42},
+          {"least", std::numeric_limits<qint64>::min()},
+          {"most", std::numeric_limits<qint64>::max()},
+          {"unsigned most", std::numeric_limits<quint64>::max()}}},
         {"fractions", {{"half", 1.5}, {"seven", 7.0}, {"tiny", 1e-300}}},
         {"booleans and null", {{"yes", true}, {"no", false}, {"none", nullptr}}},
-        {"nested", {{"outer", {{"inner", {{"deep", "\"x\""}}}, {"empty", json::object()}}},
-                    {"list", json::array({"a\"b", 1, json::object({{"k", "é"}}), json::array()})}}},
+        {"nested",
+         {{"outer", {{"inner", {{"deep", "\"x\""}}}, {"empty", json::object()}}},
+          {"list", json::array({"a\"b", 1, json::object({{"k", "é"}}), json::array()})}}},
         {"an empty string", {{"body", ""}}},
         {"a text far longer than the buffer", {{"body", std::string(70000, '"') + "\x01"}}},
     };

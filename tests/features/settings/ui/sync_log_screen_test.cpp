@@ -263,9 +263,9 @@ TEST_F(SyncLogScreenTest, bothFailedTabButtonsStandWholeAndEqualAtEveryWidth)
         int width;
         bool sideBySide;
     };
-    for (const Case &c : {Case{Qt::RightToLeft, 1280, true}, Case{Qt::RightToLeft, 400, false},
-                          Case{Qt::LeftToRight, 1280, true}, Case{Qt::LeftToRight, 400, true},
-                          Case{Qt::LeftToRight, 240, false}}) {
+    for (const Case &c :
+         {Case{Qt::RightToLeft, 1280, true}, Case{Qt::RightToLeft, 400, false}, Case{Qt::LeftToRight, 1280, true},
+          Case{Qt::LeftToRight, 400, true}, Case{Qt::LeftToRight, 240, false}}) {
         SCOPED_TRACE(testing::Message() << (c.direction == Qt::RightToLeft ? "Arabic " : "English ") << c.width);
         open(c.direction);
         window.resize(c.width, 900);
@@ -277,9 +277,8 @@ TEST_F(SyncLogScreenTest, bothFailedTabButtonsStandWholeAndEqualAtEveryWidth)
         QCoreApplication::processEvents();
         for (VButton *button : {retry, archive})
             EXPECT_GE(button->width(), button->sizeHint().width()) << s(button->label());
-        EXPECT_EQ(retry->width(), archive->width())
-            << s(retry->label()) << " " << retry->sizeHint().width() << ", " << s(archive->label()) << " "
-            << archive->sizeHint().width();
+        EXPECT_EQ(retry->width(), archive->width()) << s(retry->label()) << " " << retry->sizeHint().width() << ", "
+                                                    << s(archive->label()) << " " << archive->sizeHint().width();
         EXPECT_EQ(retry->y() == archive->y(), c.sideBySide);
         EXPECT_LE(std::max(retry->geometry().right(), archive->geometry().right()), screen->width());
     }

@@ -86,9 +86,8 @@ void ReconcileActionBar::placeButtons()
     // The row is shared by what each label needs; when both labels cannot stand whole side by
     // side, the buttons stand one over the other rather than cut their labels.
     const QMargins margins = layout()->contentsMargins();
-    const bool fits = VButtonRow::fitsSideBySide({m_safe, m_all}, m_row->spacing(),
-                                                 width() - margins.left() - margins.right(),
-                                                 VButtonRow::Shares::byLabel);
+    const bool fits = VButtonRow::fitsSideBySide(
+        {m_safe, m_all}, m_row->spacing(), width() - margins.left() - margins.right(), VButtonRow::Shares::byLabel);
     m_row->setDirection(fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
