@@ -12,8 +12,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <limits>
-#include <type_traits>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 using json = nlohmann::ordered_json;
 
@@ -33,21 +35,81 @@ void civilFromDays(qint64 days, int &year, unsigned &month, unsigned &day)
     year = int(qint64(yoe) + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-void appendDigits(std::string &out, qint64 value, int width)
+// The line is written through a plain pointer: each step first makes room for the most it can
+// take, then writes without a check per byte. Only used() bytes of the buffer count; the rest
+// is room kept for the next lines.
+class LineWriter
 {
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value > 0 || n < width);
-    std::reverse(digits, digits + n);
-    out.append(digits, size_t(n));
+public:
+    LineWriter(std::string &buffer, size_t used) : m_buffer(buffer), m_used(used) {}
+
+    // At least n bytes to write into; what is written counts once done() is given its end.
+    char *room(size_t n)
+    {
+        if (m_used + n > m_buffer.size())
+            m_buffer.resize(std::max(m_buffer.size() * 2, m_used + n));
+        return m_buffer.data() + m_used;
+    }
+    void done(char *end) { m_used = size_t(end - m_buffer.data()); }
+    size_t used() const { return m_used; }
+
+    void append(std::string_view text)
+    {
+        char *p = room(text.size());
+        std::memcpy(p, text.data(), text.size());
+        done(p + text.size());
+    }
+
+private:
+    std::string &m_buffer;
+    size_t m_used;
+};
+
+template <size_t N> inline char *putLiteral(char *p, const char (&text)[N])
+{
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
 }
+
+// Exactly `width` digits of a value that has no more.
+inline char *putFixed(char *p, unsigned value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return p + width;
+}
+
+inline char *putUnsigned(char *p, quint64 value)
+{
+    char digits[20];
+    int n = 20;
+    do {
+        digits[--n] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    std::memcpy(p, digits + n, size_t(20 - n));
+    return p + (20 - n);
+}
+
+constexpr size_t wholeBytes = 21;
+
+inline char *putWhole(char *p, qint64 value)
+{
+    if (value >= 0)
+        return putUnsigned(p, quint64(value));
+    *p++ = '-';
+    // Negated as unsigned, so the smallest value keeps its magnitude.
+    return putUnsigned(p, 0 - quint64(value));
+}
+
+// 2026-05-01T10:20:30.123456Z at most.
+constexpr size_t timestampBytes = 32;
 
 // UTC, milliseconds always, microseconds only when there are any: 2026-05-01T10:20:30.123Z or
 // 2026-05-01T10:20:30.123456Z. Written by hand: it is on every line.
-void appendTimestamp(std::string &out, const DateTime &now)
+char *putTimestamp(char *p, const DateTime &now)
 {
     constexpr qint64 perDay = 86400LL * 1000000;
     const qint64 micros = now.micros();
@@ -60,65 +122,71 @@ void appendTimestamp(std::string &out, const DateTime &now)
     int year;
     unsigned month, day;
     civilFromDays(days, year, month, day);
-    appendDigits(out, year, 4);
-    out += '-';
-    appendDigits(out, month, 2);
-    out += '-';
-    appendDigits(out, day, 2);
-    out += 'T';
-    const qint64 seconds = inDay / 1000000;
-    appendDigits(out, seconds / 3600, 2);
-    out += ':';
-    appendDigits(out, seconds / 60 % 60, 2);
-    out += ':';
-    appendDigits(out, seconds % 60, 2);
-    out += '.';
-    const qint64 fraction = inDay % 1000000;
-    appendDigits(out, fraction / 1000, 3);
+    p = year >= 0 && year <= 9999 ? putFixed(p, unsigned(year), 4) : putWhole(p, year);
+    *p++ = '-';
+    p = putFixed(p, month, 2);
+    *p++ = '-';
+    p = putFixed(p, day, 2);
+    *p++ = 'T';
+    const unsigned seconds = unsigned(inDay / 1000000);
+    p = putFixed(p, seconds / 3600, 2);
+    *p++ = ':';
+    p = putFixed(p, seconds / 60 % 60, 2);
+    *p++ = ':';
+    p = putFixed(p, seconds % 60, 2);
+    *p++ = '.';
+    const unsigned fraction = unsigned(inDay % 1000000);
+    p = putFixed(p, fraction / 1000, 3);
     if (fraction % 1000 != 0)
-        appendDigits(out, fraction % 1000, 3);
-    out += 'Z';
-}
-
-// Long error texts keep their first characters and end in an ellipsis; a character made of two
-// UTF-16 units is never split, so the line stays valid UTF-8.
-QString cutError(const QString &error)
-{
-    if (error.size() <= SyncTrace::maxErrorLength)
-        return error;
-    qsizetype keep = SyncTrace::maxErrorLength;
-    if (error.at(keep - 1).isHighSurrogate())
-        --keep;
-    return error.left(keep) + QChar(0x2026);
+        p = putFixed(p, fraction % 1000, 3);
+    *p++ = 'Z';
+    return p;
 }
 
 const char hexDigits[] = "0123456789abcdef";
 
-// Writes the escape of an ASCII character when JSON needs one; false for a plain character.
-inline bool putEscape(char *&p, char32_t c)
+// For each ASCII character, what follows the backslash of its JSON escape ('u' for the \u00XX
+// form), or 0 for a character written as it is. DEL stays as it is, as the JSON library
+// writes it.
+constexpr std::array<char, 128> jsonEscapes = [] {
+    std::array<char, 128> table{};
+    for (size_t c = 0; c < 0x20; ++c)
+        table[c] = 'u';
+    table['\b'] = 'b';
+    table['\f'] = 'f';
+    table['\n'] = 'n';
+    table['\r'] = 'r';
+    table['\t'] = 't';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    return table;
+}();
+
+// The most one character can take in a JSON string: a control character's \u00XX.
+constexpr size_t maxEscapeBytes = 6;
+
+// An ASCII character as JSON takes it. Quotes, backslashes and the named control characters are
+// escaped without a branch, as a reply preview is full of quotes; only the rare \u00XX form
+// takes one. Writes up to two bytes past the end it returns.
+inline char *putEscaped(char *p, unsigned char c)
 {
-    switch (c) {
-    case '"': *p++ = '\\'; *p++ = '"'; return true;
-    case '\\': *p++ = '\\'; *p++ = '\\'; return true;
-    case '\b': *p++ = '\\'; *p++ = 'b'; return true;
-    case '\f': *p++ = '\\'; *p++ = 'f'; return true;
-    case '\n': *p++ = '\\'; *p++ = 'n'; return true;
-    case '\r': *p++ = '\\'; *p++ = 'r'; return true;
-    case '\t': *p++ = '\\'; *p++ = 't'; return true;
-    default:
-        if (c >= 0x20)
-            return false;
+    const char escape = jsonEscapes[c];
+    if (escape == 'u') [[unlikely]] {
         *p++ = '\\';
         *p++ = 'u';
         *p++ = '0';
         *p++ = '0';
         *p++ = hexDigits[c >> 4];
         *p++ = hexDigits[c & 0xF];
-        return true;
+        return p;
     }
+    const bool escaped = escape != 0;
+    p[0] = escaped ? '\\' : char(c);
+    p[1] = escape;
+    return p + 1 + int(escaped);
 }
 
-inline void putUtf8(char *&p, char32_t c)
+inline char *putUtf8(char *p, char32_t c)
 {
     if (c < 0x800) {
         *p++ = char(0xC0 | (c >> 6));
@@ -133,48 +201,41 @@ inline void putUtf8(char *&p, char32_t c)
         *p++ = char(0x80 | ((c >> 6) & 0x3F));
         *p++ = char(0x80 | (c & 0x3F));
     }
+    return p;
 }
 
-// A JSON string of the text, as the JSON library writes one: UTF-8, the quote, the backslash
-// and control characters escaped, and a lone surrogate replaced, so the line stays valid. The
-// room is made once (six bytes a unit at most) and cut back after.
-template <class Unit> inline bool needsNoEscape(Unit c)
+// Whether a unit is printable ASCII that JSON takes as it is, as a mask bit: written with
+// arithmetic only, so loops over many units are checked many a step.
+template <class Unit> inline Unit escapeBit(Unit c)
 {
-    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+    return Unit(Unit(Unit(c - 0x20) > 0x5F) | Unit(c == '"') | Unit(c == '\\'));
 }
 
-// Whether every unit is printable ASCII that JSON takes as it is: the usual case, copied whole.
-template <class Unit> bool allPlain(const Unit *units, size_t n)
+inline size_t roomFor(QStringView text)
 {
-    bool plain = true;
-    for (size_t i = 0; i < n; ++i)
-        plain &= needsNoEscape(static_cast<std::make_unsigned_t<Unit>>(units[i]));
-    return plain;
+    return size_t(text.size()) * maxEscapeBytes + 2;
 }
 
-void appendString(std::string &out, QStringView text)
+// The inside of a JSON string of the text, as the JSON library writes one: UTF-8, the quote,
+// the backslash and control characters escaped, and a lone surrogate replaced, so the line
+// stays valid.
+char *putStringBody(char *p, QStringView text)
 {
-    const size_t start = out.size();
-    const qsizetype n = text.size();
-    if (allPlain(text.utf16(), size_t(n))) {
-        out.resize(start + size_t(n) + 2);
-        char *p = out.data() + start;
-        *p++ = '"';
-        const char16_t *units = text.utf16();
-        for (qsizetype i = 0; i < n; ++i)
-            p[i] = char(units[i]);
-        p[n] = '"';
-        return;
-    }
-    out.resize(start + size_t(n) * 6 + 2);
-    char *p = out.data() + start;
-    *p++ = '"';
     const char16_t *units = text.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
+    const size_t n = size_t(text.size());
+    // Printable ASCII, the usual case, is copied and checked in one pass; anything else is
+    // written again unit by unit over what was copied.
+    std::uint16_t escapes = 0;
+    for (size_t i = 0; i < n; ++i) {
+        escapes |= escapeBit(std::uint16_t(units[i]));
+        p[i] = char(units[i]);
+    }
+    if (escapes == 0)
+        return p + n;
+    for (size_t i = 0; i < n; ++i) {
         char32_t c = units[i];
         if (c < 0x80) {
-            if (!putEscape(p, c))
-                *p++ = char(c);
+            p = putEscaped(p, static_cast<unsigned char>(c));
             continue;
         }
         if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
@@ -183,127 +244,123 @@ void appendString(std::string &out, QStringView text)
         } else if (QChar::isSurrogate(c)) {
             c = 0xFFFD;
         }
-        putUtf8(p, c);
+        p = putUtf8(p, c);
+    }
+    return p;
+}
+
+inline char *putString(char *p, QStringView text)
+{
+    *p++ = '"';
+    p = putStringBody(p, text);
+    *p++ = '"';
+    return p;
+}
+
+inline char *putText(char *p, const std::optional<QString> &value)
+{
+    return value ? putString(p, *value) : putLiteral(p, "null");
+}
+
+// Long error texts keep their first characters and end in an ellipsis; a character made of two
+// UTF-16 units is never split, so the line stays valid UTF-8.
+char *putError(char *p, QStringView error)
+{
+    if (error.size() <= SyncTrace::maxErrorLength)
+        return putString(p, error);
+    qsizetype keep = SyncTrace::maxErrorLength;
+    if (error.at(keep - 1).isHighSurrogate())
+        --keep;
+    *p++ = '"';
+    p = putStringBody(p, error.left(keep));
+    return putLiteral(p, "\xE2\x80\xA6\"");
+}
+
+// Writes the bytes as a JSON string when they are all ASCII; null, writing nothing, otherwise
+// (the JSON library then writes them, replacing what is not valid UTF-8). Needs room for
+// maxEscapeBytes a byte and the quotes.
+char *putAscii(char *p, std::string_view text)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    std::uint8_t high = 0;
+    std::uint8_t escapes = 0;
+    for (size_t i = 0; i < n; ++i) {
+        high |= bytes[i];
+        escapes |= escapeBit(std::uint8_t(bytes[i]));
+    }
+    if (high & 0x80)
+        return nullptr;
+    *p++ = '"';
+    if (escapes == 0) {
+        std::memcpy(p, bytes, n);
+        p += n;
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            p = putEscaped(p, bytes[i]);
     }
     *p++ = '"';
-    out.resize(size_t(p - out.data()));
+    return p;
 }
 
-// The caller's "extra" object. Strings of ASCII, whole numbers, booleans and null, which is
-// nearly all of it, are written here; anything else is written by the JSON library, which
-// also replaces text that is not valid UTF-8.
-// Writes the text as a JSON string when it is all ASCII; false, writing nothing, otherwise.
-bool appendAscii(std::string &out, const std::string &text)
+void putLibrary(LineWriter &out, const json &value)
 {
-    const char *data = text.data();
-    const size_t n = text.size();
-    if (!std::all_of(data, data + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return false;
-    out += '"';
-    // Runs that need no escape are copied whole.
-    size_t run = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(data[i]);
-        if (needsNoEscape(c))
-            continue;
-        out.append(data + run, i - run);
-        char escape[6];
-        char *p = escape;
-        putEscape(p, c);
-        out.append(escape, size_t(p - escape));
-        run = i + 1;
-    }
-    out.append(data + run, n - run);
-    out += '"';
-    return true;
+    out.append(value.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-void appendWhole(std::string &out, qint64 value)
-{
-    if (value < 0) {
-        out += '-';
-        // The magnitude of the smallest value does not fit: its digits are written as text.
-        if (value == std::numeric_limits<qint64>::min()) {
-            out += "9223372036854775808";
-            return;
-        }
-        value = -value;
-    }
-    appendDigits(out, value, 1);
-}
-
-// The caller's "extra" object. ASCII strings, whole numbers, booleans and null, which is
-// nearly all of it, are written here; anything else is written by the JSON library, which
-// also replaces text that is not valid UTF-8.
-void appendValue(std::string &out, const json &value)
+// The caller's "extra" object. ASCII strings, whole numbers, booleans, null and objects of
+// them, which is nearly all of it, are written here; anything else is written by the JSON
+// library.
+void putValue(LineWriter &out, const json &value)
 {
     switch (value.type()) {
-    case json::value_t::string:
-        if (appendAscii(out, value.get_ref<const std::string &>()))
+    case json::value_t::string: {
+        const std::string &text = value.get_ref<const std::string &>();
+        if (char *end = putAscii(out.room(text.size() * maxEscapeBytes + 2), text)) {
+            out.done(end);
             return;
+        }
         break;
+    }
     case json::value_t::number_integer:
-        appendWhole(out, value.get<qint64>());
+        out.done(putWhole(out.room(wholeBytes), *value.get_ptr<const json::number_integer_t *>()));
         return;
     case json::value_t::number_unsigned:
-        if (value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max())) {
-            appendWhole(out, qint64(value.get<quint64>()));
-            return;
-        }
-        break;
+        out.done(putUnsigned(out.room(wholeBytes), *value.get_ptr<const json::number_unsigned_t *>()));
+        return;
     case json::value_t::boolean:
-        out += value.get<bool>() ? "true" : "false";
+        out.append(*value.get_ptr<const json::boolean_t *>() ? "true" : "false");
         return;
     case json::value_t::null:
-        out += "null";
+        out.append("null");
         return;
     case json::value_t::object: {
-        out += '{';
-        bool first = true;
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (!first)
-                out += ',';
-            first = false;
-            if (!appendAscii(out, it.key()))
-                out += json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace);
-            out += ':';
-            appendValue(out, it.value());
+        char separator = '{';
+        for (const auto &[key, member] : value.get_ref<const json::object_t &>()) {
+            char *p = out.room(key.size() * maxEscapeBytes + 4);
+            *p++ = separator;
+            separator = ',';
+            char *end = putAscii(p, key);
+            if (!end) {
+                out.done(p);
+                putLibrary(out, json(key));
+                end = out.room(1);
+            }
+            *end++ = ':';
+            out.done(end);
+            putValue(out, member);
         }
-        out += '}';
+        char *p = out.room(2);
+        if (separator == '{')
+            *p++ = '{';
+        *p++ = '}';
+        out.done(p);
         return;
     }
     default:
         break;
     }
-    out += value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-void appendMember(std::string &out, const char *key)
-{
-    out += ",\"";
-    out += key;
-    out += "\":";
-}
-
-void appendText(std::string &out, const char *key, const std::optional<QString> &value)
-{
-    appendMember(out, key);
-    if (value)
-        appendString(out, *value);
-    else
-        out += "null";
-}
-
-void appendText(std::string &out, const char *key, QStringView value)
-{
-    appendMember(out, key);
-    appendString(out, value);
-}
-
-void appendNumber(std::string &out, const char *key, qint64 value)
-{
-    appendMember(out, key);
-    appendWhole(out, value);
+    putLibrary(out, value);
 }
 
 QDate localDay(const DateTime &moment)
@@ -380,8 +437,6 @@ bool SyncTrace::isEnabled()
 
 void SyncTrace::log(const SyncTraceEvent &event)
 {
-    std::string &bytes = m_pending;
-    size_t start = bytes.size();
     try {
         if (!isEnabled())
             return;
@@ -390,59 +445,72 @@ void SyncTrace::log(const SyncTraceEvent &event)
             return;
 
         // Written by hand in the key order of the line, straight after the lines still waiting
-        // for the file; only unusual members of "extra" go through the JSON library.
-        start = bytes.size();
-        bytes += "{\"ts\":\"";
-        appendTimestamp(bytes, now);
-        bytes += '"';
-        appendText(bytes, "device_id", m_deviceId);
-        appendText(bytes, "tenant", m_tenant);
-        appendText(bytes, "cycle_id", event.cycleId);
-        appendText(bytes, "event", QStringView(event.event));
+        // for the file; only unusual members of "extra" go through the JSON library. The line
+        // counts only once it is whole: a failure part way leaves the buffer as it was.
+        const size_t start = m_pendingSize;
+        LineWriter out(m_pending, start);
+        const auto textRoom = [](const std::optional<QString> &text) { return text ? roomFor(*text) : 4; };
+        const size_t room =
+            256 + timestampBytes + textRoom(m_deviceId) + textRoom(m_tenant) + textRoom(event.cycleId) +
+            roomFor(event.event) + textRoom(event.entity) + textRoom(event.localId) + textRoom(event.idempotencyKey) +
+            (event.error ? size_t(std::min<qsizetype>(event.error->size(), maxErrorLength + 1)) * maxEscapeBytes + 2
+                         : 0);
+        char *p = out.room(room);
+        p = putLiteral(p, "{\"ts\":\"");
+        p = putTimestamp(p, now);
+        p = putLiteral(p, "\",\"device_id\":");
+        p = putText(p, m_deviceId);
+        p = putLiteral(p, ",\"tenant\":");
+        p = putText(p, m_tenant);
+        p = putLiteral(p, ",\"cycle_id\":");
+        p = putText(p, event.cycleId);
+        p = putLiteral(p, ",\"event\":");
+        p = putString(p, event.event);
         if (event.entity)
-            appendText(bytes, "entity", QStringView(*event.entity));
+            p = putString(putLiteral(p, ",\"entity\":"), *event.entity);
         if (event.localId)
-            appendText(bytes, "local_id", QStringView(*event.localId));
+            p = putString(putLiteral(p, ",\"local_id\":"), *event.localId);
         if (event.idempotencyKey)
-            appendText(bytes, "idempotency_key", QStringView(*event.idempotencyKey));
+            p = putString(putLiteral(p, ",\"idempotency_key\":"), *event.idempotencyKey);
         if (event.httpStatus)
-            appendNumber(bytes, "http_status", *event.httpStatus);
+            p = putWhole(putLiteral(p, ",\"http_status\":"), *event.httpStatus);
         if (event.durationMs)
-            appendNumber(bytes, "duration_ms", *event.durationMs);
+            p = putWhole(putLiteral(p, ",\"duration_ms\":"), *event.durationMs);
         if (event.itemCount)
-            appendNumber(bytes, "item_count", *event.itemCount);
+            p = putWhole(putLiteral(p, ",\"item_count\":"), *event.itemCount);
         if (event.error)
-            appendText(bytes, "error", QStringView(cutError(*event.error)));
+            p = putError(putLiteral(p, ",\"error\":"), *event.error);
+        out.done(p);
         if (event.extra.is_object() && !event.extra.empty()) {
-            appendMember(bytes, "extra");
-            appendValue(bytes, event.extra);
+            out.append(",\"extra\":");
+            putValue(out, event.extra);
         }
-        bytes += "}\n";
-        const qint64 length = qint64(bytes.size() - start);
+        out.append("}\n");
+        const qint64 length = qint64(out.used() - start);
         if (m_totalSize + length > maxTotalBytes) {
             keepUnderTotalCap(length);
             // Files that cannot be deleted make room for nothing: the line is dropped instead.
-            if (m_totalSize + length > maxTotalBytes) {
-                bytes.resize(start);
+            if (m_totalSize + length > maxTotalBytes)
                 return;
-            }
         }
+        m_pendingSize = out.used();
         m_fileSize += length;
         m_totalSize += length;
-        if (bytes.size() >= pendingBytes)
+        if (m_pendingSize >= pendingBytes)
             writePending();
     } catch (...) {
         // The line is lost; tracing never disturbs its writers.
-        if (bytes.size() > start)
-            bytes.resize(start);
     }
 }
 
 void SyncTrace::writePending()
 {
-    if (m_file && !m_pending.empty())
-        m_file->write(m_pending.data(), qint64(m_pending.size()));
-    m_pending.clear();
+    if (m_file && m_pendingSize > 0)
+        m_file->write(m_pending.data(), qint64(m_pendingSize));
+    m_pendingSize = 0;
+    // A line far longer than usual made the room grow; it is not kept for the lines after.
+    if (m_pending.size() > 4 * pendingBytes)
+        std::string().swap(m_pending);
 }
 
 bool SyncTrace::chooseFile(const DateTime &now)

@@ -114,6 +114,8 @@ private:
     // The first moment of the local day after the current one, so the day needs no time zone
     // work per line.
     qint64 m_nextDayMs = 0;
-    // Lines not yet handed to the file, which takes them in pieces of about pendingBytes.
+    // Lines not yet handed to the file, which takes them in pieces of about pendingBytes: the
+    // first m_pendingSize bytes; the rest is room kept for the next lines.
     std::string m_pending;
+    size_t m_pendingSize = 0;
 };

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <stdexcept>
 
 using json = nlohmann::ordered_json;
@@ -227,6 +228,9 @@ TEST_F(SyncTraceTest, AnyTextIsWrittenAsValidJsonThatReadsBackTheSame)
         {"Arabic", u"طلب رقم ٤٢"_qs, u"طلب رقم ٤٢"_qs},
         {"a pair of surrogates", u"ok "_qs + emoji, u"ok "_qs + emoji},
         {"a lone surrogate", u"x"_qs + QChar(0xD800) + u"y"_qs, u"x\uFFFDy"_qs},
+        {"a low surrogate first", QString(QChar(0xDC00)) + u"y"_qs, u"\uFFFDy"_qs},
+        {"a high surrogate last", u"x"_qs + QChar(0xDBFF), u"x\uFFFD"_qs},
+        {"two high surrogates", u"x"_qs + QChar(0xD800) + QChar(0xD83D) + QChar(0xDE00), u"x\uFFFD"_qs + emoji},
     };
     enable();
     trace->init(u"dev"_qs, u"shop"_qs);
@@ -247,6 +251,62 @@ TEST_F(SyncTraceTest, AnyTextIsWrittenAsValidJsonThatReadsBackTheSame)
         EXPECT_EQ(QString::fromStdString(line["entity"].get<std::string>()), c.readBack);
         EXPECT_EQ(QString::fromStdString(line["error"].get<std::string>()), c.readBack);
         EXPECT_EQ(written[i].toStdString(), line.dump()) << "compact, as the library writes it";
+    }
+}
+
+// The caller's "extra" values come from replies and rows too: each member must reach the line
+// exactly as the JSON library writes it, bad UTF-8 replaced, nested values and all.
+TEST_F(SyncTraceTest, ExtraMembersAreWrittenAsTheJsonLibraryWritesThem)
+{
+    struct Case
+    {
+        const char *name;
+        json extra;
+    };
+    const Case cases[] = {
+        {"plain text", {{"endpoint", "/order/store"}}},
+        {"quotes and backslashes", {{"response_preview", R"({"a":"b\\c","d":[1,"e"]})"}}},
+        {"control characters and DEL", {{"body", std::string("a\nb\r\tc\b\f\x01\x1f\x7f", 12)}}},
+        {"a NUL inside", {{"body", std::string("a\0b", 3)}}},
+        {"Arabic", {{"message", "تم الحفظ"}}},
+        {"bytes that are not UTF-8", {{"body", "ok \xff\xfe end"}}},
+        {"an encoded surrogate", {{"body", "x\xED\xA0\x80y"}}},
+        {"a cut multibyte character", {{"body", "abc\xD8"}}},
+        {"keys that need escapes", {{"k\"e\\y\n", 1}, {"مفتاح", 2}, {"\xff", 3}}},
+        {"whole numbers",
+         {{"zero", 0},
+          {"minus", -42},
+          {"least", std::numeric_limits<qint64>::min()},
+          {"most", std::numeric_limits<qint64>::max()},
+          {"unsigned most", std::numeric_limits<quint64>::max()}}},
+        {"fractions", {{"half", 1.5}, {"seven", 7.0}, {"tiny", 1e-300}}},
+        {"booleans and null", {{"yes", true}, {"no", false}, {"none", nullptr}}},
+        {"nested",
+         {{"outer", {{"inner", {{"deep", "\"x\""}}}, {"empty", json::object()}}},
+          {"list", json::array({"a\"b", 1, json::object({{"k", "é"}}), json::array()})}}},
+        {"an empty string", {{"body", ""}}},
+        {"a text far longer than the buffer", {{"body", std::string(70000, '"') + "\x01"}}},
+    };
+    enable();
+    for (const Case &c : cases) {
+        SyncTraceEvent e;
+        e.event = u"push.success"_qs;
+        e.extra = c.extra;
+        trace->log(e);
+    }
+    const QList<QByteArray> written = lines(u"trace_unknown_2026-05-01.jsonl"_qs);
+    ASSERT_EQ(written.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string line = written[i].toStdString();
+        const std::string key = R"(,"extra":)";
+        const size_t at = line.find(key);
+        ASSERT_NE(at, std::string::npos) << line;
+        ASSERT_EQ(line.back(), '}');
+        EXPECT_EQ(line.substr(at + key.size(), line.size() - at - key.size() - 1),
+                  c.extra.dump(-1, ' ', false, json::error_handler_t::replace));
+        EXPECT_FALSE(json::parse(line, nullptr, false).is_discarded()) << line;
     }
 }
 

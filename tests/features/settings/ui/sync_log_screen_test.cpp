@@ -1,8 +1,10 @@
 #include "features/settings/ui/screens/sync_log_screen.h"
 
+#include "app/app_look_guard.h"
 #include "core/l10n/app_localizations.h"
 #include "core/sync/debug/sync_activity_notifier.h"
 #include "core/sync/sync_engine.h"
+#include "core/theme/app_theme.h"
 #include "features/settings/providers/sync_log_model.h"
 #include "features/settings/ui/widgets/sync_item_tile.h"
 #include "shared/widgets/adaptive_item_grid.h"
@@ -245,6 +247,41 @@ TEST_F(SyncLogScreenTest, archiveAllAsksFirstThenMovesTheFailedChangesToTheArchi
     EXPECT_EQ(count("SELECT COUNT(*) FROM sync_queue"), 1) << "the pending change stays queued";
     ASSERT_TRUE(waitUntil([&] { return screen->failedStates()->view() == VListStates::View::empty; }));
     EXPECT_EQ(screen->failedStates()->emptyState()->title(), u"الكل متزامن!"_qs);
+}
+
+// Neither label is ever cut, in either language, at the widths the page is shown at, under the
+// application's own theme and fonts: the two buttons share the row equally while both labels
+// stand whole so, and one stands over the other otherwise (the Arabic "Retry All" is longer).
+TEST_F(SyncLogScreenTest, bothFailedTabButtonsStandWholeAndEqualAtEveryWidth)
+{
+    AppLookGuard look;
+    AppTheme::apply(*static_cast<QApplication *>(QCoreApplication::instance()), Brightness::Light);
+    enqueue("order", "o-1", "failed", 60, 1, u"HTTP 503"_qs);
+    struct Case
+    {
+        Qt::LayoutDirection direction;
+        int width;
+        bool sideBySide;
+    };
+    for (const Case &c :
+         {Case{Qt::RightToLeft, 1280, true}, Case{Qt::RightToLeft, 400, false}, Case{Qt::LeftToRight, 1280, true},
+          Case{Qt::LeftToRight, 400, true}, Case{Qt::LeftToRight, 240, false}}) {
+        SCOPED_TRACE(testing::Message() << (c.direction == Qt::RightToLeft ? "Arabic " : "English ") << c.width);
+        open(c.direction);
+        window.resize(c.width, 900);
+        screen->tabBar()->setCurrentIndex(SyncLogScreen::failedTabIndex);
+        VButton *retry = screen->retryAllButton();
+        VButton *archive = screen->archiveAllButton();
+        ASSERT_TRUE(waitUntil([&] { return retry->isVisible() && screen->width() == c.width; }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        for (VButton *button : {retry, archive})
+            EXPECT_GE(button->width(), button->sizeHint().width()) << s(button->label());
+        EXPECT_EQ(retry->width(), archive->width()) << s(retry->label()) << " " << retry->sizeHint().width() << ", "
+                                                    << s(archive->label()) << " " << archive->sizeHint().width();
+        EXPECT_EQ(retry->y() == archive->y(), c.sideBySide);
+        EXPECT_LE(std::max(retry->geometry().right(), archive->geometry().right()), screen->width());
+    }
 }
 
 TEST_F(SyncLogScreenTest, aCardsRetrySendsItsOwnChangeAgainAndSaysSyncingEvenWhenNothingIsLeft)

@@ -4,6 +4,7 @@
 #include "core/theme/divergence_colors.h"
 #include "features/reconcile/ui/widgets/reconcile_words.h"
 #include "shared/widgets/v_button.h"
+#include "shared/widgets/v_button_row.h"
 #include "shared/widgets/v_icons.h"
 #include "shared/widgets/v_text.h"
 
@@ -85,8 +86,8 @@ void ReconcileActionBar::placeButtons()
     // The row is shared by what each label needs; when both labels cannot stand whole side by
     // side, the buttons stand one over the other rather than cut their labels.
     const QMargins margins = layout()->contentsMargins();
-    const int needed = m_safe->sizeHint().width() + m_row->spacing() + m_all->sizeHint().width();
-    const bool fits = needed <= width() - margins.left() - margins.right();
+    const bool fits = VButtonRow::fitsSideBySide(
+        {m_safe, m_all}, m_row->spacing(), width() - margins.left() - margins.right(), VButtonRow::Shares::byLabel);
     m_row->setDirection(fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 

@@ -12,6 +12,7 @@
 #include "shared/widgets/adaptive_item_grid.h"
 #include "shared/widgets/list_view_mode.h"
 #include "shared/widgets/v_button.h"
+#include "shared/widgets/v_button_row.h"
 #include "shared/widgets/v_confirm_dialog.h"
 #include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_form_scaffold.h"
@@ -24,7 +25,6 @@
 
 #include "sync_queue_table.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -97,10 +97,7 @@ SyncLogScreen::SyncLogScreen(AppScope &scope, QWidget *parent, Clock clock)
     auto *failedColumn = new QVBoxLayout(failedPage);
     failedColumn->setContentsMargins(0, 0, 0, 0);
     failedColumn->setSpacing(0);
-    m_failedActions = new QWidget(failedPage);
-    auto *actions = new QHBoxLayout(m_failedActions);
-    actions->setContentsMargins(side, 12, side, 0);
-    actions->setSpacing(12);
+    m_failedActions = new VButtonRow(VButtonRow::Shares::equal, 12, QMargins(side, 12, side, 0), failedPage);
     m_retryAll = new VButton(words("Retry All", "إعادة محاولة الكل"), VButtonVariant::primary, VButtonSize::md,
                              m_failedActions);
     m_retryAll->setObjectName(QStringLiteral("syncLogRetryAll"));
@@ -114,8 +111,8 @@ SyncLogScreen::SyncLogScreen(AppScope &scope, QWidget *parent, Clock clock)
     m_archiveAll->setColor(AppTheme::of(this).colorScheme.error);
     m_archiveAll->setFullWidth(true);
     m_archiveAll->setOnPressed([this] { confirmArchiveAll(); });
-    actions->addWidget(m_retryAll, 1);
-    actions->addWidget(m_archiveAll, 1);
+    m_failedActions->addButton(m_retryAll);
+    m_failedActions->addButton(m_archiveAll);
     failedColumn->addWidget(m_failedActions);
     m_failedGrid = makeGrid(m_failed, true, QStringLiteral("syncLogFailedList"));
     m_failedStates = new VListStates(QStringLiteral("syncLogFailed"), m_failedGrid, failedPage);

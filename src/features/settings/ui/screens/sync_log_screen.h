@@ -14,6 +14,7 @@ class AppScope;
 class QTabBar;
 class SyncLogModel;
 class VButton;
+class VButtonRow;
 class VConfirmDialog;
 class VListStates;
 class VStatusBadge;
@@ -47,6 +48,7 @@ public:
     AdaptiveItemGrid *failedGrid() const { return m_failedGrid; }
     VButton *retryAllButton() const { return m_retryAll; }
     VButton *archiveAllButton() const { return m_archiveAll; }
+    VButtonRow *failedActions() const { return m_failedActions; }
     // The failed tab's number; hidden at none.
     VStatusBadge *failedPill() const { return m_pill; }
 
@@ -74,7 +76,7 @@ private:
     VListStates *m_failedStates;
     AdaptiveItemGrid *m_recentGrid;
     AdaptiveItemGrid *m_failedGrid;
-    QWidget *m_failedActions;
+    VButtonRow *m_failedActions;
     VButton *m_retryAll;
     VButton *m_archiveAll;
 };
