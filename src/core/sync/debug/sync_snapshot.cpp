@@ -459,21 +459,27 @@ void hashChunk(RowChunk &chunk, const QStringList &columns, bool keepRows)
         if (keepRows)
             chunk.rowids.push_back(std::get_if<qint64>(&row[0]) ? std::get<qint64>(row[0]) : 0);
     }
-    chunk.values = {};
+    // Given back now, not with the table's digest: a cleared vector would keep its room.
+    std::vector<SqlValue>().swap(chunk.values);
 }
 
 // Hands a table's rows to the pool a chunk at a time while the worker reads on. Canonical texts
 // and SHA-256 cost several times the read itself; done on the one database worker they would
-// hold it, and the snapshot, for that long. Only so many chunks wait at once, so a table larger
-// than the pool can hash as fast as it is read never sits in memory whole.
+// hold it, and the snapshot, for that long. Only so many chunks are out at once: a table the
+// pool cannot hash as fast as it is read never sits in memory whole, and the worker and the
+// interface thread keep a core each, or the interface would wait for one behind the hashing.
 class ChunkedHashing
 {
 public:
     static constexpr std::size_t rowsPerChunk = 2048;
+    // Hashing a chunk costs about one and a half times reading it: a few threads keep up with the
+    // worker, and more would only take cores from everything else.
+    static constexpr int maxOut = 4;
 
     ChunkedHashing(QStringList columns, bool keepRows)
         : m_columns(std::move(columns)), m_keepRows(keepRows),
-          m_slots(std::make_shared<QSemaphore>(std::max(2, QThreadPool::globalInstance()->maxThreadCount() + 2)))
+          m_slots(
+              std::make_shared<QSemaphore>(std::clamp(QThreadPool::globalInstance()->maxThreadCount() - 2, 1, maxOut)))
     {
     }
 
@@ -781,6 +787,9 @@ QCoro::Task<SyncSnapshotResult> SyncSnapshotService::generate(QString deviceId, 
     }
     for (QCoro::Task<void> &rendered : rendering)
         co_await rendered;
+    // Each finished table still holds the run: let go of them now, so the run's last holder is
+    // the pool thread it is handed to at the end and never the interface thread.
+    rendering.clear();
     result.localFile = folder.filePath(u"local_snapshot_"_qs + name);
     auto writtenLocal =
         onPool([run, digestTexts, path = result.localFile] { writeFile(path, localFileText(*run, *digestTexts)); });

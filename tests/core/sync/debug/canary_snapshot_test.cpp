@@ -68,4 +68,3 @@ TEST(CanarySnapshot, afterTheFirstFullSyncTheDemoShopHasNoRowOnOneSideOnly)
     }
     EXPECT_GT(diff["entities"]["products"]["local_count"].get<qint64>(), 200);
 }
-

@@ -218,9 +218,12 @@ TEST_F(SnapshotTest, aLargeTableIsFingerprintedWholeInItsOrder)
                                       {u"name"_qs, u"Tea"_qs},
                                       {u"selling_price"_qs, n + 0.25},
                                       {u"server_id"_qs, QString::number(n)}});
-            // Sorts first, as the text " 7"; its key is that of the row "7", which sorts past the first two thousand.
+            // Sorts first, as the text " 7"; its key is that of the row "7", which sorts past the
+            // first two thousand.
             TableRows::insertRow(c, u"products"_qs,
-                                 {{u"id"_qs, u"dup"_qs}, {u"name"_qs, u"Tea"_qs}, {u"selling_price"_qs, 0.5},
+                                 {{u"id"_qs, u"dup"_qs},
+                                  {u"name"_qs, u"Tea"_qs},
+                                  {u"selling_price"_qs, 0.5},
                                   {u"server_id"_qs, u" 7"_qs}});
         });
     }));
@@ -241,10 +244,10 @@ TEST_F(SnapshotTest, aLargeTableIsFingerprintedWholeInItsOrder)
     for (const json &column : local["schema_discovery"]["products"]["hashed_columns"])
         columns.append(QString::fromStdString(column.get<std::string>()));
     const auto hashOfRow = [&](const QString &serverId) {
-        const SqlRow row = await(db().rawSelect(u"SELECT "_qs + columns.join(u", "_qs) +
-                                                u" FROM products WHERE server_id = ?"_qs,
-                                                {serverId}))
-                               .front();
+        const SqlRow row =
+            await(db().rawSelect(u"SELECT "_qs + columns.join(u", "_qs) + u" FROM products WHERE server_id = ?"_qs,
+                                 {serverId}))
+                .front();
         return SnapshotRows::localRowHash(row.values(), columns).toStdString();
     };
     EXPECT_EQ(products["row_hashes"]["7"], hashOfRow(u"7"_qs));
