@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -426,40 +427,179 @@ QString selectOf(const SnapshotRows::Entity &entity, const Schema &schema, const
            checkedIdentifier(QString::fromLatin1(entity.table)) + u" WHERE "_qs + where;
 }
 
-struct LocalEntity
+// A run of one table's rows, read on the database worker and fingerprinted on the pool.
+struct RowChunk
 {
-    Digest digest;
-    QHash<QString, qint64> rows;
+    // Each row's values one after another: its rowid, its server id, then its hashed columns.
+    std::vector<SqlValue> values;
+    // The rows with a server id, in read order.
+    std::vector<std::pair<QString, QString>> hashes;
+    std::vector<qint64> rowids;
+    QFuture<void> hashed;
 };
 
-LocalEntity localEntity(SqlConnection &conn, const SnapshotRows::Entity &entity, const Schema &schema, bool keepRows)
+// What the database worker hands on: the rows' chunks, still being hashed, or what went wrong.
+struct TableRead
 {
-    LocalEntity local;
+    std::optional<QString> error;
+    std::vector<std::shared_ptr<RowChunk>> chunks;
+};
+
+void hashChunk(RowChunk &chunk, const QStringList &columns, bool keepRows)
+{
+    const std::size_t width = std::size_t(columns.size()) + 2;
+    const std::span<const SqlValue> all(chunk.values);
+    chunk.hashes.reserve(all.size() / width);
+    for (std::size_t at = 0; at + width <= all.size(); at += width) {
+        const std::span<const SqlValue> row = all.subspan(at, width);
+        QString key = CanonicalText::of(row[1], QString());
+        if (key.isEmpty())
+            continue;
+        chunk.hashes.emplace_back(std::move(key), SnapshotRows::localRowHash(row.subspan(2), columns));
+        if (keepRows)
+            chunk.rowids.push_back(std::get_if<qint64>(&row[0]) ? std::get<qint64>(row[0]) : 0);
+    }
+    // Given back now, not with the table's digest: a cleared vector would keep its room.
+    std::vector<SqlValue>().swap(chunk.values);
+}
+
+// Hands a table's rows to the pool a chunk at a time while the worker reads on. Canonical texts
+// and SHA-256 cost several times the read itself; done on the one database worker they would
+// hold it, and the snapshot, for that long. Only so many chunks are out at once: a table the
+// pool cannot hash as fast as it is read never sits in memory whole, and the worker and the
+// interface thread keep a core each, or the interface would wait for one behind the hashing.
+class ChunkedHashing
+{
+public:
+    static constexpr std::size_t rowsPerChunk = 2048;
+    // Hashing a chunk costs about one and a half times reading it: a few threads keep up with the
+    // worker, and more would only take cores from everything else.
+    static constexpr int maxOut = 4;
+
+    ChunkedHashing(QStringList columns, bool keepRows)
+        : m_columns(std::move(columns)), m_keepRows(keepRows),
+          m_slots(
+              std::make_shared<QSemaphore>(std::clamp(QThreadPool::globalInstance()->maxThreadCount() - 2, 1, maxOut)))
+    {
+    }
+
+    void add(const SqlRow &row)
+    {
+        if (!m_current) {
+            m_current = std::make_shared<RowChunk>();
+            m_current->values.reserve(rowsPerChunk * (std::size_t(m_columns.size()) + 2));
+        }
+        const std::vector<SqlValue> &values = row.values();
+        m_current->values.insert(m_current->values.end(), values.begin(), values.end());
+        if (++m_rows == rowsPerChunk)
+            submit();
+    }
+
+    std::vector<std::shared_ptr<RowChunk>> finish()
+    {
+        submit();
+        return std::move(m_chunks);
+    }
+
+private:
+    void submit()
+    {
+        m_rows = 0;
+        if (!m_current)
+            return;
+        std::shared_ptr<RowChunk> chunk = std::move(m_current);
+        m_slots->acquire();
+        auto promise = std::make_shared<QPromise<void>>();
+        chunk->hashed = promise->future();
+        promise->start();
+        m_chunks.push_back(chunk);
+        QThreadPool::globalInstance()->start(
+            [chunk, promise, room = m_slots, columns = m_columns, keepRows = m_keepRows] {
+                try {
+                    hashChunk(*chunk, columns, keepRows);
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+                promise->finish();
+                room->release();
+            });
+    }
+
+    QStringList m_columns;
+    bool m_keepRows;
+    std::shared_ptr<QSemaphore> m_slots;
+    std::shared_ptr<RowChunk> m_current;
+    std::size_t m_rows = 0;
+    std::vector<std::shared_ptr<RowChunk>> m_chunks;
+};
+
+TableRead readTable(SqlConnection &conn, const SnapshotRows::Entity &entity, const Schema &schema, bool keepRows)
+{
+    TableRead read;
     if (!schema.exists) {
-        local.digest.error = u"table missing"_qs;
-        return local;
+        read.error = u"table missing"_qs;
+        return read;
     }
     if (!schema.hasServerId) {
-        local.digest.error = u"no server_id column"_qs;
-        return local;
+        read.error = u"no server_id column"_qs;
+        return read;
     }
     try {
+        ChunkedHashing hashing(schema.hashedColumns, keepRows);
         const QString sql = selectOf(entity, schema, u"\"server_id\" IS NOT NULL ORDER BY \"server_id\""_qs);
-        conn.forEachRow(sql, {}, [&](const SqlRow &row) {
-            const QString key = CanonicalText::of(row.at(1), QString());
-            if (key.isEmpty())
-                return;
-            const std::span<const SqlValue> values(row.values());
-            local.digest.append(key, SnapshotRows::localRowHash(values.subspan(2), schema.hashedColumns));
-            if (keepRows)
-                local.rows.insert(key, std::get_if<qint64>(&row.at(0)) ? std::get<qint64>(row.at(0)) : 0);
-        });
-        local.digest.finish();
+        conn.forEachRow(sql, {}, [&](const SqlRow &row) { hashing.add(row); });
+        read.chunks = hashing.finish();
     } catch (...) {
-        local = LocalEntity{};
-        local.digest.error = currentError();
+        read = TableRead{};
+        read.error = currentError();
     }
-    return local;
+    return read;
+}
+
+// The table's digest, in row order, from its hashed chunks; a failed read gives its error alone.
+void assembleDigest(TableRead &read, Digest &digest, QHash<QString, qint64> &rows, bool keepRows)
+{
+    digest = Digest{};
+    rows.clear();
+    if (read.error) {
+        digest.error = read.error;
+        return;
+    }
+    std::size_t total = 0;
+    for (const auto &chunk : read.chunks)
+        total += chunk->hashes.size();
+    digest.rows.reserve(total);
+    for (std::shared_ptr<RowChunk> &chunk : read.chunks) {
+        for (std::size_t n = 0; n < chunk->hashes.size(); ++n) {
+            auto &[key, hash] = chunk->hashes[n];
+            if (keepRows)
+                rows.insert(key, chunk->rowids[n]);
+            digest.append(std::move(key), std::move(hash));
+        }
+        chunk.reset();
+    }
+    read.chunks.clear();
+    digest.finish();
+}
+
+// Waits for a table's chunks, then makes its digest and its part of the local file on the pool.
+QCoro::Task<void> digestTable(std::shared_ptr<Run> run, std::size_t n, std::shared_ptr<TableRead> table,
+                              std::shared_ptr<std::vector<std::string>> texts, bool keepRows)
+{
+    try {
+        for (const std::shared_ptr<RowChunk> &chunk : table->chunks) {
+            const QFuture<void> hashed = chunk->hashed;
+            co_await hashed;
+        }
+    } catch (...) {
+        table->chunks.clear();
+        table->error = currentError();
+    }
+    auto digested = onPool([run, n, table, texts, keepRows] {
+        assembleDigest(*table, run->local[n], run->localRows[n], keepRows);
+        (*texts)[n] = digestText(run->local[n]);
+    });
+    co_await digested;
 }
 
 // --- The server side.
@@ -625,28 +765,31 @@ QCoro::Task<SyncSnapshotResult> SyncSnapshotService::generate(QString deviceId, 
     result.generatedAt = run->at;
     const auto &entities = SnapshotRows::entities();
     AppDatabase &database = m_scope.appDatabase();
-    // One job a table, so other work on the database goes on between them.
-    // Each table's part of the local file is written on the pool while the next table is read;
-    // the vectors never grow past their first room, so those threads read in place.
+    // One job a table, so other work on the database goes on between them. The worker only reads:
+    // the rows are hashed, and each table's part of the local file written, on the pool while the
+    // next table is read; each table has its own place in the run, so those threads write in place.
     run->schemas.reserve(entities.size());
-    run->local.reserve(entities.size());
+    run->local.resize(entities.size());
+    run->localRows.resize(entities.size());
     auto digestTexts = std::make_shared<std::vector<std::string>>(entities.size());
     std::vector<QCoro::Task<void>> rendering;
     rendering.reserve(entities.size());
-    for (const SnapshotRows::Entity &entity : entities) {
+    for (std::size_t n = 0; n < entities.size(); ++n) {
+        const SnapshotRows::Entity &entity = entities[n];
         auto read = database.run([&entity, includeServer](SqlConnection &conn) {
-            const Schema schema = discoverSchema(conn, entity);
-            return std::make_pair(schema, localEntity(conn, entity, schema, includeServer));
+            Schema schema = discoverSchema(conn, entity);
+            auto table = std::make_shared<TableRead>(readTable(conn, entity, schema, includeServer));
+            return std::make_pair(std::move(schema), std::move(table));
         });
-        auto [schema, local] = co_await read;
+        auto [schema, table] = co_await read;
         run->schemas.push_back(std::move(schema));
-        run->local.push_back(std::move(local.digest));
-        run->localRows.push_back(std::move(local.rows));
-        const std::size_t n = run->local.size() - 1;
-        rendering.push_back(onPool([run, digestTexts, n] { (*digestTexts)[n] = digestText(run->local[n]); }));
+        rendering.push_back(digestTable(run, n, std::move(table), digestTexts, includeServer));
     }
     for (QCoro::Task<void> &rendered : rendering)
         co_await rendered;
+    // Each finished table still holds the run: let go of them now, so the run's last holder is
+    // the pool thread it is handed to at the end and never the interface thread.
+    rendering.clear();
     result.localFile = folder.filePath(u"local_snapshot_"_qs + name);
     auto writtenLocal =
         onPool([run, digestTexts, path = result.localFile] { writeFile(path, localFileText(*run, *digestTexts)); });

@@ -4,6 +4,7 @@
 #include "core/utils/bounded_json.h"
 #include "loopback_server.h"
 #include "minimal_rows.h"
+#include "table_rows.h"
 #include "test_scope.h"
 
 #include <QDir>
@@ -201,6 +202,62 @@ TEST_F(SnapshotTest, theLocalFileFingerprintsEverySynchronisedRowAndSaysWhatItCo
               (json{{"count", 0}, {"error", "no server_id column"}, {"row_hashes", json::object()}}));
     EXPECT_EQ(file["schema_discovery"]["brands"]["all_columns"], json::array({"id", "name"}));
     EXPECT_EQ(file["schema_discovery"]["brands"]["hashed_columns"], json::array());
+}
+
+// A table of thousands of rows is hashed in parts: the file still lists every key once, in
+// the table's order, a key met again further on keeping its first place and taking the later
+// row's hash, and a sample shows the very row of its key.
+TEST_F(SnapshotTest, aLargeTableIsFingerprintedWholeInItsOrder)
+{
+    constexpr int rows = 2600;
+    await(db().run([](SqlConnection &c) {
+        c.transaction([&] {
+            for (int n = 1; n <= rows; ++n)
+                TableRows::insertRow(c, u"products"_qs,
+                                     {{u"id"_qs, u"p"_qs + QString::number(n)},
+                                      {u"name"_qs, u"Tea"_qs},
+                                      {u"selling_price"_qs, n + 0.25},
+                                      {u"server_id"_qs, QString::number(n)}});
+            // Sorts first, as the text " 7"; its key is that of the row "7", which sorts past the
+            // first two thousand.
+            TableRows::insertRow(c, u"products"_qs,
+                                 {{u"id"_qs, u"dup"_qs},
+                                  {u"name"_qs, u"Tea"_qs},
+                                  {u"selling_price"_qs, 0.5},
+                                  {u"server_id"_qs, u" 7"_qs}});
+        });
+    }));
+    serverProduct(2500, 1.0, at(1));
+
+    const SyncSnapshotResult result = generate(true);
+    const json local = read(result.localFile);
+    const json &products = local["entities"]["products"];
+    const std::vector<std::string> keys = keysOf(products["row_hashes"]);
+    EXPECT_EQ(products["count"], rows);
+    ASSERT_EQ(keys.size(), std::size_t(rows));
+    EXPECT_EQ(keys.front(), "7");
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "7"), 1);
+    EXPECT_EQ(keys[1], "1");
+    EXPECT_EQ(keys.back(), "999");
+
+    QStringList columns;
+    for (const json &column : local["schema_discovery"]["products"]["hashed_columns"])
+        columns.append(QString::fromStdString(column.get<std::string>()));
+    const auto hashOfRow = [&](const QString &serverId) {
+        const SqlRow row =
+            await(db().rawSelect(u"SELECT "_qs + columns.join(u", "_qs) + u" FROM products WHERE server_id = ?"_qs,
+                                 {serverId}))
+                .front();
+        return SnapshotRows::localRowHash(row.values(), columns).toStdString();
+    };
+    EXPECT_EQ(products["row_hashes"]["7"], hashOfRow(u"7"_qs));
+    EXPECT_NE(products["row_hashes"]["7"], hashOfRow(u" 7"_qs));
+    for (const char *key : {"1", "2047", "2500", "999"})
+        EXPECT_EQ(products["row_hashes"][key], hashOfRow(QString::fromLatin1(key))) << key;
+
+    const json diff = read(*result.diffFile);
+    EXPECT_EQ(diff["entities"]["products"]["hash_mismatch"], json::array({"2500"}));
+    EXPECT_EQ(diff["entities"]["products"]["sample_mismatches"][0]["local"]["selling_price"], "2500.25");
 }
 
 TEST_F(SnapshotTest, theFetchPagesByTheNewestTimeOfEachPageAndCountsTheRepeatsOnce)
