@@ -119,7 +119,7 @@ void run(int lines)
         std::vector<qint64> baseline;
         alternate(
             1, kRounds,
-            [&] {
+            [&report = report, name = name] {
                 QElapsedTimer t;
                 t.start();
                 if (report() == 0)

@@ -10,10 +10,11 @@
 # one, under a name no other file uses), so any files of a target can share a batch. A file that
 # cannot is named after EXCLUDE, and compiled alone.
 #
-# A test program's batches stay small, so a change to one test file recompiles little before it
-# runs. A library's are larger (LIBRARY): what its files share is compiled fewer times, and a
-# library is rebuilt far less often than it is linked.
-set(VELTANO_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unit (1: each alone)")
+# A test program's batches hold sixteen files: two batches of eight took a third longer than one
+# of sixteen, most of ./test on two cores is compiling the tests, and a change to one test file
+# still recompiles only its batch. A library's hold sixteen too (LIBRARY); its files keep names
+# of their own that larger batches would bring together.
+set(VELTANO_UNITY_BATCH_SIZE 16 CACHE STRING "Test files compiled together in one unit (1: each alone)")
 set(VELTANO_LIBRARY_BATCH_SIZE 16 CACHE STRING "Library files compiled together in one unit (1: each alone)")
 
 function(veltano_unity_batches target)

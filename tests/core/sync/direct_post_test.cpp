@@ -133,7 +133,7 @@ namespace {
 
 // How postOrQueue went for one contact written "Before", its store naming it "After" and its
 // undo removing it.
-struct Road
+struct RoadTaken
 {
     DirectPost::Road road;
     std::vector<QString> statuses; // of the contact's rows, oldest first
@@ -155,7 +155,7 @@ struct RoadCase
     std::chrono::milliseconds limit = DirectPost::timeLimit;
 };
 
-Road take(const RoadCase &c)
+RoadTaken take(const RoadCase &c)
 {
     Posting posting;
     TestScope &scope = posting.scope;
@@ -183,7 +183,7 @@ Road take(const RoadCase &c)
         answers.undoRefused = [contact](SqlConnection &conn) {
             conn.execute(u"DELETE FROM contacts WHERE id = ?"_qs, {contact});
         };
-    Road road;
+    RoadTaken road;
     road.road = await(DirectPost::postOrQueue(scope.appScope(), write, answers)).road;
     const QStringList statuses = texts(scope.database(), u"SELECT status FROM sync_queue ORDER BY id"_qs);
     road.statuses.assign(statuses.begin(), statuses.end());
@@ -247,7 +247,7 @@ TEST(DirectPost, postOrQueueWritesTheRowForTheRoadItTakesAndSettlesItByTheAnswer
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in.name);
-        const Road road = take(c.in);
+        const RoadTaken road = take(c.in);
         EXPECT_EQ(road.road, c.road);
         EXPECT_EQ(road.statuses, c.statuses);
         EXPECT_EQ(road.name, c.name);

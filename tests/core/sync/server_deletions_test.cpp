@@ -198,7 +198,7 @@ TEST(ServerDeletions, aListOfMoreRowsOfAnEntityThanTheCapIsRefusedThoughUnderHal
 {
     Deletions d;
     const int held = 2 * ServerDeletions::maxRowsAtOnce + 10;
-    await(d.db().transaction([held](SqlConnection &c) {
+    await(d.db().transaction([](SqlConnection &c) {
         for (int n = 1; n <= held; ++n)
             TableRows::insertRow(c, u"products"_qs,
                                  {{u"id"_qs, u"p%1"_qs.arg(n)}, {u"server_id"_qs, QString::number(n)}});

@@ -10,12 +10,12 @@
 
 namespace {
 
-void exec(AppDatabase &db, const QString &sql, SqlArgs args = {})
+void markExec(AppDatabase &db, const QString &sql, SqlArgs args = {})
 {
     await(db.rawExecute(sql, std::move(args)));
 }
 
-QString text(AppDatabase &db, const QString &sql, SqlArgs args = {})
+QString markText(AppDatabase &db, const QString &sql, SqlArgs args = {})
 {
     const SqlRows rows = await(db.rawSelect(sql, std::move(args)));
     if (rows.empty() || isNull(rows.front().at(0)))
@@ -25,7 +25,7 @@ QString text(AppDatabase &db, const QString &sql, SqlArgs args = {})
 
 void addOrderLine(AppDatabase &db, const QString &id, const QString &orderId)
 {
-    exec(db,
+    markExec(db,
          u"INSERT INTO purchase_order_items (id, purchase_order_id, product_id, quantity, unit_price, total) "
          u"VALUES (?, ?, 'p', 1, 2, 2)"_qs,
          {id, orderId});
@@ -33,7 +33,7 @@ void addOrderLine(AppDatabase &db, const QString &id, const QString &orderId)
 
 QString synced(AppDatabase &db, const QString &table, const QString &id)
 {
-    return text(db, u"SELECT synced FROM "_qs + table + u" WHERE id = ?"_qs, {id});
+    return markText(db, u"SELECT synced FROM "_qs + table + u" WHERE id = ?"_qs, {id});
 }
 
 } // namespace
@@ -95,7 +95,7 @@ TEST(SyncedMarks, aPurchaseOrderMarksItsLinesAndNoOtherOrders)
     await(SyncedMarks::markEntitySynced(db, u"purchase_order"_qs, u"X"_qs));
     EXPECT_EQ(synced(db, u"purchase_orders"_qs, u"X"_qs), u"1"_qs);
     EXPECT_EQ(
-        text(db, u"SELECT GROUP_CONCAT(id || '=' || synced) FROM (SELECT * FROM purchase_order_items ORDER BY id)"_qs),
+        markText(db, u"SELECT GROUP_CONCAT(id || '=' || synced) FROM (SELECT * FROM purchase_order_items ORDER BY id)"_qs),
         u"x1=1,x2=1,y1=0"_qs);
     EXPECT_EQ(synced(db, u"purchase_orders"_qs, u"Y"_qs), u"0"_qs);
 }
@@ -123,7 +123,7 @@ TEST(SyncedMarks, aFailedMarkIsLoggedAndSwallowed)
 {
     TestScope scope;
     AppDatabase &db = scope.database();
-    exec(db, u"DROP TABLE orders"_qs);
+    markExec(db, u"DROP TABLE orders"_qs);
     {
         LogCapture log;
         await(SyncedMarks::markEntitySynced(db, u"order"_qs, u"o1"_qs));
@@ -133,7 +133,7 @@ TEST(SyncedMarks, aFailedMarkIsLoggedAndSwallowed)
     }
     // The order and its lines are two statements: the order stays marked when the lines fail.
     MinimalRows::insert(db, u"purchase_orders"_qs, u"X"_qs);
-    exec(db, u"DROP TABLE purchase_order_items"_qs);
+    markExec(db, u"DROP TABLE purchase_order_items"_qs);
     {
         LogCapture log;
         await(SyncedMarks::markEntitySynced(db, u"purchase_order"_qs, u"X"_qs));
@@ -169,7 +169,7 @@ TEST(SyncedMarks, versionsReplaceTheLocalOneForVersionedRecords)
     MinimalRows::insert(db, u"purchase_orders"_qs, u"po1"_qs);
     MinimalRows::insert(db, u"product_variants"_qs, u"pv1"_qs);
     const auto version = [&](const QString &table, const QString &id) {
-        return text(db, u"SELECT version || '/' || synced FROM "_qs + table + u" WHERE id = ?"_qs, {id});
+        return markText(db, u"SELECT version || '/' || synced FROM "_qs + table + u" WHERE id = ?"_qs, {id});
     };
     {
         LogCapture log;
@@ -184,7 +184,7 @@ TEST(SyncedMarks, versionsReplaceTheLocalOneForVersionedRecords)
     EXPECT_EQ(version(u"purchase_orders"_qs, u"po1"_qs), u"1/0"_qs);
     EXPECT_EQ(version(u"product_variants"_qs, u"pv1"_qs), u"1/0"_qs);
 
-    exec(db, u"DROP TABLE products"_qs);
+    markExec(db, u"DROP TABLE products"_qs);
     LogCapture failed;
     await(SyncedMarks::updateLocalVersion(db, u"product"_qs, u"p1"_qs, 13));
     ASSERT_EQ(failed.lines().size(), 1);

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr Brightness light = Brightness::Light;
-constexpr Brightness dark = Brightness::Dark;
+constexpr Brightness tileLight = Brightness::Light;
+constexpr Brightness tileDark = Brightness::Dark;
 
 struct ToneCase
 {
@@ -29,19 +29,19 @@ TEST_P(TileTone, ResolvesToTheToneColoursOfTheMode)
 using T = VIconTileTone;
 INSTANTIATE_TEST_SUITE_P(
     VIconTileTest, TileTone,
-    ::testing::Values(ToneCase{T::paper, light, {AppColors::paper2, AppColors::ink, {}, false}},
-                      ToneCase{T::paper, dark, {AppColors::darkCard, AppColors::paper2, {}, false}},
-                      ToneCase{T::accentSoft, dark, {AppColors::accentSoftDark, AppColors::accentBright, {}, false}},
-                      ToneCase{T::accentSolid, dark, {AppColors::accent, AppColors::white, {}, false}},
-                      ToneCase{T::inkSolid, dark, {AppColors::darkLine, AppColors::white, {}, false}},
-                      ToneCase{T::warnSoft, light, {AppColors::warnSoft, AppColors::warn, {}, false}},
-                      ToneCase{T::dangerSoft, dark, {AppColors::dangerSoftDark, AppColors::dangerBright, {}, false}},
-                      ToneCase{T::infoSoft, light, {AppColors::infoSoft, AppColors::info, {}, false}},
-                      ToneCase{T::dashed, light, {AppColors::transparent, AppColors::muted, AppColors::faint, true}},
-                      ToneCase{T::dashed, dark, {AppColors::transparent, AppColors::muted, AppColors::darkLine, true}}),
+    ::testing::Values(ToneCase{T::paper, tileLight, {AppColors::paper2, AppColors::ink, {}, false}},
+                      ToneCase{T::paper, tileDark, {AppColors::darkCard, AppColors::paper2, {}, false}},
+                      ToneCase{T::accentSoft, tileDark, {AppColors::accentSoftDark, AppColors::accentBright, {}, false}},
+                      ToneCase{T::accentSolid, tileDark, {AppColors::accent, AppColors::white, {}, false}},
+                      ToneCase{T::inkSolid, tileDark, {AppColors::darkLine, AppColors::white, {}, false}},
+                      ToneCase{T::warnSoft, tileLight, {AppColors::warnSoft, AppColors::warn, {}, false}},
+                      ToneCase{T::dangerSoft, tileDark, {AppColors::dangerSoftDark, AppColors::dangerBright, {}, false}},
+                      ToneCase{T::infoSoft, tileLight, {AppColors::infoSoft, AppColors::info, {}, false}},
+                      ToneCase{T::dashed, tileLight, {AppColors::transparent, AppColors::muted, AppColors::faint, true}},
+                      ToneCase{T::dashed, tileDark, {AppColors::transparent, AppColors::muted, AppColors::darkLine, true}}),
     [](const auto &info) {
         return VIconTile::toneName(info.param.tone).section('.', 1).toStdString() +
-               (info.param.brightness == light ? "_light" : "_dark");
+               (info.param.brightness == tileLight ? "_light" : "_dark");
     });
 
 TEST(VIconTileTest, LargeTilesFromAnEdgeOf40GetTheLargerRadius)
@@ -100,8 +100,8 @@ TEST_P(TileLook, WithoutAnIconTheTileStandsEmpty)
     EXPECT_TRUE(sameColor(pixelAt(image, 20, 20), VIconTile::resolve(T::inkSolid, GetParam()).background));
 }
 
-INSTANTIATE_TEST_SUITE_P(VIconTileTest, TileLook, ::testing::Values(light, dark),
-                         [](const auto &info) { return info.param == light ? "light" : "dark"; });
+INSTANTIATE_TEST_SUITE_P(VIconTileTest, TileLook, ::testing::Values(tileLight, tileDark),
+                         [](const auto &info) { return info.param == tileLight ? "light" : "dark"; });
 
 // A toolkit icon is drawn in the tile's foreground, whatever its own colours; an icon of the
 // line set is drawn instead when both are given.

@@ -242,7 +242,7 @@ QCoro::Task<void> ProductRepository::remove(QString id)
 QCoro::Task<std::vector<Product>> ProductRepository::getPage(ProductPageQuery query)
 {
     auto [sql, args] = pageStatement(query);
-    auto rows = m_scope.appDatabase().run([sql, args](SqlConnection &c) { return mapped(c, sql, args); });
+    auto rows = m_scope.appDatabase().run([sql = sql, args = args](SqlConnection &c) { return mapped(c, sql, args); });
     co_return co_await rows;
 }
 

@@ -702,7 +702,7 @@ QCoro::Task<DivergenceReport> DivergenceScanner::scan()
     std::vector<DivergencePtr> &found = report.divergences;
     for (std::size_t i = 0; i < entityRules.size(); ++i) {
         // Classified on the database's worker, so a long list never holds up the window.
-        auto classified = db.run([&entityRule = entityRules[i], &rows = serverState[i], &queueKeys, &archiveKeys](SqlConnection &conn) {
+        auto classified = db.run([&entityRule = entityRules[i], &rows = serverState[i], &queueKeys = queueKeys, &archiveKeys = archiveKeys](SqlConnection &conn) {
             std::optional<EntityScan> scan = scanEntity(conn, entityRule, rows, queueKeys, archiveKeys);
             // Twenty thousand rows take a while to free: not on the window's thread.
             std::vector<DivergenceRow>().swap(rows);

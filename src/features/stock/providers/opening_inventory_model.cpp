@@ -129,7 +129,7 @@ void OpeningInventoryModel::clearSaved(const OpeningInventoryRepository::Entries
 {
     bool changed = false;
     for (const auto &[id, value] : saved) {
-        const auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const auto &e) { return e.first == id; });
+        const auto it = std::find_if(m_pending.begin(), m_pending.end(), [&id = id](const auto &e) { return e.first == id; });
         if (it == m_pending.end() || it->second != value)
             continue;
         m_pending.erase(it);

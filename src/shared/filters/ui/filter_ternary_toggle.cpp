@@ -25,7 +25,7 @@ FilterTernaryToggle::FilterTernaryToggle(TernaryFlag value, std::function<void(T
     for (const auto &[flag, label] : entries) {
         auto *chip = new VChip(label, flag == value, this);
         chip->setObjectName(QStringLiteral("ternary_") + QLatin1String(FilterEnumNames<TernaryFlag>::names[int(flag)]));
-        connect(chip, &VChip::clicked, this, [onChanged, flag] {
+        connect(chip, &VChip::clicked, this, [onChanged, flag = flag] {
             if (onChanged)
                 onChanged(flag);
         });

@@ -10,7 +10,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-const QString kList = u"/product/list"_qs;
+const QString kProductList = u"/product/list"_qs;
 
 // Server products with ids from first on: "P<id>" named, priced id.
 json products(int first, int count)
@@ -119,20 +119,20 @@ TEST(ProductPullWalk, theCursorMovesAndStaleRowsGoOnlyAfterACompleteListing)
                 json body = {{"products", products(step.first, step.count)}};
                 if (!step.total.is_null())
                     body["total"] = step.total;
-                f.reply(kList, body);
+                f.reply(kProductList, body);
                 break;
             }
             case Page::html:
-                f.replyRaw(kList, "<html><body>Bad gateway</body></html>");
+                f.replyRaw(kProductList, "<html><body>Bad gateway</body></html>");
                 break;
             case Page::jsonList:
-                f.reply(kList, products(9000, 2));
+                f.reply(kProductList, products(9000, 2));
                 break;
             case Page::noList:
-                f.reply(kList, json{{"message", "ok"}});
+                f.reply(kProductList, json{{"message", "ok"}});
                 break;
             case Page::dropped:
-                f.dropConnection(kList);
+                f.dropConnection(kProductList);
                 break;
             }
         }
@@ -151,12 +151,12 @@ TEST(ProductPullWalk, theCursorMovesAndStaleRowsGoOnlyAfterACompleteListing)
             pages << QString::number(i);
         // The network layer sends a request again, once, when a kept-alive connection closes
         // without an answer.
-        QStringList offsets = f.sent(kList, u"offset"_qs);
+        QStringList offsets = f.sent(kProductList, u"offset"_qs);
         offsets.removeDuplicates();
         EXPECT_EQ(offsets, pages);
-        for (const QString &limit : f.sent(kList, u"limit"_qs))
+        for (const QString &limit : f.sent(kProductList, u"limit"_qs))
             EXPECT_EQ(limit, u"200"_qs);
-        for (const QString &since : f.sent(kList, u"updated_since"_qs))
+        for (const QString &since : f.sent(kProductList, u"updated_since"_qs))
             EXPECT_EQ(since, c.cursor.value_or(u"-"_qs));
         EXPECT_EQ(f.one(u"SELECT COUNT(*) FROM products WHERE server_id IS NOT NULL AND server_id <> '9999'"_qs),
                   QString::number(c.stored));
@@ -170,9 +170,9 @@ TEST(ProductPullWalk, theCursorMovesAndStaleRowsGoOnlyAfterACompleteListing)
 TEST_F(ProductPullTest, everyQueryValueIsPercentEncoded)
 {
     SyncTimestamps::touch(scope.preferences(), u"products"_qs, u"2026-04-01T09:00:00+03:00"_qs);
-    reply(kList, json{{"products", json::array()}});
+    reply(kProductList, json{{"products", json::array()}});
     pull();
-    const QList<RecordedRequest> sent = requests(kList);
+    const QList<RecordedRequest> sent = requests(kProductList);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent.front().query.contains(u"%2B03"_qs)) << sent.front().query.toStdString();
     EXPECT_FALSE(sent.front().query.contains(u'+')) << sent.front().query.toStdString();
@@ -184,7 +184,7 @@ TEST_F(ProductPullTest, aRecordIsReadWithTheLenientReaders)
     exec(u"INSERT INTO brands (id, server_id, name) VALUES ('brand3', '3', 'Three')"_qs);
     exec(u"INSERT INTO contacts (id, server_id, name) VALUES ('sup8', '8', 'Supplier')"_qs);
     reply(
-        kList,
+        kProductList,
         json{
             {"products",
              {{{"id", 17},
@@ -240,7 +240,7 @@ TEST_F(ProductPullTest, theSecondChoiceCategoryStandsInWhenTheFirstIsNotKnown)
 {
     exec(u"INSERT INTO categories (id, server_id, name) VALUES ('cat4', '4', 'Four')"_qs);
     reply(
-        kList,
+        kProductList,
         json{{"products",
               {{{"id", 1}, {"name", "A"}, {"category_ids", R"([{"id": 4, "position": 0}, {"id": 9, "position": 1}])"}},
                {{"id", 2}, {"name", "B"}, {"category", {{"id", 4}}}}}}});
@@ -255,7 +255,7 @@ TEST_F(ProductPullTest, aKnownRowIsOverwrittenButStockHeldByAnUnsentSaleStays)
     exec(u"INSERT INTO orders (id, order_amount, synced) VALUES ('o1', 10, 0)"_qs);
     exec(u"INSERT INTO order_items (id, order_id, product_id, product_name, quantity, price) VALUES "
          "('i1', 'o1', 'held', 'Old', 1, 10)"_qs);
-    reply(kList, json{{"products",
+    reply(kProductList, json{{"products",
                        {{{"id", 1}, {"name", "New"}, {"selling_price", 20}, {"quantity", 50}},
                         {{"id", 2}, {"name", "New"}, {"selling_price", 20}, {"quantity", 50}}}}});
     LogCapture log;
@@ -273,7 +273,7 @@ TEST_F(ProductPullTest, anUnsentProductIsClaimedByCodeThenByName)
     exec(u"INSERT INTO products (id, name, code, selling_price) VALUES ('bycode', 'Local name', 'P-100', 1), "
          "('byname', 'Tea', NULL, 1)"_qs);
     LogCapture log;
-    reply(kList,
+    reply(kProductList,
           json{{"products",
                 {{{"id", 40}, {"name", "Server name"}, {"product_code", "P-100"}}, {{"id", 41}, {"name", "Tea"}}}}});
     pull();
@@ -291,7 +291,7 @@ TEST_F(ProductPullTest, anInsertTheUniqueIndexRefusesFallsBackAndThePageGoesOn)
     exec(u"CREATE TEMP TRIGGER late_writer BEFORE INSERT ON products WHEN NEW.server_id = '5' "
          "BEGIN SELECT RAISE(ABORT, 'UNIQUE constraint failed: products.server_id'); END"_qs);
     LogCapture log;
-    reply(kList, json{{"products", {{{"id", 5}, {"name", "Server"}}, {{"id", 6}, {"name", "Next"}}}}});
+    reply(kProductList, json{{"products", {{{"id", 5}, {"name", "Server"}}, {{"id", 6}, {"name", "Next"}}}}});
     pull();
     EXPECT_EQ(column(u"SELECT server_id FROM products"_qs), QStringList{u"6"_qs});
     EXPECT_TRUE(log.contains(
@@ -309,7 +309,7 @@ TEST_F(ProductPullTest, aFailingRecordIsSkippedAloneItsMapEntryWithdrawnAndStill
     exec(u"CREATE TEMP TRIGGER refuse_update BEFORE UPDATE ON products WHEN NEW.name = 'Bad' "
          "BEGIN SELECT RAISE(ABORT, 'refused by test'); END"_qs);
     LogCapture log;
-    reply(kList, json{{"products",
+    reply(kProductList, json{{"products",
                        {{{"id", 1}, {"name", "Good"}},
                         {{"id", 2}, {"name", "Bad"}},
                         {{"id", 3}, {"name", "Bad"}},
@@ -332,7 +332,7 @@ TEST_F(ProductPullTest, aPageWhoseTransactionFailsLeavesNoRowAndNoMapEntryAndThe
     exec(u"PRAGMA foreign_keys = ON"_qs);
     exec(u"CREATE TEMP TRIGGER dangling AFTER INSERT ON products WHEN NEW.server_id = '2' "
          "BEGIN INSERT INTO guard VALUES ('nothing'); END"_qs);
-    reply(kList, json{{"products", {{{"id", 1}, {"name", "A"}}, {{"id", 2}, {"name", "B"}}}}});
+    reply(kProductList, json{{"products", {{{"id", 1}, {"name", "A"}}, {{"id", 2}, {"name", "B"}}}}});
     bool threw = false;
     try {
         pull();

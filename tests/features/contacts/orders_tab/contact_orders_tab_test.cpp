@@ -29,7 +29,7 @@ namespace {
 
 using Row = std::vector<std::pair<QString, SqlValue>>;
 
-qint64 day(int offset)
+qint64 ordersDay(int offset)
 {
     return QDateTime(QDate(2026, 5, 1).addDays(offset), QTime(10, 0)).toSecsSinceEpoch();
 }
@@ -64,9 +64,9 @@ struct TabsShop : OrderScreenShop
                                        {u"po_number"_qs, u"PO-"_qs + id},
                                        {u"supplier_id"_qs, contact},
                                        {u"status"_qs, status},
-                                       {u"date"_qs, day(date)},
+                                       {u"date"_qs, ordersDay(date)},
                                        {u"total_amount"_qs, 1500.5},
-                                       {u"created_at"_qs, day(date)}});
+                                       {u"created_at"_qs, ordersDay(date)}});
         for (const QString &p : products)
             insert(u"purchase_order_items"_qs, {{u"id"_qs, newId()}, {u"purchase_order_id"_qs, id}, {u"product_id"_qs, p}});
     }
@@ -76,9 +76,9 @@ struct TabsShop : OrderScreenShop
                                          {u"invoice_number"_qs, u"PINV-"_qs + id},
                                          {u"supplier_id"_qs, contact},
                                          {u"status"_qs, status},
-                                         {u"invoice_date"_qs, day(date)},
+                                         {u"invoice_date"_qs, ordersDay(date)},
                                          {u"total"_qs, 240.0},
-                                         {u"created_at"_qs, day(date)}});
+                                         {u"created_at"_qs, ordersDay(date)}});
         for (const QString &p : products)
             insert(u"purchase_invoice_items"_qs,
                    {{u"id"_qs, newId()}, {u"purchase_invoice_id"_qs, id}, {u"product_id"_qs, p}});
@@ -91,8 +91,8 @@ struct TabsShop : OrderScreenShop
                                 {u"status"_qs, u"approved"_qs},
                                 {u"contact_id"_qs, contact},
                                 {u"description"_qs, description},
-                                {u"voucher_date"_qs, day(date)},
-                                {u"created_at"_qs, day(date)}});
+                                {u"voucher_date"_qs, ordersDay(date)},
+                                {u"created_at"_qs, ordersDay(date)}});
     }
 
     ContactDetailScreen *openDetail()

@@ -30,7 +30,7 @@ struct Made
     std::optional<json> serverRow = std::nullopt;
 };
 
-DivergencePtr divergence(const Made &made)
+DivergencePtr madeDivergence(const Made &made)
 {
     auto d = std::make_shared<Divergence>();
     d->entity = QString::fromLatin1(made.entity);
@@ -104,7 +104,7 @@ TEST(DivergenceReconciler, OneFixIsGuardedAndSaysWhatCameOfIt)
     shop.queued(u"category"_qs, u"c-refused"_qs);
     SyncEngine &engine = shop.scope.appScope().syncEngine();
     for (const Case &c : cases) {
-        const ReconcileResult result = applied(shop, divergence(c.made), c.confirmed);
+        const ReconcileResult result = applied(shop, madeDivergence(c.made), c.confirmed);
         EXPECT_EQ(result.outcome, c.outcome) << c.name;
         EXPECT_EQ(result.error, c.error) << c.name;
         EXPECT_FALSE(engine.isPaused()) << c.name;
@@ -124,7 +124,7 @@ TEST(DivergenceReconciler, ABusyEngineIsLeftToItsWork)
     SyncEngine &engine = shop.scope.appScope().syncEngine();
     auto pulling = shop.busyEngineFor(std::chrono::milliseconds(300));
     ASSERT_TRUE(waitUntil([&] { return engine.isBusy(); }));
-    const ReconcileResult result = applied(shop, divergence({.serverRow = json{{"id", 1}}}), true);
+    const ReconcileResult result = applied(shop, madeDivergence({.serverRow = json{{"id", 1}}}), true);
     EXPECT_EQ(result.outcome, ReconcileOutcome::skippedEngineBusy);
     QCoro::waitFor(pulling);
 }
@@ -137,13 +137,13 @@ TEST(DivergenceReconciler, APullStartsWithoutTheCursorAndChecksTheRowCame)
     // A cursor past the record's change: a pull from it would never bring it.
     SyncTimestamps::touch(shop.scope.preferences(), u"categories"_qs, u"2030-01-01T00:00:00.000Z"_qs);
     const ReconcileResult found =
-        applied(shop, divergence({.entity = "categories", .id = "5", .serverRow = json{{"id", 5}}}), false);
+        applied(shop, madeDivergence({.entity = "categories", .id = "5", .serverRow = json{{"id", 5}}}), false);
     EXPECT_EQ(found.outcome, ReconcileOutcome::success) << found.error.value_or(QString()).toStdString();
     EXPECT_EQ(count(shop.db, u"categories"_qs, u"server_id = '5'"_qs), 1);
 
     // A row the pull does not bring is no success.
     const ReconcileResult missing =
-        applied(shop, divergence({.entity = "categories", .id = "6", .serverRow = json{{"id", 6}}}), false);
+        applied(shop, madeDivergence({.entity = "categories", .id = "6", .serverRow = json{{"id", 6}}}), false);
     EXPECT_EQ(missing.outcome, ReconcileOutcome::failed);
     EXPECT_EQ(missing.error,
               u"صف غير قابل للسحب حالياً (مفتاح خارجي لم يُحل). أعد المسح بعد اكتمال سحب الجهات/الحسابات المرتبطة."_qs);
@@ -157,7 +157,7 @@ TEST(DivergenceReconciler, AFixLeavesAnotherHoldersPauseInPlace)
     {
         SyncPauseGuard checkout(engine);
         const ReconcileResult result =
-            applied(shop, divergence({.entity = "products", .fix = DivergenceFixAction::mergeDuplicates}), false);
+            applied(shop, madeDivergence({.entity = "products", .fix = DivergenceFixAction::mergeDuplicates}), false);
         EXPECT_EQ(result.outcome, ReconcileOutcome::success);
         EXPECT_TRUE(engine.isPaused()) << "the open checkout still holds the engine";
     }

@@ -92,7 +92,7 @@ TEST(ReportsScreen, ACardPushesItsReportOverTheHub)
         QAbstractButton *card = desk.hub()->card(QString::fromLatin1(name));
         ASSERT_TRUE(card) << name;
         QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
-        ASSERT_TRUE(waitUntil([&] { return desk.router->currentPath() == QString::fromUtf16(path); })) << name;
+        ASSERT_TRUE(waitUntil([&, path = path] { return desk.router->currentPath() == QString::fromUtf16(path); })) << name;
         EXPECT_EQ(desk.router->stackPaths(), (QStringList{u"/reports"_qs, QString::fromUtf16(path)})) << name;
     }
 }

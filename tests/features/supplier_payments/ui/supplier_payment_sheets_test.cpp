@@ -90,9 +90,10 @@ TEST(PaymentVoucherPickerSheet, OffersTheOpenInvoicesWithWhatIsLeftOnceUnsentPay
 
 TEST(PaymentVoucherPickerSheet, PaysAnInvoiceUpToWhatIsLeftAndClosesWithThePayment)
 {
+    // Outlives the desk, whose teardown ends the picker and writes the answer here.
+    std::optional<std::optional<QString>> result;
     SheetDesk desk;
     const QString partly = desk.shop.invoice(100, 30, u"partial_paid"_qs);
-    std::optional<std::optional<QString>> result;
     pickInto(&desk, result);
     PaymentVoucherPickerSheet *picker = desk.waitFor<PaymentVoucherPickerSheet>();
     ASSERT_TRUE(picker);
@@ -123,8 +124,9 @@ TEST(PaymentVoucherPickerSheet, PaysAnInvoiceUpToWhatIsLeftAndClosesWithThePayme
 
 TEST(PaymentVoucherPickerSheet, WithNothingOpenAPrepaymentStillGoes)
 {
-    SheetDesk desk;
+    // Outlives the desk, whose teardown ends the picker and writes the answer here.
     std::optional<std::optional<QString>> result;
+    SheetDesk desk;
     pickInto(&desk, result);
     PaymentVoucherPickerSheet *picker = desk.waitFor<PaymentVoucherPickerSheet>();
     ASSERT_TRUE(picker);

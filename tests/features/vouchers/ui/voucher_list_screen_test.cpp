@@ -224,7 +224,7 @@ TEST_F(VoucherListScreenTest, TheAddMenuOpensEachWayToMakeAVoucher)
 TEST_F(VoucherListScreenTest, ALongListHoldsOnlyTheLastPagesRead)
 {
     const int total = 3 * VoucherListModel::pageSize * VoucherListModel::keptPages / 2;
-    await(books.scope.database().run([total](SqlConnection &c) {
+    await(books.scope.database().run([](SqlConnection &c) {
         c.transaction([&] {
             for (int i = 0; i < total; ++i) {
                 const DateTime at = DateTime::fromUnixSeconds(1'780'000'000 + i);

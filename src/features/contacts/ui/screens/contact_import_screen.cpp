@@ -67,7 +67,7 @@ ContactImportScreen::ContactImportScreen(AppScope &scope, QWidget *parent)
     QWidget *page = content();
     int at = 0;
     const auto add = [&](QWidget *w) { column()->insertWidget(at++, w); };
-    const auto muted = [this](const QString &text, QWidget *parent) {
+    const auto muted = [](const QString &text, QWidget *parent) {
         VText *note = line(text, AppTypeScale::bodySmall, parent);
         note->setThemedColor(AppColors::muted, AppColors::darkInk2);
         return note;

@@ -36,6 +36,7 @@ public:
     show(QWidget *context, ContactStatementFilterState initial, int totalRows, Clock clock = &DateTime::now);
 
     bool isExpanded(Section section) const { return isOpen(int(section)); }
+    using FilterSheetPage::toggle;
     void toggle(Section section) { FilterSheetPage::toggle(int(section)); }
     FilterAccordionRow *row(Section section) const { return FilterSheetPage::row(int(section)); }
     // The option chips of the sections, named "dateChip_<key>", "kindChip_<name>",

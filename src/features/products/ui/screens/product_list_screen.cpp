@@ -128,7 +128,7 @@ ProductListScreen::ProductListScreen(AppScope &scope, QWidget *parent)
     showEmptyState(false);
 
     auto *grid = m_page->grid();
-    auto applyMode = [this, grid] { grid->setGridAspectRatio(grid->columnCount() == 3 ? 0.85 : 1.1); };
+    auto applyMode = [grid] { grid->setGridAspectRatio(grid->columnCount() == 3 ? 0.85 : 1.1); };
     applyMode();
     connect(&scope.service<ListViewModeStore>(), &ListViewModeStore::changed, this,
             [applyMode](const QString &key, ListViewMode) {

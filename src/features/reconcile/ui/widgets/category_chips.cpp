@@ -103,7 +103,7 @@ CategoryChips::CategoryChips(const DivergenceSummary &summary, const std::option
         auto *chip = new CategoryChip(DivergenceLooks::categoryLabel(category, words), count,
                                       DivergenceLooks::categoryColor(category), selected == category, strip);
         chip->setObjectName(u"reconcileCategory_"_qs + nameOf(category));
-        connect(chip, &QAbstractButton::clicked, this, [onSelect, category] { onSelect(category); });
+        connect(chip, &QAbstractButton::clicked, this, [onSelect, category = category] { onSelect(category); });
         strip->addChip(chip);
     }
     column->addWidget(strip);

@@ -431,7 +431,7 @@ QWidget *PrintSettingsScreen::languageSection()
         row->setObjectName(u"receiptLanguage:"_qs + receiptLanguageName(language));
         // Tapping the chosen one stores it again, as any tap does.
         connect(row, &QAbstractButton::clicked, this,
-                [this, language] { m_print.receiptLanguageProvider().setLanguage(language); });
+                [this, language = language] { m_print.receiptLanguageProvider().setLanguage(language); });
         column->addWidget(row);
         m_languages.push_back(row);
     }
