@@ -50,6 +50,11 @@ CatalogueListScreen::CatalogueListScreen(AppScope &scope, const QString &screenK
 
 CatalogueListScreen::~CatalogueListScreen() = default;
 
+QWidget *CatalogueListScreen::buildRow(int, QWidget *)
+{
+    return nullptr;
+}
+
 void CatalogueListScreen::restart()
 {
     m_watch.reset();

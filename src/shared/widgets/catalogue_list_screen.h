@@ -32,8 +32,9 @@ protected:
 
     // The watch of the rows for a search text; it reports through showRows and showError.
     virtual std::unique_ptr<QueryWatch> watch(const QString &search) = 0;
-    // The view of one row, built as the user scrolls.
-    virtual QWidget *buildRow(int index, QWidget *parent) = 0;
+    // The view of one row, built as the user scrolls; none for a screen that paints its rows in
+    // a view of its own (SearchableListPage::setRowsView).
+    virtual QWidget *buildRow(int index, QWidget *parent);
     // Shows the loading state and watches again; subclasses call it once they are made.
     void restart();
     // The rows the watch gave: count of them, or its error's text.
