@@ -58,7 +58,8 @@ QWidget *CatalogueListScreen::buildRow(int, QWidget *)
 void CatalogueListScreen::restart()
 {
     m_watch.reset();
-    m_page->showLoading();
+    if (!m_keepRows || m_page->view() != SearchableListPage::View::rows)
+        m_page->showLoading();
     m_watch = watch(m_search.text());
 }
 

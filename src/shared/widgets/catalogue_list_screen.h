@@ -37,6 +37,9 @@ protected:
     virtual QWidget *buildRow(int index, QWidget *parent);
     // Shows the loading state and watches again; subclasses call it once they are made.
     void restart();
+    // Rows on screen stay there while a new search or refresh reads, instead of the skeleton,
+    // for a list whose model keeps its rows until the new ones arrive.
+    void setKeepsRowsWhileLoading(bool keep) { m_keepRows = keep; }
     // The rows the watch gave: count of them, or its error's text.
     void showRows(int count);
     void showError(const QString &message);
@@ -53,4 +56,5 @@ private:
     SearchableListPage *m_page;
     VIconButton *m_add;
     std::unique_ptr<QueryWatch> m_watch;
+    bool m_keepRows = false;
 };

@@ -95,6 +95,8 @@ FixedAssetsScreen::FixedAssetsScreen(AppScope &scope, QWidget *parent)
     listColumn->addWidget(m_list);
     m_list->viewport()->installEventFilter(this);
     page()->setRowsView(m_listPage);
+    // The model keeps its rows until the new search's arrive: no skeleton between keystrokes.
+    setKeepsRowsWhileLoading(true);
     const auto open = [this](const QModelIndex &index) {
         if (const FixedAssetModel *asset = m_model->assetAt(index.row()))
             showDetail(*asset);

@@ -8,6 +8,7 @@
 #include "shared/widgets/v_icons.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -52,6 +53,23 @@ VBadgeVariant assetBadgeVariant(AssetStatus status)
         break;
     }
     return VBadgeVariant::ok;
+}
+
+// Whether a text of the card's own (a label, a percentage) fits its box uncut. Those texts are
+// few and come back on every card of every paint: measured once, they are drawn without the
+// ellipsis pass, which lays the text out a second time.
+Qt::TextElideMode assetElideFor(const QString &text, const AppTextStyle &style, qreal width)
+{
+    static QHash<QString, qreal> widths;
+    const QFont font = style.font();
+    const QString key = font.key() + u'\n' + text;
+    auto found = widths.constFind(key);
+    if (found == widths.constEnd()) {
+        if (widths.size() > 512)
+            widths.clear();
+        found = widths.insert(key, QFontMetricsF(font).horizontalAdvance(text));
+    }
+    return *found <= width ? Qt::ElideNone : Qt::ElideRight;
 }
 
 qreal assetTopHeight()
@@ -107,11 +125,13 @@ FixedAssetCard::FixedAssetCard(const QRectF &card, const FixedAssetModel &asset,
 
     const AppTextStyle shareStyle = assetSmallStyle({});
     const QRectF shareRow(inner.left(), y, inner.width(), shareStyle.lineHeightPx());
-    m_pieces.push_back({FixedAssetCardPart::shareLabel, shareRow, tr(u"Depreciation"_qs, u"الإهلاك"_qs),
-                        shareStyle});
-    m_pieces.push_back({FixedAssetCardPart::share, shareRow,
-                        QString::number(asset.depreciationPercentage(), 'f', 1) + u'%',
-                        shareStyle.withColor(m_tone).withWeight(700), Qt::AlignTrailing});
+    const QString shareLabel = tr(u"Depreciation"_qs, u"الإهلاك"_qs);
+    m_pieces.push_back({FixedAssetCardPart::shareLabel, shareRow, shareLabel, shareStyle, Qt::AlignLeading,
+                        assetElideFor(shareLabel, shareStyle, shareRow.width())});
+    const QString share = QString::number(asset.depreciationPercentage(), 'f', 1) + u'%';
+    const AppTextStyle shareFigure = shareStyle.withColor(m_tone).withWeight(700);
+    m_pieces.push_back({FixedAssetCardPart::share, shareRow, share, shareFigure, Qt::AlignTrailing,
+                        assetElideFor(share, shareFigure, shareRow.width())});
     y += shareRow.height() + assetCardRowGap;
 
     // Three equal columns, each a muted label over its amount.
@@ -134,14 +154,16 @@ FixedAssetCard::FixedAssetCard(const QRectF &card, const FixedAssetModel &asset,
     for (int i = 0; i < 3; ++i) {
         const qreal left = inner.left() + i * (columnWidth + assetCardColumnGap);
         m_pieces.push_back({columns[i].label, QRectF(left, y, columnWidth, caption.lineHeightPx()), columns[i].text,
-                            caption});
+                            caption, Qt::AlignLeading, assetElideFor(columns[i].text, caption, columnWidth)});
         // The amount, as wide as its figures, stands at the start of its column under the label:
         // on the right in Arabic once mirrored, though it reads left to right.
         const QString figure = AssetTexts::amount(columns[i].value);
-        const qreal width = std::min(columnWidth, QFontMetricsF(amount.font()).horizontalAdvance(figure) + 2);
+        const qreal natural = QFontMetricsF(amount.font()).horizontalAdvance(figure) + 2;
         m_pieces.push_back({columns[i].amount,
-                            QRectF(left, y + caption.lineHeightPx() + assetCardLineGap, width, amount.lineHeightPx()),
-                            figure, amount, Qt::AlignLeft | Qt::AlignAbsolute});
+                            QRectF(left, y + caption.lineHeightPx() + assetCardLineGap,
+                                   std::min(columnWidth, natural), amount.lineHeightPx()),
+                            figure, amount, Qt::AlignLeft | Qt::AlignAbsolute,
+                            natural <= columnWidth ? Qt::ElideNone : Qt::ElideRight});
     }
     if (m_rtl)
         mirror();
@@ -203,7 +225,7 @@ void FixedAssetCard::paint(QPainter &painter) const
             painter.setFont(piece.style.font());
             painter.setPen(piece.style.color.isValid() ? piece.style.color : AppTheme::of(m_brightness).mode.text);
             DataText::draw(painter, piece.box, piece.alignment | Qt::AlignVCenter, piece.text, interface,
-                           Qt::ElideRight);
+                           piece.elide);
             break;
         }
     }

@@ -39,6 +39,8 @@ struct FixedAssetCardPiece
     AppTextStyle style;
     // Where the text sits in its box, read in the interface's direction.
     Qt::Alignment alignment = Qt::AlignLeading;
+    // Cut with an ellipsis when it does not fit; off for a text measured to fit.
+    Qt::TextElideMode elide = Qt::ElideRight;
 };
 
 // One asset in the list, painted: a tinted icon, its name and location with the status badge at
