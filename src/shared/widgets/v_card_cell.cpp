@@ -74,9 +74,9 @@ void VCardCell::setUpList(QListView *list)
 }
 
 void VCardCell::layOut(QWidget *page, QListView *list, ListViewMode mode, int gap,
-                       const std::function<void(int width, ListViewMode drawn)> &setCell)
+                       const std::function<void(int width, ListViewMode drawn)> &setCell, std::optional<int> padding)
 {
-    const int side = int(ResponsiveContext::contentPadding(page));
+    const int side = padding.value_or(int(ResponsiveContext::contentPadding(page)));
     const int inset = mode == ListViewMode::compact ? side / 2 : side - gap / 2;
     page->layout()->setContentsMargins(inset, 0, inset, 0);
     const int width = std::max(120, list->viewport()->width() - 1);

@@ -180,13 +180,27 @@ TEST_F(FixedAssetsScreenTest, theFilterAndTheSearchNarrowTheListButNotTheTotals)
     open();
     ASSERT_TRUE(showing({u"Shelf"_qs, u"Till"_qs, u"Van"_qs}));
     EXPECT_TRUE(screen->summarySection()->isVisible());
-    // Each chip shows whole, not cut to the strip's first few pixels.
-    for (const char *chip : {"assetTotalCount", "assetBookValue", "assetTotalDepreciation", "assetActiveCount"}) {
-        auto *box = screen->summarySection()->findChild<QWidget *>(QString::fromLatin1(chip));
-        ASSERT_NE(box, nullptr) << chip;
-        EXPECT_GE(box->height(), box->sizeHint().height()) << chip;
-        EXPECT_GE(screen->summarySection()->viewport()->height(), box->geometry().bottom() + 1) << chip;
+    // Each chip shows whole, not cut to the strip's first few pixels, nor squeezed on a phone.
+    for (const int width : {700, 400}) {
+        window->resize(width, 900);
+        settle();
+        for (const char *chip : {"assetTotalCount", "assetBookValue", "assetTotalDepreciation", "assetActiveCount"}) {
+            SCOPED_TRACE(width);
+            auto *box = screen->summarySection()->findChild<QWidget *>(QString::fromLatin1(chip));
+            ASSERT_NE(box, nullptr) << chip;
+            EXPECT_GE(box->height(), box->sizeHint().height()) << chip;
+            EXPECT_GE(box->width(), box->sizeHint().width()) << chip;
+            EXPECT_GE(screen->summarySection()->viewport()->height(), box->geometry().bottom() + 1) << chip;
+        }
+        // The cards line up with the search field above them (its widget holds the focus glow).
+        QListView *list = screen->listView();
+        const QRectF first = screen->cardDelegate()->cardRect(list->visualRect(list->model()->index(0, 0)));
+        EXPECT_EQ(list->viewport()->mapTo(screen, first.topLeft().toPoint()).x(),
+                  screen->page()->searchBar()->mapTo(screen, QPoint(0, 0)).x() + VSearchBar::glowSpread)
+            << width;
     }
+    window->resize(700, 900);
+    settle();
     EXPECT_EQ(summaryValue(u"assetTotalCount"_qs), u"3");
     EXPECT_EQ(summaryValue(u"assetActiveCount"_qs), u"1");
     // The disposed till is left out of the values.

@@ -52,7 +52,8 @@ FixedAssetsScreen::FixedAssetsScreen(AppScope &scope, QWidget *parent)
                                      VButtonVariant::ghost, this)),
       m_filterMenu(new QMenu(this)), m_model(new FixedAssetListModel(scope.appDatabase(), this)),
       m_cards(new FixedAssetCardDelegate([this](int row) { return m_model->assetAt(row); }, this)),
-      m_listPage(new QWidget(this)), m_list(new QListView(m_listPage))
+      m_listPage(new QWidget(this)), m_list(new QListView(m_listPage)),
+      m_side(int(ResponsiveContext::contentPadding(this)))
 {
     setObjectName(QStringLiteral("FixedAssetsScreen"));
     auto tr = [this](const QString &english, const QString &arabic) {
@@ -153,7 +154,7 @@ void FixedAssetsScreen::followModel()
 void FixedAssetsScreen::relayout()
 {
     VCardCell::layOut(m_listPage, m_list, ListViewMode::list, FixedAssetCardDelegate::gap,
-                      [this](int width, ListViewMode) { m_cards->setCellWidth(width); });
+                      [this](int width, ListViewMode) { m_cards->setCellWidth(width); }, m_side);
 }
 
 bool FixedAssetsScreen::eventFilter(QObject *watched, QEvent *event)

@@ -61,4 +61,6 @@ private:
     FixedAssetCardDelegate *m_cards;
     QWidget *m_listPage;
     QListView *m_list;
+    // The side padding the bar and the search took: the cards line up with them.
+    int m_side;
 };
