@@ -1,7 +1,7 @@
 // The fixed assets screen on a device holding 5,000 assets: a search keystroke, from the text
 // the bar reports to the screen's list repainted with the matching cards and its totals current
 // (the list's count and first page on the database worker, its rows mapped, delivered, the first
-// cards built and painted), against the bare LIKE select of every matching row on a connection
+// cards painted), against the bare LIKE select of every matching row on a connection
 // of its own, its rows stepped and their columns read. The two alternate, one search text after another. Targets: under
 // 100 ms, and at most 3 times the bare select.
 #include "bench_stats.h"
@@ -11,13 +11,13 @@
 #include "core/l10n/app_localizations.h"
 #include "features/fixed_assets/providers/fixed_asset_search.h"
 #include "features/fixed_assets/ui/screens/fixed_assets_screen.h"
-#include "features/fixed_assets/ui/widgets/fixed_asset_card.h"
+#include "features/fixed_assets/providers/fixed_asset_list_model.h"
 #include "features/fixed_assets/ui/widgets/fixed_asset_summary_section.h"
-#include "shared/widgets/adaptive_item_grid.h"
 #include "shared/widgets/searchable_list_page.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListView>
 #include <QVBoxLayout>
 
 #include <sqlite3.h>
@@ -108,7 +108,8 @@ int main(int argc, char **argv)
     };
     int screenRound = 0;
     int bareRound = 0;
-    AdaptiveItemGrid *grid = screen->page()->grid();
+    QListView *list = screen->listView();
+    const FixedAssetListModel *model = screen->model();
     const auto viaScreen = [&] {
         // A new text every time, so nothing is answered from what the screen holds.
         const QString text = searchText(screenRound++);
@@ -116,13 +117,13 @@ int main(int argc, char **argv)
         t.start();
         search.setText(text);
         until([&] {
-            if (screen->page()->view() != SearchableListPage::View::rows || grid->itemViews().isEmpty())
+            if (screen->page()->view() != SearchableListPage::View::rows || model->rowCount() == 0)
                 return false;
-            const auto *first = static_cast<const FixedAssetCard *>(grid->itemViews().front());
-            return first->hasAsset() && first->asset().name.startsWith(text.section(u' ', 0, 0)) &&
+            const FixedAssetModel *first = model->assetAt(0);
+            return first && first->name.startsWith(text.section(u' ', 0, 0)) &&
                    screen->summarySection()->summary().totalCount == kAssets;
         });
-        grid->viewport()->repaint();
+        list->viewport()->repaint();
         return t.nsecsElapsed();
     };
     const auto viaBare = [&] { return bareQuery(bare, (u'%' + searchText(bareRound++) + u'%').toUtf8()); };

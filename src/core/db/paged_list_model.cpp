@@ -36,17 +36,24 @@ void PagedListModelBase::requery()
     m_readPage = source.page;
     m_watch = m_db.watch<Head>(
         source.tables,
-        [select = std::move(source.select), read = std::move(source.page)](SqlConnection &c) {
+        [select = std::move(source.select), read = std::move(source.page),
+         rowsIn = std::move(source.rowsIn)](SqlConnection &c) {
             Head head;
             head.select = select(c);
             if (head.select.nothing)
                 return head;
+            head.first = read(c, head.select, 0);
+            // A first page with room to spare holds every row there is: it is the count, and a
+            // search that matches few rows scans the table once, not twice.
+            if (const int held = head.first && rowsIn ? rowsIn(head.first) : pageSize; held < pageSize) {
+                head.count = held;
+                return head;
+            }
             const QString count =
                 QStringLiteral("SELECT COUNT(*) AS n FROM ") + head.select.table +
                 (head.select.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + head.select.where);
             const auto row = c.selectFirst(count, head.select.args);
             head.count = row ? int(row->integer(u"n")) : 0;
-            head.first = read(c, head.select, 0);
             return head;
         },
         [this](const Head &head) { takeHead(head); }, [this](const QString &error) { fail(error); });

@@ -54,6 +54,8 @@ protected:
         QStringList tables;
         std::function<PagedSelect(SqlConnection &)> select;
         std::function<PageData(SqlConnection &, const PagedSelect &, int page)> page;
+        // How many rows a page read holds.
+        std::function<int(const PageData &)> rowsIn;
     };
 
     PagedListModelBase(AppDatabase &db, QObject *parent);
@@ -157,6 +159,7 @@ private:
                     if (extras)
                         data->extras = extras(c, data->rows);
                     return data;
-                }};
+                },
+                [](const PageData &page) { return int(static_cast<const Data *>(page.get())->rows.size()); }};
     }
 };

@@ -50,10 +50,16 @@ CatalogueListScreen::CatalogueListScreen(AppScope &scope, const QString &screenK
 
 CatalogueListScreen::~CatalogueListScreen() = default;
 
+QWidget *CatalogueListScreen::buildRow(int, QWidget *)
+{
+    return nullptr;
+}
+
 void CatalogueListScreen::restart()
 {
     m_watch.reset();
-    m_page->showLoading();
+    if (!m_keepRows || m_page->view() != SearchableListPage::View::rows)
+        m_page->showLoading();
     m_watch = watch(m_search.text());
 }
 

@@ -32,10 +32,14 @@ protected:
 
     // The watch of the rows for a search text; it reports through showRows and showError.
     virtual std::unique_ptr<QueryWatch> watch(const QString &search) = 0;
-    // The view of one row, built as the user scrolls.
-    virtual QWidget *buildRow(int index, QWidget *parent) = 0;
+    // The view of one row, built as the user scrolls; none for a screen that paints its rows in
+    // a view of its own (SearchableListPage::setRowsView).
+    virtual QWidget *buildRow(int index, QWidget *parent);
     // Shows the loading state and watches again; subclasses call it once they are made.
     void restart();
+    // Rows on screen stay there while a new search or refresh reads, instead of the skeleton,
+    // for a list whose model keeps its rows until the new ones arrive.
+    void setKeepsRowsWhileLoading(bool keep) { m_keepRows = keep; }
     // The rows the watch gave: count of them, or its error's text.
     void showRows(int count);
     void showError(const QString &message);
@@ -52,4 +56,5 @@ private:
     SearchableListPage *m_page;
     VIconButton *m_add;
     std::unique_ptr<QueryWatch> m_watch;
+    bool m_keepRows = false;
 };

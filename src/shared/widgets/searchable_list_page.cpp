@@ -72,6 +72,14 @@ void SearchableListPage::setSearchText(const QString &text)
     m_settingText = false;
 }
 
+void SearchableListPage::setRowsView(QWidget *rows)
+{
+    m_rowsView = rows;
+    m_stack->addWidget(rows);
+    if (m_view == View::rows)
+        m_stack->setCurrentWidget(rows);
+}
+
 void SearchableListPage::showLoading()
 {
     m_view = View::loading;
@@ -99,6 +107,10 @@ void SearchableListPage::showRows(int count)
         return;
     }
     m_view = View::rows;
+    if (m_rowsView) {
+        m_stack->setCurrentWidget(m_rowsView);
+        return;
+    }
     m_grid->setItemCount(count);
     m_stack->setCurrentWidget(m_grid);
 }

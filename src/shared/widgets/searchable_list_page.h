@@ -32,6 +32,10 @@ public:
     void setSearchText(const QString &text);
     VEmptyState *emptyState() const { return m_empty; }
     AdaptiveItemGrid *grid() const { return m_grid; }
+    // A screen that paints its rows itself (a list view over its model) hands that view here:
+    // it stands where the grid would, and showRows shows it without building any row.
+    void setRowsView(QWidget *rows);
+    QWidget *rowsView() const { return m_rowsView; }
     // The error view: by default a centred "Error: text"; a screen that shows its errors as an
     // empty state with their text as the title asks for that here.
     void setErrorAsEmptyState(bool asEmptyState) { m_errorAsEmptyState = asEmptyState; }
@@ -56,6 +60,7 @@ private:
     VEmptyState *m_errorState;
     VEmptyState *m_empty;
     AdaptiveItemGrid *m_grid;
+    QWidget *m_rowsView = nullptr;
     View m_view = View::loading;
     bool m_errorAsEmptyState = false;
     bool m_settingText = false;

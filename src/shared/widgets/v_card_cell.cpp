@@ -38,12 +38,19 @@ void VCardCell::paintFrame(QPainter &painter, const QStyleOptionViewItem &option
         const qreal bottom = option.rect.bottom() + 0.5;
         painter.drawLine(QPointF(option.rect.left(), bottom), QPointF(option.rect.right(), bottom));
     } else {
+        const qreal radius = AppRadius::cardBorder;
+        const qreal half = AppStroke::hairline / 2;
         QPainterPath frame;
-        frame.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::cardBorder, AppRadius::cardBorder);
+        frame.addRoundedRect(card.adjusted(half, half, -half, -half), radius, radius);
         painter.fillPath(frame, theme.mode.card);
-        painter.setPen(QPen(hovered ? AppColors::withOpacity(theme.colorScheme.primary, 0.5) : theme.mode.border,
-                            AppStroke::hairline));
-        painter.drawPath(frame);
+        // The border as the ring a hairline pen would stroke along the frame, filled: stroking
+        // rasterises the whole card and costs ten times as much, on every card of every paint.
+        QPainterPath border;
+        border.addRoundedRect(card, radius + half, radius + half);
+        border.addRoundedRect(card.adjusted(2 * half, 2 * half, -2 * half, -2 * half), radius - half, radius - half);
+        border.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(border,
+                         hovered ? AppColors::withOpacity(theme.colorScheme.primary, 0.5) : theme.mode.border);
     }
     painter.restore();
 }
@@ -67,9 +74,9 @@ void VCardCell::setUpList(QListView *list)
 }
 
 void VCardCell::layOut(QWidget *page, QListView *list, ListViewMode mode, int gap,
-                       const std::function<void(int width, ListViewMode drawn)> &setCell)
+                       const std::function<void(int width, ListViewMode drawn)> &setCell, std::optional<int> padding)
 {
-    const int side = int(ResponsiveContext::contentPadding(page));
+    const int side = padding.value_or(int(ResponsiveContext::contentPadding(page)));
     const int inset = mode == ListViewMode::compact ? side / 2 : side - gap / 2;
     page->layout()->setContentsMargins(inset, 0, inset, 0);
     const int width = std::max(120, list->viewport()->width() - 1);

@@ -6,6 +6,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <optional>
 
 class QListView;
 class QPainter;
@@ -31,6 +32,9 @@ struct VCardCell
     // screen's padding for compact lines, less half a gap for cards, which carry it themselves),
     // and `setCell` the width of one of one, two or three columns and the mode to draw in (a
     // board draws as the list).
+    // `side` is the screen's padding when its other rows took theirs once, so the cards line up
+    // with them; by default, that of the window's width now.
     static void layOut(QWidget *page, QListView *list, ListViewMode mode, int gap,
-                       const std::function<void(int width, ListViewMode drawn)> &setCell);
+                       const std::function<void(int width, ListViewMode drawn)> &setCell,
+                       std::optional<int> side = std::nullopt);
 };

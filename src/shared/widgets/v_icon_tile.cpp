@@ -99,23 +99,32 @@ void VIconTile::setDsIcon(const std::optional<VIconData> &icon)
     update();
 }
 
-void VIconTile::paintEvent(QPaintEvent *)
+void VIconTile::paint(QPainter &painter, const QRectF &box, VIconTileTone tone, Brightness brightness,
+                      const VIconSource &icon, int iconEdge)
 {
-    const VIconTileColors colors = resolve(m_tone, AppTheme::brightnessOf(this));
-    const qreal radius = radiusFor(m_edge);
-    const QSizeF box(m_edge, m_edge);
-    QPainter painter(this);
+    const VIconTileColors colors = resolve(tone, brightness);
+    const qreal radius = radiusFor(int(box.width()));
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.topLeft());
+    const QRectF local(QPointF(0, 0), box.size());
     if (colors.dashed) {
-        VDashPainter::paintRoundedOutline(painter, box, radius, colors.outline.value_or(AppColors::muted));
+        VDashPainter::paintRoundedOutline(painter, box.size(), radius, colors.outline.value_or(AppColors::muted));
     } else {
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(QPointF(0, 0), box), radius, radius);
+        shape.addRoundedRect(local, radius, radius);
         painter.fillPath(shape, colors.background);
     }
-    QRectF iconBox(0, 0, m_iconEdge, m_iconEdge);
-    iconBox.moveCenter(QRectF(QPointF(0, 0), box).center());
-    m_icon.paint(painter, iconBox, colors.foreground);
+    QRectF iconBox(0, 0, iconEdge, iconEdge);
+    iconBox.moveCenter(local.center());
+    icon.paint(painter, iconBox, colors.foreground);
+    painter.restore();
+}
+
+void VIconTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(0, 0, m_edge, m_edge), m_tone, AppTheme::brightnessOf(this), m_icon, m_iconEdge);
 }
 
 void VIconTile::changeEvent(QEvent *event)

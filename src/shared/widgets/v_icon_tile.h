@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // The colour sets of an icon tile.
 enum class VIconTileTone { paper, accentSoft, accentSolid, inkSolid, warnSoft, dangerSoft, infoSoft, dashed };
 
@@ -35,6 +37,9 @@ public:
 
     static VIconTileColors resolve(VIconTileTone tone, Brightness brightness);
     static qreal radiusFor(int edge);
+    // A tile `box` wide drawn without a widget, for painted rows.
+    static void paint(QPainter &painter, const QRectF &box, VIconTileTone tone, Brightness brightness,
+                      const VIconSource &icon, int iconEdge);
     // "VIconTileTone.accentSoft".
     static QString toneName(VIconTileTone tone);
 

@@ -110,22 +110,32 @@ qreal VStatusBadge::borderWidth() const
     return colors().border ? AppStroke::hairline : 0;
 }
 
-QSize VStatusBadge::sizeHint() const
+QSize VStatusBadge::sizeFor(const QString &label, const VBadgeColors &colors)
 {
     const AppTextStyle style = labelStyle();
-    const QSizeF text(QFontMetricsF(style.font()).horizontalAdvance(m_label), style.lineHeightPx());
-    return VPill::sizeFor(text, statusBadgePaddingX, statusBadgePaddingY, borderWidth());
+    const QSizeF text(QFontMetricsF(style.font()).horizontalAdvance(label), style.lineHeightPx());
+    return VPill::sizeFor(text, statusBadgePaddingX, statusBadgePaddingY, colors.border ? AppStroke::hairline : 0);
+}
+
+void VStatusBadge::paint(QPainter &painter, const QRectF &box, const QString &label, const VBadgeColors &colors,
+                         Qt::LayoutDirection direction)
+{
+    const AppTextStyle style = labelStyle();
+    VPill::paint(painter, box, colors.background, colors.border);
+    const QRectF content = VPill::contentBox(box, statusBadgePaddingX, statusBadgePaddingY,
+                                             colors.border ? AppStroke::hairline : 0);
+    VPill::paintLabel(painter, content, label, style.font(), colors.foreground, direction, Qt::AlignHCenter);
+}
+
+QSize VStatusBadge::sizeHint() const
+{
+    return sizeFor(m_label, colors());
 }
 
 void VStatusBadge::paintEvent(QPaintEvent *)
 {
-    const VBadgeColors c = colors();
-    const AppTextStyle style = labelStyle();
     QPainter painter(this);
-    VPill::paint(painter, rect(), c.background, c.border);
-
-    const QRectF content = VPill::contentBox(rect(), statusBadgePaddingX, statusBadgePaddingY, borderWidth());
-    VPill::paintLabel(painter, content, m_label, style.font(), c.foreground, layoutDirection(), Qt::AlignHCenter);
+    paint(painter, rect(), m_label, colors(), layoutDirection());
 }
 
 void VStatusBadge::changeEvent(QEvent *event)

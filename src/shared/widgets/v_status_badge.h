@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // The states a document can be in, each with the look it is shown in.
 enum class VBadgeStatus { pending, completed, cancelled, draft, approved, synced, failed, processing, delivered };
 
@@ -47,6 +49,11 @@ public:
 
     static VBadgeVariant variantFromStatus(VBadgeStatus status);
     static VBadgeColors resolveColors(VBadgeVariant variant, Brightness brightness);
+    // The size of a badge with this label and these colours, and the badge itself drawn into
+    // `box`, for painted rows that show one without a widget.
+    static QSize sizeFor(const QString &label, const VBadgeColors &colors);
+    static void paint(QPainter &painter, const QRectF &box, const QString &label, const VBadgeColors &colors,
+                      Qt::LayoutDirection direction);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -139,6 +139,25 @@ TEST(PagedListModel, theCountAndTheFirstPageArriveTogetherAndTiesKeepOnePlace)
     EXPECT_EQ(extraRuns->load(), 4) << "one extra query a page";
 }
 
+// A first page short of full is the whole list and gives the count itself; from a full page on
+// the rows are counted. Either way the count is every row, at the edges of a page too.
+TEST(PagedListModel, theCountHoldsOnEitherSideOfAFullFirstPage)
+{
+    const int page = PagedListModelBase::pageSize;
+    for (const int total : {0, 1, page - 1, page, page + 1}) {
+        SCOPED_TRACE(total);
+        TestScope scope;
+        seedUnits(scope.database(), total);
+        UnitPages model(scope.database(), std::make_shared<std::atomic<int>>(0));
+        ASSERT_TRUE(waitUntil([&] { return ready(model); }));
+        EXPECT_EQ(model.rowCount(), total);
+        if (total > 0) {
+            ASSERT_TRUE(waitUntil([&] { return model.rowAt(total - 1) != nullptr; }));
+        }
+        EXPECT_EQ(model.rowAt(total), nullptr);
+    }
+}
+
 TEST(PagedListModel, aWriteKeepingTheCountReadsTheHeldPagesAgainInPlace)
 {
     TestScope scope;

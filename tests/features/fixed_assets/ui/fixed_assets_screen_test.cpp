@@ -10,11 +10,11 @@
 #include "features/fixed_assets/providers/fixed_asset_search.h"
 #include "features/fixed_assets/providers/fixed_asset_status_filter.h"
 #include "features/fixed_assets/ui/widgets/fixed_asset_card.h"
+#include "features/fixed_assets/ui/widgets/fixed_asset_card_delegate.h"
 #include "features/fixed_assets/ui/widgets/fixed_asset_detail_sheet.h"
 #include "features/fixed_assets/ui/widgets/fixed_asset_form_sheet.h"
 #include "features/fixed_assets/ui/widgets/fixed_asset_summary_section.h"
 #include "fixed_assets_table.h"
-#include "shared/widgets/adaptive_item_grid.h"
 #include "shared/widgets/searchable_list_page.h"
 #include "shared/widgets/v_button.h"
 #include "shared/widgets/v_confirm_dialog.h"
@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QListView>
 #include <QDateTime>
 #include <QMenu>
 #include <QScrollBar>
@@ -88,13 +89,19 @@ struct FixedAssetsScreenTest : ::testing::Test
         ASSERT_TRUE(waitUntil([&] { return screen->page()->view() != SearchableListPage::View::loading; }));
         settle();
     }
+    // The names of the cards the list paints, in order; none unless the list is what is shown.
     QStringList shown()
     {
         QStringList names;
-        if (screen->page()->view() != SearchableListPage::View::rows)
+        QListView *list = screen->listView();
+        if (screen->page()->view() != SearchableListPage::View::rows || !list->isVisible())
             return names;
-        for (QWidget *view : screen->page()->grid()->itemViews())
-            names << static_cast<FixedAssetCard *>(view)->asset().name;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const FixedAssetModel *asset = screen->model()->assetAt(row);
+            if (!asset || list->visualRect(list->model()->index(row, 0)).isEmpty())
+                return {u"<row %1 not shown>"_qs.arg(row)};
+            names << asset->name;
+        }
         return names;
     }
     bool showing(const QStringList &names)
@@ -104,12 +111,35 @@ struct FixedAssetsScreenTest : ::testing::Test
             return shown() == names;
         });
     }
-    FixedAssetCard *card(const QString &name)
+    int rowOf(const QString &name)
     {
-        for (QWidget *view : screen->page()->grid()->itemViews())
-            if (auto *c = static_cast<FixedAssetCard *>(view); c->asset().name == name)
-                return c;
-        return nullptr;
+        for (int row = 0; row < screen->model()->rowCount(); ++row)
+            if (const FixedAssetModel *asset = screen->model()->assetAt(row); asset && asset->name == name)
+                return row;
+        return -1;
+    }
+    std::optional<FixedAssetModel> assetNamed(const QString &name)
+    {
+        const int row = rowOf(name);
+        return row < 0 ? std::nullopt : std::optional(*screen->model()->assetAt(row));
+    }
+    // The card as the list paints it in its cell now.
+    std::optional<FixedAssetCard> card(const QString &name)
+    {
+        const int row = rowOf(name);
+        if (row < 0)
+            return std::nullopt;
+        QListView *list = screen->listView();
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
+        return FixedAssetCard(screen->cardDelegate()->cardRect(cell), *screen->model()->assetAt(row), list);
+    }
+    // A tap on the middle of the asset's card.
+    void tap(const QString &name)
+    {
+        QListView *list = screen->listView();
+        const QRect cell = list->visualRect(list->model()->index(rowOf(name), 0));
+        ASSERT_FALSE(cell.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     }
     void chooseFilter(const char *entry)
     {
@@ -150,13 +180,27 @@ TEST_F(FixedAssetsScreenTest, theFilterAndTheSearchNarrowTheListButNotTheTotals)
     open();
     ASSERT_TRUE(showing({u"Shelf"_qs, u"Till"_qs, u"Van"_qs}));
     EXPECT_TRUE(screen->summarySection()->isVisible());
-    // Each chip shows whole, not cut to the strip's first few pixels.
-    for (const char *chip : {"assetTotalCount", "assetBookValue", "assetTotalDepreciation", "assetActiveCount"}) {
-        auto *box = screen->summarySection()->findChild<QWidget *>(QString::fromLatin1(chip));
-        ASSERT_NE(box, nullptr) << chip;
-        EXPECT_GE(box->height(), box->sizeHint().height()) << chip;
-        EXPECT_GE(screen->summarySection()->viewport()->height(), box->geometry().bottom() + 1) << chip;
+    // Each chip shows whole, not cut to the strip's first few pixels, nor squeezed on a phone.
+    for (const int width : {700, 400}) {
+        window->resize(width, 900);
+        settle();
+        for (const char *chip : {"assetTotalCount", "assetBookValue", "assetTotalDepreciation", "assetActiveCount"}) {
+            SCOPED_TRACE(width);
+            auto *box = screen->summarySection()->findChild<QWidget *>(QString::fromLatin1(chip));
+            ASSERT_NE(box, nullptr) << chip;
+            EXPECT_GE(box->height(), box->sizeHint().height()) << chip;
+            EXPECT_GE(box->width(), box->sizeHint().width()) << chip;
+            EXPECT_GE(screen->summarySection()->viewport()->height(), box->geometry().bottom() + 1) << chip;
+        }
+        // The cards line up with the search field above them (its widget holds the focus glow).
+        QListView *list = screen->listView();
+        const QRectF first = screen->cardDelegate()->cardRect(list->visualRect(list->model()->index(0, 0)));
+        EXPECT_EQ(list->viewport()->mapTo(screen, first.topLeft().toPoint()).x(),
+                  screen->page()->searchBar()->mapTo(screen, QPoint(0, 0)).x() + VSearchBar::glowSpread)
+            << width;
     }
+    window->resize(700, 900);
+    settle();
     EXPECT_EQ(summaryValue(u"assetTotalCount"_qs), u"3");
     EXPECT_EQ(summaryValue(u"assetActiveCount"_qs), u"1");
     // The disposed till is left out of the values.
@@ -262,7 +306,7 @@ TEST_F(FixedAssetsScreenTest, anEditSavedUntouchedChangesNothingAndKeepsTheDate)
     store(van, u"Van"_qs, u"active"_qs, 12000, 3000, 30, 99.5);
     open();
     ASSERT_TRUE(showing({u"Van"_qs}));
-    press(card(u"Van"_qs));
+    tap(u"Van"_qs);
     FixedAssetDetailSheet *sheet = detail();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->valueOf(u"usefulLife"_qs), u"3 years");
@@ -299,7 +343,7 @@ TEST_F(FixedAssetsScreenTest, theDetailOffersWhatTheStatusAllows)
     for (const Case &c : {Case{u"Van"_qs, true, true, false}, Case{u"Till"_qs, false, false, true},
                           Case{u"Shelf"_qs, false, false, false}}) {
         SCOPED_TRACE(c.name.toStdString());
-        screen->showDetail(card(c.name)->asset());
+        screen->showDetail(*assetNamed(c.name));
         FixedAssetDetailSheet *sheet = detail();
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->editButton() != nullptr, c.edit);
@@ -318,7 +362,7 @@ TEST_F(FixedAssetsScreenTest, disposingAfterTheQuestionMovesTheAssetOutOfTheValu
     store(van, u"Van"_qs, u"active"_qs, 60000, 12000);
     open();
     ASSERT_TRUE(showing({u"Van"_qs}));
-    screen->showDetail(card(u"Van"_qs)->asset());
+    screen->showDetail(*assetNamed(u"Van"_qs));
     FixedAssetDetailSheet *sheet = detail();
     press(sheet->disposeButton());
     ASSERT_TRUE(waitUntil([&] { return window->findChild<VConfirmDialog *>() != nullptr; }));
@@ -341,10 +385,11 @@ TEST_F(FixedAssetsScreenTest, disposingAfterTheQuestionMovesTheAssetOutOfTheValu
     EXPECT_EQ(summaryValue(u"assetTotalDepreciation"_qs), u"0");
     ASSERT_TRUE(waitUntil([&] {
         settle();
-        return card(u"Van"_qs) && card(u"Van"_qs)->asset().status == AssetStatus::disposed;
+        return assetNamed(u"Van"_qs) && assetNamed(u"Van"_qs)->status == AssetStatus::disposed &&
+               card(u"Van"_qs)->find(FixedAssetCardPart::badge)->text == u"Disposed";
     }));
 
-    screen->showDetail(card(u"Van"_qs)->asset());
+    screen->showDetail(*assetNamed(u"Van"_qs));
     FixedAssetDetailSheet *disposed = detail();
     ASSERT_NE(disposed->deleteButton(), nullptr);
     press(disposed->deleteButton());
@@ -375,19 +420,18 @@ TEST_F(FixedAssetsScreenTest, aLongRegisterIsReadAPageAtATimeAsTheListIsScrolled
     // Only the first page is read to show the first cards.
     EXPECT_EQ(screen->model()->heldPages(), 1);
 
-    AdaptiveItemGrid *grid = screen->page()->grid();
-    for (int step = 0; step < 20 && grid->itemViews().size() < stored; ++step) {
-        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-        settle();
-    }
-    ASSERT_EQ(grid->itemViews().size(), stored);
-    // Cards built past the first page show their assets once their page has been read.
+    // Scrolled to the end, the cards painted there ask for their page and show its assets.
+    QListView *list = screen->listView();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    const QModelIndex last = list->model()->index(stored - 1, 0);
     ASSERT_TRUE(waitUntil([&] {
+        list->viewport()->repaint();
         settle();
-        const auto *last = static_cast<FixedAssetCard *>(grid->itemViews().back());
-        return last->hasAsset() && last->asset().name == u"Asset 129";
+        return screen->model()->assetAt(stored - 1) &&
+               list->viewport()->rect().intersects(list->visualRect(last));
     }));
-    EXPECT_EQ(static_cast<FixedAssetCard *>(grid->itemViews().at(110))->asset().name, u"Asset 110");
+    EXPECT_EQ(screen->model()->assetAt(stored - 1)->name, u"Asset 129");
+    EXPECT_EQ(screen->model()->assetAt(110)->name, u"Asset 110");
     EXPECT_EQ(screen->model()->heldPages(), 2);
     EXPECT_EQ(summaryValue(u"assetTotalCount"_qs), u"130");
 }
@@ -418,14 +462,21 @@ TEST_F(FixedAssetsScreenTest, inArabicTheCardsFiguresStandUnderTheirLabels)
     store(van, u"Van"_qs, u"active"_qs, 60000, 12000);
     open(Qt::RightToLeft);
     ASSERT_TRUE(showing({u"Van"_qs}));
-    for (const QString &column : {u"assetPurchase"_qs, u"assetBook"_qs, u"assetAccumulated"_qs}) {
-        SCOPED_TRACE(column.toStdString());
-        auto *box = card(u"Van"_qs)->findChild<QWidget *>(column);
-        ASSERT_NE(box, nullptr);
-        auto *amount = box->findChild<QWidget *>(column + u"Amount"_qs);
-        ASSERT_NE(amount, nullptr);
+    const std::optional<FixedAssetCard> shown = card(u"Van"_qs);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->find(FixedAssetCardPart::badge)->text, u"نشط");
+    for (const auto &[label, amount] : {std::pair{FixedAssetCardPart::purchaseLabel, FixedAssetCardPart::purchase},
+                                        std::pair{FixedAssetCardPart::bookLabel, FixedAssetCardPart::book},
+                                        std::pair{FixedAssetCardPart::accumulatedLabel,
+                                                  FixedAssetCardPart::accumulated}}) {
+        SCOPED_TRACE(int(label));
+        const QRectF column = shown->find(label)->box;
+        const QRectF figure = shown->find(amount)->box;
         // Both start at the column's right edge, as the Arabic reads.
-        EXPECT_EQ(amount->geometry().right(), box->rect().right());
-        EXPECT_LT(amount->width(), box->width());
+        EXPECT_DOUBLE_EQ(figure.right(), column.right());
+        EXPECT_LT(figure.width(), column.width());
     }
+    // The card fills its cell across the list, inside the screen's side padding.
+    const QRect cell = screen->listView()->visualRect(screen->listView()->model()->index(0, 0));
+    EXPECT_GT(cell.width(), screen->listView()->viewport()->width() - FixedAssetCardDelegate::gap);
 }

@@ -7,20 +7,23 @@
 #include "features/fixed_assets/providers/fixed_asset_search.h"
 #include "features/fixed_assets/providers/fixed_asset_status_filter.h"
 #include "features/fixed_assets/ui/widgets/asset_texts.h"
-#include "features/fixed_assets/ui/widgets/fixed_asset_card.h"
+#include "features/fixed_assets/ui/widgets/fixed_asset_card_delegate.h"
 #include "features/fixed_assets/ui/widgets/fixed_asset_detail_sheet.h"
 #include "features/fixed_assets/ui/widgets/fixed_asset_form_sheet.h"
 #include "features/fixed_assets/ui/widgets/fixed_asset_summary_section.h"
 #include "shared/extensions/context_helpers.h"
-#include "shared/widgets/adaptive_item_grid.h"
 #include "shared/widgets/searchable_list_page.h"
+#include "shared/widgets/v_card_cell.h"
 #include "shared/widgets/v_empty_state.h"
 #include "shared/widgets/v_form_fields.h"
 #include "shared/widgets/v_icon_button.h"
 #include "shared/widgets/v_icons.h"
 
+#include <QEvent>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -47,7 +50,10 @@ FixedAssetsScreen::FixedAssetsScreen(AppScope &scope, QWidget *parent)
       m_summary(new FixedAssetSummarySection(this)),
       m_filterButton(new VIconButton(VIcons::filter, ResponsiveContext::localized(parent, u"Filter"_qs, u"تصفية"_qs),
                                      VButtonVariant::ghost, this)),
-      m_filterMenu(new QMenu(this)), m_model(new FixedAssetListModel(scope.appDatabase(), this))
+      m_filterMenu(new QMenu(this)), m_model(new FixedAssetListModel(scope.appDatabase(), this)),
+      m_cards(new FixedAssetCardDelegate([this](int row) { return m_model->assetAt(row); }, this)),
+      m_listPage(new QWidget(this)), m_list(new QListView(m_listPage)),
+      m_side(int(ResponsiveContext::contentPadding(this)))
 {
     setObjectName(QStringLiteral("FixedAssetsScreen"));
     auto tr = [this](const QString &english, const QString &arabic) {
@@ -80,7 +86,25 @@ FixedAssetsScreen::FixedAssetsScreen(AppScope &scope, QWidget *parent)
         [this](const FixedAssetSummary &summary) { m_summary->setSummary(summary); },
         [this](const QString &) { m_summary->hide(); });
 
-    page()->grid()->setFixedMode(ListViewMode::list);
+    // The cards are painted, not built: a keystroke costs the rows it reads and no widgets.
+    m_list->setObjectName(QStringLiteral("assetCards"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_cards);
+    VCardCell::setUpList(m_list);
+    auto *listColumn = new QVBoxLayout(m_listPage);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->addWidget(m_list);
+    m_list->viewport()->installEventFilter(this);
+    page()->setRowsView(m_listPage);
+    // The model keeps its rows until the new search's arrive: no skeleton between keystrokes.
+    setKeepsRowsWhileLoading(true);
+    const auto open = [this](const QModelIndex &index) {
+        if (const FixedAssetModel *asset = m_model->assetAt(index.row()))
+            showDetail(*asset);
+    };
+    connect(m_list, &QListView::clicked, this, open);
+    connect(m_list, &QListView::activated, this, open);
+
     page()->setErrorAsEmptyState(true);
     VEmptyState *empty = page()->emptyState();
     empty->setDsIcon(VIcons::inventory);
@@ -88,8 +112,6 @@ FixedAssetsScreen::FixedAssetsScreen(AppScope &scope, QWidget *parent)
     empty->setActionLabel(addLabel);
     empty->setOnAction([this] { showAddEditSheet(); });
     connect(m_model, &FixedAssetListModel::statusChanged, this, &FixedAssetsScreen::followModel);
-    connect(m_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &first, const QModelIndex &last) { refreshCards(first.row(), last.row()); });
     restart();
 }
 
@@ -124,29 +146,23 @@ void FixedAssetsScreen::followModel()
         return;
     case ListStatus::rows:
         showRows(m_model->rowCount());
+        relayout();
         return;
     }
 }
 
-void FixedAssetsScreen::refreshCards(int first, int last)
+void FixedAssetsScreen::relayout()
 {
-    // Cards built while their page was read, and cards of assets written since, take the rows
-    // as they are now; the others stay as they were.
-    const QList<QWidget *> &views = page()->grid()->itemViews();
-    for (int row = std::max(first, 0); row <= last && row < views.size(); ++row) {
-        const FixedAssetModel *asset = m_model->assetAt(row);
-        auto *card = static_cast<FixedAssetCard *>(views.at(row));
-        if (asset && (!card->hasAsset() || card->asset() != *asset))
-            card->setAsset(*asset);
-    }
+    VCardCell::layOut(m_listPage, m_list, ListViewMode::list, FixedAssetCardDelegate::gap,
+                      [this](int width, ListViewMode) { m_cards->setCellWidth(width); }, m_side);
 }
 
-QWidget *FixedAssetsScreen::buildRow(int index, QWidget *parent)
+bool FixedAssetsScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    const FixedAssetModel *asset = m_model->assetAt(index);
-    return new FixedAssetCard(
-        asset ? std::optional(*asset) : std::nullopt, [this](const FixedAssetModel &chosen) { showDetail(chosen); },
-        parent);
+    // The cards take the list's width, whenever and however it changes.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        relayout();
+    return CatalogueListScreen::eventFilter(watched, event);
 }
 
 void FixedAssetsScreen::showAddEditSheet(std::optional<FixedAssetModel> asset)

@@ -6,10 +6,12 @@
 #include <memory>
 #include <optional>
 
+class FixedAssetCardDelegate;
 class FixedAssetListModel;
 class FixedAssetRepository;
 class FixedAssetStatusFilter;
 class FixedAssetSummarySection;
+class QListView;
 class QMenu;
 class VIconButton;
 
@@ -28,6 +30,9 @@ public:
 
     // The assets listed now, read a page at a time as the list is scrolled.
     FixedAssetListModel *model() const { return m_model; }
+    // The cards, painted one per asset of the model.
+    QListView *listView() const { return m_list; }
+    FixedAssetCardDelegate *cardDelegate() const { return m_cards; }
     FixedAssetSummarySection *summarySection() const { return m_summary; }
     VIconButton *filterButton() const { return m_filterButton; }
     // The status menu, its entry of the kept status checked.
@@ -39,12 +44,12 @@ public:
 
 protected:
     std::unique_ptr<QueryWatch> watch(const QString &search) override;
-    QWidget *buildRow(int index, QWidget *parent) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void markFilter();
     void followModel();
-    void refreshCards(int first, int last);
+    void relayout();
 
     std::shared_ptr<FixedAssetRepository> m_repository;
     FixedAssetStatusFilter &m_filter;
@@ -53,4 +58,9 @@ private:
     QMenu *m_filterMenu;
     std::unique_ptr<QueryWatch> m_summaryWatch;
     FixedAssetListModel *m_model;
+    FixedAssetCardDelegate *m_cards;
+    QWidget *m_listPage;
+    QListView *m_list;
+    // The side padding the bar and the search took: the cards line up with them.
+    int m_side;
 };

@@ -1,56 +1,48 @@
 #include "features/fixed_assets/ui/widgets/fixed_asset_card.h"
 
-#include "core/theme/app_theme.h"
 #include "features/fixed_assets/ui/widgets/asset_texts.h"
 #include "shared/extensions/context_helpers.h"
-#include "shared/widgets/v_amount_text.h"
+#include "shared/widgets/data_text.h"
+#include "shared/widgets/v_icon_source.h"
 #include "shared/widgets/v_icon_tile.h"
 #include "shared/widgets/v_icons.h"
-#include "shared/widgets/v_status_badge.h"
-#include "shared/widgets/v_text.h"
 
-#include <QHBoxLayout>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QPainterPath>
+
+#include <algorithm>
 
 namespace {
 
-// The share written off, filled from the leading edge in the status's tone.
-class DepreciationBar : public QWidget
+constexpr qreal assetCardRowGap = 10;
+constexpr qreal assetCardTileGap = 12;
+constexpr qreal assetCardLineGap = 2;
+constexpr qreal assetCardBarHeight = 6;
+constexpr qreal assetCardColumnGap = 8;
+constexpr int assetCardIconEdge = 20;
+
+AppTextStyle assetNameStyle()
 {
-public:
-    DepreciationBar(double fraction, QColor tone, QWidget *parent)
-        : QWidget(parent), m_fraction(std::clamp(fraction, 0.0, 1.0)), m_tone(tone)
-    {
-        setFixedHeight(6);
-        setObjectName(QStringLiteral("assetDepreciationBar"));
-        setProperty("fraction", m_fraction);
-    }
+    return AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}).withWeight(700);
+}
+AppTextStyle assetSmallStyle(const QColor &color)
+{
+    return AppTextStyle::fromMetrics(AppTypeScale::bodySmall, color);
+}
+AppTextStyle assetCaptionStyle()
+{
+    return AppTextStyle::fromMetrics(AppTypeScale::labelSmall, AppColors::muted);
+}
+// As the amounts read elsewhere: monospaced, left to right.
+AppTextStyle assetAmountStyle(Brightness brightness)
+{
+    return AppTextStyle::mono(13, 600, AppColors::pick(brightness, AppColors::ink, AppColors::paper2))
+        .withLineHeight(1.4);
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::withOpacity(m_tone, 0.18));
-        p.drawRoundedRect(rect(), 3, 3);
-        const int filled = int(width() * m_fraction);
-        if (filled <= 0)
-            return;
-        QRect done(0, 0, filled, height());
-        if (layoutDirection() == Qt::RightToLeft)
-            done.moveRight(rect().right());
-        p.setBrush(m_tone);
-        p.drawRoundedRect(done, 3, 3);
-    }
-
-private:
-    double m_fraction;
-    QColor m_tone;
-};
-
-VBadgeVariant badgeVariant(AssetStatus status)
+VBadgeVariant assetBadgeVariant(AssetStatus status)
 {
     switch (status) {
     case AssetStatus::fullyDepreciated:
@@ -63,120 +55,179 @@ VBadgeVariant badgeVariant(AssetStatus status)
     return VBadgeVariant::ok;
 }
 
-// A muted label over an amount.
-QWidget *valueColumn(const QString &label, double value, const QString &name, bool rtl, QWidget *parent)
+// Whether a text of the card's own (a label, a percentage) fits its box uncut. Those texts are
+// few and come back on every card of every paint: measured once, they are drawn without the
+// ellipsis pass, which lays the text out a second time.
+Qt::TextElideMode assetElideFor(const QString &text, const AppTextStyle &style, qreal width)
 {
-    auto *column = new QWidget(parent);
-    column->setObjectName(name);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto *caption = new VText(label, AppTextStyle::fromMetrics(AppTypeScale::labelSmall, AppColors::muted), column);
-    caption->setMaxLines(1);
-    layout->addWidget(caption);
-    auto *amount = new VAmountText(value, 0, QString(), column);
-    amount->setObjectName(name + u"Amount"_qs);
-    // The amount reads left to right whatever the language: its place under the label is
-    // given in absolute terms, or it would take the start of its own direction.
-    const Qt::Alignment start = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    layout->addWidget(amount, 0, start);
-    return column;
+    static QHash<QString, qreal> widths;
+    const QFont font = style.font();
+    const QString key = font.key() + u'\n' + text;
+    auto found = widths.constFind(key);
+    if (found == widths.constEnd()) {
+        if (widths.size() > 512)
+            widths.clear();
+        found = widths.insert(key, QFontMetricsF(font).horizontalAdvance(text));
+    }
+    return *found <= width ? Qt::ElideNone : Qt::ElideRight;
+}
+
+qreal assetTopHeight()
+{
+    const qreal names = assetNameStyle().lineHeightPx() + assetCardLineGap + assetSmallStyle({}).lineHeightPx();
+    return std::max(FixedAssetCard::tileSide, names);
+}
+
+qreal assetValuesHeight()
+{
+    return assetCaptionStyle().lineHeightPx() + assetCardLineGap + assetAmountStyle(Brightness::Light).lineHeightPx();
 }
 
 } // namespace
 
-FixedAssetCard::FixedAssetCard(std::optional<FixedAssetModel> asset,
-                               std::function<void(const FixedAssetModel &)> onOpen, QWidget *parent)
-    : VCard(nullptr, parent)
+FixedAssetCard::FixedAssetCard(const QRectF &card, const FixedAssetModel &asset, const QWidget *context)
+    : m_card(card), m_rtl(ResponsiveContext::isRtl(context)), m_brightness(AppTheme::brightnessOf(context)),
+      m_fraction(std::clamp(asset.depreciationPercentage() / 100.0, 0.0, 1.0)),
+      m_tone(AssetTexts::tone(context, asset.status)),
+      m_badge(VStatusBadge::resolveColors(assetBadgeVariant(asset.status), m_brightness))
 {
-    setPadding(QMargins(14, 12, 14, 12));
-    setOnTap([this, onOpen = std::move(onOpen)] {
-        if (onOpen && m_hasAsset)
-            onOpen(m_asset);
-    });
-    if (asset) {
-        setAsset(*asset);
-        return;
-    }
-    setObjectName(u"assetCard:"_qs);
-    // As high as a card with its figures, so the list does not jump when they arrive.
-    setMinimumHeight(blankHeight);
-}
-
-void FixedAssetCard::setAsset(const FixedAssetModel &asset)
-{
-    m_asset = asset;
-    m_hasAsset = true;
-    setObjectName(u"assetCard:"_qs + asset.id);
-    setMinimumHeight(0);
-    setChild(buildBody());
-}
-
-QWidget *FixedAssetCard::buildBody() const
-{
-    const FixedAssetModel &asset = m_asset;
-    const QWidget *context = this;
-    auto tr = [context](const QString &english, const QString &arabic) {
+    const auto tr = [context](const QString &english, const QString &arabic) {
         return ResponsiveContext::localized(context, english, arabic);
     };
-    const QColor tone = AssetTexts::tone(context, asset.status);
-    // The body is not in the card yet: the card tells the language.
-    const bool rtl = ResponsiveContext::isRtl(context);
+    const QRectF inner = card.adjusted(paddingX, paddingY, -paddingX, -paddingY);
+    const qreal top = assetTopHeight();
 
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-
-    auto *top = new QHBoxLayout;
-    top->setSpacing(12);
-    auto *icon = new VIconTile(40, 20, VIconTileTone::accentSoft, body);
-    icon->setDsIcon(VIcons::inventory);
-    top->addWidget(icon, 0, Qt::AlignTop);
-    auto *names = new QVBoxLayout;
-    names->setSpacing(2);
-    auto *name = new VText(AssetTexts::displayName(context, asset),
-                           AppTextStyle::fromMetrics(AppTypeScale::titleMedium, {}).withWeight(700), body);
-    name->setObjectName(QStringLiteral("assetName"));
-    name->setMaxLines(1);
-    names->addWidget(name);
-    if (asset.location && !asset.location->isEmpty()) {
-        auto *location =
-            new VText(*asset.location, AppTextStyle::fromMetrics(AppTypeScale::bodySmall, AppColors::muted), body);
-        location->setObjectName(QStringLiteral("assetLocation"));
-        location->setMaxLines(1);
-        names->addWidget(location);
+    // The first row: the tile, the names and the badge at the end.
+    m_pieces.push_back({FixedAssetCardPart::tile, QRectF(inner.left(), inner.top(), tileSide, tileSide), {}, {}});
+    const QString status = AssetTexts::status(context, asset.status);
+    const QSizeF badge = QSizeF(VStatusBadge::sizeFor(status, m_badge)).boundedTo(QSizeF(inner.width() / 2, top));
+    const QRectF badgeBox(inner.right() - badge.width(), inner.top(), badge.width(), badge.height());
+    m_pieces.push_back({FixedAssetCardPart::badge, badgeBox, status, {}});
+    const qreal namesLeft = inner.left() + tileSide + assetCardTileGap;
+    const qreal namesWidth = std::max(0.0, badgeBox.left() - assetCardTileGap - namesLeft);
+    const AppTextStyle name = assetNameStyle();
+    const bool located = asset.location && !asset.location->isEmpty();
+    // Without a location the name stands level with the middle of the tile.
+    const qreal nameTop = located ? inner.top() : inner.top() + std::max(0.0, (tileSide - name.lineHeightPx()) / 2);
+    m_pieces.push_back({FixedAssetCardPart::name, QRectF(namesLeft, nameTop, namesWidth, name.lineHeightPx()),
+                        AssetTexts::displayName(context, asset), name});
+    if (located) {
+        const AppTextStyle small = assetSmallStyle(AppColors::muted);
+        m_pieces.push_back({FixedAssetCardPart::location,
+                            QRectF(namesLeft, nameTop + name.lineHeightPx() + assetCardLineGap, namesWidth,
+                                   small.lineHeightPx()),
+                            *asset.location, small});
     }
-    top->addLayout(names, 1);
-    auto *badge = new VStatusBadge(AssetTexts::status(context, asset.status), VBadgeStatus::approved,
-                                   badgeVariant(asset.status), body);
-    badge->setObjectName(QStringLiteral("assetStatusBadge"));
-    top->addWidget(badge, 0, Qt::AlignTop);
-    column->addLayout(top);
 
-    column->addWidget(new DepreciationBar(asset.depreciationPercentage() / 100.0, tone, body));
+    qreal y = inner.top() + top + assetCardRowGap;
+    m_pieces.push_back({FixedAssetCardPart::bar, QRectF(inner.left(), y, inner.width(), assetCardBarHeight), {}, {}});
+    y += assetCardBarHeight + assetCardRowGap;
 
-    auto *share = new QHBoxLayout;
-    share->addWidget(
-        new VText(tr(u"Depreciation"_qs, u"الإهلاك"_qs), AppTextStyle::fromMetrics(AppTypeScale::bodySmall, {}), body));
-    share->addStretch(1);
-    auto *percent = new VText(QString::number(asset.depreciationPercentage(), 'f', 1) + u'%',
-                              AppTextStyle::fromMetrics(AppTypeScale::bodySmall, tone).withWeight(700), body);
-    percent->setObjectName(QStringLiteral("assetDepreciationPercent"));
-    percent->setThemedColor(tone, tone);
-    share->addWidget(percent);
-    column->addLayout(share);
+    const AppTextStyle shareStyle = assetSmallStyle({});
+    const QRectF shareRow(inner.left(), y, inner.width(), shareStyle.lineHeightPx());
+    const QString shareLabel = tr(u"Depreciation"_qs, u"الإهلاك"_qs);
+    m_pieces.push_back({FixedAssetCardPart::shareLabel, shareRow, shareLabel, shareStyle, Qt::AlignLeading,
+                        assetElideFor(shareLabel, shareStyle, shareRow.width())});
+    const QString share = QString::number(asset.depreciationPercentage(), 'f', 1) + u'%';
+    const AppTextStyle shareFigure = shareStyle.withColor(m_tone).withWeight(700);
+    m_pieces.push_back({FixedAssetCardPart::share, shareRow, share, shareFigure, Qt::AlignTrailing,
+                        assetElideFor(share, shareFigure, shareRow.width())});
+    y += shareRow.height() + assetCardRowGap;
 
-    auto *values = new QHBoxLayout;
-    values->setSpacing(8);
-    values->addWidget(
-        valueColumn(tr(u"Purchase"_qs, u"سعر الشراء"_qs), asset.purchasePrice, u"assetPurchase"_qs, rtl, body), 1);
-    values->addWidget(
-        valueColumn(tr(u"Book Value"_qs, u"القيمة الدفترية"_qs), asset.bookValue(), u"assetBook"_qs, rtl, body), 1);
-    values->addWidget(valueColumn(tr(u"Acc. Depr."_qs, u"الإهلاك المتراكم"_qs), asset.accumulatedDepreciation,
-                                  u"assetAccumulated"_qs, rtl, body),
-                      1);
-    column->addLayout(values);
+    // Three equal columns, each a muted label over its amount.
+    const struct
+    {
+        FixedAssetCardPart label, amount;
+        QString text;
+        double value;
+    } columns[] = {
+        {FixedAssetCardPart::purchaseLabel, FixedAssetCardPart::purchase, tr(u"Purchase"_qs, u"سعر الشراء"_qs),
+         asset.purchasePrice},
+        {FixedAssetCardPart::bookLabel, FixedAssetCardPart::book, tr(u"Book Value"_qs, u"القيمة الدفترية"_qs),
+         asset.bookValue()},
+        {FixedAssetCardPart::accumulatedLabel, FixedAssetCardPart::accumulated,
+         tr(u"Acc. Depr."_qs, u"الإهلاك المتراكم"_qs), asset.accumulatedDepreciation},
+    };
+    const qreal columnWidth = std::max(0.0, (inner.width() - 2 * assetCardColumnGap) / 3);
+    const AppTextStyle caption = assetCaptionStyle();
+    const AppTextStyle amount = assetAmountStyle(m_brightness);
+    for (int i = 0; i < 3; ++i) {
+        const qreal left = inner.left() + i * (columnWidth + assetCardColumnGap);
+        m_pieces.push_back({columns[i].label, QRectF(left, y, columnWidth, caption.lineHeightPx()), columns[i].text,
+                            caption, Qt::AlignLeading, assetElideFor(columns[i].text, caption, columnWidth)});
+        // The amount, as wide as its figures, stands at the start of its column under the label:
+        // on the right in Arabic once mirrored, though it reads left to right.
+        const QString figure = AssetTexts::amount(columns[i].value);
+        const qreal natural = QFontMetricsF(amount.font()).horizontalAdvance(figure) + 2;
+        m_pieces.push_back({columns[i].amount,
+                            QRectF(left, y + caption.lineHeightPx() + assetCardLineGap,
+                                   std::min(columnWidth, natural), amount.lineHeightPx()),
+                            figure, amount, Qt::AlignLeft | Qt::AlignAbsolute,
+                            natural <= columnWidth ? Qt::ElideNone : Qt::ElideRight});
+    }
+    if (m_rtl)
+        mirror();
+}
 
-    return body;
+qreal FixedAssetCard::height()
+{
+    return std::ceil(2 * paddingY + assetTopHeight() + assetCardRowGap + assetCardBarHeight + assetCardRowGap +
+                     assetSmallStyle({}).lineHeightPx() + assetCardRowGap + assetValuesHeight());
+}
+
+const FixedAssetCardPiece *FixedAssetCard::find(FixedAssetCardPart part) const
+{
+    const auto found = std::find_if(m_pieces.begin(), m_pieces.end(),
+                                    [part](const FixedAssetCardPiece &piece) { return piece.part == part; });
+    return found == m_pieces.end() ? nullptr : &*found;
+}
+
+void FixedAssetCard::mirror()
+{
+    const qreal axis = m_card.left() + m_card.right();
+    for (FixedAssetCardPiece &piece : m_pieces)
+        piece.box.moveLeft(axis - piece.box.right());
+}
+
+void FixedAssetCard::paint(QPainter &painter) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(m_card);
+    const Qt::LayoutDirection interface = m_rtl ? Qt::RightToLeft : Qt::LeftToRight;
+    for (const FixedAssetCardPiece &piece : m_pieces) {
+        switch (piece.part) {
+        case FixedAssetCardPart::tile:
+            VIconTile::paint(painter, piece.box, VIconTileTone::accentSoft, m_brightness,
+                             VIconSource{QIcon(), VIcons::inventory}, assetCardIconEdge);
+            break;
+        case FixedAssetCardPart::badge:
+            VStatusBadge::paint(painter, piece.box, piece.text, m_badge, interface);
+            break;
+        case FixedAssetCardPart::bar: {
+            // Filled from the leading edge.
+            const qreal radius = piece.box.height() / 2;
+            QPainterPath track;
+            track.addRoundedRect(piece.box, radius, radius);
+            painter.fillPath(track, AppColors::withOpacity(m_tone, 0.18));
+            const qreal filled = std::floor(piece.box.width() * m_fraction);
+            if (filled > 0) {
+                QRectF done(piece.box.left(), piece.box.top(), filled, piece.box.height());
+                if (m_rtl)
+                    done.moveRight(piece.box.right());
+                QPainterPath fill;
+                fill.addRoundedRect(done, radius, radius);
+                painter.fillPath(fill, m_tone);
+            }
+            break;
+        }
+        default:
+            painter.setFont(piece.style.font());
+            painter.setPen(piece.style.color.isValid() ? piece.style.color : AppTheme::of(m_brightness).mode.text);
+            DataText::draw(painter, piece.box, piece.alignment | Qt::AlignVCenter, piece.text, interface,
+                           piece.elide);
+            break;
+        }
+    }
+    painter.restore();
 }

@@ -1,35 +1,83 @@
 #pragma once
 
+#include "core/theme/app_theme.h"
 #include "features/fixed_assets/data/fixed_asset_model.h"
-#include "shared/widgets/v_card.h"
+#include "shared/widgets/v_status_badge.h"
 
-#include <functional>
-#include <optional>
+#include <QColor>
+#include <QRectF>
+#include <QString>
 
-// One asset in the list: its name and location with the status badge, how much of it is
-// written off as a bar and a percentage in the status's tone, and its price, book value and
-// accumulated depreciation. A tap opens the asset. A card made before its asset is read stays
-// blank, and does nothing when tapped, until it is given one.
-class FixedAssetCard : public VCard
+#include <vector>
+
+class QPainter;
+class QWidget;
+
+// The parts of an asset's card, in the order they are laid out.
+enum class FixedAssetCardPart {
+    tile,
+    name,
+    location,
+    badge,
+    bar,
+    shareLabel,
+    share,
+    purchaseLabel,
+    purchase,
+    bookLabel,
+    book,
+    accumulatedLabel,
+    accumulated
+};
+
+// One placed part of a card: where it goes and what it shows.
+struct FixedAssetCardPiece
 {
-    Q_OBJECT
+    FixedAssetCardPart part;
+    QRectF box;
+    QString text;
+    AppTextStyle style;
+    // Where the text sits in its box, read in the interface's direction.
+    Qt::Alignment alignment = Qt::AlignLeading;
+    // Cut with an ellipsis when it does not fit; off for a text measured to fit.
+    Qt::TextElideMode elide = Qt::ElideRight;
+};
 
+// One asset in the list, painted: a tinted icon, its name and location with the status badge at
+// the end; a bar of how much of it is written off and that share as a percentage, both in the
+// status's tone; under them its price, book value and accumulated depreciation, each a muted
+// label over the amount. Laid out from the start edge and mirrored right to left. Every card has
+// one height, that of an asset with a location.
+class FixedAssetCard
+{
 public:
-    // What a blank card stands as high as: about a card with its figures.
-    static constexpr int blankHeight = 150;
+    static constexpr qreal paddingX = 14;
+    static constexpr qreal paddingY = 12;
+    static constexpr qreal tileSide = 40;
 
-    FixedAssetCard(std::optional<FixedAssetModel> asset, std::function<void(const FixedAssetModel &)> onOpen,
-                   QWidget *parent = nullptr);
+    // Texts in the language and colours in the theme of `context`, the view that shows the card.
+    FixedAssetCard(const QRectF &card, const FixedAssetModel &asset, const QWidget *context);
 
-    // The asset shown; a blank card has an empty one.
-    const FixedAssetModel &asset() const { return m_asset; }
-    bool hasAsset() const { return m_hasAsset; }
-    // Shows the asset's figures as they are now, in place of what the card showed.
-    void setAsset(const FixedAssetModel &asset);
+    // The height of every card, padding included.
+    static qreal height();
+
+    const std::vector<FixedAssetCardPiece> &pieces() const { return m_pieces; }
+    const FixedAssetCardPiece *find(FixedAssetCardPart part) const;
+    // The share written off, within 0 … 1, and the tone of the bar, the share and the badge.
+    double fraction() const { return m_fraction; }
+    QColor tone() const { return m_tone; }
+    const VBadgeColors &badgeColors() const { return m_badge; }
+
+    void paint(QPainter &painter) const;
 
 private:
-    QWidget *buildBody() const;
+    void mirror();
 
-    FixedAssetModel m_asset;
-    bool m_hasAsset = false;
+    QRectF m_card;
+    bool m_rtl = false;
+    Brightness m_brightness = Brightness::Light;
+    double m_fraction = 0;
+    QColor m_tone;
+    VBadgeColors m_badge;
+    std::vector<FixedAssetCardPiece> m_pieces;
 };

@@ -37,6 +37,9 @@ QWidget *FixedAssetSummarySection::chip(const QString &name, const QString &labe
 {
     auto *box = new QFrame(m_row);
     box->setObjectName(name);
+    // A chip keeps its one-line width: on a narrow screen the row scrolls rather than wrapping
+    // the labels into a chip too short for its figure.
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     box->setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 12px; }"_qs.arg(
         name, AppColors::withOpacity(tone, 0.10).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(box);
