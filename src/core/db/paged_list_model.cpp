@@ -36,13 +36,17 @@ void PagedListModelBase::requery()
     m_readPage = source.page;
     m_watch = m_db.watch<Head>(
         source.tables,
-        [select = std::move(source.select), read = std::move(source.page),
-         rowsIn = std::move(source.rowsIn)](SqlConnection &c) {
+        [select = std::move(source.select), read = std::move(source.page), rowsIn = std::move(source.rowsIn),
+         countIn = std::move(source.countIn)](SqlConnection &c) {
             Head head;
             head.select = select(c);
             if (head.select.nothing)
                 return head;
             head.first = read(c, head.select, 0);
+            if (const int carried = head.first && countIn ? countIn(head.first) : -1; carried >= 0) {
+                head.count = carried;
+                return head;
+            }
             // A first page with room to spare holds every row there is: it is the count, and a
             // search that matches few rows scans the table once, not twice.
             if (const int held = head.first && rowsIn ? rowsIn(head.first) : pageSize; held < pageSize) {

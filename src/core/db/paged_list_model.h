@@ -56,6 +56,8 @@ protected:
         std::function<PageData(SqlConnection &, const PagedSelect &, int page)> page;
         // How many rows a page read holds.
         std::function<int(const PageData &)> rowsIn;
+        // The count of every row the first page's read carried, or -1 when it carried none.
+        std::function<int(const PageData &)> countIn = {};
     };
 
     PagedListModelBase(AppDatabase &db, QObject *parent);
@@ -135,6 +137,9 @@ protected:
         // One page of the select's rows (PagedSelect::pageClause gives its ORDER BY and LIMIT).
         std::function<std::vector<Row>(SqlConnection &, const PagedSelect &, int page)> rows;
         std::function<std::vector<Extra>(SqlConnection &, const std::vector<Row> &)> extras = {};
+        // Where measured to help: the first page together with the count of every row the
+        // select matches, read in one statement, so a search scans its table once.
+        std::function<std::vector<Row>(SqlConnection &, const PagedSelect &, int *count)> countedFirst = {};
     };
 
     using PagedListModelBase::PagedListModelBase;
@@ -146,20 +151,22 @@ private:
     {
         std::vector<Row> rows;
         std::vector<Extra> extras;
+        int count = -1;
     };
 
     Source source() const final
     {
         Query q = query();
         return {std::move(q.tables), std::move(q.select),
-                [rows = std::move(q.rows), extras = std::move(q.extras)](SqlConnection &c, const PagedSelect &select,
-                                                                         int page) -> PageData {
+                [rows = std::move(q.rows), extras = std::move(q.extras),
+                 first = std::move(q.countedFirst)](SqlConnection &c, const PagedSelect &select, int page) -> PageData {
                     auto data = std::make_shared<Data>();
-                    data->rows = rows(c, select, page);
+                    data->rows = page == 0 && first ? first(c, select, &data->count) : rows(c, select, page);
                     if (extras)
                         data->extras = extras(c, data->rows);
                     return data;
                 },
-                [](const PageData &page) { return int(static_cast<const Data *>(page.get())->rows.size()); }};
+                [](const PageData &page) { return int(static_cast<const Data *>(page.get())->rows.size()); },
+                [](const PageData &page) { return static_cast<const Data *>(page.get())->count; }};
     }
 };

@@ -25,6 +25,22 @@ FixedAssetListModel::Query FixedAssetListModel::query() const
                      c.select<FixedAssetsTable>(select.where, select.args, select.pageClause(page, pageSize)))
                     assets.push_back(FixedAssetModel::fromDbRow(row));
                 return assets;
+            },
+            {},
+            [](SqlConnection &c, const PagedSelect &select, int *count) {
+                // The window count sees every matching row before the LIMIT keeps the page.
+                std::vector<FixedAssetModel> assets;
+                *count = 0;
+                const SqlRows rows =
+                    c.select(u"SELECT *, COUNT(*) OVER () AS matched_rows FROM "_qs + select.table +
+                                 (select.where.isEmpty() ? QString() : u" WHERE "_qs + select.where) + u" ORDER BY "_qs +
+                                 select.pageClause(0, pageSize),
+                             select.args);
+                for (const SqlRow &row : rows) {
+                    *count = int(row.integer(u"matched_rows"));
+                    assets.push_back(FixedAssetModel::fromDbRow(FixedAssetsTable::map(row)));
+                }
+                return assets;
             }};
 }
 

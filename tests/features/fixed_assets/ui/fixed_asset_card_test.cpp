@@ -1,6 +1,7 @@
 #include "features/fixed_assets/ui/widgets/fixed_asset_card.h"
 
 #include "features/fixed_assets/ui/widgets/asset_texts.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/widget_host.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +183,60 @@ TEST(FixedAssetCardTest, theBarIsFilledFromTheStartEdge)
             EXPECT_FALSE(sameColor(pixelAt(image, end, y), card.tone(), 30));
             EXPECT_FALSE(sameColor(pixelAt(image, track, y), background, 2));
         }
+}
+
+TEST(FixedAssetCardTest, aTextKeptBetweenPaintsStandsWhereALineDrawnInItsBoxWould)
+{
+    // The labels and figures that fit are drawn from kept layouts; each must land on the pixels a
+    // line drawn in its box lands on, on the side the interface reads from.
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        Context context(direction);
+        const FixedAssetCard card(cardBox, asset(AssetStatus::active, 1000, 250, u"Store"_qs), context.view);
+        const QColor background = AppTheme::of(Brightness::Light).mode.card;
+        const auto blank = [&] {
+            QImage image(cardBox.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(background);
+            return image;
+        };
+        // The second paint draws from what the first kept.
+        QImage painted = blank();
+        for (int paint = 0; paint < 2; ++paint) {
+            painted = blank();
+            QPainter painter(&painted);
+            card.paint(painter);
+        }
+        for (const FixedAssetCardPart part : {FixedAssetCardPart::shareLabel, FixedAssetCardPart::share,
+                                              FixedAssetCardPart::purchaseLabel, FixedAssetCardPart::book}) {
+            SCOPED_TRACE(std::string(rtl ? "rtl " : "ltr ") + std::to_string(int(part)));
+            const FixedAssetCardPiece *piece = card.find(part);
+            ASSERT_NE(piece, nullptr);
+            ASSERT_EQ(piece->elide, Qt::ElideNone);
+            QImage expected = blank();
+            {
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setFont(piece->style.font());
+                painter.setPen(piece->style.color.isValid() ? piece->style.color
+                                                            : AppTheme::of(Brightness::Light).mode.text);
+                DataText::draw(painter, piece->box, piece->alignment | Qt::AlignVCenter, piece->text, direction,
+                               Qt::ElideNone);
+            }
+            const QRect box = piece->box.toAlignedRect().intersected(painted.rect());
+            int inked = 0;
+            int differing = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    // Only where the line inks: the share and its label share one row.
+                    const QColor want = expected.pixelColor(x, y);
+                    if (want == background)
+                        continue;
+                    ++inked;
+                    differing += bool(sameColor(painted.pixelColor(x, y), want, 40)) ? 0 : 1;
+                }
+            EXPECT_GT(inked, 10);
+            // Antialiasing may shade an edge pixel apart; a text on the wrong side misses most.
+            EXPECT_LT(differing, inked / 10 + 2);
+        }
+    }
 }

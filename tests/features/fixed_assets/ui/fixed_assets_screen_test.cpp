@@ -434,6 +434,15 @@ TEST_F(FixedAssetsScreenTest, aLongRegisterIsReadAPageAtATimeAsTheListIsScrolled
     EXPECT_EQ(screen->model()->assetAt(110)->name, u"Asset 110");
     EXPECT_EQ(screen->model()->heldPages(), 2);
     EXPECT_EQ(summaryValue(u"assetTotalCount"_qs), u"130");
+
+    // A search filling the first page to the last row is counted with it: its matches, not the register.
+    typeKeys(screen->page()->searchBar()->findChild<QLineEdit *>(), u"Asset 0"_qs);
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return screen->model()->rowCount() != stored;
+    }));
+    EXPECT_EQ(screen->model()->rowCount(), 100);
+    EXPECT_EQ(screen->model()->assetAt(99)->name, u"Asset 099");
 }
 
 TEST_F(FixedAssetsScreenTest, aListThatCannotBeReadSaysSoAndANewSearchReadsItAgain)

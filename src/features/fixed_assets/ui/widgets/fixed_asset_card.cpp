@@ -11,6 +11,9 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
+#include <QStyle>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -70,6 +73,37 @@ Qt::TextElideMode assetElideFor(const QString &text, const AppTextStyle &style, 
         found = widths.insert(key, QFontMetricsF(font).horizontalAdvance(text));
     }
     return *found <= width ? Qt::ElideNone : Qt::ElideRight;
+}
+
+// A text known to fit its box, drawn from a layout kept between paints: the labels and most
+// figures come back on every card of every frame, and laying them out again was most of a
+// card's cost. Keyed by font, direction and text, so a new language or theme finds its own.
+void assetDrawFitted(QPainter &painter, const FixedAssetCardPiece &piece, Qt::LayoutDirection interface)
+{
+    static QHash<QString, QStaticText> layouts;
+    const Qt::LayoutDirection direction = DataText::direction(piece.text);
+    const QFont &font = painter.font();
+    const QString key = font.key() + (direction == Qt::RightToLeft ? u'\x1' : u'\x2') + piece.text;
+    auto found = layouts.find(key);
+    if (found == layouts.end()) {
+        if (layouts.size() > 512)
+            layouts.clear();
+        QStaticText layout(piece.text);
+        layout.setTextFormat(Qt::PlainText);
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.setPerformanceHint(QStaticText::AggressiveCaching);
+        layout.prepare(QTransform(), font);
+        found = layouts.insert(key, layout);
+    }
+    const QSizeF size = found->size();
+    // Where a single line drawn in the box would stand: at its visual side, centred in height.
+    const Qt::Alignment side = QStyle::visualAlignment(interface, piece.alignment & Qt::AlignHorizontal_Mask);
+    const qreal x = side & Qt::AlignRight ? piece.box.right() - size.width() : piece.box.left();
+    const qreal y = piece.box.top() + (piece.box.height() - size.height()) / 2;
+    painter.drawStaticText(QPointF(x, y), *found);
 }
 
 qreal assetTopHeight()
@@ -224,6 +258,10 @@ void FixedAssetCard::paint(QPainter &painter) const
         default:
             painter.setFont(piece.style.font());
             painter.setPen(piece.style.color.isValid() ? piece.style.color : AppTheme::of(m_brightness).mode.text);
+            if (piece.elide == Qt::ElideNone) {
+                assetDrawFitted(painter, piece, interface);
+                break;
+            }
             DataText::draw(painter, piece.box, piece.alignment | Qt::AlignVCenter, piece.text, interface,
                            piece.elide);
             break;
